@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// Points HOME and the XDG folders at a fresh temporary folder and FIREBIRD at
+// the build's embedded root. Called once per test process, before QApplication.
+void prepareProcessEnvironment();
+
+// The temporary home of this test process.
+QString homeFolder();
+
+// A file under tests/fixtures.
+QString fixturePath(const QString &relative);
+
+} // namespace testsupport

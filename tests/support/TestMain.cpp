@@ -1,0 +1,17 @@
+// Test entry point: a real QApplication on the offscreen platform, with the
+// Italian translations of Qt's own buttons, and one temporary home per test.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "tests/support/TestEnvironment.h"
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    ::testing::InitGoogleTest(&argc, argv);
+    testsupport::prepareProcessEnvironment();
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
