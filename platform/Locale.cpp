@@ -1,0 +1,118 @@
+#include "platform/Locale.h"
+
+#include <charconv>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace locale_it {
+
+namespace {
+
+// The shortest round-trip text in fixed notation, with '.' and a leading '-'.
+QByteArray shortestText(double value)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return {};
+    return QByteArray(buffer, result.ptr - buffer);
+}
+
+} // namespace
+
+QLocale italian()
+{
+    return QLocale(QLocale::Italian, QLocale::Italy);
+}
+
+QString formatDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString();
+}
+
+QString formatTime(const QTime &time)
+{
+    return time.isValid() ? time.toString(u"HH:mm:ss"_s) : QString();
+}
+
+QString formatDayDate(const QDate &date)
+{
+    return date.isValid() ? italian().toString(date, u"ddd dd/MM/yyyy"_s) : QString();
+}
+
+QString formatDayDateTime(const QDateTime &dateTime)
+{
+    return dateTime.isValid() ? italian().toString(dateTime, u"ddd dd/MM/yyyy HH:mm"_s) : QString();
+}
+
+QString shortestDecimal(double value, QChar decimalSeparator)
+{
+    if (!std::isfinite(value))
+        return {};
+    if (value == 0.0)
+        return u"0"_s; // also for -0.0
+    QString text = QString::fromLatin1(shortestText(value));
+    text.replace(u'.', decimalSeparator);
+    return text;
+}
+
+QString fixed(double value, int decimals, QChar decimalSeparator)
+{
+    if (!std::isfinite(value))
+        return {};
+    decimals = std::max(decimals, 0);
+    QByteArray text = shortestText(value);
+    const bool negative = text.startsWith('-');
+    if (negative)
+        text.remove(0, 1);
+    const qsizetype point = text.indexOf('.');
+    QByteArray integerPart = point < 0 ? text : text.left(point);
+    QByteArray fraction = point < 0 ? QByteArray() : text.mid(point + 1);
+
+    // All kept digits in one string, rounded as a whole number.
+    QByteArray digits = integerPart + fraction.left(decimals).leftJustified(decimals, '0');
+    if (fraction.size() > decimals && fraction.at(decimals) >= '5') {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == '9'; --i)
+            digits[i] = '0';
+        if (i < 0)
+            digits.prepend('1');
+        else
+            digits[i] = static_cast<char>(digits.at(i) + 1);
+    }
+    QByteArray resultInteger = digits.left(digits.size() - decimals);
+    const QByteArray resultFraction = digits.right(decimals);
+    if (resultInteger.isEmpty())
+        resultInteger = "0";
+
+    QString result;
+    if (negative && digits.count('0') != digits.size())
+        result += u'-';
+    result += QString::fromLatin1(resultInteger);
+    if (decimals > 0)
+        result += decimalSeparator + QString::fromLatin1(resultFraction);
+    return result;
+}
+
+QString amount(double value)
+{
+    return fixed(value, 2, u',');
+}
+
+QColor colorFromWindows(int value)
+{
+    if (value < 0 || value > 0xFFFFFF)
+        return QColor();
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+int colorToWindows(const QColor &color)
+{
+    if (!color.isValid())
+        return clNone;
+    const QColor rgb = color.toRgb();
+    return rgb.red() + rgb.green() * 256 + rgb.blue() * 65536;
+}
+
+} // namespace locale_it

@@ -1,0 +1,50 @@
+#include "platform/widgets/Application.h"
+
+#include "platform/Errors.h"
+#include "platform/widgets/Dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace rovenzia {
+
+RovenziaApplication::RovenziaApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool RovenziaApplication::notify(QObject *receiver, QEvent *event)
+{
+    return guarded([&] { return QApplication::notify(receiver, event); });
+}
+
+bool RovenziaApplication::guarded(const std::function<bool()> &action)
+{
+    try {
+        return action();
+    } catch (...) {
+        handleException(std::current_exception());
+    }
+    return false;
+}
+
+void RovenziaApplication::handleException(std::exception_ptr exception)
+{
+    if (!exception)
+        return;
+    // Showing the box runs a nested event loop; nothing may escape from here.
+    try {
+        try {
+            std::rethrow_exception(exception);
+        } catch (const SilentAbort &) {
+        } catch (const Error &error) {
+            Dialogs::error(error.message(), Dialogs::defaultCaption());
+        } catch (const std::exception &other) {
+            Dialogs::error(QString::fromLocal8Bit(other.what()), Dialogs::defaultCaption());
+        } catch (...) {
+            Dialogs::error(u"Errore imprevisto"_s, Dialogs::defaultCaption());
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace rovenzia

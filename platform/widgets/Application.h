@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+
+namespace rovenzia {
+
+// The application object with the program's one error handler: an exception
+// that leaves an event handler is shown to the user instead of ending the run.
+class RovenziaApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    RovenziaApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Shows the exception as notify() does: rovenzia::Error by its message in a
+    // box captioned "Rovenzia", SilentAbort not at all, any other exception by
+    // its text. For code outside the event loop (main(), start-up).
+    static void handleException(std::exception_ptr exception);
+
+    // Runs `action` under the same handler; the action's result, or false
+    // when an exception was handled.
+    static bool guarded(const std::function<bool()> &action);
+};
+
+} // namespace rovenzia

@@ -1,0 +1,176 @@
+#include "platform/widgets/Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace rovenzia {
+
+namespace {
+
+struct Script
+{
+    std::optional<bool> scripted;
+    QList<QMessageBox::StandardButton> answers;
+    QStringList fileNames;
+    QList<Dialogs::Shown> shown;
+};
+
+Script &script()
+{
+    static Script instance;
+    return instance;
+}
+
+QWidget *parentOrActive(QWidget *parent)
+{
+    return parent ? parent : QApplication::activeWindow();
+}
+
+} // namespace
+
+QString Dialogs::defaultCaption()
+{
+    return u"Rovenzia"_s;
+}
+
+void Dialogs::setScripted(bool on)
+{
+    script().scripted = on;
+}
+
+bool Dialogs::isScripted()
+{
+    if (!script().scripted.has_value())
+        return QGuiApplication::platformName() == u"offscreen"_s;
+    return *script().scripted;
+}
+
+void Dialogs::queueAnswer(QMessageBox::StandardButton answer)
+{
+    script().answers.append(answer);
+}
+
+void Dialogs::queueFileName(const QString &fileName)
+{
+    script().fileNames.append(fileName);
+}
+
+const QList<Dialogs::Shown> &Dialogs::shownMessages()
+{
+    return script().shown;
+}
+
+void Dialogs::reset()
+{
+    script().answers.clear();
+    script().fileNames.clear();
+    script().shown.clear();
+}
+
+QMessageBox::StandardButton Dialogs::showBox(Kind kind, QMessageBox::Icon icon, const QString &text,
+                                             const QString &caption, QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton,
+                                             QMessageBox::StandardButton scriptedDefault, QWidget *parent)
+{
+    const bool isQuestion = kind == Kind::Question;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    if (isQuestion && !script().answers.isEmpty()) {
+        answer = script().answers.takeFirst();
+    } else if (isScripted()) {
+        answer = scriptedDefault;
+    } else {
+        QMessageBox box(icon, caption, text, buttons, parentOrActive(parent));
+        box.setDefaultButton(defaultButton);
+        answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    }
+    if (isScripted())
+        script().shown.append({kind, caption, text, answer, QString()});
+    return answer;
+}
+
+void Dialogs::plain(const QString &text, const QString &caption, QWidget *parent)
+{
+    showBox(Kind::Plain, QMessageBox::NoIcon, text, caption, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+            parent);
+}
+
+void Dialogs::information(const QString &text, const QString &caption, QWidget *parent)
+{
+    showBox(Kind::Information, QMessageBox::Information, text, caption, QMessageBox::Ok, QMessageBox::Ok,
+            QMessageBox::Ok, parent);
+}
+
+void Dialogs::warning(const QString &text, const QString &caption, QWidget *parent)
+{
+    showBox(Kind::Warning, QMessageBox::Warning, text, caption, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+            parent);
+}
+
+void Dialogs::error(const QString &text, const QString &caption, QWidget *parent)
+{
+    showBox(Kind::Error, QMessageBox::Critical, text, caption, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+            parent);
+}
+
+QMessageBox::StandardButton Dialogs::question(const QString &text, const QString &caption, QMessageBox::Icon icon,
+                                              QWidget *parent)
+{
+    return showBox(Kind::Question, icon, text, caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                   QMessageBox::No, parent);
+}
+
+QMessageBox::StandardButton Dialogs::questionYesNoCancel(const QString &text, const QString &caption,
+                                                         QMessageBox::Icon icon, QWidget *parent)
+{
+    return showBox(Kind::Question, icon, text, caption, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                   QMessageBox::Yes, QMessageBox::Cancel, parent);
+}
+
+QString Dialogs::fileDialog(Kind kind, QWidget *parent, const QString &caption, const QString &path,
+                            const QString &filter)
+{
+    QString fileName;
+    if (!script().fileNames.isEmpty()) {
+        fileName = script().fileNames.takeFirst();
+    } else if (!isScripted()) {
+        fileName = kind == Kind::OpenFile
+                       ? QFileDialog::getOpenFileName(parentOrActive(parent), caption, path, filter)
+                       : QFileDialog::getSaveFileName(parentOrActive(parent), caption, path, filter);
+    }
+    if (isScripted()) {
+        script().shown.append({kind, caption, path, fileName.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok,
+                               fileName});
+    }
+    return fileName;
+}
+
+QString Dialogs::openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
+{
+    return fileDialog(Kind::OpenFile, parent, caption, folder, filter);
+}
+
+QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QString &fileName,
+                              const QString &filter)
+{
+    return fileDialog(Kind::SaveFile, parent, caption, fileName, filter);
+}
+
+bool installItalianTranslations(QApplication &app)
+{
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    auto *translator = new QTranslator(&app);
+    if (!translator->load(u"qtbase_it"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
+} // namespace rovenzia
