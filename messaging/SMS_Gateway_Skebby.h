@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+// Outcome of one gateway operation. The caller starts it empty and hands it
+// to one operation, which fills what it knows.
+struct TSkebbyResponse
+{
+    QString status;
+    QString code;
+    QString message;
+    QString remaining_sms;
+    double credit_left = 0.0;
+    std::int32_t basic_sms = 0;
+    std::int32_t classic_sms = 0;
+};
+
+// Client of the web SMS gateway: one form POST and one name=value reply per
+// operation. Created for one operation and freed afterwards.
+class TSkebbyGateway
+{
+public:
+    // Reads one setting of the program's key: (name, default) -> value.
+    using SettingReader = std::function<QString(const QString &name, const QString &defaultValue)>;
+
+    // Reads "Server SMS", "Username SMS", "Password SMS", "Tipo SMS", "Numero SMS"
+    // and "Nome SMS" from the program's settings key.
+    TSkebbyGateway();
+    // The same settings through `readSetting`.
+    explicit TSkebbyGateway(const SettingReader &readSetting);
+    ~TSkebbyGateway();
+    TSkebbyGateway(const TSkebbyGateway &) = delete;
+    TSkebbyGateway &operator=(const TSkebbyGateway &) = delete;
+
+    void AddRecipient(const QString &number);
+    void SetMessageText(const QString &text);
+
+    // kind 0 test, 1 basic, 2 classic, 3 classic with report; any other kind sends as 0.
+    void SendSMS(std::uint8_t kind, TSkebbyResponse &response);
+    void SendTestSMS(TSkebbyResponse &response);
+    void GetCredit(TSkebbyResponse &response);
+
+    // The gateway waits at most this long for a reply (90 s unless changed).
+    void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
+
+private:
+    void BuildSendRequest(std::uint8_t kind);
+    void BuildCreditRequest();
+    static void ParseSendResponse(const QString &reply, TSkebbyResponse &response);
+    static void ParseCreditResponse(const QString &reply, TSkebbyResponse &response);
+    // true with the reply text when the exchange completed
+    bool Post(QString &reply) const;
+
+    QString FServer;
+    QString FUsername;
+    QString FPassword;
+    std::int32_t FSmsType = 0;
+    QString FSenderNumber;
+    QString FSenderName;
+    QStringList FRecipients;
+    QString FText;
+    QByteArray FParams;
+
+    std::chrono::milliseconds m_connectTimeout{10'000};
+    std::chrono::milliseconds m_totalTimeout{90'000};
+};

@@ -1,0 +1,166 @@
+#include "platform/http/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace rovenzia {
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter
+{
+    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter
+{
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+
+struct Sink
+{
+    QByteArray *body = nullptr;
+    bool tooLarge = false;
+};
+
+size_t appendReply(char *data, size_t size, size_t count, void *user)
+{
+    auto *sink = static_cast<Sink *>(user);
+    const size_t bytes = size * count;
+    if (static_cast<qsizetype>(bytes) > HttpClient::MaxReplySize - sink->body->size()) {
+        sink->tooLarge = true;
+        return 0; // makes curl abort the transfer
+    }
+    sink->body->append(data, static_cast<qsizetype>(bytes));
+    return bytes;
+}
+
+bool isHttpUrl(const QString &url)
+{
+    return url.startsWith("http://"_L1, Qt::CaseInsensitive) || url.startsWith("https://"_L1, Qt::CaseInsensitive);
+}
+
+QString describe(CURLcode code, const char *detail)
+{
+    QString what;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        what = u"nome del server sconosciuto"_s;
+        break;
+    case CURLE_COULDNT_CONNECT:
+        what = u"connessione rifiutata o server non raggiungibile"_s;
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        what = u"tempo di attesa scaduto"_s;
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        what = u"certificato del server non valido"_s;
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        what = u"errore nella connessione sicura"_s;
+        break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        what = u"protocollo non ammesso"_s;
+        break;
+    case CURLE_GOT_NOTHING:
+        what = u"il server non ha risposto"_s;
+        break;
+    default:
+        what = QString::fromUtf8(curl_easy_strerror(code));
+        break;
+    }
+    if (detail && *detail)
+        what += u" ("_s + QString::fromUtf8(detail).trimmed() + u')';
+    return u"Errore di comunicazione HTTP: "_s + what;
+}
+
+} // namespace
+
+HttpReply HttpClient::postForm(const QString &url, const QByteArray &body) const
+{
+    HttpReply reply;
+    if (!isHttpUrl(url)) {
+        reply.error = u"Indirizzo non valido: sono ammessi solo indirizzi http:// e https://"_s;
+        return reply;
+    }
+
+    initCurlOnce();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        reply.error = u"Errore di comunicazione HTTP: impossibile inizializzare il client"_s;
+        return reply;
+    }
+    CURL *h = curl.get();
+
+    const QByteArray urlBytes = url.toUtf8();
+    std::unique_ptr<curl_slist, SlistDeleter> headers(
+        curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Sink sink{&reply.body};
+
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    // Neither a configured nor an environment proxy: the request goes straight to the host.
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "Rovenzia");
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(m_totalTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &appendReply);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+
+    const CURLcode code = curl_easy_perform(h);
+    if (code != CURLE_OK) {
+        reply.body.clear();
+        reply.error = sink.tooLarge ? u"Errore di comunicazione HTTP: risposta del server troppo lunga"_s
+                                    : describe(code, errorBuffer);
+        return reply;
+    }
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.statusCode);
+    reply.ok = true;
+    return reply;
+}
+
+QByteArray encodeUrlElement(QByteArrayView bytes)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
+                           || b == '!' || b == '$' || b == '\'' || b == '(' || b == ')' || b == '*' || b == ','
+                           || b == '-' || b == '.';
+        if (plain) {
+            out.append(c);
+        } else {
+            out.append('%');
+            out.append(hex[b >> 4]);
+            out.append(hex[b & 0x0F]);
+        }
+    }
+    return out;
+}
+
+} // namespace rovenzia
