@@ -1,0 +1,857 @@
+#include "database/DataSet.h"
+
+#include "database/Database.h"
+#include "database/DbError.h"
+#include "database/Statement.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+constexpr int FetchChunk = 1000;
+
+QVariant convertTo(FieldType type, int size, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (type) {
+    case FieldType::String:
+    case FieldType::TextBlob: {
+        QString s = v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+        if (type == FieldType::String && size > 0 && s.size() > size)
+            s.truncate(size);
+        return s;
+    }
+    case FieldType::Integer:
+        return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed().toInt()) : QVariant(v.toInt());
+    case FieldType::LargeInt:
+        return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed().toLongLong()) : QVariant(v.toLongLong());
+    case FieldType::Float:
+        if (v.typeId() == QMetaType::QString) {
+            QString s = v.toString().trimmed();
+            s.replace(u',', u'.');
+            return s.isEmpty() ? QVariant() : QVariant(s.toDouble());
+        }
+        return v.toDouble();
+    case FieldType::Date:
+        return v.toDate();
+    case FieldType::Time:
+        return v.toTime();
+    case FieldType::DateTime:
+        return v.typeId() == QMetaType::QDate ? QVariant(v.toDate().startOfDay()) : QVariant(v.toDateTime());
+    case FieldType::Blob:
+        return v.toByteArray();
+    case FieldType::Boolean:
+        return v.toBool();
+    }
+    return v;
+}
+
+bool isBlank(const QVariant &v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool an = a.isNull(), bn = b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    if (a.typeId() == QMetaType::QString)
+        return QString::localeAwareCompare(a.toString(), b.toString());
+    const QPartialOrdering o = QVariant::compare(a, b);
+    if (o == QPartialOrdering::Less)
+        return -1;
+    if (o == QPartialOrdering::Greater)
+        return 1;
+    return 0;
+}
+} // namespace
+
+// ---- Field ------------------------------------------------------------------
+
+QString Field::name() const { return m_dataSet->fieldName(m_index); }
+FieldType Field::type() const { return m_dataSet->fieldDef(m_index).type; }
+int Field::size() const { return m_dataSet->fieldDef(m_index).size; }
+bool Field::isRequired() const { return m_dataSet->m_required.contains(name(), Qt::CaseInsensitive); }
+void Field::setRequired(bool required)
+{
+    const QString n = name().toUpper();
+    m_dataSet->m_required.removeAll(n);
+    if (required)
+        m_dataSet->m_required.append(n);
+}
+bool Field::isCalculated() const { return m_index >= m_dataSet->m_rows.columnCount(); }
+bool Field::isNull() const { return value().isNull(); }
+QVariant Field::value() const { return m_dataSet->currentValue(m_index); }
+QVariant Field::oldValue() const
+{
+    if (m_dataSet->isEditing() && m_index < m_dataSet->m_oldValues.size())
+        return m_dataSet->m_oldValues[m_index];
+    return value();
+}
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::Double) {
+        return QString::number(v.toDouble(), 'g', 15);
+    }
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd/MM/yyyy"))
+                                        : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    }
+    return v.toString();
+}
+int Field::asInteger() const { return value().toInt(); }
+qint64 Field::asLargeInt() const { return value().toLongLong(); }
+double Field::asFloat() const { return value().toDouble(); }
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    return v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+}
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    return v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+}
+QByteArray Field::asBytes() const { return value().toByteArray(); }
+void Field::setValue(const QVariant &value) { m_dataSet->setFieldValue(m_index, value); }
+
+// ---- DataSet ------------------------------------------------------------------
+
+DataSet::DataSet(Database &database, QObject *parent)
+    : QObject(parent)
+    , m_database(database)
+{
+    m_database.registerDataSet(this);
+}
+
+DataSet::~DataSet()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+    m_database.unregisterDataSet(this);
+}
+
+void DataSet::setSql(const QString &selectSql)
+{
+    close();
+    m_selectSql = selectSql;
+    m_select.reset();
+}
+
+void DataSet::setTableName(const QString &table)
+{
+    close();
+    m_table = table.toUpper();
+    m_updateTable = m_table;
+    m_keyFields.clear();
+    m_selectSql.clear();
+    m_select.reset();
+}
+
+void DataSet::setUpdateTable(const QString &table, const QStringList &keyFields)
+{
+    m_updateTable = table.toUpper();
+    m_keyFields.clear();
+    for (const QString &k : keyFields)
+        m_keyFields.append(k.toUpper());
+}
+
+void DataSet::loadKeyFields()
+{
+    if (m_updateTable.isEmpty() || !m_keyFields.isEmpty())
+        return;
+    // The primary key, or else the first unique index (the older tables have
+    // only a unique index named PK_...).
+    static const QString keySql = QStringLiteral(
+        "select trim(s.RDB$FIELD_NAME) from RDB$INDICES i "
+        "join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+        "left join RDB$RELATION_CONSTRAINTS c on c.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+        "where i.RDB$RELATION_NAME = :T and i.RDB$UNIQUE_FLAG = 1 "
+        "order by case when c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' then 0 else 1 end, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION");
+    Statement st(m_database);
+    st.prepare(keySql);
+    RowStore rows;
+    st.openCursor({{QStringLiteral("T"), m_updateTable}}, rows);
+    while (st.fetch(rows)) {
+    }
+    // Keep only the columns of the first index listed.
+    static const QString indexSql = QStringLiteral(
+        "select first 1 trim(i.RDB$INDEX_NAME) from RDB$INDICES i "
+        "left join RDB$RELATION_CONSTRAINTS c on c.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+        "where i.RDB$RELATION_NAME = :T and i.RDB$UNIQUE_FLAG = 1 "
+        "order by case when c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' then 0 else 1 end, i.RDB$INDEX_NAME");
+    Statement first(m_database);
+    first.prepare(indexSql);
+    RowStore idx;
+    first.openCursor({{QStringLiteral("T"), m_updateTable}}, idx);
+    if (!first.fetch(idx))
+        return;
+    first.closeCursor();
+    Statement segs(m_database);
+    segs.prepare(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$INDEX_SEGMENTS where RDB$INDEX_NAME = :I order by RDB$FIELD_POSITION"));
+    RowStore segRows;
+    segs.openCursor({{QStringLiteral("I"), idx.value(0, 0)}}, segRows);
+    while (segs.fetch(segRows)) {
+    }
+    for (int r = 0; r < segRows.rowCount(); ++r)
+        m_keyFields.append(segRows.value(r, 0).toString());
+}
+
+void DataSet::setParam(const QString &name, const QVariant &value)
+{
+    QString key = name.toUpper();
+    if (key.startsWith(u':'))
+        key.remove(0, 1);
+    m_params.insert(key, value);
+}
+
+QVariant DataSet::param(const QString &name) const
+{
+    return m_params.value(name.toUpper());
+}
+
+QStringList DataSet::paramNames() const
+{
+    return parseNamedParameters(m_selectSql).names;
+}
+
+void DataSet::setMaster(DataSet *master)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    if (master) {
+        connect(master, &DataSet::currentRowChanged, this, &DataSet::masterMoved);
+        connect(master, &DataSet::opened, this, &DataSet::masterMoved);
+        connect(master, &DataSet::closed, this, &DataSet::close);
+    }
+}
+
+void DataSet::masterMoved()
+{
+    if (isActive() && !isEditing()) {
+        close();
+        open();
+    }
+}
+
+void DataSet::ensureSelect()
+{
+    if (m_selectSql.isEmpty() && !m_table.isEmpty()) {
+        loadKeyFields();
+        m_selectSql = QStringLiteral("select * from ") + m_table;
+        if (!m_keyFields.isEmpty())
+            m_selectSql += QStringLiteral(" order by ") + m_keyFields.join(QStringLiteral(", "));
+    }
+    if (!m_select) {
+        m_select = std::make_unique<Statement>(m_database);
+    }
+    if (!m_select->isPrepared())
+        m_select->prepare(m_selectSql);
+}
+
+void DataSet::open()
+{
+    if (isActive())
+        return;
+    ensureSelect();
+    QVariantMap params = m_params;
+    if (m_master && m_master->isActive() && m_master->recNo() >= 0) {
+        for (const QString &name : m_select->parameterNames()) {
+            const int i = m_master->fieldIndex(name);
+            if (i >= 0)
+                params.insert(name, m_master->valueAt(m_master->recNo(), i));
+        }
+    }
+    m_select->openCursor(params, m_rows);
+    m_state = DataSetState::Browse;
+    m_current = -1;
+    fetchMore(1);
+    m_current = m_rows.rowCount() > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = m_current < 0;
+    emit opened();
+    emit stateChanged();
+    if (afterOpen)
+        afterOpen(*this);
+    emit currentRowChanged(m_current);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::close()
+{
+    if (!isActive())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    if (m_select)
+        m_select->closeCursor();
+    m_rows.clear();
+    m_state = DataSetState::Inactive;
+    m_current = -1;
+    m_eof = m_bof = true;
+    m_editValues.clear();
+    m_oldValues.clear();
+    m_modified = false;
+    emit closed();
+    emit stateChanged();
+}
+
+bool DataSet::allFetched() const
+{
+    return !m_select || !m_select->isCursorOpen();
+}
+
+int DataSet::fetchMore(int count)
+{
+    if (allFetched())
+        return 0;
+    const int before = m_rows.rowCount();
+    for (int i = 0; i < count; ++i)
+        if (!m_select->fetch(m_rows))
+            break;
+    const int after = m_rows.rowCount();
+    if (after > before)
+        emit rowsAppended(before, after - 1);
+    return after - before;
+}
+
+void DataSet::fetchAll()
+{
+    while (fetchMore(FetchChunk) > 0) {
+    }
+}
+
+bool DataSet::isEmpty()
+{
+    return m_rows.rowCount() == 0 && !(m_state == DataSetState::Insert);
+}
+
+void DataSet::setCurrent(int row)
+{
+    if (row == m_current)
+        return;
+    if (isEditing())
+        post();
+    m_current = row;
+    emit currentRowChanged(m_current);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+bool DataSet::setRecNo(int row)
+{
+    if (!isActive() || row < 0)
+        return false;
+    while (row >= m_rows.rowCount() && fetchMore(std::max(FetchChunk, row - m_rows.rowCount() + 1)) > 0) {
+    }
+    if (row >= m_rows.rowCount())
+        return false;
+    m_bof = m_eof = false;
+    setCurrent(row);
+    return true;
+}
+
+void DataSet::first()
+{
+    if (!isActive())
+        return;
+    if (m_rows.rowCount() > 0)
+        setCurrent(0);
+    m_bof = true;
+    m_eof = m_rows.rowCount() == 0;
+}
+
+void DataSet::last()
+{
+    if (!isActive())
+        return;
+    fetchAll();
+    if (m_rows.rowCount() > 0)
+        setCurrent(m_rows.rowCount() - 1);
+    m_eof = true;
+    m_bof = m_rows.rowCount() == 0;
+}
+
+void DataSet::next()
+{
+    if (!isActive())
+        return;
+    if (m_current + 1 >= m_rows.rowCount())
+        fetchMore(FetchChunk);
+    if (m_current + 1 < m_rows.rowCount()) {
+        setCurrent(m_current + 1);
+        m_bof = false;
+        m_eof = false;
+    } else {
+        if (isEditing())
+            post();
+        m_eof = true;
+    }
+}
+
+void DataSet::prior()
+{
+    if (!isActive())
+        return;
+    if (m_current > 0) {
+        setCurrent(m_current - 1);
+        m_eof = false;
+        m_bof = false;
+    } else {
+        m_bof = true;
+    }
+}
+
+bool DataSet::locate(const QString &fieldName, const QVariant &value, Qt::CaseSensitivity cs)
+{
+    const int idx = fieldIndex(fieldName);
+    if (idx < 0 || !isActive())
+        return false;
+    for (int row = 0;; ++row) {
+        if (row >= m_rows.rowCount() && fetchMore(FetchChunk) == 0)
+            return false;
+        const QVariant v = valueAt(row, idx);
+        const bool same = (v.typeId() == QMetaType::QString || value.typeId() == QMetaType::QString)
+                              ? v.toString().compare(value.toString(), cs) == 0 && v.isNull() == value.isNull()
+                              : compareValues(v, value) == 0;
+        if (same) {
+            m_bof = m_eof = false;
+            setCurrent(row);
+            return true;
+        }
+    }
+}
+
+void DataSet::sortRows(const QString &fieldName, bool ascending)
+{
+    const int idx = fieldIndex(fieldName);
+    if (idx < 0 || !isActive())
+        return;
+    if (isEditing())
+        post();
+    fetchAll();
+    const int n = m_rows.rowCount();
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::vector<QVariant> keys(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        keys[static_cast<std::size_t>(i)] = valueAt(i, idx);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = compareValues(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]);
+        return ascending ? c < 0 : c > 0;
+    });
+    // Rebuild the row order; the current record stays current.
+    std::vector<QVector<QVariant>> rows;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (int i : order)
+        rows.push_back(m_rows.rowValues(i));
+    const int oldCurrent = m_current;
+    int newCurrent = -1;
+    m_rows.clear();
+    for (int i = 0; i < n; ++i) {
+        m_rows.appendRow(rows[static_cast<std::size_t>(i)]);
+        if (order[static_cast<std::size_t>(i)] == oldCurrent)
+            newCurrent = i;
+    }
+    m_current = newCurrent;
+    emit rowsReordered();
+    emit currentRowChanged(m_current);
+}
+
+int DataSet::fieldIndex(const QString &name) const
+{
+    const int i = m_rows.columnIndex(name);
+    if (i >= 0)
+        return i;
+    for (std::size_t c = 0; c < m_calculated.size(); ++c)
+        if (m_calculated[c].name.compare(name, Qt::CaseInsensitive) == 0)
+            return m_rows.columnCount() + static_cast<int>(c);
+    return -1;
+}
+
+QString DataSet::fieldName(int index) const
+{
+    return fieldDef(index).name;
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < fieldCount(); ++i)
+        names.append(fieldName(i));
+    return names;
+}
+
+FieldDef DataSet::fieldDef(int index) const
+{
+    if (index < m_rows.columnCount())
+        return m_rows.columns()[index];
+    FieldDef def;
+    const Calculated &c = m_calculated[static_cast<std::size_t>(index - m_rows.columnCount())];
+    def.name = c.name;
+    def.type = c.type;
+    return def;
+}
+
+Field DataSet::fieldByName(const QString &name)
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DbError(QStringLiteral("Campo '%1' non trovato").arg(name));
+    return Field(this, i);
+}
+
+QVariant DataSet::valueAt(int row, int index) const
+{
+    if (index < 0 || index >= fieldCount())
+        return QVariant();
+    if (index >= m_rows.columnCount()) {
+        const Calculated &c = m_calculated[static_cast<std::size_t>(index - m_rows.columnCount())];
+        return c.calculator ? c.calculator(*this, row) : QVariant();
+    }
+    if (isEditing() && row == m_current && index < m_editValues.size())
+        return m_editValues[index];
+    if (row < 0 || row >= m_rows.rowCount())
+        return QVariant();
+    return m_rows.value(row, index);
+}
+
+QVariant DataSet::valueAt(int row, const QString &fieldName) const
+{
+    return valueAt(row, fieldIndex(fieldName));
+}
+
+QVariant DataSet::currentValue(int index) const
+{
+    if (isEditing() && index < m_editValues.size())
+        return m_editValues[index];
+    if (index >= m_rows.columnCount())
+        return valueAt(m_current, index);
+    if (m_current < 0 || m_current >= m_rows.rowCount())
+        return QVariant();
+    return m_rows.value(m_current, index);
+}
+
+void DataSet::addCalculatedField(const QString &name, FieldType type, Calculator calculator)
+{
+    m_calculated.push_back({name.toUpper(), type, std::move(calculator)});
+}
+
+void DataSet::setRequiredFields(const QStringList &names)
+{
+    m_required.clear();
+    for (const QString &n : names)
+        m_required.append(n.toUpper());
+}
+
+void DataSet::setFieldValue(int index, const QVariant &value)
+{
+    if (index < 0 || index >= m_rows.columnCount())
+        throw DbError(QStringLiteral("Campo non modificabile"));
+    if (!isEditing())
+        throw DbError(QStringLiteral("Il dataset non è in modifica o inserimento"));
+    const FieldDef &def = m_rows.columns()[index];
+    const QVariant v = convertTo(def.type, def.size, value);
+    if (v == m_editValues[index] && v.isNull() == m_editValues[index].isNull())
+        return;
+    m_editValues[index] = v;
+    m_changed[index] = true;
+    m_modified = true;
+    if (onFieldChange)
+        onFieldChange(*this, def.name);
+    emit currentValuesChanged();
+}
+
+void DataSet::insert()
+{
+    if (!isActive())
+        open();
+    if (m_readOnly)
+        throw DbError(QStringLiteral("Il dataset è di sola lettura"));
+    if (isEditing())
+        post();
+    if (beforeInsert)
+        beforeInsert(*this);
+    m_insertAt = m_current < 0 ? m_rows.rowCount() : m_current;
+    m_editValues = QVector<QVariant>(m_rows.columnCount());
+    m_oldValues = m_editValues;
+    m_changed = QVector<bool>(m_rows.columnCount(), false);
+    m_modified = false;
+    m_state = DataSetState::Insert;
+    if (onNewRecord)
+        onNewRecord(*this);
+    emit stateChanged();
+    emit currentValuesChanged();
+    if (afterInsert)
+        afterInsert(*this);
+}
+
+void DataSet::append()
+{
+    if (!isActive())
+        open();
+    fetchAll();
+    m_current = -1;
+    insert();
+    m_insertAt = m_rows.rowCount();
+}
+
+void DataSet::edit()
+{
+    if (isEditing())
+        return;
+    if (!isActive() || m_current < 0)
+        throw DbError(QStringLiteral("Nessun record da modificare"));
+    if (m_readOnly)
+        throw DbError(QStringLiteral("Il dataset è di sola lettura"));
+    if (beforeEdit)
+        beforeEdit(*this);
+    m_editValues = m_rows.rowValues(m_current);
+    m_oldValues = m_editValues;
+    m_changed = QVector<bool>(m_rows.columnCount(), false);
+    m_modified = false;
+    m_state = DataSetState::Edit;
+    emit stateChanged();
+    if (afterEdit)
+        afterEdit(*this);
+}
+
+void DataSet::checkRequired() const
+{
+    for (const QString &name : m_required) {
+        const int i = m_rows.columnIndex(name);
+        if (i >= 0 && isBlank(m_editValues[i]))
+            throw DbError(QStringLiteral("Il campo %1 deve avere un valore").arg(name));
+    }
+}
+
+QVariantMap DataSet::updateParams() const
+{
+    QVariantMap p;
+    for (int i = 0; i < m_rows.columnCount(); ++i) {
+        const QString name = m_rows.columns()[i].name;
+        p.insert(name, m_editValues[i]);
+        p.insert(QStringLiteral("OLD_") + name, m_oldValues[i]);
+    }
+    return p;
+}
+
+QString DataSet::originOf(int index) const
+{
+    const FieldDef &d = m_rows.columns()[index];
+    return d.origin.isEmpty() ? d.name : d.origin;
+}
+
+bool DataSet::belongsToUpdateTable(int index) const
+{
+    const FieldDef &d = m_rows.columns()[index];
+    return !d.origin.isEmpty() && d.relation.compare(m_updateTable, Qt::CaseInsensitive) == 0;
+}
+
+QString DataSet::generatedInsert() const
+{
+    QStringList cols, values, returning;
+    for (int i = 0; i < m_rows.columnCount(); ++i) {
+        if (!belongsToUpdateTable(i))
+            continue;
+        returning.append(originOf(i));
+        if (m_editValues[i].isNull())
+            continue; // defaults and key triggers apply
+        cols.append(originOf(i));
+        values.append(u':' + m_rows.columns()[i].name);
+    }
+    QString sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(m_updateTable, cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    if (cols.isEmpty())
+        sql = QStringLiteral("insert into %1 default values").arg(m_updateTable);
+    if (!returning.isEmpty())
+        sql += QStringLiteral(" returning ") + returning.join(QStringLiteral(", "));
+    return sql;
+}
+
+QString DataSet::generatedModify() const
+{
+    QStringList sets, where;
+    for (int i = 0; i < m_rows.columnCount(); ++i)
+        if (belongsToUpdateTable(i) && m_changed[i])
+            sets.append(originOf(i) + QStringLiteral(" = :") + m_rows.columns()[i].name);
+    if (sets.isEmpty())
+        return QString();
+    for (const QString &k : m_keyFields) {
+        const int i = m_rows.columnIndex(k);
+        where.append(k + QStringLiteral(" = :OLD_") + (i >= 0 ? m_rows.columns()[i].name : k));
+    }
+    return QStringLiteral("update %1 set %2 where %3").arg(m_updateTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")));
+}
+
+QString DataSet::generatedDelete() const
+{
+    QStringList where;
+    for (const QString &k : m_keyFields) {
+        const int i = m_rows.columnIndex(k);
+        where.append(k + QStringLiteral(" = :OLD_") + (i >= 0 ? m_rows.columns()[i].name : k));
+    }
+    return QStringLiteral("delete from %1 where %2").arg(m_updateTable, where.join(QStringLiteral(" and ")));
+}
+
+void DataSet::runUpdate(const QString &sql, bool isInsert)
+{
+    Statement st(m_database);
+    st.prepare(sql);
+    const QVariantMap out = st.execute(updateParams());
+    if (isInsert) {
+        // Values the database assigned (keys, defaults) come back through RETURNING.
+        for (auto it = out.cbegin(); it != out.cend(); ++it) {
+            const int i = m_rows.columnIndex(it.key());
+            if (i >= 0)
+                m_editValues[i] = it.value();
+        }
+    }
+}
+
+void DataSet::post()
+{
+    if (!isEditing())
+        return;
+    if (beforePost)
+        beforePost(*this);
+    checkRequired();
+    const bool inserting = m_state == DataSetState::Insert;
+    const bool generated = !m_updateTable.isEmpty();
+    if (generated)
+        loadKeyFields();
+    QString sql = inserting ? m_insertSql : m_modifySql;
+    if (sql.isEmpty()) {
+        if (!generated)
+            throw DbError(QStringLiteral("Il dataset non è aggiornabile"));
+        if (!inserting && m_keyFields.isEmpty())
+            throw DbError(QStringLiteral("Tabella %1 senza chiave: impossibile aggiornare").arg(m_updateTable));
+        sql = inserting ? generatedInsert() : generatedModify(); // empty when nothing changed
+    }
+    if (!sql.isEmpty()) {
+        runUpdate(sql, inserting);
+        m_database.transaction().commitWork();
+    }
+    if (inserting) {
+        const int at = std::clamp(m_insertAt, 0, m_rows.rowCount());
+        m_rows.insertRow(at, m_editValues);
+        m_current = at;
+        m_state = DataSetState::Browse;
+        emit rowInserted(at);
+    } else {
+        m_rows.replaceRow(m_current, m_editValues);
+        m_state = DataSetState::Browse;
+        emit rowChanged(m_current);
+    }
+    m_bof = m_eof = false;
+    m_editValues.clear();
+    m_oldValues.clear();
+    m_modified = false;
+    emit stateChanged();
+    emit currentRowChanged(m_current);
+    if (afterPost)
+        afterPost(*this);
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    if (beforeCancel)
+        beforeCancel(*this);
+    m_state = DataSetState::Browse;
+    m_editValues.clear();
+    m_oldValues.clear();
+    m_modified = false;
+    emit stateChanged();
+    emit currentValuesChanged();
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void DataSet::deleteRecord()
+{
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (!isActive() || m_current < 0)
+        throw DbError(QStringLiteral("Nessun record da cancellare"));
+    if (m_readOnly)
+        throw DbError(QStringLiteral("Il dataset è di sola lettura"));
+    if (isEditing())
+        cancel();
+    if (beforeDelete)
+        beforeDelete(*this);
+    QString sql = m_deleteSql;
+    if (sql.isEmpty() && !m_updateTable.isEmpty()) {
+        loadKeyFields();
+        if (m_keyFields.isEmpty())
+            throw DbError(QStringLiteral("Tabella %1 senza chiave: impossibile cancellare").arg(m_updateTable));
+        sql = generatedDelete();
+    }
+    if (sql.isEmpty())
+        throw DbError(QStringLiteral("Il dataset non è aggiornabile"));
+    m_editValues = m_rows.rowValues(m_current);
+    m_oldValues = m_editValues;
+    try {
+        runUpdate(sql, false);
+    } catch (...) {
+        m_editValues.clear();
+        m_oldValues.clear();
+        throw;
+    }
+    m_editValues.clear();
+    m_oldValues.clear();
+    m_database.transaction().commitWork();
+    const int removed = m_current;
+    m_rows.removeRow(removed);
+    emit rowRemoved(removed);
+    if (m_current >= m_rows.rowCount())
+        fetchMore(1);
+    m_current = std::min(removed, m_rows.rowCount() - 1);
+    m_eof = m_rows.rowCount() == 0;
+    emit currentRowChanged(m_current);
+    if (afterDelete)
+        afterDelete(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void DataSet::releaseStatement()
+{
+    close();
+    m_select.reset();
+}
+
+// ---- RefreshDataSet --------------------------------------------------------
+
+void RefreshDataSet(DataSet &dataSet)
+{
+    const int position = dataSet.recordCount() > 0 ? dataSet.recNo() : -1;
+    dataSet.close();
+    dataSet.open();
+    if (position < 0)
+        return;
+    try {
+        if (!dataSet.setRecNo(position) && dataSet.recordCount() > 0)
+            dataSet.last();
+    } catch (...) {
+        // A failed move leaves the dataset where opening put it.
+    }
+}
+
+} // namespace db

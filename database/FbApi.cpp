@@ -1,0 +1,69 @@
+#include "database/FbApi.h"
+
+#include <ibase.h>
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace db {
+
+bool DbError::isLockConflict() const noexcept
+{
+    return m_gdsCode == isc_lock_conflict || m_gdsCode == isc_update_conflict || m_gdsCode == isc_deadlock;
+}
+
+bool DbError::isUniqueViolation() const noexcept
+{
+    return m_gdsCode == isc_unique_key_violation || m_gdsCode == isc_no_dup;
+}
+
+namespace fb {
+
+Firebird::IMaster *master()
+{
+    static Firebird::IMaster *m = Firebird::fb_get_master_interface();
+    return m;
+}
+
+Firebird::IUtil *util()
+{
+    static Firebird::IUtil *u = master()->getUtilInterface();
+    return u;
+}
+
+Status::Status()
+    : Firebird::ThrowStatusWrapper(master()->getStatus())
+{
+}
+
+Status::~Status()
+{
+    dispose();
+}
+
+DbError toDbError(Firebird::IStatus *status)
+{
+    const ISC_STATUS *v = status->getErrors();
+    long primary = (v[0] == isc_arg_gds) ? static_cast<long>(v[1]) : 0;
+
+    // An exception raised by a procedure: its own message is what the user must read.
+    if (primary == isc_except) {
+        for (const ISC_STATUS *p = v; *p != isc_arg_end;) {
+            if (p[0] == isc_arg_gds && p[1] == isc_random && p[2] == isc_arg_string)
+                return DbError(QString::fromUtf8(reinterpret_cast<const char *>(p[3])), primary);
+            p += (p[0] == isc_arg_cstring) ? 3 : 2;
+        }
+    }
+    char buffer[4096];
+    util()->formatStatus(buffer, sizeof buffer, status);
+    QString text = QString::fromUtf8(buffer).trimmed();
+    return DbError(text, primary);
+}
+
+void rethrow(const Firebird::FbException &e)
+{
+    throw toDbError(e.getStatus());
+}
+
+} // namespace fb
+} // namespace db

@@ -1,0 +1,211 @@
+#include "database/RowStore.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cstring>
+
+namespace db {
+
+namespace {
+constexpr std::size_t ChunkSize = 1 << 20;
+
+template <typename T>
+T readAt(const char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void put(std::vector<char> &out, T v)
+{
+    const char *p = reinterpret_cast<const char *>(&v);
+    out.insert(out.end(), p, p + sizeof v);
+}
+
+void putBytes(std::vector<char> &out, const QByteArray &bytes)
+{
+    put<std::uint32_t>(out, static_cast<std::uint32_t>(bytes.size()));
+    out.insert(out.end(), bytes.constData(), bytes.constData() + bytes.size());
+}
+
+// Firebird day numbers count from 17 November 1858 (Julian day 2400001).
+constexpr qint64 FbEpochJulian = 2400001;
+} // namespace
+
+RowStore::RowStore() = default;
+RowStore::~RowStore() = default;
+
+void RowStore::setColumns(const QVector<FieldDef> &columns)
+{
+    clear();
+    m_columns = columns;
+}
+
+int RowStore::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+bool RowStore::isNull(int row, int column) const
+{
+    const char *r = m_rows[static_cast<std::size_t>(row)];
+    return readAt<std::uint32_t>(r + sizeof(std::uint32_t) * static_cast<std::size_t>(column)) == NullOffset;
+}
+
+QVariant RowStore::value(int row, int column) const
+{
+    const char *r = m_rows[static_cast<std::size_t>(row)];
+    const std::uint32_t off = readAt<std::uint32_t>(r + sizeof(std::uint32_t) * static_cast<std::size_t>(column));
+    if (off == NullOffset)
+        return QVariant();
+    const char *p = r + off;
+    switch (m_columns[column].type) {
+    case FieldType::String:
+    case FieldType::TextBlob: {
+        const auto len = readAt<std::uint32_t>(p);
+        return QString::fromUtf8(p + 4, static_cast<qsizetype>(len));
+    }
+    case FieldType::Blob: {
+        const auto len = readAt<std::uint32_t>(p);
+        return QByteArray(p + 4, static_cast<qsizetype>(len));
+    }
+    case FieldType::Integer:
+        return static_cast<int>(readAt<qint64>(p));
+    case FieldType::LargeInt:
+        return readAt<qint64>(p);
+    case FieldType::Float:
+        return readAt<double>(p);
+    case FieldType::Boolean:
+        return *p != 0;
+    case FieldType::Date:
+        return QDate::fromJulianDay(readAt<qint32>(p) + FbEpochJulian);
+    case FieldType::Time:
+        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(readAt<quint32>(p) / 10));
+    case FieldType::DateTime: {
+        const auto d = readAt<qint32>(p);
+        const auto t = readAt<quint32>(p + 4);
+        return QDateTime(QDate::fromJulianDay(d + FbEpochJulian),
+                         QTime::fromMSecsSinceStartOfDay(static_cast<int>(t / 10)));
+    }
+    }
+    return QVariant();
+}
+
+QVector<QVariant> RowStore::rowValues(int row) const
+{
+    QVector<QVariant> values;
+    values.reserve(m_columns.size());
+    for (int c = 0; c < m_columns.size(); ++c)
+        values.append(value(row, c));
+    return values;
+}
+
+void RowStore::encodeRow(const QVector<FieldDef> &columns, const QVector<QVariant> &values, std::vector<char> &out)
+{
+    const std::size_t n = static_cast<std::size_t>(columns.size());
+    out.assign(n * sizeof(std::uint32_t), '\0');
+    for (std::size_t i = 0; i < n; ++i) {
+        const QVariant &v = values.value(static_cast<int>(i));
+        std::uint32_t off = NullOffset;
+        if (!v.isNull()) {
+            off = static_cast<std::uint32_t>(out.size());
+            switch (columns[static_cast<int>(i)].type) {
+            case FieldType::String:
+            case FieldType::TextBlob:
+                putBytes(out, v.toString().toUtf8());
+                break;
+            case FieldType::Blob:
+                putBytes(out, v.toByteArray());
+                break;
+            case FieldType::Integer:
+            case FieldType::LargeInt:
+                put<qint64>(out, v.toLongLong());
+                break;
+            case FieldType::Float:
+                put<double>(out, v.toDouble());
+                break;
+            case FieldType::Boolean:
+                out.push_back(v.toBool() ? 1 : 0);
+                break;
+            case FieldType::Date:
+                put<qint32>(out, static_cast<qint32>(v.toDate().toJulianDay() - FbEpochJulian));
+                break;
+            case FieldType::Time:
+                put<quint32>(out, static_cast<quint32>(v.toTime().msecsSinceStartOfDay()) * 10u);
+                break;
+            case FieldType::DateTime: {
+                const QDateTime dt = v.toDateTime();
+                put<qint32>(out, static_cast<qint32>(dt.date().toJulianDay() - FbEpochJulian));
+                put<quint32>(out, static_cast<quint32>(dt.time().msecsSinceStartOfDay()) * 10u);
+                break;
+            }
+            }
+        }
+        std::memcpy(out.data() + i * sizeof(std::uint32_t), &off, sizeof off);
+    }
+}
+
+const char *RowStore::store(const char *block, std::size_t size)
+{
+    if (m_chunks.empty() || m_chunkUsed + size > m_chunkSize) {
+        m_chunkSize = std::max(ChunkSize, size);
+        m_chunks.push_back(std::make_unique<char[]>(m_chunkSize));
+        m_chunkUsed = 0;
+    }
+    char *dst = m_chunks.back().get() + m_chunkUsed;
+    std::memcpy(dst, block, size);
+    m_chunkUsed += (size + 7) & ~std::size_t(7);
+    return dst;
+}
+
+void RowStore::appendEncoded(const char *block, std::size_t size)
+{
+    m_rows.push_back(store(block, size));
+}
+
+void RowStore::appendRow(const QVector<QVariant> &values)
+{
+    insertRow(rowCount(), values);
+}
+
+void RowStore::insertRow(int at, const QVector<QVariant> &values)
+{
+    std::vector<char> block;
+    encodeRow(m_columns, values, block);
+    m_rows.insert(m_rows.begin() + at, store(block.data(), block.size()));
+}
+
+void RowStore::replaceRow(int row, const QVector<QVariant> &values)
+{
+    std::vector<char> block;
+    encodeRow(m_columns, values, block);
+    m_rows[static_cast<std::size_t>(row)] = store(block.data(), block.size());
+}
+
+void RowStore::removeRow(int row)
+{
+    m_rows.erase(m_rows.begin() + row);
+}
+
+void RowStore::moveRow(int from, int to)
+{
+    const char *r = m_rows[static_cast<std::size_t>(from)];
+    m_rows.erase(m_rows.begin() + from);
+    m_rows.insert(m_rows.begin() + to, r);
+}
+
+void RowStore::clear()
+{
+    m_rows.clear();
+    m_chunks.clear();
+    m_chunkUsed = 0;
+    m_chunkSize = 0;
+}
+
+} // namespace db

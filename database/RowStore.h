@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+enum class FieldType { String, Integer, LargeInt, Float, Date, Time, DateTime, Blob, TextBlob, Boolean };
+
+struct FieldDef
+{
+    QString name;     // upper case as the database gives it (the alias)
+    QString relation; // table the column comes from, when known
+    QString origin;   // column name in that table
+    FieldType type = FieldType::String;
+    int size = 0;     // characters, for strings
+    int scale = 0;    // for scaled integers (NUMERIC), negative
+    bool nullable = true;
+    bool isText() const { return type == FieldType::String || type == FieldType::TextBlob; }
+};
+
+// The fetched rows of a dataset, kept compact: every row is one block in a
+// chunked arena (a table of offsets, then the values; strings as UTF-8),
+// not one heap object per cell.
+class RowStore
+{
+public:
+    RowStore();
+    ~RowStore();
+    RowStore(const RowStore &) = delete;
+    RowStore &operator=(const RowStore &) = delete;
+
+    void setColumns(const QVector<FieldDef> &columns);
+    const QVector<FieldDef> &columns() const { return m_columns; }
+    int columnCount() const { return m_columns.size(); }
+    int columnIndex(const QString &name) const; // case-insensitive, -1 when missing
+
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    bool isNull(int row, int column) const;
+    QVariant value(int row, int column) const;
+    QVector<QVariant> rowValues(int row) const;
+
+    void appendRow(const QVector<QVariant> &values);
+    void insertRow(int at, const QVector<QVariant> &values);
+    void replaceRow(int row, const QVector<QVariant> &values);
+    void removeRow(int row);
+    void clear(); // rows only
+    void moveRow(int from, int to);
+
+    // Fast path for the fetch loop: a row already encoded in the block format.
+    void appendEncoded(const char *block, std::size_t size);
+
+    // Encoding helpers for the block format.
+    static void encodeRow(const QVector<FieldDef> &columns, const QVector<QVariant> &values, std::vector<char> &out);
+    static constexpr std::uint32_t NullOffset = 0xFFFFFFFFu;
+
+private:
+    const char *store(const char *block, std::size_t size);
+
+    QVector<FieldDef> m_columns;
+    std::vector<const char *> m_rows;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::size_t m_chunkUsed = 0;
+    std::size_t m_chunkSize = 0;
+};
+
+} // namespace db

@@ -1,0 +1,553 @@
+#include "database/Statement.h"
+
+#include "database/Database.h"
+#include "database/FbApi.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QTime>
+#include <cmath>
+#include <cstring>
+
+using namespace Firebird;
+
+namespace db {
+
+namespace {
+
+constexpr unsigned CharsetNone = 0;
+constexpr unsigned CharsetOctets = 1;
+constexpr unsigned CharsetUtf8 = 4;
+constexpr qint64 FbEpochJulian = 2400001;
+constexpr int MaxVarying = 32765;
+
+int bytesPerChar(unsigned charset)
+{
+    switch (charset & 0xFF) {
+    case 3: // UNICODE_FSS
+        return 3;
+    case 4: // UTF8
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+template <typename T>
+void writeAt(unsigned char *p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+template <typename T>
+T readAt(const unsigned char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void put(std::vector<char> &out, T v)
+{
+    const char *p = reinterpret_cast<const char *>(&v);
+    out.insert(out.end(), p, p + sizeof v);
+}
+
+} // namespace
+
+ParsedSql parseNamedParameters(const QString &sql)
+{
+    ParsedSql result;
+    result.sql.reserve(sql.size());
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            // A literal or a quoted name runs to its closing quote (doubled quotes inside).
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            result.sql += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            qsizetype j = sql.indexOf(u'\n', i);
+            if (j < 0)
+                j = n - 1;
+            result.sql += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
+            j = (j < 0) ? n - 1 : j + 1;
+            result.sql += sql.mid(i, j - i + 1);
+            i = j;
+        } else if (c == u':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == u'_')) {
+            qsizetype j = i + 1;
+            while (j < n && isIdentChar(sql[j]))
+                ++j;
+            result.names.append(sql.mid(i + 1, j - i - 1).toUpper());
+            result.sql += u'?';
+            i = j - 1;
+        } else {
+            result.sql += c;
+        }
+    }
+    return result;
+}
+
+struct Statement::Input
+{
+    IMessageMetadata *meta = nullptr;
+    std::vector<unsigned char> buffer;
+    ~Input()
+    {
+        fb::release(meta);
+    }
+};
+
+Statement::Statement(Database &database)
+    : m_database(database)
+{
+}
+
+Statement::~Statement()
+{
+    free();
+}
+
+void Statement::free()
+{
+    closeCursor();
+    fb::release(m_outMeta);
+    if (m_statement) {
+        fb::Status st;
+        try {
+            m_statement->free(&st);
+            m_statement = nullptr;
+        } catch (const FbException &) {
+            m_statement->release();
+            m_statement = nullptr;
+        }
+    }
+    m_outputColumns.clear();
+    m_slots.clear();
+}
+
+void Statement::prepare(const QString &sql)
+{
+    free();
+    m_sql = sql;
+    m_parsed = parseNamedParameters(sql);
+    IAttachment *att = m_database.attachment();
+    ITransaction *tra = m_database.transaction().handle();
+    fb::Status st;
+    const QByteArray text = m_parsed.sql.toUtf8();
+    fb::guarded([&] {
+        m_statement = att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        const unsigned type = m_statement->getType(&st);
+        m_isSelect = (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd);
+        m_outMeta = m_statement->getOutputMetadata(&st);
+    });
+    describeOutput();
+}
+
+QStringList Statement::parameterNames() const
+{
+    QStringList names;
+    for (const QString &n : m_parsed.names)
+        if (!names.contains(n))
+            names.append(n);
+    return names;
+}
+
+void Statement::describeOutput()
+{
+    fb::Status st;
+    fb::guarded([&] {
+        const unsigned n = m_outMeta->getCount(&st);
+        m_outputColumns.clear();
+        m_slots.clear();
+        for (unsigned i = 0; i < n; ++i) {
+            FieldDef def;
+            def.name = QString::fromUtf8(m_outMeta->getAlias(&st, i));
+            if (def.name.isEmpty())
+                def.name = QString::fromUtf8(m_outMeta->getField(&st, i));
+            def.relation = QString::fromUtf8(m_outMeta->getRelation(&st, i));
+            def.origin = QString::fromUtf8(m_outMeta->getField(&st, i));
+            def.nullable = m_outMeta->isNullable(&st, i);
+            OutputSlot slot{};
+            slot.type = m_outMeta->getType(&st, i) & ~1u;
+            slot.offset = m_outMeta->getOffset(&st, i);
+            slot.nullOffset = m_outMeta->getNullOffset(&st, i);
+            slot.length = m_outMeta->getLength(&st, i);
+            slot.scale = m_outMeta->getScale(&st, i);
+            const unsigned charset = m_outMeta->getCharSet(&st, i);
+            switch (slot.type) {
+            case SQL_VARYING:
+            case SQL_TEXT:
+                def.type = FieldType::String;
+                def.size = static_cast<int>(slot.length) / bytesPerChar(charset);
+                break;
+            case SQL_SHORT:
+            case SQL_LONG:
+                def.type = slot.scale < 0 ? FieldType::Float : FieldType::Integer;
+                break;
+            case SQL_INT64:
+                def.type = slot.scale < 0 ? FieldType::Float : FieldType::LargeInt;
+                break;
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                def.type = FieldType::Float;
+                break;
+            case SQL_TYPE_DATE:
+                def.type = FieldType::Date;
+                break;
+            case SQL_TYPE_TIME:
+                def.type = FieldType::Time;
+                break;
+            case SQL_TIMESTAMP:
+                def.type = FieldType::DateTime;
+                break;
+            case SQL_BLOB:
+                slot.text = (m_outMeta->getSubType(&st, i) == 1);
+                def.type = slot.text ? FieldType::TextBlob : FieldType::Blob;
+                break;
+            case SQL_BOOLEAN:
+                def.type = FieldType::Boolean;
+                break;
+            default:
+                throw DbError(QStringLiteral("Tipo di colonna non gestito (%1) per %2").arg(slot.type).arg(def.name));
+            }
+            def.scale = slot.scale;
+            m_outputColumns.append(def);
+            m_slots.push_back(slot);
+        }
+        m_outBuffer.assign(m_outMeta->getMessageLength(&st), 0);
+    });
+}
+
+void Statement::bindInput(const QVariantMap &params, Input &input)
+{
+    fb::Status st;
+    QHash<QString, QVariant> byName;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        QString key = it.key().toUpper();
+        if (key.startsWith(u':'))
+            key.remove(0, 1);
+        byName.insert(key, it.value());
+    }
+    IMessageMetadata *desc = nullptr;
+    IMetadataBuilder *builder = nullptr;
+    try {
+        desc = m_statement->getInputMetadata(&st);
+        const unsigned n = desc->getCount(&st);
+        if (n == 0) {
+            input.meta = desc;
+            return;
+        }
+        builder = desc->getBuilder(&st);
+        std::vector<QVariant> values(n);
+        std::vector<QByteArray> bytes(n);
+        for (unsigned i = 0; i < n; ++i) {
+            const QString name = i < static_cast<unsigned>(m_parsed.names.size()) ? m_parsed.names[static_cast<int>(i)] : QString();
+            QVariant v = byName.value(name);
+            const unsigned described = desc->getType(&st, i) & ~1u;
+            const unsigned descCharset = desc->getCharSet(&st, i);
+            if (!v.isValid() || v.isNull()) {
+                values[i] = QVariant();
+                continue; // keeps the described type, null flag set
+            }
+            const int typeId = v.typeId();
+            if (described == SQL_BLOB) {
+                bytes[i] = (typeId == QMetaType::QByteArray) ? v.toByteArray() : v.toString().toUtf8();
+                values[i] = v;
+                continue;
+            }
+            builder->setScale(&st, i, 0);
+            switch (typeId) {
+            case QMetaType::Bool:
+                if (described == SQL_BOOLEAN)
+                    break;
+                [[fallthrough]];
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                builder->setType(&st, i, SQL_INT64 + 1);
+                builder->setLength(&st, i, sizeof(ISC_INT64));
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                builder->setType(&st, i, SQL_DOUBLE + 1);
+                builder->setLength(&st, i, sizeof(double));
+                break;
+            case QMetaType::QDate:
+                builder->setType(&st, i, SQL_TYPE_DATE + 1);
+                builder->setLength(&st, i, sizeof(ISC_DATE));
+                break;
+            case QMetaType::QTime:
+                builder->setType(&st, i, SQL_TYPE_TIME + 1);
+                builder->setLength(&st, i, sizeof(ISC_TIME));
+                break;
+            case QMetaType::QDateTime:
+                builder->setType(&st, i, SQL_TIMESTAMP + 1);
+                builder->setLength(&st, i, sizeof(ISC_TIMESTAMP));
+                break;
+            case QMetaType::QByteArray:
+                bytes[i] = v.toByteArray();
+                builder->setType(&st, i, SQL_VARYING + 1);
+                builder->setCharSet(&st, i, CharsetOctets);
+                builder->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(bytes[i].size(), 1)));
+                break;
+            default:
+                bytes[i] = v.toString().toUtf8();
+                if (bytes[i].size() > MaxVarying)
+                    throw DbError(QStringLiteral("Testo troppo lungo per il parametro %1").arg(name));
+                builder->setType(&st, i, SQL_VARYING + 1);
+                builder->setCharSet(&st, i, (described == SQL_VARYING || described == SQL_TEXT) && descCharset != CharsetNone ? descCharset : CharsetUtf8);
+                builder->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(bytes[i].size(), 1)));
+                break;
+            }
+            values[i] = v;
+        }
+        input.meta = builder->getMetadata(&st);
+        builder->release();
+        builder = nullptr;
+        desc->release();
+        desc = nullptr;
+
+        IMessageMetadata *m = input.meta;
+        input.buffer.assign(m->getMessageLength(&st), 0);
+        unsigned char *buf = input.buffer.data();
+        for (unsigned i = 0; i < n; ++i) {
+            const QVariant &v = values[i];
+            unsigned char *p = buf + m->getOffset(&st, i);
+            writeAt<ISC_SHORT>(buf + m->getNullOffset(&st, i), v.isValid() ? 0 : -1);
+            if (!v.isValid())
+                continue;
+            switch (m->getType(&st, i) & ~1u) {
+            case SQL_VARYING:
+                writeAt<ISC_USHORT>(p, static_cast<ISC_USHORT>(bytes[i].size()));
+                std::memcpy(p + 2, bytes[i].constData(), static_cast<std::size_t>(bytes[i].size()));
+                break;
+            case SQL_INT64:
+                writeAt<ISC_INT64>(p, v.toLongLong());
+                break;
+            case SQL_DOUBLE:
+                writeAt<double>(p, v.toDouble());
+                break;
+            case SQL_BOOLEAN:
+                *p = v.toBool() ? 1 : 0;
+                break;
+            case SQL_TYPE_DATE:
+                writeAt<ISC_DATE>(p, static_cast<ISC_DATE>(v.toDate().toJulianDay() - FbEpochJulian));
+                break;
+            case SQL_TYPE_TIME:
+                writeAt<ISC_TIME>(p, static_cast<ISC_TIME>(v.toTime().msecsSinceStartOfDay()) * 10u);
+                break;
+            case SQL_TIMESTAMP: {
+                const QDateTime dt = v.toDateTime();
+                writeAt<ISC_DATE>(p, static_cast<ISC_DATE>(dt.date().toJulianDay() - FbEpochJulian));
+                writeAt<ISC_TIME>(p + 4, static_cast<ISC_TIME>(dt.time().msecsSinceStartOfDay()) * 10u);
+                break;
+            }
+            case SQL_BLOB: {
+                ISC_QUAD id{};
+                IBlob *blob = m_database.attachment()->createBlob(&st, m_database.transaction().handle(), &id, 0, nullptr);
+                const QByteArray &data = bytes[i];
+                for (qsizetype pos = 0; pos < data.size(); pos += 32000) {
+                    const qsizetype len = std::min<qsizetype>(32000, data.size() - pos);
+                    blob->putSegment(&st, static_cast<unsigned>(len), data.constData() + pos);
+                }
+                blob->close(&st);
+                std::memcpy(p, &id, sizeof id);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    } catch (const FbException &e) {
+        fb::release(builder);
+        fb::release(desc);
+        fb::rethrow(e);
+    }
+}
+
+QVariantMap Statement::execute(const QVariantMap &params)
+{
+    Input input;
+    bindInput(params, input);
+    fb::Status st;
+    QVariantMap out;
+    fb::guarded([&] {
+        ITransaction *tra = m_database.transaction().handle();
+        const bool hasOutput = !m_slots.empty();
+        m_statement->execute(&st, tra, input.meta, input.buffer.empty() ? nullptr : input.buffer.data(),
+                             hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
+    });
+    if (!m_slots.empty()) {
+        RowStore rows;
+        rows.setColumns(m_outputColumns);
+        encodeFetched(rows);
+        for (int c = 0; c < m_outputColumns.size(); ++c)
+            out.insert(m_outputColumns[c].name, rows.value(0, c));
+    }
+    return out;
+}
+
+void Statement::openCursor(const QVariantMap &params, RowStore &rows)
+{
+    closeCursor();
+    Input input;
+    bindInput(params, input);
+    rows.setColumns(m_outputColumns);
+    fb::Status st;
+    fb::guarded([&] {
+        m_cursor = m_statement->openCursor(&st, m_database.transaction().handle(), input.meta,
+                                           input.buffer.empty() ? nullptr : input.buffer.data(), m_outMeta, 0);
+    });
+}
+
+bool Statement::fetch(RowStore &rows)
+{
+    if (!m_cursor)
+        return false;
+    fb::Status st;
+    const int result = fb::guarded([&] { return m_cursor->fetchNext(&st, m_outBuffer.data()); });
+    if (result != IStatus::RESULT_OK) {
+        closeCursor();
+        return false;
+    }
+    encodeFetched(rows);
+    return true;
+}
+
+void Statement::closeCursor()
+{
+    if (!m_cursor)
+        return;
+    fb::Status st;
+    try {
+        m_cursor->close(&st);
+        m_cursor = nullptr;
+    } catch (const FbException &) {
+        m_cursor->release();
+        m_cursor = nullptr;
+    }
+}
+
+QByteArray Statement::readBlob(const unsigned char *quadBytes)
+{
+    ISC_QUAD id;
+    std::memcpy(&id, quadBytes, sizeof id);
+    fb::Status st;
+    QByteArray data;
+    IBlob *blob = m_database.attachment()->openBlob(&st, m_database.transaction().handle(), &id, 0, nullptr);
+    char buf[32768];
+    for (;;) {
+        unsigned got = 0;
+        const int r = blob->getSegment(&st, sizeof buf, buf, &got);
+        if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+            data.append(buf, static_cast<qsizetype>(got));
+        else
+            break;
+    }
+    blob->close(&st);
+    return data;
+}
+
+void Statement::encodeFetched(RowStore &rows)
+{
+    const std::size_t n = m_slots.size();
+    std::vector<char> &out = m_scratch;
+    out.assign(n * sizeof(std::uint32_t), '\0');
+    const unsigned char *buf = m_outBuffer.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        const OutputSlot &s = m_slots[i];
+        std::uint32_t off = RowStore::NullOffset;
+        if (readAt<ISC_SHORT>(buf + s.nullOffset) == 0) {
+            off = static_cast<std::uint32_t>(out.size());
+            const unsigned char *p = buf + s.offset;
+            switch (s.type) {
+            case SQL_VARYING: {
+                const ISC_USHORT len = readAt<ISC_USHORT>(p);
+                put<std::uint32_t>(out, len);
+                out.insert(out.end(), p + 2, p + 2 + len);
+                break;
+            }
+            case SQL_TEXT: {
+                std::uint32_t len = s.length;
+                while (len > 0 && p[len - 1] == ' ')
+                    --len;
+                put<std::uint32_t>(out, len);
+                out.insert(out.end(), p, p + len);
+                break;
+            }
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64: {
+                const qint64 raw = s.type == SQL_SHORT ? readAt<ISC_SHORT>(p)
+                                 : s.type == SQL_LONG  ? readAt<ISC_LONG>(p)
+                                                       : readAt<ISC_INT64>(p);
+                if (s.scale < 0)
+                    put<double>(out, static_cast<double>(raw) / std::pow(10.0, -s.scale));
+                else
+                    put<qint64>(out, raw);
+                break;
+            }
+            case SQL_FLOAT:
+                put<double>(out, static_cast<double>(readAt<float>(p)));
+                break;
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT:
+                put<double>(out, readAt<double>(p));
+                break;
+            case SQL_TYPE_DATE:
+                put<qint32>(out, readAt<ISC_DATE>(p));
+                break;
+            case SQL_TYPE_TIME:
+                put<quint32>(out, readAt<ISC_TIME>(p));
+                break;
+            case SQL_TIMESTAMP:
+                out.insert(out.end(), p, p + 8);
+                break;
+            case SQL_BOOLEAN:
+                out.push_back(*p ? 1 : 0);
+                break;
+            case SQL_BLOB: {
+                const QByteArray data = fb::guarded([&] { return readBlob(p); });
+                put<std::uint32_t>(out, static_cast<std::uint32_t>(data.size()));
+                out.insert(out.end(), data.constData(), data.constData() + data.size());
+                break;
+            }
+            default:
+                off = RowStore::NullOffset;
+                break;
+            }
+        }
+        std::memcpy(out.data() + i * sizeof(std::uint32_t), &off, sizeof off);
+    }
+    rows.appendEncoded(out.data(), out.size());
+}
+
+} // namespace db

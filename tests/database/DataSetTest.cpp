@@ -1,0 +1,329 @@
+#include "database/DataSet.h"
+#include "database/Database.h"
+#include "database/DbError.h"
+#include "database/Statement.h"
+#include "database/StoredProc.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace db;
+using testsupport::DatabaseTest;
+
+namespace {
+
+// Tables of the test's own, so these tests do not depend on the application schema.
+class DataSetTest : public DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        testDb.exec(QStringLiteral("create table T_ITEM (ID integer not null primary key, NAME varchar(10), "
+                                   "NOTE varchar(200), AMOUNT double precision, WHEN_DAY date, PIC blob sub_type 0)"));
+        testDb.exec(QStringLiteral("create generator G_ITEM"));
+        testDb.exec(QStringLiteral(
+            "create trigger T_ITEM_BI for T_ITEM before insert as begin "
+            "if (new.ID is null) then new.ID = gen_id(G_ITEM, 1); end"));
+        testDb.exec(QStringLiteral(
+            "create procedure P_DOUBLE (X integer) returns (Doubled integer) as begin "
+            "Doubled = X * 2; insert into T_ITEM (ID, NAME) values (:X + 1000, 'proc'); end"));
+    }
+
+    void addItems(int count)
+    {
+        Statement insert(database());
+        insert.prepare(QStringLiteral("insert into T_ITEM (ID, NAME) values (:ID, :NAME)"));
+        for (int i = 1; i <= count; ++i)
+            insert.execute({{QStringLiteral("ID"), i}, {QStringLiteral("NAME"), QStringLiteral("R%1").arg(i)}});
+        database().transaction().commitRetaining();
+    }
+
+    int countInOther(Database &other, const QString &where)
+    {
+        return other.selectValue(QStringLiteral("select count(*) from T_ITEM where ") + where).toInt();
+    }
+};
+
+TEST(NamedParameters, SkipsLiteralsQuotedNamesAndComments)
+{
+    const ParsedSql p = parseNamedParameters(QStringLiteral(
+        "select ':no' , \"A:B\" from X -- :comment\n where A = :First and /* :x */ B = :old_Second and C = 'it''s :no'"));
+    EXPECT_EQ(p.names, (QStringList{QStringLiteral("FIRST"), QStringLiteral("OLD_SECOND")}));
+    EXPECT_TRUE(p.sql.contains(QStringLiteral("A = ? and /* :x */ B = ?")));
+    EXPECT_TRUE(p.sql.contains(QStringLiteral("'it''s :no'")));
+}
+
+TEST_F(DataSetTest, FetchesLazilyAndMovesAnywhere)
+{
+    addItems(2500);
+    DataSet ds(database());
+    ds.setSql(QStringLiteral("select * from T_ITEM order by ID"));
+    ds.open();
+    EXPECT_LT(ds.recordCount(), 10) << "opening must not read the whole result";
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("R1"));
+    ASSERT_TRUE(ds.setRecNo(2199));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("ID")).asInteger(), 2200);
+    EXPECT_FALSE(ds.setRecNo(2500));
+    ds.last();
+    EXPECT_EQ(ds.recordCount(), 2500);
+    EXPECT_TRUE(ds.eof());
+    EXPECT_TRUE(ds.locate(QStringLiteral("NAME"), QStringLiteral("r17"), Qt::CaseInsensitive));
+    EXPECT_EQ(ds.recNo(), 16);
+}
+
+TEST_F(DataSetTest, EveryPostDeleteAndProcedureIsVisibleToAnotherConnectionAtOnce)
+{
+    auto other = testDb.secondConnection();
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    ds.append();
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("nuovo"));
+    ds.post();
+    const int id = ds[QStringLiteral("ID")].asInteger();
+    EXPECT_GT(id, 0) << "the key assigned by the trigger comes back";
+    EXPECT_EQ(countInOther(*other, QStringLiteral("NAME = 'nuovo'")), 1);
+
+    ds.edit();
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("cambiato"));
+    ds.post();
+    EXPECT_EQ(countInOther(*other, QStringLiteral("NAME = 'cambiato'")), 1);
+
+    ds.deleteRecord();
+    EXPECT_EQ(countInOther(*other, QStringLiteral("1=1")), 0);
+
+    StoredProc sp(database(), QStringLiteral("p_double"));
+    sp.setParam(QStringLiteral("x"), 21);
+    sp.execProc();
+    EXPECT_EQ(sp.param(QStringLiteral("DOUBLED")).toInt(), 42);
+    EXPECT_EQ(sp.param(QStringLiteral("doubled")).toInt(), 42);
+    EXPECT_EQ(countInOther(*other, QStringLiteral("ID = 1021")), 1);
+}
+
+TEST_F(DataSetTest, LockConflictFailsAtOnceAndKeepsTheEdit)
+{
+    addItems(1);
+    database().transaction().commitRetaining();
+    auto other = testDb.secondConnection();
+    Statement hold(*other);
+    hold.prepare(QStringLiteral("update T_ITEM set NOTE = 'altro' where ID = 1"));
+    hold.execute({}); // not committed: the row stays locked
+
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    ds.edit();
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("mio"));
+    try {
+        ds.post();
+        FAIL() << "post must fail on the locked row";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.message().toStdString();
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(ds[QStringLiteral("NAME")].asString(), QStringLiteral("mio"));
+
+    other->transaction().commitRetaining();
+    ds.post();
+    auto third = testDb.secondConnection();
+    EXPECT_EQ(countInOther(*third, QStringLiteral("NAME = 'mio' and NOTE = 'altro'")), 1)
+        << "only the changed column is written: the other connection's note stays";
+}
+
+TEST_F(DataSetTest, ValuesAreDataNeverSql)
+{
+    const QStringList names = {QStringLiteral("D'Angelo"), QStringLiteral("50%"), QStringLiteral("a_b"),
+                               QStringLiteral("x'); drop table T_ITEM; --"), QStringLiteral("àèìòù")};
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    for (const QString &n : names) {
+        ds.append();
+        ds[QStringLiteral("NOTE")].setValue(n);
+        ds.post();
+    }
+    DataSet q(database());
+    q.setSql(QStringLiteral("select NOTE from T_ITEM where NOTE like :P"));
+    struct Case
+    {
+        QString pattern;
+        int expected;
+    } cases[] = {{QStringLiteral("D'Angelo"), 1}, {QStringLiteral("%'%"), 2}, {QStringLiteral("a_b"), 1},
+                 {QStringLiteral("_0%"), 1}, {QStringLiteral("%drop table%"), 1}, {QStringLiteral("àèìòù"), 1}};
+    for (const Case &c : cases) {
+        q.close();
+        q.setParam(QStringLiteral("P"), c.pattern);
+        q.open();
+        q.fetchAll();
+        EXPECT_EQ(q.recordCount(), c.expected) << c.pattern.toStdString();
+    }
+    EXPECT_EQ(testDb.value(QStringLiteral("select count(*) from T_ITEM")).toInt(), names.size());
+}
+
+TEST_F(DataSetTest, TextIsCutToTheColumnSize)
+{
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    ds.append();
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("abcdefghijKLMNOP"));
+    EXPECT_EQ(ds[QStringLiteral("NAME")].size(), 10);
+    EXPECT_EQ(ds[QStringLiteral("NAME")].asString(), QStringLiteral("abcdefghij"));
+    ds.post();
+    EXPECT_EQ(testDb.value(QStringLiteral("select NAME from T_ITEM")).toString(), QStringLiteral("abcdefghij"));
+}
+
+TEST_F(DataSetTest, RequiredFieldsAreChecked)
+{
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.setRequiredFields({QStringLiteral("name")});
+    ds.open();
+    ds.append();
+    ds[QStringLiteral("NAME")].setValue(QString());
+    EXPECT_THROW(ds.post(), DbError);
+    EXPECT_EQ(ds.state(), DataSetState::Insert);
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("ok"));
+    ds.post();
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+}
+
+TEST_F(DataSetTest, NoKeyCollisionAfterExplicitKeys)
+{
+    addItems(5); // keys 1..5 given explicitly
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    ds.append();
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("auto"));
+    // The test trigger is naive on purpose: the application's triggers jump
+    // past the maximum. Here the generator starts at 0, so 1 collides.
+    EXPECT_THROW(ds.post(), DbError);
+    EXPECT_EQ(ds.state(), DataSetState::Insert);
+    ds[QStringLiteral("ID")].setValue(99);
+    ds.post();
+    EXPECT_EQ(ds[QStringLiteral("ID")].asInteger(), 99);
+}
+
+TEST_F(DataSetTest, BlobsAndDatesRoundTrip)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 100000; ++i)
+        bytes.append(static_cast<char>(i * 7));
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    ds.append();
+    ds[QStringLiteral("PIC")].setValue(bytes);
+    ds[QStringLiteral("WHEN_DAY")].setValue(QDate(2024, 3, 5));
+    ds[QStringLiteral("AMOUNT")].setValue(QStringLiteral("2,5"));
+    ds.post();
+    DataSet again(database());
+    again.setSql(QStringLiteral("select * from T_ITEM"));
+    again.open();
+    EXPECT_EQ(again[QStringLiteral("PIC")].asBytes(), bytes);
+    EXPECT_EQ(again[QStringLiteral("WHEN_DAY")].asDate(), QDate(2024, 3, 5));
+    EXPECT_DOUBLE_EQ(again[QStringLiteral("AMOUNT")].asFloat(), 2.5);
+}
+
+TEST_F(DataSetTest, UnitOfWorkIsAllOrNothing)
+{
+    auto other = testDb.secondConnection();
+    try {
+        UnitOfWork unit(database());
+        database().execute(QStringLiteral("insert into T_ITEM (ID, NAME) values (1, 'uno')"));
+        database().execute(QStringLiteral("insert into T_ITEM (ID, NAME) values (1, 'dup')")); // fails
+        unit.commit();
+        FAIL();
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isUniqueViolation()) << e.message().toStdString();
+    }
+    EXPECT_EQ(testDb.value(QStringLiteral("select count(*) from T_ITEM")).toInt(), 0);
+    {
+        UnitOfWork unit(database());
+        database().execute(QStringLiteral("insert into T_ITEM (ID, NAME) values (1, 'uno')"));
+        database().execute(QStringLiteral("insert into T_ITEM (ID, NAME) values (2, 'due')"));
+        EXPECT_EQ(countInOther(*other, QStringLiteral("1=1")), 0) << "nothing is committed before the end";
+        unit.commit();
+    }
+    EXPECT_EQ(countInOther(*other, QStringLiteral("1=1")), 2);
+}
+
+struct RefreshCase
+{
+    int rows;
+    int standOn;     // -1: empty before
+    QString change;  // SQL run before the refresh
+    int expectedId;  // -1: empty after
+};
+
+class RefreshDataSetTest : public DataSetTest, public ::testing::WithParamInterface<RefreshCase>
+{
+};
+
+TEST_P(RefreshDataSetTest, GoesBackToTheSamePosition)
+{
+    const RefreshCase c = GetParam();
+    if (c.rows > 0)
+        addItems(c.rows);
+    DataSet ds(database());
+    ds.setSql(QStringLiteral("select * from T_ITEM order by ID"));
+    ds.open();
+    if (c.standOn >= 0) {
+        ASSERT_TRUE(ds.setRecNo(c.standOn));
+    }
+    if (!c.change.isEmpty())
+        database().execute(c.change);
+    RefreshDataSet(ds);
+    if (c.expectedId < 0) {
+        EXPECT_EQ(ds.recordCount(), 0);
+    } else {
+        EXPECT_EQ(ds[QStringLiteral("ID")].asInteger(), c.expectedId);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefreshDataSetTest,
+                         ::testing::Values(
+                             // on the 5th row, the 2nd deleted: stands on the row that was 6th
+                             RefreshCase{10, 4, QStringLiteral("delete from T_ITEM where ID = 2"), 6},
+                             // on the 8th row, new result of 3 rows: the 3rd
+                             RefreshCase{10, 7, QStringLiteral("delete from T_ITEM where ID > 3"), 3},
+                             // empty before, rows after: the first row
+                             RefreshCase{0, -1, QStringLiteral("insert into T_ITEM (ID) values (7)"), 7},
+                             // empty after: no error
+                             RefreshCase{4, 2, QStringLiteral("delete from T_ITEM"), -1}));
+
+TEST_F(DataSetTest, DetailFollowsItsMaster)
+{
+    addItems(3);
+    DataSet master(database());
+    master.setSql(QStringLiteral("select ID from T_ITEM order by ID"));
+    DataSet detail(database());
+    detail.setSql(QStringLiteral("select NAME from T_ITEM where ID = :ID"));
+    detail.setMaster(&master);
+    master.open();
+    detail.open();
+    EXPECT_EQ(detail[QStringLiteral("NAME")].asString(), QStringLiteral("R1"));
+    master.next();
+    EXPECT_EQ(detail[QStringLiteral("NAME")].asString(), QStringLiteral("R2"));
+}
+
+TEST_F(DataSetTest, ReconnectsOnDemandAndCommitsAtClose)
+{
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    database().close();
+    EXPECT_FALSE(database().isConnected());
+    ds.open(); // connects first
+    EXPECT_TRUE(database().isConnected());
+    Statement pending(database());
+    pending.prepare(QStringLiteral("insert into T_ITEM (ID) values (5)"));
+    pending.execute({});
+    database().close();
+    auto other = testDb.secondConnection();
+    EXPECT_EQ(countInOther(*other, QStringLiteral("ID = 5")), 1);
+}
+
+} // namespace

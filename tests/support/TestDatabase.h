@@ -1,0 +1,40 @@
+#pragma once
+
+#include "database/Database.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace testsupport {
+
+// A fresh copy of the template database (built from database/schema.sql) in
+// a temporary folder, and a connection to it.
+class TestDatabase
+{
+public:
+    TestDatabase();
+    ~TestDatabase();
+    db::Database &database() { return *m_database; }
+    QString path() const { return m_path; }
+    // A second, independent connection to the same file (another workstation).
+    std::unique_ptr<db::Database> secondConnection() const;
+    // Runs SQL through its own statement and commits (fixture rows).
+    void exec(const QString &sql, const QVariantMap &params = {});
+    QVariant value(const QString &sql, const QVariantMap &params = {});
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<db::Database> m_database;
+};
+
+// GoogleTest fixture with a fresh database per test.
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    TestDatabase testDb;
+    db::Database &database() { return testDb.database(); }
+};
+
+} // namespace testsupport
