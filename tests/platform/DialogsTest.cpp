@@ -1,0 +1,119 @@
+#include "platform/Errors.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+using rovenzia::Dialogs;
+
+namespace {
+
+class DialogsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Dialogs::reset(); }
+    void TearDown() override
+    {
+        Dialogs::setScripted(true);
+        Dialogs::reset();
+    }
+};
+
+} // namespace
+
+TEST_F(DialogsTest, ScriptedUnderTheOffscreenPlatform)
+{
+    EXPECT_EQ(QGuiApplication::platformName(), u"offscreen"_s);
+    EXPECT_TRUE(Dialogs::isScripted());
+}
+
+TEST_F(DialogsTest, QuestionsTakeQueuedAnswersInOrderThenTheirDefault)
+{
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    Dialogs::queueAnswer(QMessageBox::Cancel);
+
+    // A plain message takes no answer from the queue.
+    Dialogs::information(u"Operazione completata"_s);
+    EXPECT_EQ(Dialogs::question(u"Confemare il cambio gomme?"_s, u"Cambio gomme"_s), QMessageBox::Yes);
+    EXPECT_EQ(Dialogs::questionYesNoCancel(u"Ci sono modifiche in sospeso. Salvare?"_s), QMessageBox::Cancel);
+    // Queue empty: the answer that changes nothing.
+    EXPECT_EQ(Dialogs::question(u"Altra domanda?"_s), QMessageBox::No);
+    EXPECT_EQ(Dialogs::questionYesNoCancel(u"Salvare?"_s), QMessageBox::Cancel);
+
+    const auto &shown = Dialogs::shownMessages();
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_EQ(shown[0].kind, Dialogs::Kind::Information);
+    EXPECT_EQ(shown[0].caption, u"Rovenzia"_s);
+    EXPECT_EQ(shown[1].caption, u"Cambio gomme"_s);
+    EXPECT_EQ(shown[1].text, u"Confemare il cambio gomme?"_s);
+    EXPECT_EQ(shown[1].answer, QMessageBox::Yes);
+    EXPECT_EQ(shown[2].caption, u"Rovenzia"_s);
+    EXPECT_EQ(shown[3].answer, QMessageBox::No);
+    EXPECT_EQ(shown[4].answer, QMessageBox::Cancel);
+}
+
+TEST_F(DialogsTest, FileDialogsTakeQueuedNamesAndOtherwiseCancel)
+{
+    Dialogs::queueFileName(u"/tmp/richiamo.xls"_s);
+    EXPECT_EQ(Dialogs::saveFileName(nullptr, u"Esporta"_s, u"richiamo.xls"_s), u"/tmp/richiamo.xls"_s);
+    EXPECT_EQ(Dialogs::openFileName(nullptr, u"Apri"_s), QString());
+    const auto &shown = Dialogs::shownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].kind, Dialogs::Kind::SaveFile);
+    EXPECT_EQ(shown[0].fileName, u"/tmp/richiamo.xls"_s);
+    EXPECT_EQ(shown[1].kind, Dialogs::Kind::OpenFile);
+    EXPECT_EQ(shown[1].answer, QMessageBox::Cancel);
+}
+
+TEST_F(DialogsTest, AQueuedAnswerNeverShowsTheBoxOutsideScriptedMode)
+{
+    Dialogs::setScripted(false);
+    // Safety net: a box that did open would be closed rather than hang the test.
+    QTimer guard;
+    guard.setInterval(2000);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    guard.start();
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    EXPECT_EQ(Dialogs::question(u"Stampare il certificato di presa in carico gomme?"_s), QMessageBox::Yes);
+    EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+TEST_F(DialogsTest, ItalianButtons)
+{
+    ASSERT_TRUE(rovenzia::installItalianTranslations(*qApp));
+    QMessageBox box(QMessageBox::Question, u"Rovenzia"_s, u"?"_s,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), u"Sì"_s);
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove(u'&'), u"No"_s);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(u'&'), u"Annulla"_s);
+}
+
+TEST_F(DialogsTest, TheErrorHandlerShowsErrorsAndSwallowsSilentAborts)
+{
+    using rovenzia::RovenziaApplication;
+    EXPECT_FALSE(RovenziaApplication::guarded([]() -> bool {
+        throw rovenzia::Error(u"Attenzione: nome utente o password errati! Accesso negato"_s);
+    }));
+    EXPECT_FALSE(RovenziaApplication::guarded([]() -> bool { throw rovenzia::SilentAbort(); }));
+    EXPECT_FALSE(RovenziaApplication::guarded([]() -> bool { throw std::runtime_error("guasto"); }));
+    EXPECT_TRUE(RovenziaApplication::guarded([] { return true; }));
+    RovenziaApplication::handleException(std::make_exception_ptr(rovenzia::Error(u"Avvio non riuscito"_s)));
+    RovenziaApplication::handleException(std::make_exception_ptr(rovenzia::SilentAbort()));
+
+    const auto &shown = Dialogs::shownMessages();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0].kind, Dialogs::Kind::Error);
+    EXPECT_EQ(shown[0].caption, u"Rovenzia"_s);
+    EXPECT_EQ(shown[0].text, u"Attenzione: nome utente o password errati! Accesso negato"_s);
+    EXPECT_EQ(shown[1].text, u"guasto"_s);
+    EXPECT_EQ(shown[2].text, u"Avvio non riuscito"_s);
+}
