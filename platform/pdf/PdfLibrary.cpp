@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -164,9 +165,14 @@ PdfLibrary::PdfLibrary()
     : d(std::make_unique<Private>())
 {
     static Quiet quiet;
-    auto blank = std::make_unique<PoDoFo::PdfMemDocument>();
-    blank->CreatePage(PoDoFo::PdfPage::CreateStandardPageSize(PoDoFo::ePdfPageSize_A4));
-    d->addDocument(std::move(blank));
+    try {
+        auto blank = std::make_unique<PoDoFo::PdfMemDocument>();
+        blank->CreatePage(PoDoFo::PdfPage::CreateStandardPageSize(PoDoFo::ePdfPageSize_A4));
+        d->addDocument(std::move(blank));
+    } catch (const PoDoFo::PdfError &error) {
+        const char *message = PoDoFo::PdfError::ErrorMessage(error.GetError());
+        throw std::runtime_error(message ? message : "PoDoFo");
+    }
 }
 
 PdfLibrary::~PdfLibrary() = default;

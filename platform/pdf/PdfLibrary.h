@@ -65,6 +65,7 @@ public:
         InternalFailure = 699,
     };
 
+    // Throws std::runtime_error when the library cannot be set up.
     PdfLibrary();
     ~PdfLibrary();
     PdfLibrary(const PdfLibrary &) = delete;

@@ -1,0 +1,311 @@
+#include "printing/StampaU.h"
+
+#include "core/cvUtils.h"
+#include "database/DataSet.h"
+#include "database/Database.h"
+#include "platform/Errors.h"
+#include "platform/pdf/PdfLibrary.h"
+#include "platform/pdf/QVPDFUtils.h"
+#include "platform/widgets/Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+using rovenzia::CheckPDFResult;
+using rovenzia::PdfLibrary;
+
+namespace {
+
+// The library measures from the bottom-left corner; the layout below is
+// given from the top-left, shifted onto the template's frame.
+constexpr int OffsetX = 11;
+constexpr int PageTop = 819;
+
+// Where the logo goes, in the library's own measure.
+constexpr int LogoLeft = 320, LogoTop = 810, LogoWidth = 250, LogoHeight = 100;
+
+const QStringList TyresQuery = {
+    u"select C.RAGIONE_SOCIALE, C.NOME, C.CELLULARE, C.EMAIL,"_s,
+    u"V.TARGA, V.MARCA as MARCA_VEICOLO, V.MODELLO,"_s,
+    u"G.ID_TRENO_GOMMA, G.FLG_MONTATE,"_s,
+    u"T.DESCRIZIONE as TIPO_GOMME, M.DESCRIZIONE as MARCA,"_s,
+    u"L.VALORE as LARGHEZZA, A.VALORE as ALTEZZA, R.VALORE as RAGGIO, G.COD_CATEGORIA,"_s,
+    u"G.BATTI_SX_ANT, G.BATTI_SX_POST, G.BATTI_DX_ANT, G.BATTI_DX_POST,"_s,
+    u"G.FLG_COMPLETE,"_s,
+    u"(select max(CG1.DATA_SMONTAGGIO) from CAMBIO_GOMME CG1 where CG1.ID_TRENO_GOMMA = G.ID_TRENO_GOMMA) as DATA_SMONTAGGIO,"_s,
+    u"(select max(CG2.DATA_MONTAGGIO) from CAMBIO_GOMME CG2 where CG2.ID_TRENO_GOMMA = G.ID_TRENO_GOMMA) as DATA_MONTAGGIO"_s,
+    u"from GOMME G"_s,
+    u"left outer join VEICOLI V on(V.TARGA = G.TARGA)"_s,
+    u"left outer join CLIENTI C on(C.CODICE_CLIENTE = V.CODICE_CLIENTE)"_s,
+    u"left outer join TIPI_GOMME T on(T.COD_TIPO_GOMME = G.COD_TIPO_GOMME)"_s,
+    u"left outer join MARCHE M on(M.COD_MARCA = G.COD_MARCA)"_s,
+    u"left outer join ALTEZZA A on(A.COD_ALTEZZA = G.COD_ALTEZZA)"_s,
+    u"left outer join LARGHEZZA L on(L.COD_LARGHEZZA = G.COD_LARGHEZZA)"_s,
+    u"left outer join RAGGIO R on(R.COD_RAGGIO = G.COD_RAGGIO)"_s,
+    u"where G.DATA_SMALTIMENTO is null"_s,
+    u"and G.TARGA = :targa"_s,
+    u"and G.FLG_MONTATE = :flgMontate"_s,
+};
+
+// The one company row, as the configuration window's table shows it first.
+const QString CompanyQuery = u"select RAGSOC, INDIRIZZO, CAP, LOCALITA, PROV, TELEFONO, FAX, EMAIL, SITOWEB, "
+                             u"LOGOAZIENDA from CONFIG order by ID"_s;
+
+// The value of a field of the current row; the empty text for a null and
+// when the dataset has no row.
+QString text(db::DataSet &dataSet, const QString &field)
+{
+    if (dataSet.isEmpty())
+        return QString();
+    return dataSet.fieldByName(field).asString();
+}
+
+QLocale numberLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+// A number in its shortest form with the locale's decimal separator.
+QString number(db::DataSet &dataSet, const QString &field)
+{
+    if (dataSet.isEmpty())
+        return QString();
+    db::Field value = dataSet.fieldByName(field);
+    if (value.isNull())
+        return QString();
+    return numberLocale().toString(value.asFloat(), 'g', QLocale::FloatingPointShortest);
+}
+
+// A tread depth followed by "mm", or nothing for no depth.
+QString depth(db::DataSet &dataSet, const QString &field)
+{
+    if (dataSet.isEmpty())
+        return QString();
+    db::Field value = dataSet.fieldByName(field);
+    if (value.isNull() || !(value.asFloat() > 0))
+        return QString();
+    return numberLocale().toString(value.asFloat(), 'g', QLocale::FloatingPointShortest) + u"mm"_s;
+}
+
+// "dd/mm/yyyy", followed by the time in the locale's long format when the
+// value has a time of day other than midnight.
+QString mountingDate(db::DataSet &dataSet, const QString &field)
+{
+    if (dataSet.isEmpty())
+        return QString();
+    db::Field value = dataSet.fieldByName(field);
+    if (value.isNull())
+        return QString();
+    const QDateTime moment = value.asDateTime();
+    QString result = moment.date().toString(u"dd/MM/yyyy"_s);
+    if (moment.time() != QTime(0, 0)) {
+        // The long format names the time zone, which the stored value has not.
+        QString format = QLocale().timeFormat(QLocale::LongFormat);
+        format.remove(QRegularExpression(u"\\s*\\bt+\\b"_s));
+        result += u' ' + QLocale().toString(moment.time(), format.trimmed());
+    }
+    return result;
+}
+
+QString telephoneAndFax(const QString &telephone, const QString &fax)
+{
+    if (!telephone.isEmpty() && !fax.isEmpty())
+        return u"Tel: "_s + telephone + u" - Fax: "_s + fax;
+    if (!telephone.isEmpty())
+        return u"Tel: "_s + telephone;
+    if (!fax.isEmpty())
+        return u"Fax: "_s + fax;
+    return QString();
+}
+
+} // namespace
+
+TdmStampa::TdmStampa(db::Database &database, QObject *parent)
+    : QObject(parent)
+    , m_qryGomme(new db::DataSet(database, this))
+    , m_tbConfig(new db::DataSet(database, this))
+{
+    m_qryGomme->setObjectName(u"qryGomme"_s);
+    m_qryGomme->setSql(TyresQuery.join(u'\n'));
+    m_qryGomme->setReadOnly(true);
+    m_tbConfig->setObjectName(u"tbConfig"_s);
+    m_tbConfig->setSql(CompanyQuery);
+    m_tbConfig->setReadOnly(true);
+    try {
+        m_pdf = std::make_unique<PdfLibrary>();
+    } catch (const std::exception &error) {
+        throw rovenzia::EQVPDFError(u"Errore nell'utilizzo della Libreria DebenuPDFLibraryLite1012.dll: %1"_s.arg(
+            QString::fromLocal8Bit(error.what())));
+    }
+}
+
+TdmStampa::~TdmStampa()
+{
+    m_qryGomme->close();
+    m_tbConfig->close();
+}
+
+QString TdmStampa::CertificateFileName(const QString &plate)
+{
+    QString safe = plate;
+    for (QChar &c : safe) {
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            c = u'_';
+    }
+    return u"certificato_%1.pdf"_s.arg(safe);
+}
+
+void TdmStampa::DrawTextAt(const QString &text, int font, int x, int y)
+{
+    m_pdf->SelectFont(font);
+    CheckPDFResult(m_pdf->DrawText(x + OffsetX, PageTop - y, text), QString(), *m_pdf);
+}
+
+void TdmStampa::DrawImageFile(const QString &fileName, int left, int top, int width, int height)
+{
+    CheckPDFResult(m_pdf->AddImageFromFile(fileName, 0), fileName, *m_pdf);
+    CheckPDFResult(m_pdf->DrawImage(left, top, width, height), QString(), *m_pdf);
+}
+
+void TdmStampa::openTyres(const QString &plate, const QString &mounted)
+{
+    m_qryGomme->close();
+    m_qryGomme->setParam(u"targa"_s, plate);
+    m_qryGomme->setParam(u"flgMontate"_s, mounted);
+    m_qryGomme->open();
+}
+
+void TdmStampa::OpenMountedTyres(const QString &plate)
+{
+    openTyres(plate, u"S"_s);
+}
+
+void TdmStampa::OpenStoredTyres(const QString &plate)
+{
+    openTyres(plate, u"N"_s);
+}
+
+QString TdmStampa::BuildCertificate(const QString &plate)
+{
+    const QString folder = DocumentsFolder();
+    const QString path = folder + CertificateFileName(plate);
+    QDir().mkpath(folder);
+
+    // The old certificate is only replaced once the new one is complete, but
+    // one that cannot be replaced at all stops us before any work is done.
+    const QFileInfo existing(path);
+    if (existing.exists() || existing.isSymLink()) {
+        if (existing.isDir() || !existing.isWritable() || !QFileInfo(folder).isWritable()) {
+            rovenzia::Dialogs::error(u"Impossibile cancellare il file \"%1\": potrebbe essere in uso!"_s.arg(path));
+            throw rovenzia::SilentAbort();
+        }
+    }
+
+    const QString templatePath = TemplatesFolder() + u"template_cert.pdf"_s;
+    CheckPDFResult(m_pdf->LoadFromFile(templatePath, QString()), templatePath, *m_pdf);
+
+    CheckPDFResult(m_pdf->SetPageSize(u"A4"_s), QString(), *m_pdf);
+    CheckPDFResult(m_pdf->SetInformation(PdfLibrary::Author, u"Rovenzia"_s), QString(), *m_pdf);
+    CheckPDFResult(m_pdf->SetInformation(PdfLibrary::Title, u"Stampa certificato Calvetra"_s), QString(), *m_pdf);
+    CheckPDFResult(m_pdf->SetInformation(PdfLibrary::Creator, u"Quarneso s.r.l."_s), QString(), *m_pdf);
+    CheckPDFResult(m_pdf->SetInformation(PdfLibrary::Producer, u"Rovenzia.exe"_s), QString(), *m_pdf);
+
+    m_tbConfig->close();
+    m_tbConfig->open();
+    drawLogo();
+
+    m_regular = m_pdf->AddStandardFont(PdfLibrary::Helvetica);
+    m_bold = m_pdf->AddStandardFont(PdfLibrary::HelveticaBold);
+
+    OpenMountedTyres(plate);
+    drawCompanyHeader();
+    drawMountedSet();
+    OpenStoredTyres(plate);
+    drawStoredSet();
+    drawClosing();
+
+    CheckPDFResult(m_pdf->SaveToFile(path), path, *m_pdf);
+    return path;
+}
+
+void TdmStampa::drawLogo()
+{
+    const QByteArray logo = m_tbConfig->isEmpty() ? QByteArray() : m_tbConfig->fieldByName(u"LOGOAZIENDA"_s).asBytes();
+    // A company without a logo still gets its certificates.
+    if (logo.isEmpty())
+        return;
+    // A file of our own, readable by us alone, removed however drawing ends.
+    QTemporaryFile file(TempFolder() + u"XXXXXX"_s);
+    if (!file.open() || file.write(logo) != logo.size() || !file.flush())
+        throw rovenzia::EQVPDFError(u"Errore file \"%1\": %2"_s.arg(file.fileName(), rovenzia::PdfErrorText(403)));
+    file.close();
+    DrawImageFile(file.fileName(), LogoLeft, LogoTop, LogoWidth, LogoHeight);
+}
+
+void TdmStampa::drawCompanyHeader()
+{
+    db::DataSet &c = *m_tbConfig;
+    DrawTextAt(text(c, u"RAGSOC"_s), m_bold, 30, 25);
+    DrawTextAt(text(c, u"INDIRIZZO"_s), m_regular, 30, 40);
+    DrawTextAt(text(c, u"CAP"_s) + u' ' + text(c, u"LOCALITA"_s) + u" ("_s + text(c, u"PROV"_s) + u')', m_regular,
+               30, 55);
+    DrawTextAt(telephoneAndFax(text(c, u"TELEFONO"_s), text(c, u"FAX"_s)), m_regular, 30, 70);
+    if (const QString email = text(c, u"EMAIL"_s); !email.isEmpty())
+        DrawTextAt(u"Email: "_s + email, m_regular, 30, 85);
+    if (const QString site = text(c, u"SITOWEB"_s); !site.isEmpty())
+        DrawTextAt(u"Sito Web: "_s + site, m_regular, 30, 100);
+}
+
+void TdmStampa::drawMountedSet()
+{
+    db::DataSet &g = *m_qryGomme;
+    DrawTextAt(mountingDate(g, u"DATA_MONTAGGIO"_s), m_bold, 310, 175);
+    DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 295, 200);
+    DrawTextAt(text(g, u"MARCA_VEICOLO"_s) + u' ' + text(g, u"MODELLO"_s), m_bold, 90, 367);
+    DrawTextAt(text(g, u"TARGA"_s), m_bold, 90, 391);
+    DrawTextAt(text(g, u"NOME"_s), m_bold, 90, 457);
+    DrawTextAt(text(g, u"RAGIONE_SOCIALE"_s), m_bold, 90, 480);
+    DrawTextAt(text(g, u"EMAIL"_s), m_bold, 90, 503);
+    DrawTextAt(text(g, u"CELLULARE"_s), m_bold, 90, 527);
+    DrawTextAt(depth(g, u"BATTI_SX_ANT"_s), m_bold, 430, 440);
+    DrawTextAt(depth(g, u"BATTI_SX_POST"_s), m_bold, 430, 500);
+    DrawTextAt(depth(g, u"BATTI_DX_ANT"_s), m_bold, 521, 440);
+    DrawTextAt(depth(g, u"BATTI_DX_POST"_s), m_bold, 521, 500);
+}
+
+void TdmStampa::drawStoredSet()
+{
+    db::DataSet &g = *m_qryGomme;
+    DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 175, 200);
+    DrawTextAt(depth(g, u"BATTI_SX_ANT"_s), m_bold, 267, 440);
+    DrawTextAt(depth(g, u"BATTI_SX_POST"_s), m_bold, 267, 500);
+    DrawTextAt(depth(g, u"BATTI_DX_ANT"_s), m_bold, 357, 440);
+    DrawTextAt(depth(g, u"BATTI_DX_POST"_s), m_bold, 357, 500);
+    DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 360, 591);
+    DrawTextAt(text(g, u"MARCA"_s), m_bold, 480, 591);
+    DrawTextAt(number(g, u"LARGHEZZA"_s) + u" / "_s + number(g, u"ALTEZZA"_s) + u" R "_s + number(g, u"RAGGIO"_s)
+                   + u' ' + text(g, u"COD_CATEGORIA"_s),
+               m_bold, 100, 610);
+}
+
+void TdmStampa::drawClosing()
+{
+    const QString company = text(*m_tbConfig, u"RAGSOC"_s);
+    DrawTextAt(company, m_bold, 175, 324);
+    DrawTextAt(u"Il team di "_s + company, m_bold, 35, 676);
+}
+
+QString PrintCertificate(db::Database &database, const QString &plate)
+{
+    TdmStampa stampa(database);
+    return stampa.BuildCertificate(plate);
+}

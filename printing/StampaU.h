@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace db {
+class Database;
+class DataSet;
+} // namespace db
+
+namespace rovenzia {
+class PdfLibrary;
+}
+
+// The custody certificate ("certificato di presa in carico gomme") of one
+// vehicle: the template "template_cert.pdf" with the company's header and
+// logo, the customer, the vehicle and its mounted and stored tyre sets drawn
+// over it, saved as "certificato_<plate>.pdf" in the documents folder.
+class TdmStampa : public QObject
+{
+    Q_OBJECT
+public:
+    // Throws rovenzia::EQVPDFError when the PDF library cannot be set up.
+    explicit TdmStampa(db::Database &database, QObject *parent = nullptr);
+    ~TdmStampa() override;
+
+    // Builds the certificate and gives the path of the saved file. An earlier
+    // certificate of the plate is replaced only by a complete new one: on any
+    // failure it stays as it was. When it cannot be replaced at all, says so
+    // and throws rovenzia::SilentAbort.
+    QString BuildCertificate(const QString &plate);
+
+    // Draws a text with its baseline at (X, Y), measured in points from the
+    // top-left corner of the page as the template's layout is.
+    void DrawTextAt(const QString &text, int font, int x, int y);
+    // Adds the picture of a file and draws it in a box given in the PDF
+    // library's measure (from the bottom-left corner; top is the upper edge).
+    void DrawImageFile(const QString &fileName, int left, int top, int width, int height);
+
+    void OpenMountedTyres(const QString &plate);
+    void OpenStoredTyres(const QString &plate);
+
+    db::DataSet *qryGomme() const { return m_qryGomme; }
+
+    // The certificate's file name for a plate: characters that could lead out
+    // of the documents folder (path separators, control characters) become "_".
+    static QString CertificateFileName(const QString &plate);
+
+private:
+    void openTyres(const QString &plate, const QString &mounted);
+    void drawCompanyHeader();
+    void drawMountedSet();
+    void drawStoredSet();
+    void drawClosing();
+    void drawLogo();
+
+    db::DataSet *m_qryGomme;
+    db::DataSet *m_tbConfig;
+    std::unique_ptr<rovenzia::PdfLibrary> m_pdf;
+    int m_regular = 0;
+    int m_bold = 0;
+};
+
+// Builds the certificate of the plate over the given connection and gives the
+// path of the saved PDF.
+QString PrintCertificate(db::Database &database, const QString &plate);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Reads PDFs back through poppler's command-line tools, as a viewer would.
+namespace pdfcheck {
+
+struct Word
+{
+    double xMin, yMin, xMax, yMax; // points from the top-left corner
+    QString text;
+};
+
+// Runs a tool and gives its standard output; fails the test on a time-out
+// or a non-zero exit.
+QByteArray run(const QString &program, const QStringList &arguments);
+
+// Every word of the first page with its box (pdftotext -bbox).
+QVector<Word> words(const QString &pdf);
+
+// The line of 12-point text whose first word starts at x with its baseline at
+// y (both in points from the top-left, within 2 points), up to the first gap
+// wider than a few blanks. The empty text when nothing starts there.
+QString textAt(const QVector<Word> &words, double x, double y);
+
+// pdfinfo's "Key: value" lines.
+QMap<QString, QString> info(const QString &pdf);
+
+// The first page rendered at 72 dots per inch, one pixel per point.
+QImage render(const QString &pdf);
+
+} // namespace pdfcheck
