@@ -47,12 +47,19 @@ DbError toDbError(Firebird::IStatus *status)
     long primary = (v[0] == isc_arg_gds) ? static_cast<long>(v[1]) : 0;
 
     // An exception raised by a procedure: its own message is what the user must read.
+    // The status holds the exception's name, then its message.
     if (primary == isc_except) {
-        for (const ISC_STATUS *p = v; *p != isc_arg_end;) {
-            if (p[0] == isc_arg_gds && p[1] == isc_random && p[2] == isc_arg_string)
-                return DbError(QString::fromUtf8(reinterpret_cast<const char *>(p[3])), primary);
+        QString found;
+        int strings = 0;
+        for (const ISC_STATUS *p = v; *p != isc_arg_end && strings < 2;) {
+            if (p[0] == isc_arg_gds && p[1] == isc_random && p[2] == isc_arg_string) {
+                found = QString::fromUtf8(reinterpret_cast<const char *>(p[3]));
+                ++strings;
+            }
             p += (p[0] == isc_arg_cstring) ? 3 : 2;
         }
+        if (strings > 0)
+            return DbError(found, primary);
     }
     char buffer[4096];
     util()->formatStatus(buffer, sizeof buffer, status);
