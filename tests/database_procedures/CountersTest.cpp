@@ -1,0 +1,133 @@
+// Customer codes, quote numbers and appointment keys handed out by procedures.
+
+#include "ProcedureTest.h"
+
+#include <optional>
+
+namespace {
+
+// ---- customer codes
+
+struct CustomerCounterCase
+{
+    std::optional<const char *> counter; // nullopt: the table has no row
+    QVariant next;                       // PROSSIMO_CODICE_CLIENTE: the last code handed out
+    const char *advanced;                // AGGIORNA_ULTIMO_CODICE: the new code, stored back
+};
+
+class CustomerCounter : public ProcedureTest, public ::testing::WithParamInterface<CustomerCounterCase>
+{
+};
+
+TEST_P(CustomerCounter, NextGivesTheLastCodeAndUpdateAdvancesIt)
+{
+    const CustomerCounterCase &c = GetParam();
+    exec(u"delete from NUMERATORE_CLIENTI"_s);
+    if (c.counter)
+        exec(u"insert into NUMERATORE_CLIENTI (ULTIMO_NUMERO) values (:N)"_s,
+             {{u"N"_s, QString::fromLatin1(*c.counter)}});
+
+    EXPECT_EQ(call(u"PROSSIMO_CODICE_CLIENTE"_s).value(u"CODCLI"_s), c.next);
+
+    const QString advanced = QString::fromLatin1(c.advanced);
+    EXPECT_EQ(call(u"AGGIORNA_ULTIMO_CODICE"_s).value(u"CODCLI"_s).toString(), advanced);
+    EXPECT_EQ(count(u"select count(*) from NUMERATORE_CLIENTI"_s), 1);
+    EXPECT_EQ(value(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), advanced);
+    // The next proposal starts from the code just handed out.
+    EXPECT_EQ(call(u"PROSSIMO_CODICE_CLIENTE"_s).value(u"CODCLI"_s).toString(), advanced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CustomerCounter,
+    ::testing::Values(CustomerCounterCase{"0", QVariant(u"0"_s), "00001"},
+                      CustomerCounterCase{"42", QVariant(u"42"_s), "00043"},
+                      CustomerCounterCase{"00042", QVariant(u"00042"_s), "00043"},
+                      CustomerCounterCase{"99999", QVariant(u"99999"_s), "100000"},
+                      CustomerCounterCase{"1234567", QVariant(u"1234567"_s), "1234568"},
+                      CustomerCounterCase{"", QVariant(u""_s), "00001"},
+                      CustomerCounterCase{std::nullopt, QVariant(), "00001"}));
+
+TEST_F(ProcedureTest, CustomerCounterThatIsNoNumberIsRefused)
+{
+    exec(u"update NUMERATORE_CLIENTI set ULTIMO_NUMERO = 'C12'"_s);
+    EXPECT_TRUE(mentions(refusal(u"AGGIORNA_ULTIMO_CODICE"_s, {}, {}), u"non è un numero valido"_s));
+    EXPECT_EQ(value(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"C12"_s);
+}
+
+// ---- quote numbers
+
+struct QuoteNumberCase
+{
+    int counter;
+    std::vector<int> existing; // numbers of quotes already in the table
+    int proposed;
+};
+
+class QuoteNumbers : public ProcedureTest, public ::testing::WithParamInterface<QuoteNumberCase>
+{
+protected:
+    void addQuote(int numero)
+    {
+        exec(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (:N, 'ADMIN')"_s, {{u"N"_s, numero}});
+    }
+    int proposal() { return call(u"PROSSIMO_NUMERO_PREV"_s).value(u"NUMERO"_s).toInt(); }
+    int counter() { return value(u"select ULTIMO_NUMERO from G_NUMERATORE_PREVENTIVI"_s).toInt(); }
+};
+
+TEST_P(QuoteNumbers, ProposalPassesCounterAndQuotesAndSavingAdvances)
+{
+    const QuoteNumberCase &c = GetParam();
+    exec(u"update G_NUMERATORE_PREVENTIVI set ULTIMO_NUMERO = :N"_s, {{u"N"_s, c.counter}});
+    for (int n : c.existing)
+        addQuote(n);
+
+    const int proposed = proposal();
+    EXPECT_EQ(proposed, c.proposed);
+    EXPECT_EQ(proposal(), proposed) << "taking a number must not advance the counter";
+
+    // The editor saves the new header with that number, then advances.
+    addQuote(proposed);
+    call(u"AGGIORNA_ULTIMO_NUMERO_PREV"_s);
+    EXPECT_EQ(counter(), proposed);
+    EXPECT_EQ(proposal(), proposed + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuoteNumbers,
+                         ::testing::Values(QuoteNumberCase{0, {}, 1}, QuoteNumberCase{5, {}, 6},
+                                           QuoteNumberCase{5, {3, 10}, 11}, QuoteNumberCase{20, {3, 7}, 21}));
+
+TEST_F(ProcedureTest, QuoteCounterWithoutRowIsRecreated)
+{
+    exec(u"delete from G_NUMERATORE_PREVENTIVI"_s);
+    EXPECT_EQ(call(u"PROSSIMO_NUMERO_PREV"_s).value(u"NUMERO"_s).toInt(), 1);
+    call(u"AGGIORNA_ULTIMO_NUMERO_PREV"_s);
+    EXPECT_EQ(value(u"select ULTIMO_NUMERO from G_NUMERATORE_PREVENTIVI"_s).toInt(), 1);
+    EXPECT_EQ(call(u"PROSSIMO_NUMERO_PREV"_s).value(u"NUMERO"_s).toInt(), 2);
+}
+
+// A saved header is read back by its number, so two headers never share one.
+TEST_F(ProcedureTest, QuoteNumberIsUnique)
+{
+    exec(u"insert into G_PREVENTIVI (NUMERO) values (7)"_s);
+    EXPECT_THROW(exec(u"insert into G_PREVENTIVI (NUMERO) values (7)"_s), db::DbError);
+    EXPECT_EQ(count(u"select count(*) from G_PREVENTIVI"_s), 1);
+}
+
+// ---- appointment keys
+
+TEST_F(ProcedureTest, AppointmentKeysAreFreshAlsoAfterImportedEvents)
+{
+    for (int id = 1; id <= 5; ++id)
+        exec(u"insert into AGD_EVENTS (ID, CAPTION) values (:ID, 'importato')"_s, {{u"ID"_s, id}});
+
+    const int first = call(u"AGGIORNA_ULTIMO_NUMERO_EVENT"_s).value(u"ID"_s).toInt();
+    EXPECT_GT(first, 5);
+    exec(u"insert into AGD_EVENTS (ID, CAPTION) values (:ID, 'nuovo')"_s, {{u"ID"_s, first}});
+    const int second = call(u"AGGIORNA_ULTIMO_NUMERO_EVENT"_s).value(u"ID"_s).toInt();
+    EXPECT_GT(second, first);
+
+    exec(u"insert into AGD_EVENTS (ID, CAPTION) values (500, 'importato dopo')"_s);
+    EXPECT_GT(call(u"AGGIORNA_ULTIMO_NUMERO_EVENT"_s).value(u"ID"_s).toInt(), 500);
+}
+
+} // namespace
