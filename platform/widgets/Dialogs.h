@@ -12,12 +12,15 @@ namespace rovenzia {
 // Every message box, question and file dialog of the program goes through
 // here, so that tests can script the answers and read what was shown.
 //
-// Scripted mode (on by default under the offscreen platform, where no user
-// can answer): nothing modal is ever shown. Each box is recorded and answered
-// from the queue; with an empty queue it gets its default answer: Ok for a
-// message, No for a Yes/No question, Cancel for Yes/No/Cancel and no file
-// name for a file dialog. Outside scripted mode a queued answer is still used
-// first, without showing the box.
+// Queued answers go to questions (in order) and queued file names to file
+// dialogs; a queued answer is used without showing anything, in any mode.
+// Plain messages take nothing from the queue.
+//
+// Scripted mode (on by default under the offscreen platform, where nobody can
+// answer): nothing modal is ever shown, and every box is recorded in
+// shownMessages(). A question with an empty queue gets the answer that
+// changes nothing: No for Yes/No, Cancel for Yes/No/Cancel; a file dialog
+// gives no file name; a message counts as seen.
 class Dialogs
 {
 public:
@@ -27,11 +30,9 @@ public:
     {
         Kind kind;
         QString caption;
-        QString text;
-        // The button answered, or for file dialogs the file name given
-        // (empty when cancelled).
-        QMessageBox::StandardButton answer;
-        QString fileName;
+        QString text; // for file dialogs: the folder or file offered
+        QMessageBox::StandardButton answer; // for file dialogs: Ok, or Cancel when no name
+        QString fileName; // file dialogs only
     };
 
     static void plain(const QString &text, const QString &caption = defaultCaption(), QWidget *parent = nullptr);

@@ -42,6 +42,7 @@ TEST_F(SettingsStoreTest, AnyNameAndValueRoundTrips)
         {u"riga\nnuova"_s, u"primo\r\nsecondo"_s},
         {u"Città \"virgolette\" [sezione]"_s, u"àèìòù €"_s},
         {u"#commento;"_s, u""_s},
+        {u"tab\tnul"_s + QChar(0), QString(QChar(0)) + u"\u0001"_s},
         {u""_s, u"valore predefinito"_s},
     };
     for (const auto &[name, value] : cases)
