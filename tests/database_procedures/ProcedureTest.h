@@ -3,56 +3,31 @@
 // A fresh copy of the template database per test, opened through the
 // program's own connection, with small helpers for the procedure tests.
 
-#include "database/Database.h"
 #include "database/DataSet.h"
 #include "database/DbError.h"
+#include "database/StoredProc.h"
+#include "tests/support/TestDatabase.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QVariantMap>
 #include <gtest/gtest.h>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
-class ProcedureTest : public ::testing::Test
+class ProcedureTest : public testsupport::DatabaseTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        const QString path = m_dir.filePath(u"ROVENZIA.FDB"_s);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(ROVENZIA_TEST_TEMPLATE_DB), path));
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        m_db = std::make_unique<db::Database>();
-        m_db->setDatabaseName(path);
-        m_db->open();
-    }
-
-    void TearDown() override
-    {
-        if (m_db)
-            m_db->close();
-        m_db.reset();
-    }
-
-    db::Database &database() { return *m_db; }
-
     // A statement without rows (committed at once, as the program does).
-    QVariantMap exec(const QString &sql, const QVariantMap &params = {}) { return m_db->execute(sql, params); }
+    QVariantMap exec(const QString &sql, const QVariantMap &params = {}) { return database().execute(sql, params); }
 
-    // EXECUTE PROCEDURE name(:A, :B, ...) with the parameters in the given order.
+    // Executes a procedure as the windows do: the parameter list comes from
+    // the database, `names` only documents the inputs the call site sets.
     QVariantMap call(const QString &procedure, const QStringList &names = {}, const QVariantMap &params = {})
     {
-        QString sql = u"EXECUTE PROCEDURE "_s + procedure;
-        if (!names.isEmpty()) {
-            QStringList markers;
-            for (const QString &n : names)
-                markers << u":"_s + n;
-            sql += u"("_s + markers.join(u", "_s) + u")"_s;
-        }
-        return m_db->execute(sql, params);
+        db::StoredProc sp(database(), procedure);
+        for (const QString &n : names)
+            sp.setParam(n, params.value(n));
+        sp.execProc();
+        return sp.outputs();
     }
 
     // The Italian message of a call that must be refused.
@@ -76,14 +51,14 @@ protected:
                                              << fragment.toStdString() << "\"";
     }
 
-    QVariant value(const QString &sql, const QVariantMap &params = {}) { return m_db->selectValue(sql, params); }
+    QVariant value(const QString &sql, const QVariantMap &params = {}) { return database().selectValue(sql, params); }
 
     int count(const QString &sql, const QVariantMap &params = {}) { return value(sql, params).toInt(); }
 
     // The first row of a query, field by field (empty when there is none).
     QVariantMap row(const QString &sql, const QVariantMap &params = {})
     {
-        db::DataSet ds(*m_db);
+        db::DataSet ds(database());
         ds.setSql(sql);
         for (auto it = params.begin(); it != params.end(); ++it)
             ds.setParam(it.key(), it.value());
@@ -126,8 +101,4 @@ protected:
     {
         return row(u"select * from GOMME where ID_TRENO_GOMMA = :ID"_s, {{u"ID"_s, id}});
     }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<db::Database> m_db;
 };
