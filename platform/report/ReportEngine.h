@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace rovenzia::report {
+
+class ReportDataSource;
+
+// Prints a band-based layout file (the .fr3 subset described in
+// templates/README.md, "Report layouts") over named datasets.
+//
+// Typical use:
+//     ReportEngine report;
+//     report.loadFromFile(TemplatesFolder() + u"report.fr3"_s); // missing: empty report, no message
+//     report.setDataSource(u"frDtsStock"_s, &stock);
+//     report.showPreview(this);                                 // or exportToPdf(), print()
+//
+// Pages are laid out once (prepare(): counts the pages, which [TotalPages#]
+// needs, by measuring bands without painting) and then painted one at a
+// time from where that page starts, so no output keeps every page in memory.
+class ReportEngine
+{
+public:
+    struct TextItem
+    {
+        QString text;
+        QRectF rect; // px at 96 dpi from the top left corner of the paper
+    };
+
+    ReportEngine();
+    ~ReportEngine();
+    ReportEngine(const ReportEngine &) = delete;
+    ReportEngine &operator=(const ReportEngine &) = delete;
+
+    // Forgets the layout (an empty report); data sources stay bound.
+    void clear();
+    // Clears, then reads the layout. A missing or unreadable file leaves the
+    // report empty and returns false; it is not an error the user sees.
+    bool loadFromFile(const QString &fileName);
+    bool loadFromData(const QByteArray &data, const QString &baseFolder = QString());
+    bool isEmpty() const;
+
+    // Binds a dataset name of the layout ("frDtsStock") to a source, which the
+    // engine does not own. nullptr unbinds.
+    void setDataSource(const QString &name, ReportDataSource *source);
+
+    // What [Date] and [Time] print; the time of preparation when not set.
+    void setDateTime(const QDateTime &now);
+
+    // Lays the report out afresh: fetches every source, counts the pages.
+    // Output calls prepare themselves when nothing changed since the last one
+    // is not known; call it again after the data changed.
+    int prepare();
+    // Pages of the prepared report; 0 for an empty report.
+    int pageCount();
+
+    // Paper of the layout (A4 portrait for an empty report).
+    QPageLayout pageLayout() const;
+
+    // Paints one page (from 0) with the painter, whose device's logical dpi
+    // gives the scale; the origin is the top left corner of the paper.
+    void renderPage(int page, QPainter &painter);
+    QImage pageImage(int page, double dpi);
+    // The texts printed on a page, for searching.
+    std::vector<TextItem> pageTexts(int page);
+
+    // Writes every page to a PDF file (an empty report gives one blank page).
+    bool exportToPdf(const QString &fileName);
+    // Writes every page as a JPEG picture: "name.jpg" for a single page, else
+    // "name_1.jpg", "name_2.jpg", ... Gives the files written.
+    QStringList exportToJpeg(const QString &fileName, double dpi = 150);
+    // Prints the pages of the printer's range (all when it has none).
+    bool print(QPrinter &printer);
+
+    // The preview window, modal; returns when the user closes it.
+    void showPreview(QWidget *parent = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace rovenzia::report
