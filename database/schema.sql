@@ -42,7 +42,7 @@ CREATE TABLE G_UTENTI (
   NOME       VARCHAR(50) NOT NULL,
   PASSWD     VARCHAR(128),
   EMAIL      VARCHAR(60),
-  IS_ADMIN   VARCHAR(1) NOT NULL,
+  IS_ADMIN   VARCHAR(1) DEFAULT 'N' NOT NULL,
   CONSTRAINT PK_G_UTENTI PRIMARY KEY (COD_UTENTE)
 );
 
@@ -547,6 +547,12 @@ BEGIN
                   WHERE G.ID_TRENO_GOMMA = :IDTRENOSTOCK AND G.TARGA = :TARGA)) THEN
     EXCEPTION E_ROVENZIA 'Cambio gomme: il treno a stock (' || IDTRENOSTOCK ||
                          ') non appartiene al veicolo ' || TARGA;
+  IF (NOT EXISTS(SELECT 1 FROM GOMME G
+                  WHERE G.ID_TRENO_GOMMA = :IDTRENOMONTATE AND G.FLG_MONTATE = 'S')) THEN
+    EXCEPTION E_ROVENZIA 'Cambio gomme: il treno ' || IDTRENOMONTATE || ' non risulta montato';
+  IF (NOT EXISTS(SELECT 1 FROM GOMME G
+                  WHERE G.ID_TRENO_GOMMA = :IDTRENOSTOCK AND G.FLG_STOCK = 'S')) THEN
+    EXCEPTION E_ROVENZIA 'Cambio gomme: il treno ' || IDTRENOSTOCK || ' non risulta a stock';
 
   ORA = CURRENT_TIMESTAMP(0);
 

@@ -165,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeOverRefusal{"StoredIsFree", "AB123CD", Pick::Mounted, Pick::Free, "il treno a stock"},
         ChangeOverRefusal{"MissingSet", "AB123CD", Pick::Missing, Pick::Stored, "il treno montato"},
         ChangeOverRefusal{"SameSet", "AB123CD", Pick::Mounted, Pick::Mounted, "coincidono"},
+        ChangeOverRefusal{"SetsSwapped", "AB123CD", Pick::Stored, Pick::Mounted, "non risulta montato"},
         ChangeOverRefusal{"SetsOfAnotherPlate", "ZZ999ZZ", Pick::Mounted, Pick::Stored, "non appartiene al veicolo ZZ999ZZ"},
         ChangeOverRefusal{"NoPlate", "", Pick::Mounted, Pick::Stored, "targa non indicata"}),
     [](const ::testing::TestParamInfo<ChangeOverRefusal> &info) { return std::string(info.param.name); });
