@@ -75,7 +75,7 @@ int main(int argc, char **argv)
 
     // The company header and logo take the band above this rule.
     p.setPen(QPen(rule, 0.8));
-    p.drawLine(QPointF(36, 145), QPointF(559, 145));
+    p.drawLine(QPointF(36, 145), QPointF(582, 145));
 
     p.setPen(Qt::black);
     centred(p, 0, 595, 174, QStringLiteral("CERTIFICATO DI PRESA IN CARICO GOMME"), font(15, true));
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
 
     // Tread depth per wheel: the stored set on the left, the mounted one on
     // the right; front wheels in the first row, rear wheels in the second.
-    const double tableLeft = 270, tableMid = 433, tableRight = 588;
+    const double tableLeft = 270, tableMid = 433, tableRight = 582;
     const double tableTop = 405, rowSplit = 485, tableBottom = 537;
     p.setPen(Qt::black);
     text(p, tableLeft, 398, QStringLiteral("Spessore del battistrada"), heading);
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
     p.setPen(Qt::black);
     text(p, 46, 585, QStringLiteral("Gomme in deposito"), heading);
     p.setPen(QPen(rule, 0.5));
-    p.drawLine(QPointF(46, 589), QPointF(585, 589));
+    p.drawLine(QPointF(46, 589), QPointF(582, 589));
     p.setPen(Qt::black);
     captionBefore(p, left(360), baseline(591), QStringLiteral("Tipo:"), caption);
     captionBefore(p, left(480), baseline(591), QStringLiteral("Marca:"), caption);
@@ -144,9 +144,9 @@ int main(int argc, char **argv)
     text(p, 46, 683, QStringLiteral("Cordiali saluti,"), caption);
     text(p, 360, 745, QStringLiteral("Firma del cliente per accettazione"), caption);
     p.setPen(QPen(Qt::black, 0.6));
-    p.drawLine(QPointF(360, 785), QPointF(565, 785));
+    p.drawLine(QPointF(360, 785), QPointF(582, 785));
     p.setPen(QPen(rule, 0.8));
-    p.drawLine(QPointF(36, 805), QPointF(559, 805));
+    p.drawLine(QPointF(36, 805), QPointF(582, 805));
 
     return p.end() ? 0 : 1;
 }

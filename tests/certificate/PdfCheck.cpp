@@ -1,5 +1,7 @@
 #include "tests/certificate/PdfCheck.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +81,30 @@ QMap<QString, QString> info(const QString &pdf)
             result.insert(match.captured(1), match.captured(2).trimmed());
     }
     return result;
+}
+
+Unwritable::Unwritable(const QString &path)
+    : m_path(path)
+{
+    if (::geteuid() == 0) {
+        QProcess chattr;
+        chattr.start(u"chattr"_s, {u"+i"_s, path});
+        m_immutable = chattr.waitForFinished(10000) && chattr.exitCode() == 0;
+    } else {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    m_ok = !QFileInfo(path).isWritable();
+}
+
+Unwritable::~Unwritable()
+{
+    if (m_immutable) {
+        QProcess chattr;
+        chattr.start(u"chattr"_s, {u"-i"_s, m_path});
+        chattr.waitForFinished(10000);
+    } else {
+        QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 }
 
 QImage render(const QString &pdf)

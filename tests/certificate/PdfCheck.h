@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMap>
 #include <QString>
+#include <QFileDevice>
 #include <QStringList>
 #include <QVector>
 
@@ -29,6 +30,24 @@ QString textAt(const QVector<Word> &words, double x, double y);
 
 // pdfinfo's "Key: value" lines.
 QMap<QString, QString> info(const QString &pdf);
+
+// Makes a file or folder unwritable for this process while it lives: by its
+// permissions, or for root, whom permissions do not stop, by the immutable
+// attribute. ok() is false where neither works.
+class Unwritable
+{
+public:
+    explicit Unwritable(const QString &path);
+    ~Unwritable();
+    Unwritable(const Unwritable &) = delete;
+    Unwritable &operator=(const Unwritable &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+    bool m_ok = false;
+};
 
 // The first page rendered at 72 dots per inch, one pixel per point.
 QImage render(const QString &pdf);

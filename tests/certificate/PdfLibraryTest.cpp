@@ -5,6 +5,7 @@
 #include "platform/pdf/QVPDFUtils.h"
 #include "tests/certificate/PdfCheck.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -158,18 +159,27 @@ TEST_F(PdfLibraryTest, FailuresGiveZeroAndTheirCode)
 
 TEST_F(PdfLibraryTest, FailedSaveLeavesTheOldFile)
 {
-    QFile old(out());
+    const QString folder = dir.filePath(u"docs"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + u"/certificato.pdf"_s;
+    QFile old(target);
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old certificate");
     old.close();
-    // A folder in the way of the file: nothing can be written there.
+    {
+        pdfcheck::Unwritable locked(folder);
+        if (!locked.ok())
+            GTEST_SKIP() << "cannot make a folder unwritable here";
+        EXPECT_EQ(pdf.SaveToFile(target), 0);
+        EXPECT_EQ(pdf.LastErrorCode(), 403);
+    }
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old certificate"));
+    old.close();
+    // A folder in the way of the file: nothing can be written there either.
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"taken.pdf"_s));
     EXPECT_EQ(pdf.SaveToFile(dir.filePath(u"taken.pdf"_s)), 0);
     EXPECT_EQ(pdf.LastErrorCode(), 403);
-    ASSERT_EQ(pdf.SaveToFile(out()), 1);
-    QFile saved(out());
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(saved.readAll().startsWith("%PDF-"));
 }
 
 TEST(CheckPDFResult, MessagesNameTheFileAndTheCause)
