@@ -8,6 +8,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,11 @@ struct SendCase
     QString senderName;
     QByteArray expectedBody;
 };
+
+void PrintTo(const SendCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SendBody : public ::testing::TestWithParam<SendCase>
 {};
@@ -136,6 +145,11 @@ struct SendReply
     QString status, code, message, remaining;
 };
 
+void PrintTo(const SendReply &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SendReplyParse : public ::testing::TestWithParam<SendReply>
 {};
 
@@ -179,6 +193,11 @@ struct CreditReply
     double credit;
     int basic, classic;
 };
+
+void PrintTo(const CreditReply &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class CreditReplyParse : public ::testing::TestWithParam<CreditReply>
 {
@@ -319,14 +338,41 @@ TEST(HttpClient, IgnoresProxiesFromTheEnvironment)
     EXPECT_EQ(reply.body, "ok");
 }
 
-TEST(HttpClient, HttpsRefusesAPeerWithoutAValidCertificate)
+TEST(HttpClient, HttpsChecksTheServerCertificate)
 {
-    // The peer speaks plain HTTP: the TLS handshake cannot succeed.
-    HttpListener listener("status=success");
-    rovenzia::HttpClient client;
-    client.setTotalTimeout(3s);
-    const rovenzia::HttpReply reply
-        = client.postForm(u"https://127.0.0.1:%1/api"_s.arg(listener.port()), "a=1&");
+    // A TLS peer with a self-signed certificate: the handshake itself works,
+    // the certificate is what gets the exchange refused.
+    if (QStandardPaths::findExecutable(u"openssl"_s).isEmpty())
+        GTEST_SKIP() << "openssl is not installed";
+    QTemporaryDir dir;
+    QProcess make;
+    make.start(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"1"_s,
+                              u"-subj"_s, u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s,
+                              u"-keyout"_s, dir.filePath(u"key.pem"_s), u"-out"_s, dir.filePath(u"cert.pem"_s)});
+    ASSERT_TRUE(make.waitForFinished(20000) && make.exitCode() == 0) << make.readAllStandardError().toStdString();
+
+    quint16 port = 0;
+    {
+        HttpListener::ClosedPort free;
+        port = free.port();
+    }
+    QProcess server;
+    server.start(u"openssl"_s, {u"s_server"_s, u"-quiet"_s, u"-www"_s, u"-accept"_s, u"127.0.0.1:%1"_s.arg(port),
+                                u"-cert"_s, dir.filePath(u"cert.pem"_s), u"-key"_s, dir.filePath(u"key.pem"_s)});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QElapsedTimer timer;
+    timer.start();
+    rovenzia::HttpReply reply;
+    do { // until the server listens, at most 10 s
+        QThread::msleep(100);
+        rovenzia::HttpClient client;
+        client.setTotalTimeout(3s);
+        reply = client.postForm(u"https://127.0.0.1:%1/"_s.arg(port), "a=1&");
+    } while (reply.error.contains(u"connessione rifiutata"_s) && timer.elapsed() < 10000);
+    server.kill();
+    server.waitForFinished(5000);
+
     EXPECT_FALSE(reply.ok);
-    EXPECT_TRUE(reply.error.startsWith(u"Errore di comunicazione HTTP: "_s)) << reply.error.toStdString();
+    EXPECT_TRUE(reply.error.startsWith(u"Errore di comunicazione HTTP: certificato del server non valido"_s))
+        << reply.error.toStdString();
 }
