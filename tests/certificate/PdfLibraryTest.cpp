@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -75,6 +76,29 @@ TEST_F(PdfLibraryTest, TextsLandAtTheirBaselineOverTheTemplate)
     for (const auto &w : words)
         caption = caption || w.text == u"CERTIFICATO"_s;
     EXPECT_TRUE(caption);
+}
+
+TEST_F(PdfLibraryTest, DrawingOverItsOwnOutputKeepsEarlierTexts)
+{
+    // A document this library wrote keeps its page contents as a list of
+    // parts; drawing over it again adds to them.
+    ASSERT_NE(pdf.AddStandardFont(PdfLibrary::Courier), 0);
+    ASSERT_EQ(pdf.DrawText(50, 700, u"first round"_s), 1);
+    ASSERT_EQ(pdf.SaveToFile(out()), 1);
+
+    PdfLibrary again;
+    ASSERT_EQ(again.LoadFromFile(out(), QString()), 1);
+    ASSERT_NE(again.AddStandardFont(PdfLibrary::Helvetica), 0);
+    ASSERT_EQ(again.DrawText(50, 600, u"second round"_s), 1);
+    const QString second = dir.filePath(u"second.pdf"_s);
+    ASSERT_EQ(again.SaveToFile(second), 1);
+
+    const auto words = pdfcheck::words(second);
+    EXPECT_EQ(pdfcheck::textAt(words, 50, 242), u"second round"_s);
+    bool first = false;
+    for (const auto &w : words)
+        first = first || (w.text == u"first"_s && std::abs(w.xMin - 50) < 2);
+    EXPECT_TRUE(first);
 }
 
 TEST_F(PdfLibraryTest, PageSizeAndDocumentInformation)
