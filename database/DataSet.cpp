@@ -747,6 +747,7 @@ void DataSet::post()
     }
     if (inserting) {
         const int at = std::clamp(m_insertAt, 0, m_rows.rowCount());
+        emit rowAboutToBeInserted(at);
         m_rows.insertRow(at, m_editValues);
         m_current = at;
         m_state = DataSetState::Browse;
@@ -818,6 +819,7 @@ void DataSet::deleteRecord()
     m_oldValues.clear();
     m_database.transaction().commitWork();
     const int removed = m_current;
+    emit rowAboutToBeRemoved(removed);
     m_rows.removeRow(removed);
     emit rowRemoved(removed);
     if (m_current >= m_rows.rowCount())

@@ -159,7 +159,9 @@ signals:
     void currentRowChanged(int row);
     void currentValuesChanged();
     void rowsAppended(int first, int last);
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
     void rowsReordered();

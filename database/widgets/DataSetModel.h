@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+#include "database/DataSet.h"
+
+namespace db {
+
+// A table model over a dataset: the rows fetched so far, more on demand
+// (lazy fetch), header sort through the dataset, check-box columns for flags.
+class DataSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct Column
+    {
+        QString field;
+        QString title;
+        // Check-box column: ticked when the value equals this text ('S', '1', …).
+        QString checkedValue;
+        bool checkBox = false;
+        Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+        std::function<QString(const QVariant &)> format; // display text; default by type
+    };
+    // Extra roles per cell (colours, fonts): return an invalid QVariant for the default.
+    using Styler = std::function<QVariant(const DataSet &, int row, const QString &field, int role)>;
+
+    explicit DataSetModel(DataSet *dataSet, QObject *parent = nullptr);
+
+    DataSet *dataSet() const { return m_dataSet; }
+    // Without columns the model shows every field with its name as title.
+    Column &addColumn(const QString &field, const QString &title);
+    void addCheckColumn(const QString &field, const QString &title, const QString &checkedValue = QStringLiteral("S"));
+    const std::vector<Column> &columns() const { return m_columns; }
+    QString fieldAt(int column) const;
+    int columnOf(const QString &field) const;
+    void setStyler(Styler styler) { m_styler = std::move(styler); }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Default display text of a value: dates dd/mm/yyyy, numbers in the shortest form with a comma.
+    static QString displayText(const QVariant &value);
+
+private:
+    void resetFromDataSet();
+    void rowsArrived(int first, int last);
+    void rowAboutToBeInserted(int row);
+    void rowInsertedInDataSet(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemovedFromDataSet(int row);
+    void rowChangedInDataSet(int row);
+
+    QPointer<DataSet> m_dataSet;
+    std::vector<Column> m_columns;
+    Styler m_styler;
+    int m_rows = 0; // the rows announced to the views
+    bool m_announcing = false;
+    bool m_pendingInsert = false;
+    bool m_pendingRemove = false;
+};
+
+} // namespace db

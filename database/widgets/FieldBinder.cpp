@@ -1,0 +1,198 @@
+#include "database/widgets/FieldBinder.h"
+
+#include "platform/widgets/DatePicker.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+#include "database/widgets/DataSetModel.h"
+
+namespace db {
+
+FieldBinder::FieldBinder(DataSet *dataSet, QObject *parent)
+    : QObject(parent)
+    , m_dataSet(dataSet)
+{
+    for (auto signal : {&DataSet::opened, &DataSet::closed, &DataSet::stateChanged, &DataSet::currentValuesChanged})
+        connect(dataSet, signal, this, &FieldBinder::refresh);
+    connect(dataSet, &DataSet::currentRowChanged, this, &FieldBinder::refresh);
+}
+
+bool FieldBinder::ready() const
+{
+    return m_dataSet && m_dataSet->isActive() && (m_dataSet->isEditing() || m_dataSet->recNo() >= 0);
+}
+
+void FieldBinder::write(const QString &field, const QVariant &value)
+{
+    if (m_refreshing || !ready())
+        return;
+    if (!m_dataSet->isEditing())
+        m_dataSet->edit();
+    m_dataSet->fieldByName(field).setValue(value);
+    emit fieldEdited(field);
+}
+
+void FieldBinder::add(QWidget *widget, const QString &field, std::function<void(const QVariant &)> show)
+{
+    m_bindings.push_back({widget, field, std::move(show)});
+    refresh();
+}
+
+void FieldBinder::refresh()
+{
+    if (!m_dataSet)
+        return;
+    m_refreshing = true;
+    const bool hasRecord = ready();
+    for (const Binding &b : m_bindings) {
+        if (!b.widget)
+            continue;
+        const int idx = m_dataSet->fieldIndex(b.field);
+        const QVariant v = (hasRecord && idx >= 0) ? m_dataSet->field(idx).value() : QVariant();
+        const QSignalBlocker block(b.widget);
+        b.show(v);
+    }
+    m_refreshing = false;
+}
+
+void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
+{
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field, upperCase](const QString &text) {
+        if (upperCase && text != text.toUpper()) {
+            const int pos = edit->cursorPosition();
+            edit->setText(text.toUpper());
+            edit->setCursorPosition(pos);
+        }
+        write(field, upperCase ? text.toUpper() : text);
+    });
+    add(edit, field, [this, edit, field](const QVariant &v) {
+        const int idx = m_dataSet->fieldIndex(field);
+        if (idx >= 0 && m_dataSet->fieldDef(idx).type == FieldType::String && m_dataSet->fieldDef(idx).size > 0)
+            edit->setMaxLength(m_dataSet->fieldDef(idx).size);
+        const QString text = DataSetModel::displayText(v);
+        if (edit->text() != text)
+            edit->setText(text);
+    });
+}
+
+void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
+{
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field] { write(field, edit->toPlainText()); });
+    add(edit, field, [edit](const QVariant &v) {
+        if (edit->toPlainText() != v.toString())
+            edit->setPlainText(v.toString());
+    });
+}
+
+void FieldBinder::bind(QCheckBox *box, const QString &field, const QString &checked, const QString &unchecked)
+{
+    connect(box, &QCheckBox::toggled, this, [this, field, checked, unchecked](bool on) { write(field, on ? checked : unchecked); });
+    add(box, field, [box, checked](const QVariant &v) { box->setChecked(v.toString() == checked); });
+}
+
+void FieldBinder::fillLookup(QComboBox *combo, DataSet *lookup, const QString &keyField, const QString &displayField,
+                             bool allowEmpty)
+{
+    if (lookup && !lookup->isActive())
+        lookup->open(); // before clearing: its `opened` may refill the combo
+    const QSignalBlocker block(combo);
+    const QVariant current = combo->currentData();
+    combo->clear();
+    if (allowEmpty)
+        combo->addItem(QString(), QVariant());
+    if (lookup) {
+        lookup->fetchAll();
+        const int k = lookup->fieldIndex(keyField);
+        const int d = lookup->fieldIndex(displayField);
+        for (int r = 0; r < lookup->recordCount(); ++r)
+            combo->addItem(DataSetModel::displayText(lookup->valueAt(r, d)), lookup->valueAt(r, k));
+    }
+    combo->setCurrentIndex(std::max(0, combo->findData(current)));
+}
+
+void FieldBinder::bindLookup(QComboBox *combo, const QString &field, DataSet *lookup, const QString &keyField,
+                             const QString &displayField, bool allowEmpty)
+{
+    auto refill = [this, combo, lookup, keyField, displayField, allowEmpty] {
+        if (!combo)
+            return;
+        fillLookup(combo, lookup, keyField, displayField, allowEmpty);
+        refresh();
+    };
+    if (lookup) {
+        connect(lookup, &DataSet::opened, combo, refill);
+        connect(lookup, &DataSet::rowsReordered, combo, refill);
+        connect(lookup, &DataSet::rowInserted, combo, refill);
+        connect(lookup, &DataSet::rowRemoved, combo, refill);
+        connect(lookup, &DataSet::rowChanged, combo, refill);
+    }
+    fillLookup(combo, lookup, keyField, displayField, allowEmpty);
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field](int) { write(field, combo->currentData()); });
+    add(combo, field, [combo](const QVariant &v) {
+        int i = v.isNull() ? combo->findData(QVariant()) : combo->findData(v);
+        if (i < 0 && !v.isNull())
+            i = combo->findData(v.toString());
+        combo->setCurrentIndex(i);
+    });
+}
+
+void FieldBinder::bind(QComboBox *combo, const QString &field)
+{
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field](int) {
+        const QVariant data = combo->currentData();
+        write(field, data.isValid() ? data : QVariant(combo->currentText()));
+    });
+    if (combo->isEditable())
+        connect(combo, &QComboBox::editTextChanged, this, [this, field](const QString &t) { write(field, t); });
+    add(combo, field, [combo](const QVariant &v) {
+        int i = combo->findData(v);
+        if (i < 0)
+            i = combo->findText(v.toString());
+        if (i < 0 && combo->isEditable())
+            combo->setEditText(v.toString());
+        else
+            combo->setCurrentIndex(i);
+    });
+}
+
+void FieldBinder::bind(QDoubleSpinBox *spin, const QString &field)
+{
+    connect(spin, &QDoubleSpinBox::valueChanged, this, [this, field](double v) { write(field, v); });
+    add(spin, field, [spin](const QVariant &v) { spin->setValue(v.isNull() ? spin->minimum() : v.toDouble()); });
+}
+
+void FieldBinder::bind(QSpinBox *spin, const QString &field)
+{
+    connect(spin, &QSpinBox::valueChanged, this, [this, field](int v) { write(field, v); });
+    add(spin, field, [spin](const QVariant &v) { spin->setValue(v.isNull() ? spin->minimum() : v.toInt()); });
+}
+
+void FieldBinder::bind(rovenzia::DatePicker *picker, const QString &field)
+{
+    auto store = [this, picker, field] {
+        write(field, picker->showCheckbox() && !picker->isChecked() ? QVariant() : QVariant(picker->date()));
+    };
+    connect(picker, &rovenzia::DatePicker::dateChanged, this, store);
+    connect(picker, &rovenzia::DatePicker::checkedChanged, this, store);
+    add(picker, field, [picker](const QVariant &v) {
+        const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+        if (picker->showCheckbox())
+            picker->setChecked(d.isValid());
+        if (d.isValid())
+            picker->setDate(d);
+    });
+}
+
+void FieldBinder::bind(QLabel *label, const QString &field)
+{
+    add(label, field, [label](const QVariant &v) { label->setText(DataSetModel::displayText(v)); });
+}
+
+} // namespace db

@@ -1,0 +1,109 @@
+#include "database/DataSet.h"
+#include "database/Statement.h"
+#include "database/widgets/DataSetGrid.h"
+#include "database/widgets/DataSetModel.h"
+#include "database/widgets/FieldBinder.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace db;
+
+namespace {
+
+class ModelTest : public testsupport::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        testDb.exec(QStringLiteral("create table T_ROW (ID integer not null primary key, NAME varchar(20), FLAG varchar(1))"));
+        Statement insert(database());
+        insert.prepare(QStringLiteral("insert into T_ROW values (:ID, :NAME, :FLAG)"));
+        for (int i = 1; i <= 1500; ++i)
+            insert.execute({{QStringLiteral("ID"), i},
+                            {QStringLiteral("NAME"), QStringLiteral("N%1").arg(1500 - i, 4, 10, QLatin1Char('0'))},
+                            {QStringLiteral("FLAG"), i % 2 ? QStringLiteral("S") : QStringLiteral("N")}});
+        database().transaction().commitRetaining();
+    }
+};
+
+TEST_F(ModelTest, ShowsRowsLazilySortsAndFollowsEdits)
+{
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ROW"));
+    DataSetModel model(&ds);
+    model.addColumn(QStringLiteral("ID"), QStringLiteral("Codice"));
+    model.addColumn(QStringLiteral("NAME"), QStringLiteral("Nome"));
+    model.addCheckColumn(QStringLiteral("FLAG"), QStringLiteral("Flag"));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ds.open();
+    EXPECT_LT(model.rowCount(), 10);
+    EXPECT_TRUE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    EXPECT_GT(model.rowCount(), 100);
+    EXPECT_LT(ds.recordCount(), 1500);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Nome"));
+    EXPECT_EQ(model.index(0, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+
+    model.sort(1, Qt::AscendingOrder);
+    EXPECT_EQ(model.rowCount(), 1500);
+    EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("N0000"));
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("1500"));
+
+    ds.first();
+    ds.edit();
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("CAMBIATO"));
+    ds.post();
+    EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("CAMBIATO"));
+    ds.deleteRecord();
+    EXPECT_EQ(model.rowCount(), 1499);
+}
+
+TEST_F(ModelTest, GridAndBoundControlsFollowTheCurrentRecord)
+{
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ROW"));
+    DataSet lookup(database());
+    lookup.setSql(QStringLiteral("select ID, NAME from T_ROW where ID <= 3 order by ID"));
+    DataSetGrid grid(&ds);
+    QLineEdit name;
+    QCheckBox flag;
+    QComboBox combo;
+    FieldBinder binder(&ds);
+    binder.bind(&name, QStringLiteral("NAME"), true);
+    binder.bind(&flag, QStringLiteral("FLAG"));
+    binder.bindLookup(&combo, QStringLiteral("NAME"), &lookup, QStringLiteral("NAME"), QStringLiteral("ID"));
+    ds.open();
+    EXPECT_EQ(name.text(), QStringLiteral("N1499"));
+    EXPECT_TRUE(flag.isChecked());
+    EXPECT_EQ(name.maxLength(), 20);
+
+    grid.dataModel()->fetchMore(QModelIndex());
+    grid.selectRow(1);
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_EQ(name.text(), QStringLiteral("N1498"));
+
+    ds.setRecNo(0);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+
+    QTest::keyClicks(&name, QStringLiteral("x"));
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(ds[QStringLiteral("NAME")].asString(), QStringLiteral("N1499X")) << "upper-case edit";
+    flag.setChecked(false);
+    EXPECT_EQ(ds[QStringLiteral("FLAG")].asString(), QStringLiteral("N"));
+    ds.post();
+    EXPECT_EQ(testDb.value(QStringLiteral("select NAME || FLAG from T_ROW where ID = 1")).toString(), QStringLiteral("N1499XN"));
+
+    EXPECT_EQ(combo.count(), 4); // the empty item and three rows
+    combo.setCurrentIndex(2);
+    EXPECT_EQ(ds[QStringLiteral("NAME")].asString(), QStringLiteral("N1498"));
+    ds.cancel();
+    EXPECT_EQ(name.text(), QStringLiteral("N1499X"));
+}
+
+} // namespace
