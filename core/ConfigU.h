@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -212,10 +213,21 @@ public:
     // The number the SMS "Test" button sends to.
     static QString TestSmsNumber();
 
+    // ---- set-up
+    // The folder where "firebird.conf" marks an installation with the default
+    // database file (the program's folder unless set).
+    void setProgramFolder(const QString &folder);
+    // "{commondocuments}/Rovenzia 3/Database/ROVENZIA.FDB", expanded.
+    static QString DefaultDatabaseFileName();
+    // What "Importa i vecchi dati" opens (the legacy import window).
+    void setLegacyImport(std::function<void(QWidget *owner)> open);
+    // The dataset the record toolbar acts on: the focused data-aware
+    // control's on the tab shown, else the tab's own.
+    db::DataSet *NavigatorDataSet() const;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,0 +1,382 @@
+#include "core/ConfigGrid.h"
+
+#include "core/ConfigU.h"
+#include "database/widgets/DataSetModel.h"
+#include "platform/Errors.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int FetchStep = 200;
+
+// A number typed in a grid cell: decimal comma or point, blanks around.
+QVariant numberFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QVariant();
+    bool ok = false;
+    QString normal = t;
+    normal.replace(u',', u'.');
+    const double v = normal.toDouble(&ok);
+    if (!ok)
+        throw rovenzia::Error(u"'%1' non è un valore in virgola mobile valido"_s.arg(t));
+    return v;
+}
+} // namespace
+
+ConfigGridModel::ConfigGridModel(db::DataSet *dataSet, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_dataSet(dataSet)
+{
+    using db::DataSet;
+    connect(dataSet, &DataSet::opened, this, &ConfigGridModel::reset);
+    connect(dataSet, &DataSet::closed, this, &ConfigGridModel::reset);
+    connect(dataSet, &DataSet::rowsReordered, this, &ConfigGridModel::reset);
+    connect(dataSet, &DataSet::rowsAppended, this, [this](int, int last) { rowsArrived(last); });
+    connect(dataSet, &DataSet::stateChanged, this, &ConfigGridModel::stateChanged);
+    connect(dataSet, &DataSet::rowInserted, this, &ConfigGridModel::rowInserted);
+    connect(dataSet, &DataSet::rowRemoved, this, &ConfigGridModel::rowRemoved);
+    connect(dataSet, &DataSet::rowChanged, this, &ConfigGridModel::rowChanged);
+    connect(dataSet, &DataSet::currentValuesChanged, this, [this] {
+        const int row = currentRow();
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+    connect(dataSet, &DataSet::currentRowChanged, this, &ConfigGridModel::currentMoved);
+    reset();
+}
+
+void ConfigGridModel::addColumn(const QString &field, const QString &title, Kind kind)
+{
+    beginResetModel();
+    m_columns.push_back({field.toUpper(), title, kind});
+    endResetModel();
+}
+
+int ConfigGridModel::currentRow() const
+{
+    if (!m_dataSet || !m_dataSet->isActive())
+        return -1;
+    if (m_insertRow)
+        return m_rows;
+    return m_dataSet->recNo();
+}
+
+int ConfigGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows + (m_insertRow ? 1 : 0);
+}
+
+int ConfigGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant ConfigGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_dataSet || !m_dataSet->isActive() || index.row() >= rowCount())
+        return QVariant();
+    const Column &col = m_columns[static_cast<std::size_t>(index.column())];
+    const bool insertRow = m_insertRow && index.row() == m_rows;
+    QVariant v;
+    if (insertRow) {
+        const int i = m_dataSet->fieldIndex(col.field);
+        v = i >= 0 ? m_dataSet->field(i).value() : QVariant();
+    } else {
+        v = m_dataSet->valueAt(index.row(), col.field);
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        if (col.kind == Kind::Flag)
+            return QVariant();
+        if (col.kind == Kind::Password) // a stored hash is never shown
+            return v.toString().isEmpty() ? QString() : maskedPassword();
+        return db::DataSetModel::displayText(v);
+    case Qt::EditRole:
+        if (col.kind == Kind::Flag)
+            return QVariant();
+        if (col.kind == Kind::Password)
+            return QString(); // a new password is typed from scratch
+        return db::DataSetModel::displayText(v);
+    case Qt::CheckStateRole:
+        if (col.kind == Kind::Flag)
+            return v.toString() == u"S"_s ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (col.kind == Kind::Number)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        if (col.kind == Kind::Flag)
+            return QVariant::fromValue(Qt::AlignCenter);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool ConfigGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !m_dataSet || !m_dataSet->isActive() || index.row() >= rowCount())
+        return false;
+    const Column &col = m_columns[static_cast<std::size_t>(index.column())];
+    if ((col.kind == Kind::Flag) != (role == Qt::CheckStateRole))
+        return false;
+    if (role != Qt::EditRole && role != Qt::CheckStateRole)
+        return false;
+
+    QVariant stored;
+    switch (col.kind) {
+    case Kind::Flag:
+        stored = value.toInt() == Qt::Checked ? u"S"_s : u"N"_s;
+        break;
+    case Kind::Password:
+        if (value.toString().isEmpty())
+            return false; // an empty entry keeps the password as it is
+        stored = TfrmConfig::HashPassword(value.toString());
+        break;
+    case Kind::Number:
+        stored = numberFromText(value.toString());
+        break;
+    case Kind::Text:
+        stored = value.toString();
+        break;
+    }
+
+    const bool insertRow = m_insertRow && index.row() == m_rows;
+    if (!insertRow) {
+        if (m_dataSet->state() == db::DataSetState::Insert)
+            m_dataSet->post();
+        if (m_dataSet->recNo() != index.row())
+            m_dataSet->setRecNo(index.row()); // posts the row being left
+        if (!m_dataSet->isEditing())
+            m_dataSet->edit();
+    }
+    m_dataSet->fieldByName(col.field).setValue(stored);
+    emit dataChanged(index, index);
+    return true;
+}
+
+Qt::ItemFlags ConfigGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_dataSet && !m_dataSet->isReadOnly()) {
+        if (m_columns[static_cast<std::size_t>(index.column())].kind == Kind::Flag)
+            f |= Qt::ItemIsUserCheckable;
+        else
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+QVariant ConfigGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (role == Qt::DisplayRole && section >= 0 && section < columnCount())
+            return m_columns[static_cast<std::size_t>(section)].title;
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    // The fixed first column marks the current row.
+    if (role == Qt::DisplayRole)
+        return section == currentRow() ? (m_insertRow ? u"*"_s : u"\u25B8"_s) : QString();
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignCenter);
+    return QVariant();
+}
+
+bool ConfigGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_dataSet || !m_dataSet->isActive() || m_insertRow)
+        return false;
+    return m_rows < m_dataSet->recordCount() || !m_dataSet->allFetched();
+}
+
+void ConfigGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || !m_dataSet)
+        return;
+    if (m_rows < m_dataSet->recordCount())
+        rowsArrived(m_dataSet->recordCount() - 1);
+    else
+        m_dataSet->fetchMore(FetchStep);
+}
+
+void ConfigGridModel::reset()
+{
+    beginResetModel();
+    m_rows = m_dataSet && m_dataSet->isActive() ? m_dataSet->recordCount() : 0;
+    m_insertRow = m_dataSet && m_dataSet->state() == db::DataSetState::Insert;
+    m_lastCurrent = currentRow();
+    endResetModel();
+}
+
+void ConfigGridModel::rowsArrived(int last)
+{
+    if (!m_dataSet || last < m_rows)
+        return;
+    if (m_insertRow) { // rows come before the insert row: start again
+        reset();
+        return;
+    }
+    beginInsertRows(QModelIndex(), m_rows, last);
+    m_rows = last + 1;
+    endInsertRows();
+}
+
+void ConfigGridModel::stateChanged()
+{
+    if (!m_dataSet)
+        return;
+    const bool inserting = m_dataSet->state() == db::DataSetState::Insert;
+    if (inserting && !m_insertRow) {
+        // The dataset appends: every row is fetched, the new one goes last.
+        if (m_rows != m_dataSet->recordCount()) {
+            reset();
+        } else {
+            beginInsertRows(QModelIndex(), m_rows, m_rows);
+            m_insertRow = true;
+            endInsertRows();
+        }
+    } else if (!inserting && m_insertRow) { // cancelled
+        beginRemoveRows(QModelIndex(), m_rows, m_rows);
+        m_insertRow = false;
+        endRemoveRows();
+    }
+    emit headerDataChanged(Qt::Vertical, 0, std::max(0, rowCount() - 1));
+}
+
+void ConfigGridModel::rowInserted(int row)
+{
+    if (m_insertRow && row == m_rows) {
+        // The posted insert row becomes a row of the dataset where it stands.
+        m_insertRow = false;
+        ++m_rows;
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        return;
+    }
+    if (m_insertRow || row > m_rows) {
+        reset();
+        return;
+    }
+    beginInsertRows(QModelIndex(), row, row);
+    ++m_rows;
+    endInsertRows();
+}
+
+void ConfigGridModel::rowRemoved(int row)
+{
+    if (row >= m_rows)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    --m_rows;
+    endRemoveRows();
+}
+
+void ConfigGridModel::rowChanged(int row)
+{
+    if (row >= 0 && row < m_rows)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void ConfigGridModel::currentMoved()
+{
+    const int now = currentRow();
+    if (now == m_lastCurrent)
+        return;
+    const int a = std::min(now, m_lastCurrent), b = std::max(now, m_lastCurrent);
+    m_lastCurrent = now;
+    if (rowCount() > 0)
+        emit headerDataChanged(Qt::Vertical, std::max(0, a), std::min(rowCount() - 1, b));
+}
+
+// ---------------------------------------------------------------------------
+
+ConfigGrid::ConfigGrid(db::DataSet *dataSet, QWidget *parent)
+    : QTableView(parent)
+    , m_model(new ConfigGridModel(dataSet, this))
+{
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(20);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+
+    // Leaving a row posts it (the dataset posts when its current row moves).
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (m_syncing || !current.isValid() || !this->dataSet())
+                    return;
+                if (previous.isValid() && current.row() == previous.row())
+                    return;
+                db::DataSet *ds = this->dataSet();
+                const int datasetRows = m_model->rowCount() - (ds->state() == db::DataSetState::Insert ? 1 : 0);
+                if (current.row() >= datasetRows)
+                    return; // the insert row itself
+                try {
+                    if (ds->state() == db::DataSetState::Insert)
+                        ds->post();
+                    ds->setRecNo(current.row());
+                } catch (...) {
+                    // The refused row stays current; the handler shows why.
+                    QTimer::singleShot(0, this, &ConfigGrid::followDataSet);
+                    throw;
+                }
+            });
+    connect(dataSet, &db::DataSet::currentRowChanged, this, &ConfigGrid::followDataSet);
+    connect(dataSet, &db::DataSet::stateChanged, this, &ConfigGrid::followDataSet);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ConfigGrid::followDataSet);
+}
+
+void ConfigGrid::setColumnWidths(const QList<int> &widths)
+{
+    for (int i = 0; i < widths.size(); ++i)
+        setColumnWidth(i, widths[i]);
+}
+
+void ConfigGrid::followDataSet()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const int row = m_model->currentRow();
+    while (row >= m_model->rowCount() && m_model->canFetchMore(QModelIndex()))
+        m_model->fetchMore(QModelIndex());
+    if (row >= 0 && row < m_model->rowCount()) {
+        const QModelIndex idx = m_model->index(row, std::max(0, currentIndex().column()));
+        if (currentIndex() != idx)
+            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
+        scrollTo(idx);
+    }
+    m_syncing = false;
+}
+
+void ConfigGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Enter moves to the next cell, and from the last cell to the next row.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        const QModelIndex cur = currentIndex();
+        if (cur.isValid()) {
+            QModelIndex next = cur.column() + 1 < m_model->columnCount()
+                                   ? m_model->index(cur.row(), cur.column() + 1)
+                                   : m_model->index(cur.row() + 1, 0);
+            if (next.isValid())
+                setCurrentIndex(next);
+        }
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

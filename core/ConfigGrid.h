@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QTableView>
+#include <vector>
+
+#include "database/DataSet.h"
+
+// The in-place editing grids of the configuration window: a model that shows
+// a dataset's rows plus the row being inserted, writes edits into the
+// dataset, and a view that posts a row when the cursor leaves it.
+class ConfigGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum class Kind { Text, Number, Password, Flag };
+    struct Column
+    {
+        QString field;
+        QString title;
+        Kind kind = Kind::Text;
+    };
+
+    explicit ConfigGridModel(db::DataSet *dataSet, QObject *parent = nullptr);
+    db::DataSet *dataSet() const { return m_dataSet; }
+    void addColumn(const QString &field, const QString &title, Kind kind = Kind::Text);
+    const std::vector<Column> &columns() const { return m_columns; }
+    // The row that stands for the dataset's current record (the insert row
+    // while inserting), or -1.
+    int currentRow() const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // What the users grid shows for a stored password.
+    static QString maskedPassword() { return QStringLiteral("********"); }
+
+private:
+    void reset();
+    void rowsArrived(int last);
+    void stateChanged();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentMoved();
+
+    QPointer<db::DataSet> m_dataSet;
+    std::vector<Column> m_columns;
+    int m_rows = 0;           // dataset rows announced to the views
+    bool m_insertRow = false; // one more row at the end: the record being inserted
+    int m_lastCurrent = -1;
+};
+
+class ConfigGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    ConfigGrid(db::DataSet *dataSet, QWidget *parent = nullptr);
+    ConfigGridModel *gridModel() const { return m_model; }
+    db::DataSet *dataSet() const { return m_model->dataSet(); }
+    void setColumnWidths(const QList<int> &widths);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void followDataSet();
+    ConfigGridModel *m_model;
+    bool m_syncing = false;
+};

@@ -1,0 +1,1218 @@
+#include "core/ConfigU.h"
+
+#include "core/ConfigGrid.h"
+#include "core/QVShlObj.h"
+#include "core/cvUtils.h"
+#include "database/widgets/FieldBinder.h"
+#include "messaging/SMS_Gateway_Skebby.h"
+#include "platform/Errors.h"
+#include "platform/Locale.h"
+#include "platform/widgets/Dialogs.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <sodium.h>
+
+using namespace Qt::StringLiterals;
+
+bool LoginEnabled = false;
+bool UserConnected = false;
+bool UserIsAdmin = false;
+QString CurrentUser;
+
+QString DBHost;
+QString DBName;
+QString DBUser;
+QString DBPassword;
+
+TfrmConfig *frmConfig = nullptr;
+
+namespace {
+
+const QString DefaultDatabaseFile = u"{commondocuments}/%1/Database/ROVENZIA.FDB"_s;
+const QString DefaultUser = u"SYSDBA"_s;
+const QString DefaultPassword = u"plumtrove"_s;
+const QString DefaultTemplate = u"etichettaStock_ZEBRA 2844.txt"_s;
+const QString TimeFormat = u"HH.mm"_s;
+
+// A time box without seconds that steps by 10 minutes.
+class TenMinuteTimeEdit : public QTimeEdit
+{
+public:
+    explicit TenMinuteTimeEdit(QWidget *parent)
+        : QTimeEdit(parent)
+    {
+        setDisplayFormat(TimeFormat);
+    }
+    void stepBy(int steps) override { setTime(time().addSecs(steps * 600)); }
+
+protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+};
+
+QTime timeFromSetting(const QString &text, const QString &fallback)
+{
+    for (const QString &format : {u"HH.mm"_s, u"H.mm"_s, u"HH:mm"_s, u"H:mm"_s}) {
+        const QTime t = QTime::fromString(text.trimmed(), format);
+        if (t.isValid())
+            return t;
+    }
+    return QTime::fromString(fallback, TimeFormat);
+}
+
+// Delphi's StrToInt: a whole number or the platform's conversion error.
+int wholeNumber(const QString &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw rovenzia::Error(u"'%1' non è un valore intero valido"_s.arg(text));
+    return v;
+}
+
+void setRed(QWidget *w, bool red)
+{
+    QPalette p = w->palette();
+    const QPalette base = QApplication::palette(w);
+    p.setColor(QPalette::WindowText, red ? QColor(Qt::red) : base.color(QPalette::WindowText));
+    p.setColor(QPalette::Text, red ? QColor(Qt::red) : base.color(QPalette::Text));
+    w->setPalette(p);
+}
+
+QString lookupSql(const QString &table, const QString &keyField)
+{
+    return u"SELECT * FROM %1\nORDER BY %2"_s.arg(table, keyField);
+}
+
+// The update statements of a lookup query: the key may change, the row is
+// found by its old value.
+void setLookupStatements(db::DataSet *ds, const QString &table, const QStringList &fields)
+{
+    const QString key = fields.first();
+    QStringList params, sets;
+    for (const QString &f : fields) {
+        params.append(u':' + f);
+        sets.append(f + u" = :"_s + f);
+    }
+    ds->setInsertSql(u"insert into %1\n(%2)\nvalues\n(%3)"_s.arg(table, fields.join(u", "_s), params.join(u", "_s)));
+    ds->setModifySql(u"update %1\nset\n%2\nwhere\n%3 = :OLD_%3"_s.arg(table, sets.join(u",\n"_s), key));
+    ds->setDeleteSql(u"delete from %1\nwhere\n%2 = :OLD_%2"_s.arg(table, key));
+}
+
+} // namespace
+
+struct TfrmConfig::Private
+{
+    QString programFolder = QCoreApplication::applicationDirPath();
+    db::FieldBinder *configBinder = nullptr;
+    db::FieldBinder *counterBinder = nullptr;
+    QList<QPushButton *> tipoSmsButtons;
+    QHash<QWidget *, db::DataSet *> dataWidgets; // data-aware controls and their datasets
+    QPointer<db::DataSet> focusDataSet;          // the dataset of the last focused data-aware control
+    QHash<QTableView *, ConfigGrid *> grids;
+    QHash<ConfigGrid *, QString> lookupTables; // grids whose header click reorders the query
+    std::function<void(QWidget *)> openLegacyImport;
+    QList<db::DataSet *> ownDataSets;
+};
+
+// ---------------------------------------------------------------------------
+
+TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
+    : QDialog(parent)
+    , m_ownDatabase(database ? nullptr : std::make_unique<db::Database>())
+    , IBDatabase(database ? *database : *m_ownDatabase)
+    , IBTransaction(IBDatabase.transaction())
+    , d(std::make_unique<Private>())
+{
+    setObjectName(u"frmConfig"_s);
+    setWindowTitle(u"Rovenzia - Configurazione"_s);
+    resize(869, 597);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    UserConnected = false;
+    UserIsAdmin = false;
+    CurrentUser = u"ADMIN"_s;
+
+    auto makeDataSet = [this](const QString &name) {
+        auto *ds = new db::DataSet(IBDatabase, this);
+        ds->setObjectName(name);
+        d->ownDataSets.append(ds);
+        return ds;
+    };
+    tbConfig = makeDataSet(u"tbConfig"_s);
+    tbConfig->setTableName(u"CONFIG"_s);
+    tbConfig->setRequiredFields({u"ID"_s, u"RAGSOC"_s, u"DBVER"_s});
+    tbMarche = makeDataSet(u"tbMarche"_s);
+    tbMarche->setSql(lookupSql(u"MARCHE"_s, u"COD_MARCA"_s));
+    setLookupStatements(tbMarche, u"MARCHE"_s, {u"COD_MARCA"_s, u"DESCRIZIONE"_s});
+    tbLarghezze = makeDataSet(u"tbLarghezze"_s);
+    tbLarghezze->setSql(lookupSql(u"LARGHEZZA"_s, u"COD_LARGHEZZA"_s));
+    setLookupStatements(tbLarghezze, u"LARGHEZZA"_s, {u"COD_LARGHEZZA"_s, u"VALORE"_s});
+    tbAltezze = makeDataSet(u"tbAltezze"_s);
+    tbAltezze->setSql(lookupSql(u"ALTEZZA"_s, u"COD_ALTEZZA"_s));
+    setLookupStatements(tbAltezze, u"ALTEZZA"_s, {u"COD_ALTEZZA"_s, u"VALORE"_s});
+    tbRaggio = makeDataSet(u"tbRaggio"_s);
+    tbRaggio->setSql(lookupSql(u"RAGGIO"_s, u"COD_RAGGIO"_s));
+    setLookupStatements(tbRaggio, u"RAGGIO"_s, {u"COD_RAGGIO"_s, u"VALORE"_s});
+    tbCategorie = makeDataSet(u"tbCategorie"_s);
+    tbCategorie->setSql(lookupSql(u"CATEGORIA"_s, u"COD_CATEGORIA"_s));
+    setLookupStatements(tbCategorie, u"CATEGORIA"_s, {u"COD_CATEGORIA"_s, u"DESCRIZIONE"_s});
+    tbNumeratoreClienti = makeDataSet(u"tbNumeratoreClienti"_s);
+    tbNumeratoreClienti->setSql(lookupSql(u"NUMERATORE_CLIENTI"_s, u"ULTIMO_NUMERO"_s));
+    setLookupStatements(tbNumeratoreClienti, u"NUMERATORE_CLIENTI"_s, {u"ULTIMO_NUMERO"_s});
+    tbNumeratoreClientiPrev = makeDataSet(u"tbNumeratoreClientiPrev"_s);
+    tbNumeratoreClientiPrev->setTableName(u"G_NUMERATORE_CLIENTI"_s);
+    tbUtenti = makeDataSet(u"tbUtenti"_s);
+    tbUtenti->setTableName(u"G_UTENTI"_s);
+    tbUtenti->setRequiredFields({u"COD_UTENTE"_s, u"NOME"_s, u"IS_ADMIN"_s});
+    tbTipiGomme = makeDataSet(u"tbTipiGomme"_s);
+    tbTipiGomme->setTableName(u"TIPI_GOMME"_s);
+    tbTipiGomme->setRequiredFields({u"COD_TIPO_GOMME"_s, u"DESCRIZIONE"_s});
+    qryLogin = new db::DataSet(IBDatabase, this);
+    qryLogin->setObjectName(u"qryLogin"_s);
+    qryLogin->setSql(u"select COD_UTENTE, IS_ADMIN, PASSWD, NOME, EMAIL from G_UTENTI\nwhere COD_UTENTE = :codUtente"_s);
+    qryLogin->setReadOnly(true);
+
+    dsConfig = tbConfig;
+    dsMarche = tbMarche;
+    dsLarghezze = tbLarghezze;
+    dsAltezze = tbAltezze;
+    dsRaggio = tbRaggio;
+    dsCategorie = tbCategorie;
+    dsNumeratoreClienti = tbNumeratoreClienti;
+    dsNumeratoreClientiPrev = tbNumeratoreClientiPrev;
+    dsUtenti = tbUtenti;
+    dsTipiGomme = tbTipiGomme;
+
+    // Deletes ask first (the company row and the tyre types excepted); posts
+    // and deletes are committed by the dataset layer as they succeed. A
+    // cancelled edit only discards that edit: the shared transaction is left
+    // alone, so no other window's work is ever rolled back.
+    for (db::DataSet *ds : {tbMarche, tbLarghezze, tbAltezze, tbRaggio, tbCategorie, tbNumeratoreClienti,
+                            tbNumeratoreClientiPrev, tbUtenti})
+        ds->beforeDelete = [this](db::DataSet &) {
+            const auto answer = rovenzia::Dialogs::questionYesNoCancel(
+                u"Attenzione: confermi cancellazione del record?"_s, rovenzia::Dialogs::defaultCaption(),
+                QMessageBox::Warning, this);
+            if (answer != QMessageBox::Yes)
+                throw rovenzia::SilentAbort();
+        };
+    tbConfig->afterOpen = [this](db::DataSet &) { ShowLogo(); };
+    tbConfig->afterScroll = [this](db::DataSet &) { ShowLogo(); };
+    tbConfig->afterPost = [this](db::DataSet &) { ApplyLoginSetting(); };
+    // A password typed into the users table is stored as its hash.
+    tbUtenti->beforePost = [](db::DataSet &ds) {
+        db::Field f = ds.fieldByName(u"PASSWD"_s);
+        const QString typed = f.asString();
+        if (!typed.isEmpty() && !typed.startsWith(u"$argon2"_s) && f.value() != f.oldValue())
+            f.setValue(HashPassword(typed));
+    };
+
+    IBDatabase.afterConnect = [this] { OpenTables(); };
+
+    // ---- top group: database access
+    gbDatabase = new QGroupBox(u"Parametri di accesso al Database"_s, this);
+    gbDatabase->setObjectName(u"gbDatabase"_s);
+    btnConnect = new QPushButton(u"Test Connessione"_s, gbDatabase);
+    btnConnect->setObjectName(u"btnConnect"_s);
+    btnConnect->setToolTip(u"Test connessione"_s);
+    btnConnect->setAutoDefault(false);
+    btnImport = new QPushButton(u"Importa i vecchi dati"_s, gbDatabase);
+    btnImport->setObjectName(u"btnImport"_s);
+    btnImport->setToolTip(u"Importa i dati dalla vecchia versione di Calvetra"_s);
+    btnImport->setAutoDefault(false);
+    btnImport->setVisible(false);
+    auto lineEdit = [](QWidget *parent, const QString &name) {
+        auto *e = new QLineEdit(parent);
+        e->setObjectName(name);
+        return e;
+    };
+    edDatasource = lineEdit(gbDatabase, u"edDatasource"_s);
+    edCatalog = lineEdit(gbDatabase, u"edCatalog"_s);
+    edUsername = lineEdit(gbDatabase, u"edUsername"_s);
+    edPassword = lineEdit(gbDatabase, u"edPassword"_s);
+    edPassword->setEchoMode(QLineEdit::Password);
+    lblConnDB = new QLabel(u"KO"_s, gbDatabase);
+    lblConnDB->setObjectName(u"lblConnDB"_s);
+    lblConnDB->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = lblConnDB->font();
+    bold.setBold(true);
+    lblConnDB->setFont(bold);
+    lblConnDB->setMinimumWidth(40);
+    setRed(lblConnDB, true);
+    edErrors = lineEdit(gbDatabase, u"edErrors"_s);
+    edErrors->setReadOnly(true);
+    {
+        auto *g = new QGridLayout(gbDatabase);
+        g->setContentsMargins(8, 4, 8, 6);
+        g->setVerticalSpacing(4);
+        g->addWidget(btnConnect, 0, 0);
+        g->addWidget(btnImport, 1, 0);
+        g->addWidget(new QLabel(u"Server:"_s, gbDatabase), 0, 1, Qt::AlignRight);
+        g->addWidget(edDatasource, 0, 2);
+        g->addWidget(new QLabel(u"Database:"_s, gbDatabase), 0, 3, Qt::AlignRight);
+        g->addWidget(edCatalog, 0, 4);
+        g->addWidget(new QLabel(u"Utente:"_s, gbDatabase), 1, 1, Qt::AlignRight);
+        g->addWidget(edUsername, 1, 2);
+        g->addWidget(new QLabel(u"Password:"_s, gbDatabase), 1, 3, Qt::AlignRight);
+        g->addWidget(edPassword, 1, 4);
+        g->addWidget(lblConnDB, 2, 1);
+        g->addWidget(edErrors, 2, 2, 1, 3);
+        g->setColumnStretch(2, 1);
+        g->setColumnStretch(4, 2);
+    }
+
+    // ---- the page control
+    pgcConfigurazione = new QTabWidget(this);
+    pgcConfigurazione->setObjectName(u"pgcConfigurazione"_s);
+    auto page = [this](const QString &name, const QString &caption) {
+        auto *w = new QWidget(pgcConfigurazione);
+        w->setObjectName(name);
+        pgcConfigurazione->addTab(w, caption);
+        return w;
+    };
+    tsAzienda = page(u"tsAzienda"_s, u"Azienda"_s);
+    tbsMarche = page(u"tbsMarche"_s, u"Marche"_s);
+    tbsLarghezza = page(u"tbsLarghezza"_s, u"Larghezza"_s);
+    tbsAltezze = page(u"tbsAltezze"_s, u"Altezza"_s);
+    tbsRaggio = page(u"tbsRaggio"_s, u"Raggio"_s);
+    tbsCategorie = page(u"tbsCategorie"_s, u"Categoria"_s);
+    tsPreferenzeStampa = page(u"tsPreferenzeStampa"_s, u"Preferenze stampa"_s);
+    tsAgenda = page(u"tsAgenda"_s, u"Agenda"_s);
+    tsMailingSMS = page(u"tsMailingSMS"_s, u"Mailing && SMS"_s);
+    tbsNumeratoreClientiPrev = page(u"tbsNumeratoreClientiPrev"_s, u"Numeratore Clienti Preventivi"_s);
+    tsUtenti = page(u"tsUtenti"_s, u"Utenti"_s);
+
+    // ---- Azienda
+    {
+        d->configBinder = new db::FieldBinder(tbConfig, this);
+        auto *form = new QFormLayout;
+        form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto bound = [&](const QString &name, const QString &caption, const QString &field) {
+            QLineEdit *e = lineEdit(tsAzienda, name);
+            form->addRow(caption, e);
+            d->configBinder->bind(e, field);
+            d->dataWidgets.insert(e, tbConfig);
+            return e;
+        };
+        edRagSoc = bound(u"edRagSoc"_s, u"Ragione Sociale (per le stampe):"_s, u"RAGSOC"_s);
+        edIndirizzo = bound(u"edIndirizzo"_s, u"Indirizzo:"_s, u"INDIRIZZO"_s);
+        edLocalita = bound(u"edLocalita"_s, u"Località:"_s, u"LOCALITA"_s);
+        edCap = bound(u"edCap"_s, u"CAP:"_s, u"CAP"_s);
+        edProv = bound(u"edProv"_s, u"Provincia:"_s, u"PROV"_s);
+        edTelefono = bound(u"edTelefono"_s, u"Telefono:"_s, u"TELEFONO"_s);
+        edFax = bound(u"edFax"_s, u"Fax:"_s, u"FAX"_s);
+        edEmail = bound(u"edEmail"_s, u"Indirizzo Email:"_s, u"EMAIL"_s);
+        edSitoWeb = bound(u"edSitoWeb"_s, u"Sito Web:"_s, u"SITOWEB"_s);
+        cbUseLogin = new QCheckBox(u"ABILITA GESTIONE UTENTI CON PASSWORD"_s, tsAzienda);
+        cbUseLogin->setObjectName(u"cbUseLogin"_s);
+        d->configBinder->bind(cbUseLogin, u"USELOGIN"_s, u"1"_s, u"0"_s);
+        d->dataWidgets.insert(cbUseLogin, tbConfig);
+
+        auto *logoPanel = new QGroupBox(u"Immagine Azienda"_s, tsAzienda);
+        logoPanel->setObjectName(u"paLogo"_s);
+        auto *logoLayout = new QVBoxLayout(logoPanel);
+        edLogo = new QLabel(logoPanel);
+        edLogo->setObjectName(u"edLogo"_s);
+        edLogo->setFixedSize(500, 200);
+        edLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        edLogo->setFrameShape(QFrame::StyledPanel);
+        edLogo->setToolTip(u"Clicca per caricare una nuova immagine"_s);
+        edLogo->setCursor(Qt::PointingHandCursor);
+        edLogo->installEventFilter(this);
+        auto *note = new QLabel(u"Logo aziendale - caricare un'immagine Jpeg con queste proporzioni: 5x2 (es. 1000  x 400 pixel)"_s, logoPanel);
+        note->setWordWrap(true);
+        logoLayout->addWidget(edLogo);
+        logoLayout->addWidget(note);
+
+        auto *h = new QHBoxLayout;
+        auto *left = new QVBoxLayout;
+        left->addLayout(form);
+        left->addWidget(cbUseLogin);
+        left->addStretch();
+        h->addLayout(left, 1);
+        auto *right = new QVBoxLayout;
+        right->addWidget(logoPanel);
+        right->addStretch();
+        h->addLayout(right);
+        tsAzienda->setLayout(h);
+    }
+
+    // ---- lookup grids and users
+    auto grid = [this](QWidget *pageWidget, db::DataSet *ds, const QString &name) {
+        auto *g = new ConfigGrid(ds, pageWidget);
+        g->setObjectName(name);
+        auto *l = new QVBoxLayout(pageWidget);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(g);
+        d->grids.insert(g, g);
+        d->dataWidgets.insert(g, ds);
+        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, g](int section) { gridCanSort(g, section); });
+        return g;
+    };
+    using Kind = ConfigGridModel::Kind;
+    {
+        auto *g = grid(tbsMarche, tbMarche, u"gridMarche"_s);
+        g->gridModel()->addColumn(u"COD_MARCA"_s, u"Codice"_s);
+        g->gridModel()->addColumn(u"DESCRIZIONE"_s, u"Descrizione"_s);
+        g->setColumnWidths({160, 647});
+        gridMarche = g;
+        d->lookupTables.insert(g, u"MARCHE"_s);
+    }
+    struct Lookup
+    {
+        QWidget *page;
+        db::DataSet *ds;
+        QString name, table, key, other;
+        QTableView **member;
+    };
+    for (const Lookup &lk : {Lookup{tbsLarghezza, tbLarghezze, u"gridLarghezze"_s, u"LARGHEZZA"_s, u"COD_LARGHEZZA"_s, u"VALORE"_s, &gridLarghezze},
+                             Lookup{tbsAltezze, tbAltezze, u"gridAltezze"_s, u"ALTEZZA"_s, u"COD_ALTEZZA"_s, u"VALORE"_s, &gridAltezze},
+                             Lookup{tbsRaggio, tbRaggio, u"gridRaggio"_s, u"RAGGIO"_s, u"COD_RAGGIO"_s, u"VALORE"_s, &gridRaggio},
+                             Lookup{tbsCategorie, tbCategorie, u"gridCategoria"_s, u"CATEGORIA"_s, u"COD_CATEGORIA"_s, u"DESCRIZIONE"_s, &gridCategoria}}) {
+        auto *g = grid(lk.page, lk.ds, lk.name);
+        g->gridModel()->addColumn(lk.key, lk.key);
+        g->gridModel()->addColumn(lk.other, lk.other, lk.other == u"VALORE"_s ? Kind::Number : Kind::Text);
+        g->setColumnWidths({160, 648});
+        *lk.member = g;
+        d->lookupTables.insert(g, lk.table);
+    }
+    gridCategoria->setTabKeyNavigation(false);
+    {
+        auto *g = grid(tsUtenti, tbUtenti, u"DBAdvGrid1"_s);
+        g->gridModel()->addColumn(u"COD_UTENTE"_s, u"Codice"_s);
+        g->gridModel()->addColumn(u"NOME"_s, u"Utente"_s);
+        g->gridModel()->addColumn(u"PASSWD"_s, u"Password"_s, Kind::Password);
+        g->gridModel()->addColumn(u"EMAIL"_s, u"Email"_s);
+        g->gridModel()->addColumn(u"IS_ADMIN"_s, u"Amministratore"_s, Kind::Flag);
+        g->setColumnWidths({100, 200, 200, 227, 81});
+        // The users table keeps its key order: a header click changes nothing.
+        g->horizontalHeader()->setSortIndicatorShown(false);
+        DBAdvGrid1 = g;
+    }
+    tbUtenti->onNewRecord = [](db::DataSet &ds) { ds.fieldByName(u"IS_ADMIN"_s).setValue(u"N"_s); };
+
+    // ---- Numeratore Clienti Preventivi
+    {
+        d->counterBinder = new db::FieldBinder(tbNumeratoreClienti, this);
+        edUltimoNumero = lineEdit(tbsNumeratoreClientiPrev, u"edUltimoNumero"_s);
+        edUltimoNumero->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edUltimoNumero->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), edUltimoNumero));
+        edUltimoNumero->setFixedWidth(160);
+        d->counterBinder->bind(edUltimoNumero, u"ULTIMO_NUMERO"_s);
+        d->dataWidgets.insert(edUltimoNumero, tbNumeratoreClienti);
+        auto *form = new QFormLayout(tbsNumeratoreClientiPrev);
+        form->addRow(u"Ultimo numero"_s, edUltimoNumero);
+    }
+
+    // ---- Preferenze stampa
+    {
+        auto *l = new QVBoxLayout(tsPreferenzeStampa);
+        cbPrinter = new QComboBox(tsPreferenzeStampa);
+        cbPrinter->setObjectName(u"cbPrinter"_s);
+        cbTemplate = new QComboBox(tsPreferenzeStampa);
+        cbTemplate->setObjectName(u"cbTemplate"_s);
+        cbTemplate->setEditable(true);
+        cbTemplate->setInsertPolicy(QComboBox::NoInsert);
+        chkStampaEtichetteA4 = new QCheckBox(u" Stampa etichette su formato A4 standard"_s, tsPreferenzeStampa);
+        chkStampaEtichetteA4->setObjectName(u"chkStampaEtichetteA4"_s);
+        cbDebugPrint = new QCheckBox(u"Produci file di output per verifica (debug)"_s, tsPreferenzeStampa);
+        cbDebugPrint->setObjectName(u"cbDebugPrint"_s);
+        l->addWidget(new QLabel(u"Stampante predefinita per etichette:"_s, tsPreferenzeStampa));
+        l->addWidget(cbPrinter);
+        l->addWidget(new QLabel(u"Modello per stampa etichette:"_s, tsPreferenzeStampa));
+        l->addWidget(cbTemplate);
+        l->addSpacing(8);
+        l->addWidget(chkStampaEtichetteA4);
+        l->addWidget(cbDebugPrint);
+        l->addStretch();
+        cbPrinter->setMaximumWidth(420);
+        cbTemplate->setMaximumWidth(420);
+        connect(chkStampaEtichetteA4, &QCheckBox::toggled, this, &TfrmConfig::chkStampaEtichetteA4Click);
+    }
+
+    // ---- Agenda
+    {
+        auto *outer = new QVBoxLayout(tsAgenda);
+        auto *group = new QGroupBox(u"  Giorni / orario lavorativi  "_s, tsAgenda);
+        group->setObjectName(u"gbGiorni"_s);
+        auto *g = new QGridLayout(group);
+        auto day = [&](const QString &name, const QString &caption, int column) {
+            auto *c = new QCheckBox(caption, group);
+            c->setObjectName(name);
+            g->addWidget(c, 0, column);
+            return c;
+        };
+        cbLun = day(u"cbLun"_s, u"Lun"_s, 0);
+        cbMar = day(u"cbMar"_s, u"Mar"_s, 1);
+        cbMer = day(u"cbMer"_s, u"Mer"_s, 2);
+        cbGio = day(u"cbGio"_s, u"Gio"_s, 3);
+        cbVen = day(u"cbVen"_s, u"Ven"_s, 4);
+        cbSab = day(u"cbSab"_s, u"Sab"_s, 5);
+        cbDom = day(u"cbDom"_s, u"Dom"_s, 6);
+        teStart = new TenMinuteTimeEdit(group);
+        teStart->setObjectName(u"teStart"_s);
+        teEnd = new TenMinuteTimeEdit(group);
+        teEnd->setObjectName(u"teEnd"_s);
+        g->addWidget(new QLabel(u"Ora inizio"_s, group), 1, 0, 1, 2);
+        g->addWidget(teStart, 1, 2, 1, 2);
+        g->addWidget(new QLabel(u"Ora fine"_s, group), 2, 0, 1, 2);
+        g->addWidget(teEnd, 2, 2, 1, 2);
+        outer->addWidget(group);
+        outer->addStretch();
+    }
+
+    // ---- Mailing & SMS
+    {
+        auto *outer = new QHBoxLayout(tsMailingSMS);
+        auto *mail = new QGroupBox(u"  Parametri server di posta  "_s, tsMailingSMS);
+        mail->setObjectName(u"gbPosta"_s);
+        auto *mf = new QFormLayout(mail);
+        auto row = [&](QFormLayout *f, QWidget *parentWidget, const QString &name, const QString &caption) {
+            QLineEdit *e = lineEdit(parentWidget, name);
+            f->addRow(caption, e);
+            return e;
+        };
+        teServerSMTP = row(mf, mail, u"teServerSMTP"_s, u"Server SMTP"_s);
+        tePortaSMTP = row(mf, mail, u"tePortaSMTP"_s, u"Porta"_s);
+        teUsernameSMTP = row(mf, mail, u"teUsernameSMTP"_s, u"Username"_s);
+        tePasswordSMTP = row(mf, mail, u"tePasswordSMTP"_s, u"Password"_s);
+        tePasswordSMTP->setEchoMode(QLineEdit::Password);
+        teMittenteSMTP = row(mf, mail, u"teMittenteSMTP"_s, u"Email mittente"_s);
+        teNomeMittenteSMTP = row(mf, mail, u"teNomeMittenteSMTP"_s, u"Nome mittente"_s);
+
+        auto *sms = new QGroupBox(u"  Parametri provider SMS"_s, tsMailingSMS);
+        sms->setObjectName(u"gbSMS"_s);
+        auto *sf = new QFormLayout(sms);
+        teServerSMS = row(sf, sms, u"teServerSMS"_s, u"URL SMS"_s);
+        teUsernameSMS = row(sf, sms, u"teUsernameSMS"_s, u"Username"_s);
+        tePasswordSMS = row(sf, sms, u"tePasswordSMS"_s, u"Password"_s);
+        tePasswordSMS->setEchoMode(QLineEdit::Password);
+        cbTipoSMS = new QGroupBox(u"Tipo SMS"_s, sms);
+        cbTipoSMS->setObjectName(u"cbTipoSMS"_s);
+        cbTipoSMSButtons = new QButtonGroup(cbTipoSMS);
+        auto *rl = new QHBoxLayout(cbTipoSMS);
+        const QStringList kinds{u"Basic"_s, u"Classic"_s, u"Classic +"_s};
+        for (int i = 0; i < kinds.size(); ++i) {
+            auto *rb = new QRadioButton(kinds[i], cbTipoSMS);
+            rb->setObjectName(u"rbTipoSMS%1"_s.arg(i));
+            cbTipoSMSButtons->addButton(rb, i);
+            rl->addWidget(rb);
+        }
+        sf->addRow(cbTipoSMS);
+        teNumeroMittenteSMS = row(sf, sms, u"teNumeroMittenteSMS"_s, u"Numero mitt:"_s);
+        teNumeroMittenteSMS->setMaxLength(20);
+        teNumeroMittenteSMS->setToolTip(u"Numero telefono mittente"_s);
+        teNomeMittenteSMS = row(sf, sms, u"teNomeMittenteSMS"_s, u"Nome mitt:"_s);
+        teNomeMittenteSMS->setMaxLength(11);
+        teNomeMittenteSMS->setToolTip(
+            u"Nome da visualizzare al posto del numero mittente (non disponibile per SMS tipo Basic - max 11 char)"_s);
+        btnTestSMS = new QPushButton(u"Test"_s, sms);
+        btnTestSMS->setObjectName(u"btnTestSMS"_s);
+        btnTestSMS->setToolTip(u"Test di invio SMS (non utilizza il credito)"_s);
+        btnTestSMS->setAutoDefault(false);
+        btnCredito = new QPushButton(u"Credito"_s, sms);
+        btnCredito->setObjectName(u"btnCredito"_s);
+        btnCredito->setToolTip(u"Verifica credito residuo ed sms rimanenti"_s);
+        btnCredito->setAutoDefault(false);
+        auto *bl = new QHBoxLayout;
+        bl->addStretch();
+        bl->addWidget(btnTestSMS);
+        bl->addWidget(btnCredito);
+        sf->addRow(bl);
+        outer->addWidget(mail, 1);
+        outer->addWidget(sms, 1);
+        connect(btnTestSMS, &QPushButton::clicked, this, &TfrmConfig::btnTestSMSClick);
+        connect(btnCredito, &QPushButton::clicked, this, &TfrmConfig::btnCreditoClick);
+    }
+
+    // ---- bottom bar: record toolbar and buttons
+    paNavigator = new QToolBar(this);
+    paNavigator->setObjectName(u"paNavigator"_s);
+    paNavigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto action = [this](const QString &name, const QString &text) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(name);
+        a->setToolTip(text);
+        return a;
+    };
+    DataSetFirst1 = action(u"DataSetFirst1"_s, u"Primo record"_s);
+    DataSetPrior1 = action(u"DataSetPrior1"_s, u"Record precedente"_s);
+    DataSetNext1 = action(u"DataSetNext1"_s, u"Record successivo"_s);
+    DataSetLast1 = action(u"DataSetLast1"_s, u"Ultimo record"_s);
+    DataSetInsert1 = action(u"DataSetInsert1"_s, u"Inserisci"_s);
+    DataSetEdit1 = action(u"DataSetEdit1"_s, u"Modifica"_s);
+    DataSetDelete1 = action(u"DataSetDelete1"_s, u"Elimina"_s);
+    DataSetRefresh1 = action(u"DataSetRefresh1"_s, u"Rileggi dati dal DB"_s);
+    Registra = action(u"Registra"_s, u"Registra"_s);
+    DataSetCancel1 = action(u"DataSetCancel1"_s, u"Annulla input"_s);
+    // Navigator symbols as the record toolbar shows them; the names stay as hints.
+    DataSetFirst1->setIconText(u"|\u25C0"_s);
+    DataSetPrior1->setIconText(u"\u25C0"_s);
+    DataSetNext1->setIconText(u"\u25B6"_s);
+    DataSetLast1->setIconText(u"\u25B6|"_s);
+    DataSetInsert1->setIconText(u"+"_s);
+    DataSetEdit1->setIconText(u"\u270E"_s);
+    DataSetDelete1->setIconText(u"\u2212"_s);
+    DataSetRefresh1->setIconText(u"\u21BB"_s);
+    paNavigator->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1});
+    paNavigator->addSeparator();
+    paNavigator->addActions({DataSetInsert1, DataSetEdit1, DataSetDelete1});
+    paNavigator->addSeparator();
+    paNavigator->addAction(DataSetRefresh1);
+    addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, DataSetInsert1, DataSetEdit1,
+                DataSetDelete1, DataSetRefresh1, Registra, DataSetCancel1});
+
+    auto navTarget = [this] { return NavigatorDataSet(); };
+    connect(DataSetFirst1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->first(); });
+    connect(DataSetPrior1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->prior(); });
+    connect(DataSetNext1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->next(); });
+    connect(DataSetLast1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->last(); });
+    connect(DataSetInsert1, &QAction::triggered, this, &TfrmConfig::DataSetInsert1Execute);
+    connect(DataSetEdit1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->edit(); });
+    connect(DataSetDelete1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->deleteRecord(); });
+    connect(DataSetRefresh1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) RefreshDataSet(*ds); });
+    connect(Registra, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->post(); });
+    connect(DataSetCancel1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->cancel(); });
+
+    btnEsci = new QPushButton(u"Chiudi"_s, this);
+    btnEsci->setObjectName(u"btnEsci"_s);
+    btnRegistra = new QPushButton(u"Registra"_s, this);
+    btnRegistra->setObjectName(u"btnRegistra"_s);
+    btnAnnulla = new QPushButton(u"Annulla input"_s, this);
+    btnAnnulla->setObjectName(u"btnAnnulla"_s);
+    for (QPushButton *b : {btnEsci, btnRegistra, btnAnnulla})
+        b->setAutoDefault(false);
+    connect(btnEsci, &QPushButton::clicked, this, &TfrmConfig::btnEsciClick);
+    connect(btnRegistra, &QPushButton::clicked, Registra, &QAction::trigger);
+    connect(btnAnnulla, &QPushButton::clicked, DataSetCancel1, &QAction::trigger);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(paNavigator);
+    bottom->addStretch();
+    bottom->addWidget(btnEsci);
+    bottom->addWidget(btnRegistra);
+    bottom->addWidget(btnAnnulla);
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 6);
+    main->addWidget(gbDatabase);
+    main->addWidget(pgcConfigurazione, 1);
+    main->addLayout(bottom);
+
+    connect(btnConnect, &QPushButton::clicked, this, &TfrmConfig::btnConnectClick);
+    connect(btnImport, &QPushButton::clicked, this, &TfrmConfig::btnImportClick);
+    connect(pgcConfigurazione, &QTabWidget::currentChanged, this, &TfrmConfig::pgcConfigurazioneChange);
+
+    // The record actions follow the focused data-aware control and its dataset's state.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        for (QWidget *w = now; w && w != this; w = w->parentWidget())
+            if (d->dataWidgets.contains(w)) {
+                d->focusDataSet = d->dataWidgets.value(w);
+                DataSetInsert1Update();
+                return;
+            }
+    });
+    for (db::DataSet *ds : std::as_const(d->ownDataSets)) {
+        connect(ds, &db::DataSet::stateChanged, this, &TfrmConfig::DataSetInsert1Update);
+        connect(ds, &db::DataSet::currentRowChanged, this, &TfrmConfig::DataSetInsert1Update);
+        connect(ds, &db::DataSet::rowsAppended, this, &TfrmConfig::DataSetInsert1Update);
+    }
+
+    pgcConfigurazione->setCurrentWidget(tsUtenti);
+    DataSetInsert1Update();
+}
+
+TfrmConfig::~TfrmConfig()
+{
+    IBDatabase.afterConnect = nullptr;
+    // Closing the connection commits what the shared transaction still holds.
+    try {
+        IBDatabase.close();
+    } catch (...) {
+    }
+    if (frmConfig == this)
+        frmConfig = nullptr;
+}
+
+// ---- settings --------------------------------------------------------------
+
+void TfrmConfig::setProgramFolder(const QString &folder)
+{
+    d->programFolder = folder;
+}
+
+QString TfrmConfig::DefaultDatabaseFileName()
+{
+    return ExpandPathMacros(nullptr, DefaultDatabaseFile.arg(u"Rovenzia 3"_s));
+}
+
+void TfrmConfig::FormCreate()
+{
+    UserConnected = false;
+    UserIsAdmin = false;
+    CurrentUser = u"ADMIN"_s;
+
+    cbPrinter->clear();
+    cbPrinter->addItems(QPrinterInfo::availablePrinterNames());
+
+    QStringList templates;
+    ListFiles(templates, TemplatesFolder() + u"etichettaStock_*.txt"_s, faReadOnly | faArchive);
+    cbTemplate->addItems(templates);
+
+    LoadSettings();
+    ConnectDatabase();
+}
+
+void TfrmConfig::LoadSettings()
+{
+    DBHost = ReadSetting(u"Host"_s, QString());
+    DBName = ReadSetting(u"DatabaseName"_s, QString());
+    const QString defaultFile = DefaultDatabaseFileName();
+    QString folder = d->programFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    const QString marker = folder + u"firebird.conf"_s;
+    if (DBName.isEmpty() && DBHost.isEmpty() && !defaultFile.isEmpty() && QFileInfo(defaultFile).isFile()
+        && QFileInfo::exists(marker)) {
+        DBName = defaultFile;
+        DBUser = DefaultUser;
+        DBPassword = DefaultPassword;
+    } else {
+        DBUser = ReadSetting(u"Username"_s, DefaultUser);
+        DBPassword = ReadSetting(u"Password"_s, DefaultPassword);
+    }
+    edCatalog->setText(DBName);
+    edUsername->setText(DBUser);
+    edPassword->setText(DBPassword);
+    edDatasource->setText(DBHost);
+
+    const QString printer = ReadSetting(u"Printer"_s, QString());
+    int printerIndex = -1;
+    for (int i = 0; i < cbPrinter->count(); ++i)
+        if (cbPrinter->itemText(i).compare(printer, Qt::CaseInsensitive) == 0) {
+            printerIndex = i;
+            break;
+        }
+    cbPrinter->setCurrentIndex(printerIndex);
+
+    chkStampaEtichetteA4->setChecked(ReadSetting(u"StampaStandardA4"_s, u"0"_s) == u"1"_s);
+    chkStampaEtichetteA4Click();
+    cbDebugPrint->setChecked(ReadSetting(u"DEBUG STAMPA"_s, u"0"_s) == u"1"_s);
+    cbTemplate->setEditText(ReadSetting(u"TEMPLATE ETICHETTE"_s, DefaultTemplate));
+
+    cbLun->setChecked(ReadSetting(u"WorkLun"_s, u"1"_s) == u"1"_s);
+    cbMar->setChecked(ReadSetting(u"WorkMar"_s, u"1"_s) == u"1"_s);
+    cbMer->setChecked(ReadSetting(u"WorkMer"_s, u"1"_s) == u"1"_s);
+    cbGio->setChecked(ReadSetting(u"WorkGio"_s, u"1"_s) == u"1"_s);
+    cbVen->setChecked(ReadSetting(u"WorkVen"_s, u"1"_s) == u"1"_s);
+    cbSab->setChecked(ReadSetting(u"WorkSab"_s, u"0"_s) == u"1"_s);
+    cbDom->setChecked(ReadSetting(u"WorkDom"_s, u"0"_s) == u"1"_s);
+    teStart->setTime(timeFromSetting(ReadSetting(u"WorkTimeStart"_s, u"08.00"_s), u"08.00"_s));
+    teEnd->setTime(timeFromSetting(ReadSetting(u"WorkTimeEnd"_s, u"19.00"_s), u"19.00"_s));
+
+    teServerSMTP->setText(ReadSetting(u"Server SMTP"_s, QString()));
+    tePortaSMTP->setText(ReadSetting(u"Porta SMTP"_s, QString()));
+    teUsernameSMTP->setText(ReadSetting(u"Username SMTP"_s, QString()));
+    tePasswordSMTP->setText(ReadSetting(u"Password SMTP"_s, QString()));
+    teMittenteSMTP->setText(ReadSetting(u"Mittente SMTP"_s, QString()));
+    teNomeMittenteSMTP->setText(ReadSetting(u"Nome Mittente SMTP"_s, QString()));
+    teServerSMS->setText(ReadSetting(u"Server SMS"_s, QString()));
+    teUsernameSMS->setText(ReadSetting(u"Username SMS"_s, QString()));
+    tePasswordSMS->setText(ReadSetting(u"Password SMS"_s, QString()));
+    // The sender fields come before the kind: a kind that is not a number
+    // stops here, as the conversion error of the original did.
+    teNumeroMittenteSMS->setText(ReadSetting(u"Numero SMS"_s, QString()));
+    teNomeMittenteSMS->setText(ReadSetting(u"Nome SMS"_s, QString()));
+    int kind = wholeNumber(ReadSetting(u"Tipo SMS"_s, u"0"_s));
+    // As a radio group does: below the first means none, past the last the last.
+    kind = std::min(kind, static_cast<int>(cbTipoSMSButtons->buttons().size()) - 1);
+    if (kind < 0) {
+        cbTipoSMSButtons->setExclusive(false);
+        for (QAbstractButton *b : cbTipoSMSButtons->buttons())
+            b->setChecked(false);
+        cbTipoSMSButtons->setExclusive(true);
+    } else {
+        cbTipoSMSButtons->button(kind)->setChecked(true);
+    }
+}
+
+void TfrmConfig::SaveSettings()
+{
+    WriteSetting(u"Host"_s, edDatasource->text());
+    WriteSetting(u"DatabaseName"_s, edCatalog->text());
+    WriteSetting(u"Username"_s, edUsername->text());
+    WriteSetting(u"Password"_s, edPassword->text());
+    WriteSetting(u"Printer"_s, cbPrinter->currentIndex() >= 0 ? cbPrinter->currentText() : QString());
+    auto flag = [](const QCheckBox *box) { return box->isChecked() ? u"1"_s : u"0"_s; };
+    WriteSetting(u"StampaStandardA4"_s, flag(chkStampaEtichetteA4));
+    WriteSetting(u"DEBUG STAMPA"_s, flag(cbDebugPrint));
+    WriteSetting(u"TEMPLATE ETICHETTE"_s, cbTemplate->currentText());
+    WriteSetting(u"WorkLun"_s, flag(cbLun));
+    WriteSetting(u"WorkMar"_s, flag(cbMar));
+    WriteSetting(u"WorkMer"_s, flag(cbMer));
+    WriteSetting(u"WorkGio"_s, flag(cbGio));
+    WriteSetting(u"WorkVen"_s, flag(cbVen));
+    WriteSetting(u"WorkSab"_s, flag(cbSab));
+    WriteSetting(u"WorkDom"_s, flag(cbDom));
+    WriteSetting(u"WorkTimeStart"_s, teStart->time().toString(TimeFormat));
+    WriteSetting(u"WorkTimeEnd"_s, teEnd->time().toString(TimeFormat));
+    WriteSetting(u"Server SMTP"_s, teServerSMTP->text());
+    WriteSetting(u"Porta SMTP"_s, tePortaSMTP->text());
+    WriteSetting(u"Username SMTP"_s, teUsernameSMTP->text());
+    WriteSetting(u"Password SMTP"_s, tePasswordSMTP->text());
+    WriteSetting(u"Mittente SMTP"_s, teMittenteSMTP->text());
+    WriteSetting(u"Nome Mittente SMTP"_s, teNomeMittenteSMTP->text());
+    WriteSetting(u"Server SMS"_s, teServerSMS->text());
+    WriteSetting(u"Username SMS"_s, teUsernameSMS->text());
+    WriteSetting(u"Password SMS"_s, tePasswordSMS->text());
+    WriteSetting(u"Tipo SMS"_s, QString::number(cbTipoSMSButtons->checkedId()));
+    WriteSetting(u"Numero SMS"_s, teNumeroMittenteSMS->text());
+    WriteSetting(u"Nome SMS"_s, teNomeMittenteSMS->text());
+}
+
+// ---- connection ------------------------------------------------------------
+
+void TfrmConfig::ConnectDatabase()
+{
+    if (IBDatabase.isConnected()) {
+        CloseTables();
+        IBDatabase.close();
+    }
+    try {
+        if (!DBHost.isEmpty()) {
+            if (DBHost.compare(u"localhost"_s, Qt::CaseInsensitive) != 0 && !IsPortOpen(3050, DBHost))
+                throw rovenzia::Error(
+                    u"Impossibile raggiungere il server \"%1\" oppure la porta 3050 non è aperta: utilizzare le regole del firewall del server per aprirla"_s
+                        .arg(DBHost));
+            IBDatabase.setDatabaseName(DBHost + u':' + DBName);
+        } else {
+            IBDatabase.setDatabaseName(DBName);
+        }
+        IBDatabase.setUserName(DBUser);
+        IBDatabase.setPassword(DBPassword);
+        edErrors->clear();
+        IBDatabase.open(); // its after-connect handler opens the tables
+        if (IBDatabase.isConnected()) {
+            lblConnDB->setText(u"OK"_s);
+            QPalette p = lblConnDB->palette();
+            p.setColor(QPalette::WindowText, QColor(0, 128, 0));
+            lblConnDB->setPalette(p);
+            edErrors->setText(u"Connessione al database riuscita!"_s);
+            setRed(edErrors, false);
+            pgcConfigurazione->setCurrentWidget(tsAzienda);
+            ApplyLoginSetting();
+            btnImport->setVisible(true);
+        }
+    } catch (const std::exception &e) {
+        const auto *error = dynamic_cast<const rovenzia::Error *>(&e);
+        const QString message = error ? error->message() : QString::fromLocal8Bit(e.what());
+        try {
+            CloseTables();
+            IBDatabase.close();
+        } catch (...) {
+        }
+        lblConnDB->setText(u"KO"_s);
+        setRed(lblConnDB, true);
+        edErrors->setText(message);
+        edErrors->setCursorPosition(0);
+        setRed(edErrors, true);
+    }
+    DataSetInsert1Update();
+}
+
+bool TfrmConfig::IsConnected() const
+{
+    return IBDatabase.isConnected();
+}
+
+QString TfrmConfig::GetLabelPrinter() const
+{
+    return cbPrinter->currentIndex() >= 0 ? cbPrinter->currentText() : QString();
+}
+
+void TfrmConfig::btnConnectClick()
+{
+    DBHost = edDatasource->text();
+    DBName = edCatalog->text();
+    DBUser = edUsername->text();
+    DBPassword = edPassword->text();
+    ConnectDatabase();
+    SaveSettings();
+    LoadSettings();
+}
+
+void TfrmConfig::chkStampaEtichetteA4Click()
+{
+    const bool raw = !chkStampaEtichetteA4->isChecked();
+    cbPrinter->setEnabled(raw);
+    cbTemplate->setEnabled(raw);
+    cbDebugPrint->setEnabled(raw);
+}
+
+// ---- tables ----------------------------------------------------------------
+
+void TfrmConfig::OpenTables()
+{
+    for (db::DataSet *ds : {tbConfig, tbMarche, tbLarghezze, tbRaggio, tbAltezze, tbCategorie, tbNumeratoreClienti,
+                            tbUtenti, tbTipiGomme, tbNumeratoreClientiPrev})
+        ds->open();
+}
+
+void TfrmConfig::CloseTables()
+{
+    for (db::DataSet *ds : {tbMarche, tbLarghezze, tbRaggio, tbAltezze, tbCategorie, tbNumeratoreClienti,
+                            tbTipiGomme, tbNumeratoreClientiPrev})
+        ds->close();
+}
+
+db::DataSet *TfrmConfig::ActiveDataSet() const
+{
+    QWidget *page = pgcConfigurazione->currentWidget();
+    if (page == tsAzienda)
+        return tbConfig;
+    if (page == tbsMarche)
+        return tbMarche;
+    if (page == tbsLarghezza)
+        return tbLarghezze;
+    if (page == tbsAltezze)
+        return tbAltezze;
+    if (page == tbsRaggio)
+        return tbRaggio;
+    if (page == tbsCategorie)
+        return tbCategorie;
+    if (page == tsUtenti)
+        return tbUtenti;
+    return nullptr;
+}
+
+db::DataSet *TfrmConfig::NavigatorDataSet() const
+{
+    // The dataset of the focused data-aware control when it is on the tab
+    // shown, else the tab's own dataset.
+    if (db::DataSet *ds = d->focusDataSet) {
+        for (auto it = d->dataWidgets.cbegin(); it != d->dataWidgets.cend(); ++it)
+            if (it.value() == ds && pgcConfigurazione->currentWidget()->isAncestorOf(it.key()))
+                return ds;
+    }
+    return ActiveDataSet();
+}
+
+void TfrmConfig::pgcConfigurazioneChange()
+{
+    d->focusDataSet = nullptr;
+    db::DataSet *ds = ActiveDataSet();
+    // Only while connected: reopening would otherwise try to connect on its own.
+    if (ds && IsConnected()) {
+        ds->close();
+        ds->open();
+    }
+    DataSetInsert1Update();
+}
+
+void TfrmConfig::DataSetInsert1Execute()
+{
+    if (db::DataSet *ds = ActiveDataSet())
+        ds->append();
+}
+
+void TfrmConfig::DataSetInsert1Update()
+{
+    if (!DataSetInsert1)
+        return;
+    DataSetInsert1->setEnabled(ActiveDataSet() != nullptr);
+    db::DataSet *ds = NavigatorDataSet();
+    const bool active = ds && ds->isActive();
+    const bool editing = active && ds->isEditing();
+    const bool hasRow = active && ds->recNo() >= 0;
+    const int row = active ? ds->recNo() : -1;
+    DataSetFirst1->setEnabled(active && !editing && row > 0);
+    DataSetPrior1->setEnabled(active && !editing && row > 0);
+    const bool more = active && (row + 1 < ds->recordCount() || !ds->allFetched());
+    DataSetNext1->setEnabled(active && !editing && more);
+    DataSetLast1->setEnabled(active && !editing && more);
+    DataSetEdit1->setEnabled(active && !editing && hasRow && !ds->isReadOnly());
+    DataSetDelete1->setEnabled(active && hasRow && !ds->isReadOnly());
+    DataSetRefresh1->setEnabled(active);
+    Registra->setEnabled(editing);
+    DataSetCancel1->setEnabled(editing);
+    btnRegistra->setEnabled(editing);
+    btnAnnulla->setEnabled(editing);
+}
+
+void TfrmConfig::gridCanSort(QTableView *view, int column)
+{
+    auto *grid = d->grids.value(view);
+    if (!grid || !d->lookupTables.contains(grid))
+        return; // the users table keeps its key order
+    db::DataSet *ds = grid->dataSet();
+    if (!ds->isActive() || column < 0 || column >= ds->fieldCount())
+        return;
+    QString order = u"ORDER BY "_s + ds->fieldName(column);
+    QHeaderView *header = grid->horizontalHeader();
+    // A new column sorts ascending first; the same column toggles.
+    Qt::SortOrder direction = grid->property("sortColumn").isValid() ? static_cast<Qt::SortOrder>(grid->property("sortOrder").toInt())
+                                                                      : Qt::AscendingOrder;
+    const int sortColumn = grid->property("sortColumn").isValid() ? grid->property("sortColumn").toInt() : 0;
+    if (column != sortColumn)
+        direction = Qt::DescendingOrder;
+    if (direction == Qt::DescendingOrder) {
+        direction = Qt::AscendingOrder;
+    } else {
+        direction = Qt::DescendingOrder;
+        order += u" DESC"_s;
+    }
+    grid->setProperty("sortColumn", column);
+    grid->setProperty("sortOrder", static_cast<int>(direction));
+    header->setSortIndicator(column, direction);
+    QStringList lines = ds->sql().split(u'\n');
+    if (lines.size() < 2)
+        lines.append(order);
+    else
+        lines[1] = order;
+    ds->close();
+    ds->setSql(lines.join(u'\n'));
+    ds->open();
+}
+
+// ---- company data ----------------------------------------------------------
+
+void TfrmConfig::ShowLogo()
+{
+    edLogo->clear();
+    try {
+        if (!tbConfig->isActive() || tbConfig->recNo() < 0)
+            return;
+        const QByteArray bytes = tbConfig->fieldByName(u"LOGOAZIENDA"_s).asBytes();
+        QPixmap picture;
+        if (bytes.isEmpty() || !picture.loadFromData(bytes))
+            return;
+        if (picture.width() > edLogo->width() || picture.height() > edLogo->height())
+            picture = picture.scaled(edLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        edLogo->setPixmap(picture);
+    } catch (const std::exception &) {
+        // No logo, or not a picture: nothing to show.
+    }
+}
+
+void TfrmConfig::edLogoClick()
+{
+    const QString file = rovenzia::Dialogs::openFileName(this, u"Carica logo aziendale"_s, QString(),
+                                                         u"Immagini in formato JPEG (*.jpg *.jpeg)"_s);
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        throw rovenzia::Error(u"Impossibile aprire il file %1"_s.arg(QFileInfo(file).fileName()));
+    const QByteArray bytes = f.readAll();
+    edLogo->clear();
+    tbConfig->edit();
+    db::Field logo = tbConfig->fieldByName(u"LOGOAZIENDA"_s);
+    logo.clear();
+    logo.setValue(bytes);
+    tbConfig->post();
+    ShowLogo();
+}
+
+// ---- login -----------------------------------------------------------------
+
+QString TfrmConfig::HashPassword(const QString &password)
+{
+    if (sodium_init() < 0)
+        throw rovenzia::Error(u"Impossibile inizializzare la libreria crittografica"_s);
+    const QByteArray plain = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        throw rovenzia::Error(u"Memoria insufficiente per cifrare la password"_s);
+    return QString::fromLatin1(out);
+}
+
+bool TfrmConfig::VerifyPassword(const QString &stored, const QString &password)
+{
+    if (sodium_init() < 0)
+        return false;
+    const QByteArray hash = stored.toLatin1();
+    const QByteArray plain = password.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), plain.constData(),
+                                    static_cast<unsigned long long>(plain.size()))
+           == 0;
+}
+
+bool TfrmConfig::CheckLogin(const QString &user, const QString &password)
+{
+    if (user.isEmpty() || password.isEmpty())
+        return false;
+    qryLogin->close();
+    qryLogin->setParam(u"codUtente"_s, user);
+    qryLogin->open();
+    bool accepted = false;
+    if (qryLogin->recNo() >= 0) {
+        const QString stored = qryLogin->fieldByName(u"PASSWD"_s).asString();
+        if (stored.startsWith(u"$argon2"_s)) {
+            accepted = VerifyPassword(stored, password);
+        } else if (!stored.isEmpty() && stored == password) {
+            // A password left in clear by an older version: accepted once, then hashed.
+            accepted = true;
+            IBDatabase.execute(u"update G_UTENTI set PASSWD = :PASSWD where COD_UTENTE = :COD_UTENTE"_s,
+                               {{u"PASSWD"_s, HashPassword(password)}, {u"COD_UTENTE"_s, user}});
+            if (tbUtenti->isActive() && !tbUtenti->isEditing())
+                RefreshDataSet(*tbUtenti);
+        }
+    }
+    UserConnected = accepted;
+    if (!accepted)
+        return false;
+    CurrentUser = user;
+    UserIsAdmin = qryLogin->fieldByName(u"IS_ADMIN"_s).asString() == u"S"_s;
+    return true;
+}
+
+void TfrmConfig::ApplyLoginSetting()
+{
+    int useLogin = 0;
+    if (tbConfig->isActive() && tbConfig->recNo() >= 0)
+        useLogin = tbConfig->fieldByName(u"USELOGIN"_s).asInteger();
+    if (useLogin != 0) {
+        LoginEnabled = true;
+    } else {
+        LoginEnabled = false;
+        UserConnected = true;
+        UserIsAdmin = true;
+    }
+}
+
+// ---- SMS -------------------------------------------------------------------
+
+QString TfrmConfig::TestSmsNumber()
+{
+    return u"393400000000"_s;
+}
+
+void TfrmConfig::btnTestSMSClick()
+{
+    SaveSettings(); // the gateway reads its settings from the store
+    TSkebbyGateway gateway;
+    gateway.AddRecipient(TestSmsNumber());
+    gateway.SetMessageText(u"Invio sms di prova"_s);
+    TSkebbyResponse response;
+    gateway.SendTestSMS(response);
+    if (response.status != u"success"_s)
+        rovenzia::Dialogs::plain(u"Test servizio SMS KO:\n"_s + response.message, rovenzia::Dialogs::defaultCaption(), this);
+    else
+        rovenzia::Dialogs::plain(u"Test servizio SMS eseguito con successo!"_s, rovenzia::Dialogs::defaultCaption(), this);
+}
+
+void TfrmConfig::btnCreditoClick()
+{
+    SaveSettings();
+    TSkebbyGateway gateway;
+    TSkebbyResponse response;
+    gateway.GetCredit(response);
+    if (response.status != u"success"_s) {
+        rovenzia::Dialogs::plain(u"Test servizio SMS KO:\n"_s + response.message, rovenzia::Dialogs::defaultCaption(), this);
+        return;
+    }
+    rovenzia::Dialogs::plain(u"Credito rimanente: "_s + locale_it::fixed(response.credit_left, 2, u',') + u'\n'
+                                 + u"SMS Basic residui: "_s + QString::number(response.basic_sms) + u'\n'
+                                 + u"SMS Classic residui: "_s + QString::number(response.classic_sms),
+                             rovenzia::Dialogs::defaultCaption(), this);
+}
+
+// ---- import, showing and closing -------------------------------------------
+
+void TfrmConfig::setLegacyImport(std::function<void(QWidget *)> open)
+{
+    d->openLegacyImport = std::move(open);
+}
+
+void TfrmConfig::btnImportClick()
+{
+    if (d->openLegacyImport)
+        d->openLegacyImport(nullptr);
+}
+
+void TfrmConfig::btnEsciClick()
+{
+    // Pending edits of the window are posted first, the focused one first.
+    if (Registra->isEnabled())
+        Registra->trigger();
+    for (db::DataSet *ds : std::as_const(d->ownDataSets))
+        if (ds->isEditing())
+            ds->post();
+    SaveSettings();
+    done(QDialog::Accepted); // hidden, not destroyed
+}
+
+void TfrmConfig::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (IsConnected() && !tbNumeratoreClienti->isEditing()) {
+        tbNumeratoreClienti->close();
+        tbNumeratoreClienti->open();
+    }
+}
+
+void TfrmConfig::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape: // "Annulla input" is the cancel button: it discards, it does not close
+        if (DataSetCancel1->isEnabled())
+            DataSetCancel1->trigger();
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // With an edit pending Enter posts it; otherwise it tests the connection.
+        if (Registra->isEnabled())
+            Registra->trigger();
+        else
+            btnConnect->click();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+bool TfrmConfig::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edLogo && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        edLogoClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
