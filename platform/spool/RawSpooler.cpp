@@ -28,6 +28,36 @@ bool ippSucceeded(ipp_status_t status)
     return status >= IPP_STATUS_OK && status < IPP_STATUS_REDIRECTION_OTHER_SITE;
 }
 
+// Asks the scheduler for one queue on our own connection. cupsGetNamedDest
+// would, for a name it does not find, go on to enumerate every destination
+// over the library's default connection, which has no time limit.
+cups_dest_t *findQueue(http_t *http, const QByteArray &queue, const QByteArray &instance)
+{
+    char uri[HTTP_MAX_URI];
+    if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                         "/printers/%s", queue.constData())
+        != HTTP_URI_STATUS_OK)
+        return nullptr;
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char *const wanted[] = {"printer-name", "printer-uri-supported"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t *response = cupsDoRequest(http, request, "/");
+    if (!response)
+        return nullptr;
+    cups_dest_t *dest = nullptr;
+    ipp_attribute_t *name = ippFindAttribute(response, "printer-name", IPP_TAG_NAME);
+    ipp_attribute_t *supported = ippFindAttribute(response, "printer-uri-supported", IPP_TAG_URI);
+    if (ippSucceeded(ippGetStatusCode(response)) && name && supported) {
+        cupsAddDest(ippGetString(name, 0, nullptr), instance.isEmpty() ? nullptr : instance.constData(), 0, &dest);
+        if (dest)
+            dest->num_options = cupsAddOption("printer-uri-supported", ippGetString(supported, 0, nullptr),
+                                              dest->num_options, &dest->options);
+    }
+    ippDelete(response);
+    return dest;
+}
+
 } // namespace
 
 struct RawSpooler::Handles
@@ -84,7 +114,7 @@ bool RawSpooler::openPrinter(const QString &name)
         m_lastError = QStringLiteral("no printer name");
         return false;
     }
-    m_h->dest = cupsGetNamedDest(m_h->http, queue.constData(), instance.isEmpty() ? nullptr : instance.constData());
+    m_h->dest = findQueue(m_h->http, queue, instance);
     if (!m_h->dest) {
         fail("get destination");
         return false;

@@ -1,5 +1,6 @@
 // Raw label jobs through a real CUPS scheduler to a socket:// queue whose
 // printer is a listener on 127.0.0.1.
+#include "platform/spool/RawSpooler.h"
 #include "printing/RAWPrinting.h"
 #include "tests/raw_printing/PrivateCups.h"
 
@@ -199,4 +200,19 @@ TEST(RawPrintingNames, ExtractPrinterName)
     };
     for (const NameCase &c : cases)
         EXPECT_EQ(ExtractPrinterName(c.entry), c.name) << c.entry.toStdString();
+}
+
+TEST(RawSpoolerTimeout, SilentSchedulerIsGivenUp)
+{
+    // A "scheduler" that accepts the connection and never answers.
+    RawListener silent;
+    const QByteArray server = "127.0.0.1:" + QByteArray::number(silent.port());
+    cupsSetServer(server.constData());
+    rovenzia::RawSpooler spooler;
+    spooler.setTimeout(1s);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(spooler.openPrinter(Queue));
+    EXPECT_LT(timer.elapsed(), 15000);
+    cupsSetServer(nullptr);
 }
