@@ -55,10 +55,31 @@ struct TextBlock
     double height() const { return lineHeight * double(lines.size()); }
 };
 
-TextBlock layoutText(const QFont &font, const QString &text, double width, bool wrap)
+const QFontMetricsF &metricsOf(const ReportObject &o)
 {
+    if (!o.metrics)
+        o.metrics = std::make_shared<QFontMetricsF>(o.font, &referenceDevice());
+    return *o.metrics;
+}
+
+// The object's font for a painter scaled to 96 dpi units on its device.
+const QFont &deviceFontOf(const ReportObject &o, const QPainter &p)
+{
+    const int dpi = p.device()->logicalDpiY();
+    if (o.deviceDpi != dpi) {
+        o.deviceFont = o.font;
+        o.deviceFont.setPointSizeF(o.font.pointSizeF() * 96.0 / dpi);
+        o.deviceDpi = dpi;
+    }
+    return o.deviceFont;
+}
+
+TextBlock layoutText(const ReportObject &o, const QString &text, double width)
+{
+    const QFont &font = o.font;
+    const bool wrap = o.wordWrap;
     TextBlock block;
-    const QFontMetricsF fm(font, &referenceDevice());
+    const QFontMetricsF &fm = metricsOf(o);
     block.lineHeight = fm.height();
     block.ascent = fm.ascent();
     if (text.isEmpty())
@@ -443,7 +464,7 @@ double ReportEngine::Impl::bandHeight(const ReportBand &band, const Context &c, 
         if (o.type != ReportObject::Type::Memo || o.stretch != ReportObject::Stretch::ActualHeight)
             continue;
         const QString text = expand(o.text, o.displayFormat, c, page, acc);
-        const TextBlock block = layoutText(o.font, text, o.rect.width() - 2 * o.gapX, o.wordWrap);
+        const TextBlock block = layoutText(o, text, o.rect.width() - 2 * o.gapX);
         height = std::max(height, o.rect.top() + block.height() + 2 * o.gapY);
     }
     return height;
@@ -454,15 +475,17 @@ void ReportEngine::Impl::drawMemo(const ReportObject &o, const QRectF &r, const 
     if (o.fill.isValid())
         p.fillRect(r, o.fill);
     if (!text.isEmpty()) {
-        const TextBlock block = layoutText(o.font, text, r.width() - 2 * o.gapX, o.wordWrap);
-        QFont deviceFont = o.font;
-        // The painter is scaled to 96 dpi units: size the font for that.
-        deviceFont.setPointSizeF(o.font.pointSizeF() * 96.0 / p.device()->logicalDpiY());
-        p.save();
-        p.setClipRect(r, Qt::IntersectClip);
-        p.setFont(deviceFont);
-        p.setPen(o.fontColor);
+        const TextBlock block = layoutText(o, text, r.width() - 2 * o.gapX);
         const QRectF inner = r.adjusted(o.gapX, o.gapY, -o.gapX, -o.gapY);
+        // Clipping is costly in PDF output: only when the text overflows.
+        bool fits = block.height() <= inner.height() + 0.5;
+        for (double w : block.widths)
+            fits = fits && w <= inner.width() + 0.5;
+        p.save();
+        if (!fits)
+            p.setClipRect(r, Qt::IntersectClip);
+        p.setFont(deviceFontOf(o, p));
+        p.setPen(o.fontColor);
         double y = inner.top();
         if (o.vAlign == Qt::AlignBottom)
             y = inner.bottom() - block.height();
@@ -551,12 +574,10 @@ void ReportEngine::Impl::drawBarcode(const ReportObject &o, const QRectF &r, con
     if (rc < ZINT_ERROR && symbol->vector && symbol->vector->width > 0) {
         QRectF bars = r;
         if (o.showText) {
-            QFont deviceFont = o.font;
-            deviceFont.setPointSizeF(o.font.pointSizeF() * 96.0 / p.device()->logicalDpiY());
-            const QFontMetricsF fm(o.font, &referenceDevice());
+            const QFontMetricsF &fm = metricsOf(o);
             bars.setBottom(r.bottom() - fm.height());
             p.save();
-            p.setFont(deviceFont);
+            p.setFont(deviceFontOf(o, p));
             p.setPen(Qt::black);
             const double w = fm.horizontalAdvance(text);
             p.drawText(QPointF(r.left() + (r.width() - w) / 2, bars.bottom() + fm.ascent()), text);
@@ -579,7 +600,7 @@ void ReportEngine::Impl::drawBand(const ReportBand &band, const Context &c, doub
             if (o.stretch == ReportObject::Stretch::MaxHeight) {
                 r.setBottom(y + height);
             } else if (o.stretch == ReportObject::Stretch::ActualHeight && band.stretched) {
-                const TextBlock block = layoutText(o.font, text, o.rect.width() - 2 * o.gapX, o.wordWrap);
+                const TextBlock block = layoutText(o, text, o.rect.width() - 2 * o.gapX);
                 r.setHeight(std::max(r.height(), block.height() + 2 * o.gapY));
             }
             if (texts && !text.isEmpty())

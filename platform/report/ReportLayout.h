@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
@@ -81,6 +82,11 @@ struct ReportObject
     // Barcode
     bool showText = true, checksum = false;
     bool barcodeSupported = true;
+
+    // Caches of the painter, filled on first use.
+    mutable std::shared_ptr<QFontMetricsF> metrics; // at the 96 dpi reference
+    mutable QFont deviceFont;
+    mutable int deviceDpi = 0;
 };
 
 struct ReportBand

@@ -1,0 +1,99 @@
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/widgets/Dialogs.h"
+#include "tests/report_engine/ReportTestSupport.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+using namespace rovenzia::report;
+
+namespace {
+
+reporttest::MemorySource stockOf(int rows)
+{
+    QList<QVariantList> data;
+    for (int i = 1; i <= rows; ++i)
+        data.append({u"CLIENTE %1"_s.arg(i), u"PL%1"_s.arg(i, 4, 10, QChar(u'0'))});
+    return reporttest::MemorySource({u"CLIENTE"_s, u"TARGA"_s}, data);
+}
+
+} // namespace
+
+TEST(ReportPreview, OpensOnFirstPageNavigatesFindsAndExports)
+{
+    rovenzia::Dialogs::reset();
+    auto stock = stockOf(100);
+    ReportEngine report;
+    ASSERT_TRUE(report.loadFromFile(QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/report.fr3"_s));
+    report.setDataSource(u"frDtsStock"_s, &stock);
+    const int pages = report.prepare();
+    ASSERT_GE(pages, 3);
+
+    ReportPreview preview(report);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 5000));
+    EXPECT_EQ(preview.pageCount(), pages);
+    EXPECT_EQ(preview.currentPage(), 0);
+    EXPECT_EQ(preview.findChild<QLabel *>(u"lblPageCount"_s)->text(), u"di %1"_s.arg(pages));
+    EXPECT_FALSE(preview.findChild<QPushButton *>(u"btnPrior"_s)->isEnabled());
+
+    preview.findChild<QPushButton *>(u"btnNext"_s)->click();
+    EXPECT_EQ(preview.currentPage(), 1);
+    preview.findChild<QPushButton *>(u"btnLast"_s)->click();
+    EXPECT_EQ(preview.currentPage(), pages - 1);
+    EXPECT_FALSE(preview.findChild<QPushButton *>(u"btnNext"_s)->isEnabled());
+    preview.findChild<QPushButton *>(u"btnFirst"_s)->click();
+    EXPECT_EQ(preview.currentPage(), 0);
+
+    // The last row is on the last page; the search goes there and marks it.
+    EXPECT_TRUE(preview.findNext(u"pl0100"_s));
+    EXPECT_EQ(preview.currentPage(), pages - 1);
+    EXPECT_FALSE(preview.foundRect().isEmpty());
+    EXPECT_FALSE(preview.findNext(u"pl0100"_s)) << "only one occurrence";
+    EXPECT_FALSE(preview.findNext(u"nessuno"_s));
+    EXPECT_EQ(preview.findChild<QLabel *>(u"lblStatus"_s)->text(), u"Testo non trovato"_s);
+
+    preview.setZoom(2.0);
+    QApplication::processEvents();
+    EXPECT_EQ(preview.grab().isNull(), false);
+
+    // Export through the buttons, the file names given in the save dialogs.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"anteprima.pdf"_s);
+    rovenzia::Dialogs::queueFileName(pdf);
+    preview.findChild<QPushButton *>(u"btnExportPdf"_s)->click();
+    EXPECT_EQ(reporttest::pdfPages(pdf), pages);
+    EXPECT_TRUE(reporttest::pdfText(pdf).contains(u"CLIENTE 100"_s));
+
+    rovenzia::Dialogs::queueFileName(dir.filePath(u"pagina.jpg"_s));
+    preview.findChild<QPushButton *>(u"btnExportJpeg"_s)->click();
+    for (int page = 1; page <= pages; ++page) {
+        QImageReader reader(dir.filePath(u"pagina_%1.jpg"_s.arg(page)));
+        EXPECT_EQ(reader.format(), "jpeg") << page;
+        EXPECT_GT(reader.size().width(), reader.size().height()) << "landscape pages";
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"pagina_%1.jpg"_s.arg(pages + 1))));
+    for (const auto &shown : rovenzia::Dialogs::shownMessages())
+        EXPECT_NE(shown.kind, rovenzia::Dialogs::Kind::Error) << shown.text.toStdString();
+}
+
+TEST(ReportPreview, EmptyReportShowsNoPages)
+{
+    ReportEngine report;
+    EXPECT_FALSE(report.loadFromFile(u"/nonexistent/etichette.fr3"_s));
+    ReportPreview preview(report);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 5000));
+    EXPECT_EQ(preview.pageCount(), 0);
+    EXPECT_FALSE(preview.findChild<QPushButton *>(u"btnPrint"_s)->isEnabled());
+    EXPECT_FALSE(preview.findChild<QPushButton *>(u"btnNext"_s)->isEnabled());
+    EXPECT_FALSE(preview.findNext(u"x"_s));
+}
