@@ -17,11 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-// Readable failure messages for texts and lists of texts.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include "tests/support/QtPrinters.h"
 
 TEST(cvUtils, DatesForSql)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/Database.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

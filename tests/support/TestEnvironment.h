@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+#include "tests/support/QtPrinters.h"
 #include <QTemporaryDir>
 
 namespace testsupport {
