@@ -1,32 +1,23 @@
-// Temporary start-up until the main menu lands: opens the default database
-// and shows whether the connection succeeded.
-#include <QApplication>
-#include <QDir>
-#include <QLabel>
-#include <QStandardPaths>
+// Rovenzia: start-up, the message loop, and the windows' end at exit.
+#include "core/Program.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
 
-#include "database/Database.h"
-#include "platform/Errors.h"
+#include <QFileInfo>
 
 int main(int argc, char **argv)
 {
-    // The program's folder is the embedded engine's root (firebird.conf there).
-    qputenv("FIREBIRD", QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toLocal8Bit());
-    QApplication app(argc, argv);
-    db::Database database;
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                         + QStringLiteral("/Rovenzia 3/Database/ROVENZIA.FDB");
-    database.setDatabaseName(path);
-    QString status;
-    try {
-        database.open();
-        status = QStringLiteral("Connessione al database: OK\n%1").arg(path);
-    } catch (const rovenzia::Error &e) {
-        status = QStringLiteral("Connessione al database: KO\n%1").arg(e.message());
-    }
-    QLabel window(status);
-    window.setWindowTitle(QStringLiteral("Rovenzia"));
-    window.setMargin(24);
-    window.show();
-    return app.exec();
+    // The program's folder is the embedded engine's root (its firebird.conf
+    // and plugins lie beside the executable): set before any Firebird call.
+    QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (exe.isEmpty())
+        exe = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+    qputenv("FIREBIRD", QFileInfo(exe).absolutePath().toLocal8Bit());
+
+    rovenzia::RovenziaApplication app(argc, argv);
+    rovenzia::installItalianTranslations(app);
+    StartProgram();
+    const int result = app.exec();
+    DestroyLongLivedWindows();
+    return result;
 }

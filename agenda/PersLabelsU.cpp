@@ -1,0 +1,12 @@
+#include "agenda/PersLabelsU.h"
+
+using namespace Qt::StringLiterals;
+
+TfrmPersLabels *frmPersLabels = nullptr;
+
+TfrmPersLabels::TfrmPersLabels(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"frmPersLabels"_s);
+    setWindowTitle(u"Personalizzazione etichette"_s);
+}

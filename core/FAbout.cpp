@@ -1,0 +1,73 @@
+#include "core/FAbout.h"
+
+#include "core/Pictures.h"
+#include "core/VersionText.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+TfmAbout::TfmAbout(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(u"fmAbout"_s);
+    setWindowTitle(u"Informazioni"_s);
+    setFixedSize(640, 287);
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(u"imgAbout"_s);
+    picture->setGeometry(rect());
+    picture->setPixmap(BannerPicture(size()));
+    picture->setScaledContents(true);
+
+    auto whiteLabel = [this](const QString &name, const QString &text, int top) {
+        auto *label = new QLabel(text, this);
+        label->setObjectName(name);
+        label->move(7, top);
+        label->setAutoFillBackground(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(palette);
+        return label;
+    };
+    lbAppName = whiteLabel(u"lbAppName"_s, QString(), 220);
+    lbVersion = whiteLabel(u"lbVersion"_s, u"Versione %d.%d (Build %d.%d)"_s, 241);
+    lbNotice = whiteLabel(u"lbNotice"_s, u"Gestione officina, deposito gomme e preventivi"_s, 262);
+
+    OKButton = new QPushButton(u"OK"_s, this);
+    OKButton->setObjectName(u"OKButton"_s);
+    OKButton->setGeometry(272, 232, 129, 41);
+    OKButton->setDefault(true);
+    // Default and cancel button at once: Enter and Esc both close with OK.
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    FormCreate();
+}
+
+void TfmAbout::FormCreate()
+{
+    // The system's icon font, as the desktop shows names under icons.
+    setFont(QApplication::font("QListView"));
+    for (QLabel *label : {lbAppName, lbVersion, lbNotice}) {
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+    }
+    lbAppName->setText(QApplication::applicationName());
+    lbVersion->setText(VersionText(lbVersion->text()));
+    for (QLabel *label : {lbAppName, lbVersion, lbNotice})
+        label->adjustSize();
+}
+
+void TfmAbout::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        OKButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,102 @@
+#include "core/LoginU.h"
+
+#include "core/ConfigU.h"
+#include "core/Pictures.h"
+#include "platform/Errors.h"
+#include "platform/widgets/Application.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+TfrmLogin *frmLogin = nullptr;
+
+TfrmLogin::TfrmLogin(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(u"frmLogin"_s);
+    setWindowTitle(u"Rovenzia - Accesso al programma"_s);
+    setFixedSize(612, 369);
+    QFont font;
+    font.setFamilies({u"Tahoma"_s, u"Liberation Sans"_s});
+    font.setPixelSize(16);
+    setFont(font);
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(u"imgLogin"_s);
+    picture->setGeometry(0, 0, 612, 246);
+    picture->setPixmap(BannerPicture(picture->size()));
+    picture->setScaledContents(true);
+
+    auto *lblUser = new QLabel(u"Codice Utente:"_s, this);
+    lblUser->setGeometry(199, 256, 130, 27);
+    lblUser->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edUsername = new QLineEdit(this);
+    edUsername->setObjectName(u"edUsername"_s);
+    edUsername->setGeometry(335, 254, 275, 27);
+
+    auto *lblPassword = new QLabel(u"Password:"_s, this);
+    lblPassword->setGeometry(199, 289, 130, 27);
+    lblPassword->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edPassword = new QLineEdit(this);
+    edPassword->setObjectName(u"edPassword"_s);
+    edPassword->setGeometry(335, 289, 275, 27);
+    edPassword->setEchoMode(QLineEdit::Password);
+
+    btnLogin = new QPushButton(u"A&ccedi"_s, this);
+    btnLogin->setObjectName(u"btnLogin"_s);
+    btnLogin->setGeometry(333, 324, 136, 43);
+    btnLogin->setDefault(true);
+    btnLogin->setAutoDefault(true);
+
+    btnCancel = new QPushButton(u"&Annulla"_s, this);
+    btnCancel->setObjectName(u"btnCancel"_s);
+    btnCancel->setGeometry(476, 324, 133, 43);
+    btnCancel->setAutoDefault(false);
+
+    lblUser->setBuddy(edUsername);
+    lblPassword->setBuddy(edPassword);
+    setTabOrder(edUsername, edPassword);
+    setTabOrder(edPassword, btnLogin);
+    setTabOrder(btnLogin, btnCancel);
+
+    // A refused login is shown by the one error handler, here rather than
+    // unwinding through Qt's signal delivery; the dialog stays open.
+    connect(btnLogin, &QPushButton::clicked, this, [this] {
+        rovenzia::RovenziaApplication::guarded([this] {
+            btnLoginClick();
+            return true;
+        });
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmLogin::btnCancelClick);
+
+    FormCreate();
+}
+
+void TfrmLogin::FormCreate()
+{
+    edUsername->setText(CurrentUser);
+}
+
+void TfrmLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    edUsername->setFocus();
+}
+
+void TfrmLogin::btnLoginClick()
+{
+    if (!frmConfig->CheckLogin(edUsername->text(), edPassword->text())) {
+        LoginResult = 2;
+        throw rovenzia::Error(u"Attenzione: nome utente o password errati! Accesso negato"_s);
+    }
+    LoginResult = 1;
+    accept();
+}
+
+void TfrmLogin::btnCancelClick()
+{
+    reject();
+}

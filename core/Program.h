@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The program block: brings the system up in its fixed order and, after the
+// message loop, destroys the long-lived windows.
+
+// Shows the splash, sets the application's title, creates the main menu, the
+// configuration window (which connects to the database), the agenda window
+// and the appointment-label store, hides and destroys the splash and shows
+// the main menu. The application object must exist. `afterStep`, when given,
+// runs after each step with the step's name ("splash", "title", "frmStart",
+// "frmConfig", "frmMainAgenda", "frmPersLabels", "splash hidden").
+void StartProgram(const std::function<void(const QString &step)> &afterStep = {});
+
+// Destroys the long-lived windows, the last created first; the configuration
+// window takes the database connection with it (committing what is pending).
+void DestroyLongLivedWindows();

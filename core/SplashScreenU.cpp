@@ -1,0 +1,73 @@
+#include "core/SplashScreenU.h"
+
+#include "core/Pictures.h"
+#include "core/VersionText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMovie>
+#include <QThread>
+
+using namespace Qt::StringLiterals;
+
+// The animated picture lives in the core library's resources.
+static void initStartResources()
+{
+    Q_INIT_RESOURCE(start);
+}
+
+TfrmSplashScreen::TfrmSplashScreen(QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    initStartResources();
+    setObjectName(u"frmSplashScreen"_s);
+    setWindowTitle(u"Splash"_s);
+    setFixedSize(605, 246);
+    setWindowOpacity(200.0 / 255.0);
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(u"imgSplash"_s);
+    picture->setGeometry(rect());
+    picture->setPixmap(BannerPicture(size()));
+    picture->setScaledContents(true);
+
+    auto *animation = new QLabel(this);
+    animation->setObjectName(u"aniSplash"_s);
+    animation->setGeometry(308, 162, 64, 64);
+    m_movie = new QMovie(u":/start/splash-tyre.gif"_s, QByteArray(), this);
+    animation->setMovie(m_movie);
+    m_movie->start();
+
+    lbVersione = new QLabel(u"Versione %d.%d.%d"_s, this);
+    lbVersione->setObjectName(u"lbVersione"_s);
+    lbVersione->setGeometry(8, 208, 189, 22);
+    lbVersione->setAlignment(Qt::AlignCenter);
+    QFont font;
+    font.setFamilies({u"Tahoma"_s, u"Liberation Sans"_s});
+    font.setPixelSize(18);
+    lbVersione->setFont(font);
+
+    FormCreate();
+}
+
+void TfrmSplashScreen::FormCreate()
+{
+    lbVersione->setText(VersionText(lbVersione->text()));
+}
+
+void TfrmSplashScreen::setVisible(bool visible)
+{
+    if (!visible && isVisible())
+        FormHide();
+    QWidget::setVisible(visible);
+}
+
+void TfrmSplashScreen::FormHide()
+{
+    for (int i = 0; i < HideSteps; ++i) {
+        QThread::msleep(HidePauseMs);
+        QCoreApplication::processEvents();
+    }
+}

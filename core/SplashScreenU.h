@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QMovie;
+
+// The start-up splash: the banner, a turning tyre and the program's version.
+// Hiding it keeps it on screen, repainted and animating, for three more
+// seconds first.
+class TfrmSplashScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmSplashScreen(QWidget *parent = nullptr);
+
+    void setVisible(bool visible) override;
+
+    QLabel *lbVersione = nullptr;
+
+    // The wait before the window goes: steps × pause, processing events after
+    // each pause.
+    static constexpr int HideSteps = 20;
+    static constexpr int HidePauseMs = 150;
+
+private:
+    void FormCreate();
+    void FormHide();
+
+    QMovie *m_movie = nullptr;
+};

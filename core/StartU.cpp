@@ -1,0 +1,310 @@
+#include "core/StartU.h"
+
+#include "agenda/MainU.h"
+#include "core/ConfigU.h"
+#include "core/FAbout.h"
+#include "core/LoginU.h"
+#include "core/Pictures.h"
+#include "core/VersionText.h"
+#include "platform/Errors.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using rovenzia::Dialogs;
+
+TfrmStart *frmStart = nullptr;
+
+namespace {
+
+const QString kOnlyAdmin = u"Opzioni di configurazione accessibili solo dall'utente ADMIN"_s;
+
+// A module window owned by the application: created, shown modally, freed.
+template <class Window>
+void showModal()
+{
+    auto window = std::make_unique<Window>(nullptr);
+    window->exec();
+}
+
+} // namespace
+
+TfrmStart::TfrmStart(QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(u"frmStart"_s);
+    setWindowTitle(u"Rovenzia - Menù principale"_s);
+    QFont font;
+    font.setFamilies({u"Tahoma"_s, u"Liberation Sans"_s});
+    font.setPixelSize(16);
+    font.setBold(true);
+    setFont(font);
+    setBackgroundRole(QPalette::Base);
+
+    auto *client = new QWidget(this);
+    client->setObjectName(u"pnlClient"_s);
+    client->setFixedSize(886, 377);
+    setCentralWidget(client);
+
+    auto button = [client](const QString &name, const QString &caption, const QRect &geometry, MenuPicture picture,
+                           bool large) {
+        auto *b = new QToolButton(client);
+        b->setObjectName(name);
+        b->setText(caption);
+        b->setGeometry(geometry);
+        b->setCursor(Qt::PointingHandCursor);
+        const int iconSize = large ? 96 : 32;
+        b->setIcon(MenuIcon(picture, iconSize));
+        b->setIconSize(QSize(iconSize, iconSize));
+        b->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+        return b;
+    };
+    btnAnagrafica = button(u"btnAnagrafica"_s, u"Anagrafica"_s, {8, 8, 212, 176}, MenuPicture::Customers, true);
+    btnStock = button(u"btnStock"_s, u"Stock"_s, {228, 8, 212, 176}, MenuPicture::Stock, true);
+    btnCambioGomme =
+        button(u"btnCambioGomme"_s, u"Cambio gomme"_s, {446, 8, 212, 176}, MenuPicture::TyreChange, true);
+    btnAgenda = button(u"btnAgenda"_s, u"Agenda"_s, {666, 8, 212, 176}, MenuPicture::Agenda, true);
+    btnCRM = button(u"btnCRM"_s, u"Richiami"_s, {8, 193, 212, 176}, MenuPicture::Recalls, true);
+    btnMagazzino = button(u"btnMagazzino"_s, u"Magazzino"_s, {228, 193, 212, 176}, MenuPicture::Warehouse, true);
+    btnPreventivi = button(u"btnPreventivi"_s, u"Preventivi"_s, {446, 193, 212, 176}, MenuPicture::Quotes, true);
+    btnConfig = button(u"btnConfig"_s, u"Configurazione"_s, {666, 193, 212, 54}, MenuPicture::Config, false);
+    bbInfo = button(u"bbInfo"_s, u"Informazioni"_s, {666, 252, 212, 54}, MenuPicture::Info, false);
+    btnEsci = button(u"btnEsci"_s, QString(), {666, 314, 212, 54}, MenuPicture::Exit, false);
+
+    // The exit action: its caption follows the login state; Esc presses it.
+    actnEsci = new QAction(u"Esci"_s, this);
+    actnEsci->setObjectName(u"actnEsci"_s);
+    actnEsci->setIcon(btnEsci->icon());
+    actnEsci->setShortcut(QKeySequence(Qt::Key_Escape));
+    btnEsci->setDefaultAction(actnEsci);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(u"StatusBar"_s);
+    StatusBar->setToolTip(u"Informazioni sull'utente attualmente connesso"_s);
+    StatusBar->setSizeGripEnabled(false);
+    setStatusBar(StatusBar);
+
+    connect(btnAnagrafica, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnAnagraficaClick); });
+    connect(btnStock, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnStockClick); });
+    connect(btnCambioGomme, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnCambioGommeClick); });
+    connect(btnAgenda, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnAgendaClick); });
+    connect(btnCRM, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnCRMClick); });
+    connect(btnMagazzino, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnMagazzinoClick); });
+    connect(btnPreventivi, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnPreventiviClick); });
+    connect(btnConfig, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnConfigClick); });
+    connect(bbInfo, &QToolButton::clicked, this, [this] { run(&TfrmStart::bbInfoClick); });
+    connect(actnEsci, &QAction::triggered, this, [this] { run(&TfrmStart::actnEsciExecute); });
+
+    for (QToolButton *module : {btnAnagrafica, btnStock, btnCambioGomme, btnAgenda, btnCRM, btnMagazzino,
+                                btnPreventivi})
+        module->setEnabled(false);
+    wireModules();
+
+    FormCreate();
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+TfrmStart::~TfrmStart()
+{
+    if (frmStart == this)
+        frmStart = nullptr;
+}
+
+void TfrmStart::wireModules()
+{
+    // One line per module, added when its window is built, for example
+    //   setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>);
+    //   setModuleOpener(btnStock, showModal<TfrmRicercaStock>);
+    //   setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>);
+    //   setModuleOpener(btnAgenda, ShowAgenda);
+    //   setModuleOpener(btnCRM, showModal<TfrmRichiami>);
+    //   setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>);
+    //   setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>);
+}
+
+void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)
+{
+    button->setEnabled(static_cast<bool>(opener));
+    m_openers.insert(button, std::move(opener));
+}
+
+void TfrmStart::ShowAgenda()
+{
+    // The agenda lives for the whole run: only its data opens and closes.
+    frmMainAgenda->ApriDati(true);
+    frmMainAgenda->VaiAOggi();
+    frmMainAgenda->exec();
+    frmMainAgenda->ApriDati(false);
+}
+
+void TfrmStart::FormCreate()
+{
+    setWindowTitle(windowTitle() + VersionText(u" - Versione %d.%d.%d"_s));
+    UpdateUserStatus();
+}
+
+void TfrmStart::run(void (TfrmStart::*handler)())
+{
+    rovenzia::RovenziaApplication::guarded([this, handler] {
+        (this->*handler)();
+        return true;
+    });
+    scheduleIdleUpdate();
+}
+
+void TfrmStart::scheduleIdleUpdate()
+{
+    if (m_idleUpdatePending)
+        return;
+    m_idleUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_idleUpdatePending = false;
+        rovenzia::RovenziaApplication::guarded([this] {
+            ActionListUpdate();
+            return true;
+        });
+    });
+}
+
+void TfrmStart::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    scheduleIdleUpdate();
+}
+
+void TfrmStart::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Coming back to the menu (a module or box has closed) is an idle moment.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        scheduleIdleUpdate();
+}
+
+void TfrmStart::ActionListUpdate()
+{
+    UpdateUserStatus();
+    actnEsciUpdate();
+    if (!FirstUpdateDone) {
+        FirstUpdateDone = true;
+        EnsureLogin();
+    }
+}
+
+void TfrmStart::UpdateUserStatus()
+{
+    StatusBar->showMessage(UserConnected ? u"Utente connesso: %1"_s.arg(CurrentUser) : u"Nessun utente connesso"_s);
+}
+
+void TfrmStart::actnEsciUpdate()
+{
+    actnEsci->setText(LoginEnabled && UserConnected ? u"Disconnetti"_s : u"Esci"_s);
+}
+
+void TfrmStart::actnEsciExecute()
+{
+    if (LoginEnabled && UserConnected) {
+        // Log-out: the user's code stays as the next login's proposal.
+        UserConnected = false;
+        return;
+    }
+    close();
+}
+
+void TfrmStart::closeEvent(QCloseEvent *event)
+{
+    if (Dialogs::question(u"Vuoi uscire dal programma?"_s, Dialogs::defaultCaption(), QMessageBox::Information,
+                          this) == QMessageBox::Yes)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfrmStart::EnsureLogin()
+{
+    if (!frmConfig || !frmConfig->IsConnected() || !LoginEnabled || UserConnected)
+        return;
+    int result = 0;
+    {
+        TfrmLogin dialog(nullptr);
+        frmLogin = &dialog;
+        dialog.exec();
+        result = dialog.LoginResult;
+        frmLogin = nullptr;
+    }
+    if (result != 1)
+        throw rovenzia::SilentAbort();
+    UpdateUserStatus();
+}
+
+void TfrmStart::openModule(QAbstractButton *button)
+{
+    EnsureLogin();
+    const ModuleOpener opener = m_openers.value(button);
+    if (opener)
+        opener();
+}
+
+void TfrmStart::btnAnagraficaClick()
+{
+    openModule(btnAnagrafica);
+}
+
+void TfrmStart::btnStockClick()
+{
+    openModule(btnStock);
+}
+
+void TfrmStart::btnCambioGommeClick()
+{
+    openModule(btnCambioGomme);
+}
+
+void TfrmStart::btnAgendaClick()
+{
+    openModule(btnAgenda);
+}
+
+void TfrmStart::btnCRMClick()
+{
+    openModule(btnCRM);
+}
+
+void TfrmStart::btnMagazzinoClick()
+{
+    openModule(btnMagazzino);
+}
+
+void TfrmStart::btnPreventiviClick()
+{
+    openModule(btnPreventivi);
+}
+
+void TfrmStart::btnConfigClick()
+{
+    // A non-administrator already logged in is refused without a login.
+    if (LoginEnabled && UserConnected && !UserIsAdmin)
+        throw rovenzia::Error(kOnlyAdmin);
+    EnsureLogin();
+    // Whoever has just logged in at the gate must be an administrator too.
+    if (LoginEnabled && !UserIsAdmin) {
+        UserConnected = false;
+        throw rovenzia::Error(kOnlyAdmin);
+    }
+    frmConfig->exec();
+}
+
+void TfrmStart::bbInfoClick()
+{
+    // No login gate: the about box is open to everyone.
+    auto about = std::make_unique<TfmAbout>(nullptr);
+    about->exec();
+}

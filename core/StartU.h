@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class QAbstractButton;
+class QAction;
+class QStatusBar;
+class QToolButton;
+
+// The main menu and main window: one button per module, the login gate before
+// each module, the connected user in the status bar, log-out and exit.
+class TfrmStart : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmStart(QWidget *parent = nullptr);
+    ~TfrmStart() override;
+
+    // Shows one module's window modally and frees it; runs after the gate.
+    using ModuleOpener = std::function<void()>;
+    // Wires a module button to its window and enables it. A module button
+    // without an opener stays disabled until its window exists.
+    void setModuleOpener(QAbstractButton *button, ModuleOpener opener);
+    // The agenda's opener: the long-lived agenda window with its data opened
+    // on today, closed again afterwards.
+    static void ShowAgenda();
+
+    // The login gate: returns when the action may go on, throws
+    // rovenzia::SilentAbort when it may not.
+    void EnsureLogin();
+    void UpdateUserStatus();
+
+    // Run whenever the application becomes idle.
+    void ActionListUpdate();
+    void actnEsciUpdate();
+    void actnEsciExecute();
+
+    // Handlers; each may throw (rovenzia::Error, SilentAbort).
+    void btnAnagraficaClick();
+    void btnStockClick();
+    void btnCambioGommeClick();
+    void btnAgendaClick();
+    void btnCRMClick();
+    void btnMagazzinoClick();
+    void btnPreventiviClick();
+    void btnConfigClick();
+    void bbInfoClick();
+
+    bool FirstUpdateDone = false;
+
+    QToolButton *btnAnagrafica = nullptr;
+    QToolButton *btnStock = nullptr;
+    QToolButton *btnCambioGomme = nullptr;
+    QToolButton *btnAgenda = nullptr;
+    QToolButton *btnCRM = nullptr;
+    QToolButton *btnMagazzino = nullptr;
+    QToolButton *btnPreventivi = nullptr;
+    QToolButton *btnConfig = nullptr;
+    QToolButton *bbInfo = nullptr;
+    QToolButton *btnEsci = nullptr;
+    QAction *actnEsci = nullptr;
+    QStatusBar *StatusBar = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void FormCreate();
+    void wireModules();
+    void openModule(QAbstractButton *button);
+    // Runs a handler under the program's error handler, then schedules an
+    // idle update.
+    void run(void (TfrmStart::*handler)());
+    void scheduleIdleUpdate();
+
+    QHash<QAbstractButton *, ModuleOpener> m_openers;
+    bool m_idleUpdatePending = false;
+};
+
+// The main menu of the run, created first at start-up.
+extern TfrmStart *frmStart;
