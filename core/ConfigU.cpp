@@ -656,12 +656,24 @@ TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
 
 TfrmConfig::~TfrmConfig()
 {
+    disconnect(qApp, nullptr, this, nullptr);
     IBDatabase.afterConnect = nullptr;
     // Closing the connection commits what the shared transaction still holds.
     try {
         IBDatabase.close();
     } catch (...) {
     }
+    // The datasets go before the connection they are registered with.
+    const QList<db::DataSet *> dataSets = d->ownDataSets;
+    d->ownDataSets.clear();
+    for (db::DataSet *ds : dataSets)
+        disconnect(ds, nullptr, this, nullptr);
+    qDeleteAll(dataSets);
+    delete qryLogin;
+    tbConfig = tbMarche = tbLarghezze = tbAltezze = tbRaggio = tbCategorie = tbNumeratoreClienti = nullptr;
+    tbNumeratoreClientiPrev = tbUtenti = tbTipiGomme = qryLogin = nullptr;
+    dsConfig = dsMarche = dsLarghezze = dsAltezze = dsRaggio = dsCategorie = dsNumeratoreClienti = nullptr;
+    dsNumeratoreClientiPrev = dsUtenti = dsTipiGomme = nullptr;
     if (frmConfig == this)
         frmConfig = nullptr;
 }
@@ -828,6 +840,7 @@ void TfrmConfig::ConnectDatabase()
             lblConnDB->setText(u"OK"_s);
             QPalette p = lblConnDB->palette();
             p.setColor(QPalette::WindowText, QColor(0, 128, 0));
+            p.setColor(QPalette::Text, QColor(0, 128, 0));
             lblConnDB->setPalette(p);
             edErrors->setText(u"Connessione al database riuscita!"_s);
             setRed(edErrors, false);
@@ -921,12 +934,19 @@ db::DataSet *TfrmConfig::NavigatorDataSet() const
 {
     // The dataset of the focused data-aware control when it is on the tab
     // shown, else the tab's own dataset.
+    QWidget *page = pgcConfigurazione->currentWidget();
     if (db::DataSet *ds = d->focusDataSet) {
         for (auto it = d->dataWidgets.cbegin(); it != d->dataWidgets.cend(); ++it)
-            if (it.value() == ds && pgcConfigurazione->currentWidget()->isAncestorOf(it.key()))
+            if (it.value() == ds && page->isAncestorOf(it.key()))
                 return ds;
     }
-    return ActiveDataSet();
+    if (db::DataSet *ds = ActiveDataSet())
+        return ds;
+    // A tab without an active dataset may still hold data-aware controls (the counter).
+    for (auto it = d->dataWidgets.cbegin(); it != d->dataWidgets.cend(); ++it)
+        if (page->isAncestorOf(it.key()))
+            return it.value();
+    return nullptr;
 }
 
 void TfrmConfig::pgcConfigurazioneChange()

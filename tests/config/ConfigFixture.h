@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/ConfigU.h"
+#include "core/cvUtils.h"
+#include "platform/Errors.h"
+#include "platform/widgets/Dialogs.h"
+#include "tests/support/TestDatabase.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// A configuration window on a fresh test database, with a program folder of
+// its own (where "firebird.conf" may or may not be) and scripted dialogs.
+class ConfigTest : public testsupport::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        rovenzia::Dialogs::setScripted(true);
+        rovenzia::Dialogs::reset();
+        ASSERT_TRUE(programDir.isValid());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        rovenzia::Dialogs::reset();
+    }
+
+    // A window connected to the test database through the settings.
+    TfrmConfig &connectedWindow()
+    {
+        WriteSetting(u"DatabaseName"_s, testDb.path());
+        TfrmConfig &w = newWindow();
+        w.LoadSettings();
+        w.ConnectDatabase();
+        EXPECT_TRUE(w.IsConnected()) << w.edErrors->text().toStdString();
+        return w;
+    }
+
+    TfrmConfig &newWindow()
+    {
+        window = std::make_unique<TfrmConfig>();
+        window->setProgramFolder(programDir.path());
+        frmConfig = window.get();
+        return *window;
+    }
+
+    void writeMarker() { QFile(programDir.path() + u"/firebird.conf"_s).open(QIODevice::WriteOnly); }
+
+    // Puts a database at the default place, "{commondocuments}/Rovenzia 3/Database".
+    void installDefaultDatabase()
+    {
+        const QString file = TfrmConfig::DefaultDatabaseFileName();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile::remove(file);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ROVENZIA_TEST_TEMPLATE_DB), file));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    QTemporaryDir programDir;
+    std::unique_ptr<TfrmConfig> window;
+};

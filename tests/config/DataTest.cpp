@@ -1,0 +1,395 @@
+// The configuration window's data: lookup tables with their header sort, the
+// users with hashed passwords, the login state, the company row and logo.
+#include "tests/config/ConfigFixture.h"
+
+#include "core/ConfigGrid.h"
+#include "database/Statement.h"
+#include "database/widgets/FieldBinder.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QHeaderView>
+#include <QImage>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+ConfigGridModel *modelOf(QTableView *view)
+{
+    auto *grid = dynamic_cast<ConfigGrid *>(view);
+    return grid ? grid->gridModel() : nullptr;
+}
+
+QStringList column(db::DataSet *ds, const QString &field)
+{
+    ds->fetchAll();
+    QStringList values;
+    for (int r = 0; r < ds->recordCount(); ++r)
+        values.append(ds->valueAt(r, field).toString());
+    return values;
+}
+
+void trigger(QAction *action)
+{
+    try {
+        action->trigger();
+    } catch (const rovenzia::SilentAbort &) {
+    }
+}
+
+} // namespace
+
+// ---- lookup tables -------------------------------------------------------------
+
+TEST_F(ConfigTest, LookupGridInsertsEditsTheKeyAndDeletesAfterTheQuestion)
+{
+    TfrmConfig &w = connectedWindow();
+    w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
+    ConfigGridModel *model = modelOf(w.gridMarche);
+    ASSERT_NE(model, nullptr);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+
+    ASSERT_TRUE(w.DataSetInsert1->isEnabled());
+    w.DataSetInsert1->trigger();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_TRUE(w.Registra->isEnabled());
+    model->setData(model->index(0, 0), u"MICH"_s);
+    model->setData(model->index(0, 1), u"Michelin"_s);
+    w.Registra->trigger();
+    EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE where COD_MARCA = 'MICH'"_s).toString(), u"Michelin"_s);
+    EXPECT_EQ(model->rowCount(), 1);
+
+    // The key itself may change: the row is found by its old value.
+    model->setData(model->index(0, 0), u"MICHELIN"_s);
+    w.btnRegistra->click();
+    EXPECT_EQ(testDb.value(u"select count(*) from MARCHE where COD_MARCA = 'MICH'"_s).toInt(), 0);
+    EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE where COD_MARCA = 'MICHELIN'"_s).toString(), u"Michelin"_s);
+
+    for (auto answer : {QMessageBox::No, QMessageBox::Cancel}) {
+        rovenzia::Dialogs::reset();
+        rovenzia::Dialogs::queueAnswer(answer);
+        trigger(w.DataSetDelete1);
+        ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+        EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].text, u"Attenzione: confermi cancellazione del record?"_s);
+        EXPECT_EQ(testDb.value(u"select count(*) from MARCHE"_s).toInt(), 1);
+        EXPECT_EQ(model->rowCount(), 1);
+    }
+    rovenzia::Dialogs::reset();
+    rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
+    trigger(w.DataSetDelete1);
+    EXPECT_EQ(testDb.value(u"select count(*) from MARCHE"_s).toInt(), 0);
+    EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST_F(ConfigTest, NumbersTypedInAGridReadWithACommaOrAPoint)
+{
+    TfrmConfig &w = connectedWindow();
+    w.pgcConfigurazione->setCurrentWidget(w.tbsLarghezza);
+    ConfigGridModel *model = modelOf(w.gridLarghezze);
+    w.DataSetInsert1->trigger();
+    model->setData(model->index(0, 0), u"205"_s);
+    model->setData(model->index(0, 1), u"205,5"_s);
+    w.Registra->trigger();
+    EXPECT_DOUBLE_EQ(testDb.value(u"select VALORE from LARGHEZZA"_s).toDouble(), 205.5);
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"205,5"_s);
+    EXPECT_THROW(model->setData(model->index(0, 1), u"largo"_s), rovenzia::Error);
+}
+
+TEST_F(ConfigTest, HeaderClicksOrderTheLookupQueryAndEveryListThatUsesIt)
+{
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('A', 'zeta')"_s);
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('B', 'alfa')"_s);
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('C', 'mu')"_s);
+    TfrmConfig &w = connectedWindow();
+
+    // A lookup list of another window over the same data source.
+    db::DataSet vehicles(w.IBDatabase);
+    vehicles.setSql(u"select * from VEICOLI"_s);
+    db::FieldBinder binder(&vehicles);
+    QComboBox combo;
+    binder.bindLookup(&combo, u"COD_MARCA"_s, w.dsMarche, u"COD_MARCA"_s, u"DESCRIZIONE"_s);
+    auto comboTexts = [&combo] {
+        QStringList t;
+        for (int i = 1; i < combo.count(); ++i)
+            t.append(combo.itemText(i));
+        return t;
+    };
+    EXPECT_EQ(comboTexts(), (QStringList{u"zeta"_s, u"alfa"_s, u"mu"_s}));
+
+    QHeaderView *header = w.gridMarche->horizontalHeader();
+    emit header->sectionClicked(1);
+    EXPECT_EQ(w.tbMarche->sql().split(u'\n').value(1), u"ORDER BY DESCRIZIONE"_s);
+    EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"B"_s, u"C"_s, u"A"_s}));
+    EXPECT_EQ(comboTexts(), (QStringList{u"alfa"_s, u"mu"_s, u"zeta"_s}));
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    emit header->sectionClicked(1);
+    EXPECT_EQ(w.tbMarche->sql().split(u'\n').value(1), u"ORDER BY DESCRIZIONE DESC"_s);
+    EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
+    EXPECT_EQ(comboTexts(), (QStringList{u"zeta"_s, u"mu"_s, u"alfa"_s}));
+
+    // The order survives a reconnection.
+    w.btnConnect->click();
+    ASSERT_TRUE(w.IsConnected());
+    EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
+
+    emit header->sectionClicked(0);
+    EXPECT_EQ(w.tbMarche->sql(), u"SELECT * FROM MARCHE\nORDER BY COD_MARCA"_s);
+    EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+
+    // Sorting one table leaves the others alone; the users grid does not sort.
+    EXPECT_EQ(w.tbCategorie->sql(), u"SELECT * FROM CATEGORIA\nORDER BY COD_CATEGORIA"_s);
+    const QString usersSql = w.tbUtenti->sql();
+    emit w.DBAdvGrid1->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(w.tbUtenti->sql(), usersSql);
+}
+
+TEST_F(ConfigTest, InserisciIsEnabledOnlyOnTabsWithADataset)
+{
+    TfrmConfig &w = connectedWindow();
+    const QList<std::pair<QWidget *, bool>> tabs{
+        {w.tsAzienda, true},          {w.tbsMarche, true}, {w.tbsLarghezza, true},
+        {w.tbsAltezze, true},         {w.tbsRaggio, true}, {w.tbsCategorie, true},
+        {w.tsPreferenzeStampa, false}, {w.tsAgenda, false}, {w.tsMailingSMS, false},
+        {w.tbsNumeratoreClientiPrev, false}, {w.tsUtenti, true}};
+    ASSERT_EQ(w.pgcConfigurazione->count(), tabs.size());
+    for (int i = 0; i < tabs.size(); ++i) {
+        w.pgcConfigurazione->setCurrentIndex(i);
+        EXPECT_EQ(w.pgcConfigurazione->currentWidget(), tabs[i].first);
+        EXPECT_EQ(w.DataSetInsert1->isEnabled(), tabs[i].second) << w.pgcConfigurazione->tabText(i).toStdString();
+    }
+    EXPECT_EQ(w.pgcConfigurazione->tabText(8), u"Mailing && SMS"_s); // shown as "Mailing & SMS"
+}
+
+TEST_F(ConfigTest, ChangingTabShowsWhatAnotherProgramChanged)
+{
+    testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, IS_ADMIN) values ('ANNA', 'Anna', 'N')"_s);
+    TfrmConfig &w = connectedWindow();
+    testDb.exec(u"update G_UTENTI set NOME = 'Anna Bianchi' where COD_UTENTE = 'ANNA'"_s);
+    w.pgcConfigurazione->setCurrentWidget(w.tsUtenti);
+    ConfigGridModel *model = modelOf(w.DBAdvGrid1);
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"Anna Bianchi"_s);
+}
+
+TEST_F(ConfigTest, CancellingAnEditKeepsOtherWindowsPendingWork)
+{
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('A', 'uno')"_s);
+    TfrmConfig &w = connectedWindow();
+    // Another window's work that no commit has covered yet.
+    db::Statement pending(w.IBDatabase);
+    pending.prepare(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('SUV', 'Fuoristrada')"_s);
+    pending.execute({});
+
+    w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
+    ConfigGridModel *model = modelOf(w.gridMarche);
+    model->setData(model->index(0, 1), u"due"_s);
+    ASSERT_TRUE(w.DataSetCancel1->isEnabled());
+    w.DataSetCancel1->trigger();
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"uno"_s);
+    EXPECT_EQ(w.IBDatabase.selectValue(u"select count(*) from CATEGORIA"_s).toInt(), 1);
+    w.IBTransaction.commitRetaining();
+    EXPECT_EQ(testDb.value(u"select count(*) from CATEGORIA"_s).toInt(), 1);
+}
+
+// ---- users and login -----------------------------------------------------------
+
+TEST_F(ConfigTest, UsersGridStoresAHashAndNeverShowsIt)
+{
+    TfrmConfig &w = connectedWindow();
+    w.pgcConfigurazione->setCurrentWidget(w.tsUtenti);
+    ConfigGridModel *model = modelOf(w.DBAdvGrid1);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    w.DataSetInsert1->trigger();
+    model->setData(model->index(0, 0), u"MARIO"_s);
+    model->setData(model->index(0, 1), u"Mario Rossi"_s);
+    model->setData(model->index(0, 2), u"segreta"_s);
+    model->setData(model->index(0, 4), Qt::Checked, Qt::CheckStateRole);
+    w.Registra->trigger();
+
+    const QString stored = testDb.value(u"select PASSWD from G_UTENTI where COD_UTENTE = 'MARIO'"_s).toString();
+    EXPECT_TRUE(stored.startsWith(u"$argon2id$"_s)) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(u"segreta"_s));
+    EXPECT_EQ(testDb.value(u"select IS_ADMIN from G_UTENTI where COD_UTENTE = 'MARIO'"_s).toString(), u"S"_s);
+    for (int role : {int(Qt::DisplayRole), int(Qt::EditRole), int(Qt::ToolTipRole)})
+        EXPECT_FALSE(model->data(model->index(0, 2), role).toString().contains(u"$argon2"_s));
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), ConfigGridModel::maskedPassword());
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_TRUE(w.CheckLogin(u"MARIO"_s, u"segreta"_s));
+        EXPECT_TRUE(UserConnected);
+        EXPECT_TRUE(UserIsAdmin);
+        EXPECT_EQ(CurrentUser, u"MARIO"_s);
+        EXPECT_FALSE(w.CheckLogin(u"MARIO"_s, u"Segreta"_s));
+        EXPECT_FALSE(UserConnected);
+    }
+    EXPECT_FALSE(w.CheckLogin(u"mario"_s, u"segreta"_s)); // codes compare with case
+    EXPECT_FALSE(w.CheckLogin(u"MARIO"_s, QString()));
+    EXPECT_EQ(CurrentUser, u"MARIO"_s); // a refusal keeps the last user's code
+
+    // A new password typed over the masked one replaces the hash; an empty entry keeps it.
+    model->setData(model->index(0, 2), QString());
+    EXPECT_FALSE(w.tbUtenti->isEditing());
+    model->setData(model->index(0, 2), u"nuova"_s);
+    w.Registra->trigger();
+    EXPECT_TRUE(w.CheckLogin(u"MARIO"_s, u"nuova"_s));
+    EXPECT_FALSE(w.CheckLogin(u"MARIO"_s, u"segreta"_s));
+
+    // Any other route into the table is hashed as well.
+    w.tbUtenti->edit();
+    w.tbUtenti->fieldByName(u"PASSWD"_s).setValue(u"terza"_s);
+    w.tbUtenti->post();
+    EXPECT_NE(testDb.value(u"select PASSWD from G_UTENTI where COD_UTENTE = 'MARIO'"_s).toString(), u"terza"_s);
+    EXPECT_TRUE(w.CheckLogin(u"MARIO"_s, u"terza"_s));
+}
+
+TEST_F(ConfigTest, LegacyPlainPasswordIsAcceptedOnceAndReplacedByItsHash)
+{
+    testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, PASSWD, IS_ADMIN) values ('LUCA', 'Luca', 'pippo', 's')"_s);
+    TfrmConfig &w = connectedWindow();
+    EXPECT_FALSE(w.CheckLogin(u"LUCA"_s, u"pluto"_s));
+    EXPECT_EQ(testDb.value(u"select PASSWD from G_UTENTI where COD_UTENTE = 'LUCA'"_s).toString(), u"pippo"_s);
+
+    EXPECT_TRUE(w.CheckLogin(u"LUCA"_s, u"pippo"_s));
+    EXPECT_FALSE(UserIsAdmin); // 's' is no administrator
+    const QString stored = testDb.value(u"select PASSWD from G_UTENTI where COD_UTENTE = 'LUCA'"_s).toString();
+    EXPECT_TRUE(stored.startsWith(u"$argon2id$"_s));
+    EXPECT_TRUE(w.CheckLogin(u"LUCA"_s, u"pippo"_s));
+    // The stored hash typed as a password is no way in.
+    EXPECT_FALSE(w.CheckLogin(u"LUCA"_s, stored));
+}
+
+struct UseLoginCase
+{
+    const char *name;
+    const char *value; // SQL literal
+    bool enabled, connected, admin;
+};
+
+void PrintTo(const UseLoginCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class UseLogin : public ConfigTest, public ::testing::WithParamInterface<UseLoginCase>
+{
+};
+
+TEST_P(UseLogin, TheSwitchDecidesTheLoginStateAfterConnecting)
+{
+    const UseLoginCase &c = GetParam();
+    testDb.exec(u"update CONFIG set USELOGIN = %1"_s.arg(QString::fromLatin1(c.value)));
+    LoginEnabled = false;
+    TfrmConfig &w = connectedWindow();
+    EXPECT_EQ(LoginEnabled, c.enabled);
+    EXPECT_EQ(UserConnected, c.connected);
+    EXPECT_EQ(UserIsAdmin, c.admin);
+    EXPECT_EQ(CurrentUser, u"ADMIN"_s);
+    (void)w;
+}
+
+INSTANTIATE_TEST_SUITE_P(Config, UseLogin,
+                         ::testing::Values(UseLoginCase{"Off", "0", false, true, true},
+                                           UseLoginCase{"On", "1", true, false, false},
+                                           UseLoginCase{"TwoIsOnToo", "2", true, false, false},
+                                           UseLoginCase{"EmptyIsOff", "null", false, true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ConfigTest, TickingTheLoginBoxSwitchesLoginOnAndKeepsTheAdministratorLoggedIn)
+{
+    TfrmConfig &w = connectedWindow();
+    ASSERT_FALSE(LoginEnabled);
+    ASSERT_TRUE(UserConnected);
+    w.cbUseLogin->setChecked(true);
+    ASSERT_TRUE(w.Registra->isEnabled());
+    w.Registra->trigger();
+    EXPECT_EQ(testDb.value(u"select USELOGIN from CONFIG"_s).toInt(), 1);
+    EXPECT_TRUE(LoginEnabled);
+    EXPECT_TRUE(UserConnected);
+    EXPECT_TRUE(UserIsAdmin);
+
+    LoginEnabled = true;
+    UserConnected = false;
+    UserIsAdmin = false;
+    w.cbUseLogin->setChecked(false);
+    w.Registra->trigger();
+    EXPECT_FALSE(LoginEnabled);
+    EXPECT_TRUE(UserConnected);
+    EXPECT_TRUE(UserIsAdmin);
+}
+
+// ---- company data --------------------------------------------------------------
+
+TEST_F(ConfigTest, LogoIsStoredByteForByteAndShownShrunk)
+{
+    TfrmConfig &w = connectedWindow();
+    QImage image(1000, 400, QImage::Format_RGB32);
+    image.fill(QColor(20, 90, 160));
+    const QString jpeg = programDir.path() + u"/logo.jpg"_s;
+    ASSERT_TRUE(image.save(jpeg, "JPG"));
+    QFile f(jpeg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+
+    rovenzia::Dialogs::queueFileName(jpeg);
+    w.edLogoClick();
+    const QByteArray stored = testDb.value(u"select LOGOAZIENDA from CONFIG"_s).toByteArray();
+    EXPECT_EQ(stored.size(), bytes.size());
+    EXPECT_TRUE(stored == bytes);
+    EXPECT_EQ(w.edLogo->pixmap().size(), QSize(500, 200));
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].caption, u"Carica logo aziendale"_s);
+
+    // A file that is no picture is stored all the same and shows nothing, silently.
+    const QString text = programDir.path() + u"/logo.jpeg"_s;
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write(QByteArray("non sono un'immagine\0\x01\xff", 23));
+    t.close();
+    rovenzia::Dialogs::reset();
+    rovenzia::Dialogs::queueFileName(text);
+    w.edLogoClick();
+    EXPECT_EQ(testDb.value(u"select LOGOAZIENDA from CONFIG"_s).toByteArray(), QByteArray("non sono un'immagine\0\x01\xff", 23));
+    EXPECT_TRUE(w.edLogo->pixmap().isNull());
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages().size(), 1); // only the file dialog
+
+    // A new window shows the stored picture again when it connects.
+    testDb.exec(u"update CONFIG set LOGOAZIENDA = :L"_s, {{u"L"_s, bytes}});
+    window.reset();
+    TfrmConfig &again = connectedWindow();
+    EXPECT_EQ(again.edLogo->pixmap().size(), QSize(500, 200));
+}
+
+TEST_F(ConfigTest, ChiudiPostsThePendingCompanyEditAndSavesTheSettings)
+{
+    TfrmConfig &w = connectedWindow();
+    w.edRagSoc->clear();
+    QTest::keyClicks(w.edRagSoc, u"Gomme Rossi"_s);
+    ASSERT_TRUE(w.tbConfig->isEditing());
+    w.teServerSMTP->setText(u"smtp.example"_s);
+    w.btnEsci->click();
+    EXPECT_EQ(testDb.value(u"select RAGSOC from CONFIG"_s).toString(), u"Gomme Rossi"_s);
+    EXPECT_EQ(ReadSetting(u"Server SMTP"_s, {}), u"smtp.example"_s);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(ConfigTest, CounterTabEditsTheCustomerCounter)
+{
+    TfrmConfig &w = connectedWindow();
+    w.pgcConfigurazione->setCurrentWidget(w.tbsNumeratoreClientiPrev);
+    EXPECT_EQ(w.edUltimoNumero->text(), u"0"_s);
+    w.edUltimoNumero->clear();
+    QTest::keyClicks(w.edUltimoNumero, u"12a3"_s); // digits only
+    EXPECT_EQ(w.edUltimoNumero->text(), u"123"_s);
+    w.btnRegistra->click();
+    EXPECT_EQ(testDb.value(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"123"_s);
+
+    // Showing the window reads the counter again.
+    testDb.exec(u"update NUMERATORE_CLIENTI set ULTIMO_NUMERO = '200'"_s);
+    w.show();
+    EXPECT_EQ(w.edUltimoNumero->text(), u"200"_s);
+    w.hide();
+}
