@@ -557,8 +557,10 @@ void ReportEngine::Impl::drawPicture(const ReportObject &o, const QRectF &r, con
     }
 }
 
-void ReportEngine::Impl::drawBarcode(const ReportObject &o, const QRectF &r, const QString &text, QPainter &p) const
+void ReportEngine::Impl::drawBarcode(const ReportObject &o, const QRectF &r, const QString &value, QPainter &p) const
 {
+    // Code 39 has capital letters only; the printed text shows what is encoded.
+    const QString text = value.toUpper();
     if (!o.barcodeSupported || text.isEmpty())
         return;
     zint_symbol *symbol = ZBarcode_Create();

@@ -3,8 +3,10 @@
 #include "platform/widgets/Dialogs.h"
 #include "tests/report_engine/ReportTestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -293,4 +295,64 @@ TEST(ReportEngine, StretchedBandGrowsWithWrappedText)
         for (const auto &t : texts)
             EXPECT_LE(t.rect.bottom(), 297 / 25.4 * 96 - 10 / 25.4 * 96 + 0.01) << "nothing runs off the page";
     }
+}
+
+// The printer dialog's page range reaches the printer; a QPrinter writing a
+// PDF file stands in for a print queue.
+TEST(ReportEngine, PrintsThePrinterPageRange)
+{
+    MemorySource stock(kStockFields, stockRows(100));
+    ReportEngine report;
+    ASSERT_TRUE(report.loadFromFile(templatePath(u"report.fr3"_s)));
+    report.setDataSource(u"frDtsStock"_s, &stock);
+    const int pages = report.prepare();
+    ASSERT_GE(pages, 3);
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(u"printed.pdf"_s));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    ASSERT_TRUE(report.print(printer));
+
+    const QString pdf = dir.filePath(u"printed.pdf"_s);
+    EXPECT_EQ(reporttest::pdfPages(pdf), 2);
+    const QString text = reporttest::pdfText(pdf);
+    EXPECT_TRUE(text.contains(u"Pag. 2 di %1"_s.arg(pages)));
+    EXPECT_TRUE(text.contains(u"Pag. 3 di %1"_s.arg(pages)));
+    EXPECT_FALSE(text.contains(u"Pag. 1 di"_s));
+    EXPECT_FALSE(text.contains(u"Situazione stock"_s));
+}
+
+// Company logo from a blob, a framed rounded box with a fill, a plain rule.
+TEST(ReportEngine, DrawsPicturesShapesAndLines)
+{
+    QImage logo(40, 10, QImage::Format_RGB32);
+    logo.fill(QColor(255, 0, 0));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(logo.save(&buffer, "PNG"));
+    }
+    const QByteArray xml = layoutXml(uR"(
+  <TfrxPageHeader Name="PageHeader1" Top="10" Height="300">
+    <TfrxShapeView Left="0" Top="0" Width="200" Height="100" Shape="skRoundRectangle" Curve="20"
+      Color="16711680" Frame.Width="2" Frame.Color="0"/>
+    <TfrxPictureView Left="300" Top="0" Width="200" Height="100" DataSet="frDtsConfig" DataField="LOGOAZIENDA"/>
+    <TfrxLineView Left="0" Top="200" Width="600" Height="0" Frame.Width="3" Frame.Color="32768"/>
+  </TfrxPageHeader>)"_s);
+    MemorySource config({u"LOGOAZIENDA"_s}, {{jpeg}});
+    ReportEngine report;
+    ASSERT_TRUE(report.loadFromData(xml));
+    report.setDataSource(u"frDtsConfig"_s, &config);
+    const QImage page = report.pageImage(0, 96);
+    const int left = qRound(10 / 25.4 * 96), top = qRound(10 / 25.4 * 96); // the margins
+    EXPECT_EQ(page.pixelColor(left + 100, top + 50), QColor(0, 0, 255)) << "fill inside the box ($FF0000 is blue)";
+    EXPECT_EQ(page.pixelColor(left + 1, top + 1), QColor(255, 255, 255)) << "the corner is rounded off";
+    EXPECT_EQ(page.pixelColor(left + 300 + 100, top + 25), QColor(255, 0, 0)) << "the logo keeps its proportions";
+    EXPECT_EQ(page.pixelColor(left + 300 + 100, top + 75), QColor(255, 255, 255)) << "no stretching below it";
+    EXPECT_EQ(page.pixelColor(left + 300, top + 200), QColor(0, 128, 0)) << "the rule";
+    EXPECT_EQ(page.pixelColor(left + 300, top + 205), QColor(255, 255, 255)) << "3 points wide, not more";
 }
