@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+
+namespace db {
+class DataSet;
+class DataSetGrid;
+} // namespace db
+
+// Customer search: filters, the list ordered by a clicked header, and from
+// the list new / edit / delete and the customer's vehicles. Also the modal
+// chooser behind SelezionaCliente.
+class TfrmAnagraficaRic : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmAnagraficaRic(QWidget *parent = nullptr);
+    ~TfrmAnagraficaRic() override;
+
+    // Builds the SQL from the filters and reopens the list on its first row.
+    void EseguiRicerca();
+    // Opens the current customer in the detail window.
+    void ModificaCliente();
+    // Shows "Seleziona cliente" and makes a double click choose.
+    void ImpostaModoSelezione();
+    // In selection mode: a customer was chosen.
+    bool ClienteScelto() const { return m_scelto; }
+    // The order line of the search ("ORDER BY ...").
+    QString OrderBy() const { return m_orderBy; }
+
+    // ---- handlers
+    void btnCercaClick();
+    void btnResetClick();
+    void btnNuovoCliClick();
+    void btnModificaClick();
+    void btnEliminaClick();
+    void cxButton1Click();
+    void bbSelezionaClick();
+    void gridClientiDblClick(const QModelIndex &index);
+    void gridClientiSearchDblClick(const QModelIndex &index);
+    void gridClientiCanSort(int column);
+    void gridClientiClickCell(const QModelIndex &index);
+
+    // ---- data
+    db::DataSet *qryClienti = nullptr;
+    db::DataSet *tbTipiGomme = nullptr;
+
+    // ---- components (objectName = member name)
+    QGroupBox *gbParametri = nullptr;
+    QLineEdit *teCodiceCliente = nullptr;
+    QLineEdit *teRagioneSociale = nullptr;
+    QLineEdit *teIndirizzo = nullptr;
+    QLineEdit *teLocalita = nullptr;
+    QLineEdit *teTarga = nullptr;
+    QComboBox *cbTipoGomme = nullptr;
+    QPushButton *btnCerca = nullptr;
+    QPushButton *btnReset = nullptr;
+    QPushButton *btnNuovoCli = nullptr;
+    QPushButton *btnModifica = nullptr;
+    QPushButton *btnElimina = nullptr;
+    QPushButton *cxButton1 = nullptr;
+    QPushButton *bbSeleziona = nullptr;
+    db::DataSetGrid *gridClienti = nullptr;
+
+    // Grid columns by position.
+    static constexpr int ColRagioneSociale = 1;
+    static constexpr int ColVeicoli = 9;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void EliminaCliente(const QString &codice);
+    void ApriVeicoli(const QString &codice);
+
+    QString m_orderBy;
+    int m_sortColumn = ColRagioneSociale;
+    bool m_sortAscending = true;
+    bool m_selectionMode = false;
+    bool m_scelto = false;
+};
+
+// Shows the customer search as a chooser. True when a customer was chosen
+// ("Seleziona cliente" or a double click); then `codice` and
+// `ragioneSociale` hold its code and company name, otherwise both are empty.
+bool SelezionaCliente(QString &codice, QString &ragioneSociale);

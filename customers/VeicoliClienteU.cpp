@@ -1,0 +1,745 @@
+#include "customers/VeicoliClienteU.h"
+
+#include "core/ConfigU.h"
+#include "database/DataSet.h"
+#include "database/Database.h"
+#include "database/StoredProc.h"
+#include "database/widgets/DataSetGrid.h"
+#include "database/widgets/FieldBinder.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
+#include "printing/StampaU.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kDatiObbligatori = u"Compilare i dati obbligatori!"_s;
+const QString kModificheInSospeso = u"Ci sono modifiche in sospeso. Salvare?"_s;
+
+// The storage-label printing (raw and A4) is not part of the build yet: the
+// label buttons stay disabled until it is.
+constexpr bool kStampaEtichetteDisponibile = false;
+
+template <class Window>
+void connectGuarded(QPushButton *button, Window *window, void (Window::*handler)())
+{
+    QObject::connect(button, &QPushButton::clicked, window, [window, handler] {
+        rovenzia::RovenziaApplication::guarded([&] {
+            (window->*handler)();
+            return true;
+        });
+    });
+}
+
+// A car seen from above, front at the top.
+QPixmap carPicture(const QSize &size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF body(size.width() * 0.22, size.height() * 0.04, size.width() * 0.56, size.height() * 0.92);
+    p.setBrush(QColor(0xD8, 0xDE, 0xE6));
+    p.setPen(QPen(QColor(0x50, 0x5A, 0x66), 2));
+    p.drawRoundedRect(body, body.width() * 0.35, body.width() * 0.35);
+    p.setBrush(QColor(0x8F, 0xA6, 0xBF));
+    const QRectF windscreen(body.left() + body.width() * 0.12, body.top() + body.height() * 0.22,
+                            body.width() * 0.76, body.height() * 0.14);
+    p.drawRoundedRect(windscreen, 4, 4);
+    const QRectF rear(body.left() + body.width() * 0.14, body.top() + body.height() * 0.72, body.width() * 0.72,
+                      body.height() * 0.1);
+    p.drawRoundedRect(rear, 4, 4);
+    p.setBrush(QColor(0x30, 0x30, 0x30));
+    p.setPen(Qt::NoPen);
+    const qreal tw = size.width() * 0.1, th = size.height() * 0.18;
+    for (qreal y : {body.top() + body.height() * 0.12, body.top() + body.height() * 0.68}) {
+        p.drawRoundedRect(QRectF(body.left() - tw * 0.7, y, tw, th), 3, 3);
+        p.drawRoundedRect(QRectF(body.right() - tw * 0.3, y, tw, th), 3, 3);
+    }
+    return pixmap;
+}
+
+QLineEdit *readOnlyEdit(QWidget *parent, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus);
+    return e;
+}
+
+} // namespace
+
+int ApriEditorTrenoGomme(QWidget *parent, const RichiestaTrenoGomme &richiesta)
+{
+    // The tyre-set editor is not part of the build yet: no set is saved.
+    Q_UNUSED(parent);
+    Q_UNUSED(richiesta);
+    return -1;
+}
+
+TfrmVeicoliCliente::TfrmVeicoliCliente(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"frmVeicoliCliente"_s);
+    setWindowTitle(u"Rovenzia - Veicoli cliente"_s);
+
+    db::Database &database = frmConfig->IBDatabase;
+    dtVeicoli = new db::DataSet(database, this);
+    dtVeicoli->setObjectName(u"dtVeicoli"_s);
+    dtVeicoli->setSql(u"select * from VEICOLI where CODICE_CLIENTE = :codCLiente"_s);
+    dtVeicoli->setUpdateTable(u"VEICOLI"_s, {u"TARGA"_s});
+    dtGommeMontate = new db::DataSet(database, this);
+    dtGommeMontate->setObjectName(u"dtGommeMontate"_s);
+    dtGommeMontate->setSql(u"select * from GOMME where TARGA = :targa and FLG_MONTATE = 'S'"_s);
+    dtGommeMontate->setReadOnly(true);
+    dtGommeStock = new db::DataSet(database, this);
+    dtGommeStock->setObjectName(u"dtGommeStock"_s);
+    dtGommeStock->setSql(u"select * from GOMME \n where TARGA = :targa \n and FLG_STOCK = 'S'"_s);
+    dtGommeStock->setReadOnly(true);
+    qryCalc = new db::DataSet(database, this);
+    qryCalc->setObjectName(u"qryCalc"_s);
+    qryCalc->setReadOnly(true);
+    qryCalc->setSql(u"select max(DATA_MONTAGGIO) as DATA_MONT,\n"
+                    u"     max(DATA_SMONTAGGIO) as DATA_SMONT\n"
+                    u"from CAMBIO_GOMME\n"
+                    u"where TARGA = :Targa\n"
+                    u" and ID_TRENO_GOMMA = :Id_Treno_Gomma\n"
+                    u" and COALESCE(SMALTITE, 'N') = 'N'"_s);
+    spEliminaVeicolo = new db::StoredProc(database, u"ELIMINA_VEICOLO"_s);
+
+    // ---- left half: the vehicle
+    auto *left = new QWidget(this);
+    teCodiceCliente = new QLineEdit(left);
+    teCodiceCliente->setObjectName(u"teCodiceCliente"_s);
+    teCodiceCliente->setEnabled(false);
+    teTarga = new QLineEdit(left);
+    teTarga->setObjectName(u"teTarga"_s);
+    teMarca = new QLineEdit(left);
+    teMarca->setObjectName(u"teMarca"_s);
+    teModello = new QLineEdit(left);
+    teModello->setObjectName(u"teModello"_s);
+    auto combo = [left](const QString &name) {
+        auto *c = new QComboBox(left);
+        c->setObjectName(name);
+        c->setEditable(false);
+        c->setMinimumContentsLength(4);
+        return c;
+    };
+    cbLarghezza = combo(u"cbLarghezza"_s);
+    cbAltezza = combo(u"cbAltezza"_s);
+    cbRaggio = combo(u"cbRaggio"_s);
+    cbCategoria = combo(u"cbCategoria"_s);
+    cbLarghezza->setToolTip(u"Larghezza"_s);
+    cbAltezza->setToolTip(u"Spalla"_s);
+    cbRaggio->setToolTip(u"Raggio"_s);
+    cbCategoria->setToolTip(u"Categoria"_s);
+    cbCategoria->setMinimumContentsLength(12);
+
+    auto button = [](QWidget *parent, const QString &name, const QString &text) {
+        auto *b = new QPushButton(text, parent);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnReset = button(left, u"btnReset"_s, u"Reset"_s);
+    btnReset->setToolTip(u"Pulisci campi"_s);
+    btnNuovo = button(left, u"btnNuovo"_s, u"Nuovo veicolo"_s);
+    btnSalva = button(left, u"btnSalva"_s, u"Salva veicolo"_s);
+    btnElimina = button(left, u"btnElimina"_s, u"Elimina veicolo"_s);
+    btnChiudi = button(left, u"btnChiudi"_s, u"Chiudi"_s);
+
+    gridVeicoliCliente = new db::DataSetGrid(dtVeicoli, left);
+    gridVeicoliCliente->setObjectName(u"gridVeicoliCliente"_s);
+    gridVeicoliCliente->dataModel()->addColumn(u"TARGA"_s, u"Targa"_s);
+    gridVeicoliCliente->dataModel()->addColumn(u"MARCA"_s, u"Marca"_s);
+    gridVeicoliCliente->dataModel()->addColumn(u"MODELLO"_s, u"Modello"_s);
+    gridVeicoliCliente->setColumnWidths({100, 140, 140});
+    gridVeicoliCliente->horizontalHeader()->setStretchLastSection(true);
+
+    m_binder = new db::FieldBinder(dtVeicoli, this);
+    m_binder->bind(teCodiceCliente, u"CODICE_CLIENTE"_s);
+    m_binder->bind(teTarga, u"TARGA"_s);
+    m_binder->bind(teMarca, u"MARCA"_s);
+    m_binder->bind(teModello, u"MODELLO"_s);
+    m_binder->bindLookup(cbLarghezza, u"COD_LARGHEZZA"_s, frmConfig->dsLarghezze, u"COD_LARGHEZZA"_s, u"VALORE"_s);
+    m_binder->bindLookup(cbAltezza, u"COD_ALTEZZA"_s, frmConfig->dsAltezze, u"COD_ALTEZZA"_s, u"VALORE"_s);
+    m_binder->bindLookup(cbRaggio, u"COD_RAGGIO"_s, frmConfig->dsRaggio, u"COD_RAGGIO"_s, u"VALORE"_s);
+    m_binder->bindLookup(cbCategoria, u"COD_CATEGORIA"_s, frmConfig->dsCategorie, u"COD_CATEGORIA"_s,
+                         u"DESCRIZIONE"_s);
+
+    auto *form = new QGridLayout;
+    form->addWidget(new QLabel(u"Codice cliente:"_s, left), 0, 0);
+    form->addWidget(teCodiceCliente, 0, 1);
+    form->addWidget(new QLabel(u"Targa:"_s, left), 1, 0);
+    form->addWidget(teTarga, 1, 1);
+    form->addWidget(new QLabel(u"Marca"_s, left), 2, 0);
+    form->addWidget(teMarca, 2, 1);
+    form->addWidget(new QLabel(u"Modello"_s, left), 3, 0);
+    form->addWidget(teModello, 3, 1);
+    form->addWidget(new QLabel(u"Pneumatici previsti:"_s, left), 4, 0, 1, 2);
+    auto *size = new QHBoxLayout;
+    size->addWidget(cbLarghezza);
+    size->addWidget(new QLabel(u"/"_s, left));
+    size->addWidget(cbAltezza);
+    size->addWidget(new QLabel(u"R"_s, left));
+    size->addWidget(cbRaggio);
+    size->addWidget(cbCategoria, 1);
+    form->addLayout(size, 5, 0, 1, 2);
+    form->setColumnStretch(1, 1);
+    auto *vehicleButtons = new QVBoxLayout;
+    for (QPushButton *b : {btnReset, btnNuovo, btnSalva, btnElimina, btnChiudi})
+        vehicleButtons->addWidget(b);
+    vehicleButtons->addStretch(1);
+    auto *top = new QHBoxLayout;
+    top->addLayout(form, 1);
+    top->addLayout(vehicleButtons);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addLayout(top);
+    leftLayout->addWidget(gridVeicoliCliente, 1);
+
+    // ---- right half: the two sets
+    gbGommeMontate = buildSetPanel(false);
+    gbGommeStock = buildSetPanel(true);
+    auto *right = new QVBoxLayout;
+    right->addWidget(gbGommeMontate);
+    right->addWidget(gbGommeStock);
+
+    auto *main = new QHBoxLayout(this);
+    main->addWidget(left, 1);
+    main->addLayout(right, 1);
+    resize(1040, 720);
+    setFixedSize(sizeHint().expandedTo(QSize(1040, 720)));
+
+    // ---- behaviour
+    dtVeicoli->onNewRecord = [this](db::DataSet &ds) {
+        PulisciGomme();
+        ds.fieldByName(u"CODICE_CLIENTE"_s).setValue(m_codiceCliente);
+    };
+    dtVeicoli->afterScroll = [this](db::DataSet &ds) {
+        const QString targa = ds.recNo() >= 0 ? ds.fieldByName(u"TARGA"_s).asString() : QString();
+        CaricaGomme(targa);
+    };
+    dtVeicoli->afterCancel = [this](db::DataSet &ds) {
+        // Back on the vehicle that was current before the new one.
+        CaricaGomme(ds.recNo() >= 0 ? ds.fieldByName(u"TARGA"_s).asString() : QString());
+    };
+    for (auto signal : {&db::DataSet::stateChanged, &db::DataSet::opened, &db::DataSet::closed})
+        connect(dtVeicoli, signal, this, &TfrmVeicoliCliente::dsVeicoliStateChange);
+    for (auto signal : {&db::DataSet::rowInserted, &db::DataSet::rowRemoved})
+        connect(dtVeicoli, signal, this, &TfrmVeicoliCliente::dsVeicoliStateChange);
+
+    connectGuarded(btnReset, this, &TfrmVeicoliCliente::btnResetClick);
+    connectGuarded(btnNuovo, this, &TfrmVeicoliCliente::btnNuovoClick);
+    connectGuarded(btnSalva, this, &TfrmVeicoliCliente::btnSalvaClick);
+    connectGuarded(btnElimina, this, &TfrmVeicoliCliente::btnEliminaClick);
+    connectGuarded(btnChiudi, this, &TfrmVeicoliCliente::btnChiudiClick);
+    connectGuarded(btnInsertMontate, this, &TfrmVeicoliCliente::btnInsertMontateClick);
+    connectGuarded(btnInsertStock, this, &TfrmVeicoliCliente::btnInsertStockClick);
+    connectGuarded(btnModificaMontate, this, &TfrmVeicoliCliente::btnModificaMontateClick);
+    connectGuarded(btnModificaStock, this, &TfrmVeicoliCliente::btnModificaStockClick);
+    connectGuarded(btnStampaMontate, this, &TfrmVeicoliCliente::btnStampaMontateClick);
+    connectGuarded(btnStampaStock, this, &TfrmVeicoliCliente::btnStampaStockClick);
+    connectGuarded(btnStampaCertificato, this, &TfrmVeicoliCliente::btnStampaCertificatoClick);
+
+    FormCreate();
+}
+
+TfrmVeicoliCliente::~TfrmVeicoliCliente()
+{
+    // The hooks call back into widgets that go before the datasets.
+    dtVeicoli->onNewRecord = nullptr;
+    dtVeicoli->afterScroll = nullptr;
+    dtVeicoli->afterCancel = nullptr;
+    disconnect(dtVeicoli, nullptr, this, nullptr);
+    delete spEliminaVeicolo;
+}
+
+QGroupBox *TfrmVeicoliCliente::buildSetPanel(bool stock)
+{
+    const QString suffix = stock ? u"Stock"_s : u"Montate"_s;
+    auto *box = new QGroupBox(stock ? u"GOMME A STOCK"_s : u"GOMME MONTATE"_s, this);
+    box->setObjectName(stock ? u"gbGommeStock"_s : u"gbGommeMontate"_s);
+    auto edit = [box, &suffix](const QString &base) { return readOnlyEdit(box, base + suffix); };
+
+    QLineEdit *tipo = edit(u"teTipo"_s);
+    QFont bold = tipo->font();
+    bold.setBold(true);
+    tipo->setFont(bold);
+    QPalette red = tipo->palette();
+    red.setColor(QPalette::Text, Qt::red);
+    tipo->setPalette(red);
+    tipo->setMaximumWidth(80);
+    QLineEdit *marca = edit(u"teMarca"_s);
+    QLineEdit *larghezza = edit(u"teLarghezza"_s);
+    QLineEdit *altezza = edit(u"teAltezza"_s);
+    QLineEdit *raggio = edit(u"teRaggio"_s);
+    QLineEdit *categoria = edit(u"teCategoria"_s);
+    QLineEdit *dataMont = edit(u"teDataMontaggio"_s);
+    QLineEdit *dataSmont = edit(u"teDataSmontaggio"_s);
+    QLineEdit *antSX = edit(u"battAntSX"_s);
+    QLineEdit *antDX = edit(u"battAntDX"_s);
+    QLineEdit *postSX = edit(u"battPostSX"_s);
+    QLineEdit *postDX = edit(u"battPostDX"_s);
+    for (QLineEdit *e : {larghezza, altezza, raggio})
+        e->setMaximumWidth(60);
+    QFont depthFont = antSX->font();
+    depthFont.setBold(true);
+    depthFont.setPointSizeF(depthFont.pointSizeF() * 1.3);
+    for (QLineEdit *e : {antSX, antDX, postSX, postDX}) {
+        e->setAlignment(Qt::AlignCenter);
+        e->setFont(depthFont);
+        e->setFixedWidth(56);
+    }
+
+    auto *grid = new QGridLayout;
+    int row = 0;
+    grid->addWidget(new QLabel(stock ? u"Gomme a stock:"_s : u"Gomme montate:"_s, box), row, 0);
+    grid->addWidget(tipo, row++, 1, 1, 5, Qt::AlignLeft);
+    grid->addWidget(new QLabel(u"Marca"_s, box), row, 0);
+    grid->addWidget(marca, row++, 1, 1, 5);
+    grid->addWidget(new QLabel(u"Misura"_s, box), row, 0);
+    grid->addWidget(larghezza, row, 1);
+    grid->addWidget(new QLabel(u"/"_s, box), row, 2);
+    grid->addWidget(altezza, row, 3);
+    grid->addWidget(new QLabel(u"R"_s, box), row, 4);
+    grid->addWidget(raggio, row++, 5, Qt::AlignLeft);
+    grid->addWidget(new QLabel(u"Categoria"_s, box), row, 0);
+    grid->addWidget(categoria, row++, 1, 1, 5);
+    QLineEdit *ubicazione = nullptr, *ubicazione2 = nullptr;
+    if (stock) {
+        ubicazione = edit(u"teUbicazione"_s);
+        ubicazione2 = edit(u"teUbicazione2"_s);
+        grid->addWidget(new QLabel(u"Ubicazione"_s, box), row, 0);
+        auto *loc = new QHBoxLayout;
+        loc->addWidget(ubicazione);
+        loc->addWidget(ubicazione2);
+        grid->addLayout(loc, row++, 1, 1, 5);
+    }
+    grid->addWidget(new QLabel(u"Data mont./smont."_s, box), row, 0);
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(dataMont);
+    dates->addWidget(dataSmont);
+    grid->addLayout(dates, row++, 1, 1, 5);
+    grid->setColumnStretch(5, 1);
+
+    // The four depths around the car: front at the top, left side on the left.
+    auto *car = new QLabel(box);
+    car->setPixmap(carPicture(QSize(70, 110)));
+    car->setAlignment(Qt::AlignCenter);
+    auto *wheels = new QGridLayout;
+    wheels->addWidget(new QLabel(u"ANT."_s, box), 0, 1, Qt::AlignCenter);
+    wheels->addWidget(new QLabel(u"SX"_s, box), 1, 0, Qt::AlignCenter);
+    wheels->addWidget(new QLabel(u"DX"_s, box), 1, 4, Qt::AlignCenter);
+    wheels->addWidget(antSX, 1, 1, Qt::AlignTop);
+    wheels->addWidget(car, 1, 2, 2, 1);
+    wheels->addWidget(antDX, 1, 3, Qt::AlignTop);
+    wheels->addWidget(postSX, 2, 1, Qt::AlignBottom);
+    wheels->addWidget(postDX, 2, 3, Qt::AlignBottom);
+    wheels->addWidget(new QLabel(u"POST."_s, box), 3, 2, Qt::AlignCenter);
+
+    auto *insert = new QPushButton(u"Nuovo"_s, box);
+    insert->setObjectName(u"btnInsert"_s + suffix);
+    insert->setToolTip(u"Inserisci nuovo treno gomme"_s);
+    auto *modifica = new QPushButton(u"Modifica"_s, box);
+    modifica->setObjectName(u"btnModifica"_s + suffix);
+    modifica->setToolTip(u"Modifica treno gomme"_s);
+    auto *stampa = new QPushButton(u"Etichette"_s, box);
+    stampa->setObjectName(u"btnStampa"_s + suffix);
+    stampa->setToolTip(u"Stampa etichette"_s);
+    auto *setButtons = new QVBoxLayout;
+    for (QPushButton *b : {insert, modifica, stampa}) {
+        b->setAutoDefault(false);
+        b->setEnabled(false);
+        setButtons->addWidget(b);
+    }
+    QPushButton *certificato = nullptr;
+    if (stock) {
+        certificato = new QPushButton(u"Certificato"_s, box);
+        certificato->setObjectName(u"btnStampaCertificato"_s);
+        certificato->setToolTip(u"Stampa certificato di presa in carico gomme"_s);
+        certificato->setAutoDefault(false);
+        certificato->setEnabled(false);
+        setButtons->addWidget(certificato);
+    }
+    setButtons->addStretch(1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addLayout(wheels);
+    bottom->addStretch(1);
+    bottom->addLayout(setButtons);
+    auto *layout = new QVBoxLayout(box);
+    layout->addLayout(grid);
+    layout->addLayout(bottom);
+
+    db::DataSet *ds = stock ? dtGommeStock : dtGommeMontate;
+    auto *binder = new db::FieldBinder(ds, this);
+    binder->bind(tipo, u"COD_TIPO_GOMME"_s);
+    binder->bind(marca, u"COD_MARCA"_s);
+    binder->bind(larghezza, u"COD_LARGHEZZA"_s);
+    binder->bind(altezza, u"COD_ALTEZZA"_s);
+    binder->bind(raggio, u"COD_RAGGIO"_s);
+    binder->bind(categoria, u"COD_CATEGORIA"_s);
+    binder->bind(antSX, u"BATTI_SX_ANT"_s);
+    binder->bind(antDX, u"BATTI_DX_ANT"_s);
+    binder->bind(postSX, u"BATTI_SX_POST"_s);
+    binder->bind(postDX, u"BATTI_DX_POST"_s);
+    if (stock) {
+        binder->bind(ubicazione, u"UBICAZIONE"_s);
+        binder->bind(ubicazione2, u"UBICAZIONE_2"_s);
+    }
+
+    if (stock) {
+        m_binderStock = binder;
+        teTipoStock = tipo;
+        teMarcaStock = marca;
+        teLarghezzaStock = larghezza;
+        teAltezzaStock = altezza;
+        teRaggioStock = raggio;
+        teCategoriaStock = categoria;
+        teUbicazioneStock = ubicazione;
+        teUbicazione2Stock = ubicazione2;
+        teDataMontaggioStock = dataMont;
+        teDataSmontaggioStock = dataSmont;
+        battAntSXStock = antSX;
+        battAntDXStock = antDX;
+        battPostSXStock = postSX;
+        battPostDXStock = postDX;
+        btnInsertStock = insert;
+        btnModificaStock = modifica;
+        btnStampaStock = stampa;
+        btnStampaCertificato = certificato;
+    } else {
+        m_binderMontate = binder;
+        teTipoMontate = tipo;
+        teMarcaMontate = marca;
+        teLarghezzaMontate = larghezza;
+        teAltezzaMontate = altezza;
+        teRaggioMontate = raggio;
+        teCategoriaMontate = categoria;
+        teDataMontaggioMontate = dataMont;
+        teDataSmontaggioMontate = dataSmont;
+        battAntSXMontate = antSX;
+        battAntDXMontate = antDX;
+        battPostSXMontate = postSX;
+        battPostDXMontate = postDX;
+        btnInsertMontate = insert;
+        btnModificaMontate = modifica;
+        btnStampaMontate = stampa;
+    }
+    return box;
+}
+
+void TfrmVeicoliCliente::FormCreate()
+{
+    PulisciGomme();
+    dsVeicoliStateChange();
+}
+
+void TfrmVeicoliCliente::CaricaVeicoli(const QString &codiceCliente)
+{
+    m_codiceCliente = codiceCliente;
+    dtVeicoli->close();
+    dtVeicoli->setParam(u"codCLiente"_s, codiceCliente);
+    dtVeicoli->open();
+    if (dtVeicoli->recNo() < 0)
+        dtVeicoli->append();
+    dsVeicoliStateChange();
+}
+
+void TfrmVeicoliCliente::PulisciGomme()
+{
+    m_idMontate = -1;
+    m_idStock = -1;
+    for (QLineEdit *e : {teDataMontaggioMontate, teDataSmontaggioMontate, teDataMontaggioStock, teDataSmontaggioStock})
+        e->clear();
+    dtGommeMontate->close();
+    dtGommeStock->close();
+    // No vehicle with a plate is current: the set buttons have nothing to act on.
+    m_targaCorrente.clear();
+    for (QPushButton *b : {btnInsertMontate, btnModificaMontate, btnStampaMontate, btnInsertStock, btnModificaStock,
+                           btnStampaStock, btnStampaCertificato})
+        b->setEnabled(false);
+    ColoraBattistrade();
+}
+
+void TfrmVeicoliCliente::CaricaGomme(const QString &targa)
+{
+    if (targa.isEmpty()) {
+        PulisciGomme();
+        return;
+    }
+    m_targaCorrente = targa;
+    dtGommeMontate->close();
+    dtGommeMontate->setParam(u"targa"_s, targa);
+    dtGommeMontate->open();
+    dtGommeStock->close();
+    dtGommeStock->setParam(u"targa"_s, targa);
+    dtGommeStock->open();
+
+    m_idStock = dtGommeStock->recNo() >= 0 ? dtGommeStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger() : -1;
+    m_idMontate = dtGommeMontate->recNo() >= 0 ? dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger() : -1;
+    AbilitaPulsantiTreni();
+    CaricaDate();
+    ColoraBattistrade();
+}
+
+void TfrmVeicoliCliente::AbilitaPulsantiTreni()
+{
+    const bool stock = m_idStock != -1;
+    const bool montate = m_idMontate != -1;
+    btnStampaStock->setEnabled(stock && kStampaEtichetteDisponibile);
+    btnModificaStock->setEnabled(stock);
+    btnStampaCertificato->setEnabled(stock);
+    btnInsertStock->setEnabled(!stock);
+    btnStampaMontate->setEnabled(montate && kStampaEtichetteDisponibile);
+    btnModificaMontate->setEnabled(montate);
+    btnInsertMontate->setEnabled(!montate);
+}
+
+void TfrmVeicoliCliente::CaricaDate()
+{
+    // The latest mounting and removal of each set on this plate, leaving out
+    // movements marked as disposed.
+    auto load = [this](int idTreno, QLineEdit *mont, QLineEdit *smont) {
+        qryCalc->close();
+        qryCalc->setParam(u"Targa"_s, m_targaCorrente);
+        qryCalc->setParam(u"Id_Treno_Gomma"_s, idTreno);
+        qryCalc->open();
+        mont->setText(qryCalc->fieldByName(u"DATA_MONT"_s).asString());
+        smont->setText(qryCalc->fieldByName(u"DATA_SMONT"_s).asString());
+        qryCalc->close();
+    };
+    load(m_idMontate, teDataMontaggioMontate, teDataSmontaggioMontate);
+    load(m_idStock, teDataMontaggioStock, teDataSmontaggioStock);
+}
+
+bool TfrmVeicoliCliente::BattistradaBasso(const QVariant &value)
+{
+    const double depth = value.isNull() ? 0.0 : value.toDouble();
+    // Rounded to a whole number, a half to the even neighbour (2.5 -> 2).
+    return std::nearbyint(depth) < 3.0;
+}
+
+void TfrmVeicoliCliente::ColoraBattistrada(QLineEdit *edit, db::DataSet *dataSet, const QString &field)
+{
+    const QVariant value = dataSet->isActive() && dataSet->recNo() >= 0 ? dataSet->fieldByName(field).value() : QVariant();
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Text, BattistradaBasso(value) ? QColor(Qt::red) : palette().color(QPalette::Text));
+    edit->setPalette(pal);
+}
+
+void TfrmVeicoliCliente::ColoraBattistrade()
+{
+    ColoraBattistrada(battAntSXMontate, dtGommeMontate, u"BATTI_SX_ANT"_s);
+    ColoraBattistrada(battPostSXMontate, dtGommeMontate, u"BATTI_SX_POST"_s);
+    ColoraBattistrada(battAntDXMontate, dtGommeMontate, u"BATTI_DX_ANT"_s);
+    ColoraBattistrada(battPostDXMontate, dtGommeMontate, u"BATTI_DX_POST"_s);
+    ColoraBattistrada(battAntSXStock, dtGommeStock, u"BATTI_SX_ANT"_s);
+    ColoraBattistrada(battPostSXStock, dtGommeStock, u"BATTI_SX_POST"_s);
+    ColoraBattistrada(battPostDXStock, dtGommeStock, u"BATTI_DX_POST"_s);
+    ColoraBattistrada(battAntDXStock, dtGommeStock, u"BATTI_DX_ANT"_s);
+}
+
+void TfrmVeicoliCliente::dsVeicoliStateChange()
+{
+    const db::DataSetState state = dtVeicoli->state();
+    const bool inserting = state == db::DataSetState::Insert;
+    btnElimina->setEnabled(dtVeicoli->isActive() && dtVeicoli->recordCount() > 0 && !inserting);
+    btnNuovo->setEnabled(state == db::DataSetState::Browse || state == db::DataSetState::Edit);
+    btnSalva->setEnabled(dtVeicoli->isEditing());
+    teTarga->setEnabled(inserting);
+}
+
+bool TfrmVeicoliCliente::SalvaVeicolo()
+{
+    if (!dtVeicoli->isEditing())
+        return true;
+    if (teCodiceCliente->text().trimmed().isEmpty() || teTarga->text().trimmed().isEmpty()) {
+        rovenzia::Dialogs::plain(kDatiObbligatori, rovenzia::Dialogs::defaultCaption(), this);
+        return false;
+    }
+    const bool inserting = dtVeicoli->state() == db::DataSetState::Insert;
+    if (inserting) {
+        const QVariant conta = frmConfig->IBDatabase.selectValue(
+            u"select count(*) as CONTA from VEICOLI \n where TARGA = :TARGA"_s, {{u"TARGA"_s, teTarga->text()}});
+        if (conta.toInt() > 0) {
+            rovenzia::Dialogs::plain(u"Attenzione: la targa inserita è già presente in archivio!"_s,
+                                     rovenzia::Dialogs::defaultCaption(), this);
+            return false;
+        }
+    }
+    dtVeicoli->post(); // commits at once
+    if (inserting)
+        CaricaGomme(dtVeicoli->fieldByName(u"TARGA"_s).asString());
+    return true;
+}
+
+void TfrmVeicoliCliente::btnSalvaClick()
+{
+    SalvaVeicolo();
+}
+
+void TfrmVeicoliCliente::btnNuovoClick()
+{
+    dtVeicoli->append();
+    teTarga->setFocus();
+}
+
+void TfrmVeicoliCliente::btnResetClick()
+{
+    if (dtVeicoli->isEditing())
+        dtVeicoli->cancel();
+    CaricaGomme(teTarga->text());
+}
+
+void TfrmVeicoliCliente::btnEliminaClick()
+{
+    if (!dtVeicoli->isActive() || dtVeicoli->recNo() < 0)
+        return;
+    const auto answer = rovenzia::Dialogs::question(
+        u"Si vuole eliminare il veicolo evidenziato e tutte \r\nle gomme ad esso collegate (inclusi eventuali movimenti)?"_s,
+        u"Rovenzia"_s, QMessageBox::Warning, this);
+    if (answer != QMessageBox::Yes)
+        return;
+    const QString targa = dtVeicoli->fieldByName(u"TARGA"_s).asString();
+    if (dtVeicoli->isEditing())
+        dtVeicoli->cancel();
+    spEliminaVeicolo->setParam(u"TARGA"_s, targa);
+    spEliminaVeicolo->execProc();
+    RefreshDataSet(*dtVeicoli);
+    btnElimina->setEnabled(dtVeicoli->recordCount() > 0);
+}
+
+void TfrmVeicoliCliente::btnChiudiClick()
+{
+    close();
+}
+
+void TfrmVeicoliCliente::NuovoTreno(bool stock)
+{
+    if (m_targaCorrente.isEmpty())
+        return;
+    RichiestaTrenoGomme richiesta;
+    richiesta.idTreno = -1;
+    richiesta.targa = m_targaCorrente;
+    richiesta.modoStock = stock;
+    richiesta.larghezza = dtVeicoli->fieldByName(u"COD_LARGHEZZA"_s).asString();
+    richiesta.altezza = dtVeicoli->fieldByName(u"COD_ALTEZZA"_s).asString();
+    richiesta.raggio = dtVeicoli->fieldByName(u"COD_RAGGIO"_s).asString();
+    richiesta.categoria = dtVeicoli->fieldByName(u"COD_CATEGORIA"_s).asString();
+    const int id = ApriEditorTrenoGomme(this, richiesta);
+    if (id != -1)
+        (stock ? m_idStock : m_idMontate) = id;
+    CaricaGomme(m_targaCorrente);
+}
+
+void TfrmVeicoliCliente::ModificaTreno(bool stock)
+{
+    const int key = stock ? m_idStock : m_idMontate;
+    if (key == -1)
+        return;
+    RichiestaTrenoGomme richiesta;
+    richiesta.idTreno = key;
+    const int id = ApriEditorTrenoGomme(this, richiesta);
+    if (id != -1) {
+        (stock ? m_idStock : m_idMontate) = id;
+        CaricaGomme(m_targaCorrente);
+    }
+}
+
+void TfrmVeicoliCliente::btnInsertMontateClick()
+{
+    NuovoTreno(false);
+}
+
+void TfrmVeicoliCliente::btnInsertStockClick()
+{
+    NuovoTreno(true);
+}
+
+void TfrmVeicoliCliente::btnModificaMontateClick()
+{
+    ModificaTreno(false);
+}
+
+void TfrmVeicoliCliente::btnModificaStockClick()
+{
+    ModificaTreno(true);
+}
+
+void TfrmVeicoliCliente::btnStampaMontateClick()
+{
+    // Waits for the storage-label printing (see kStampaEtichetteDisponibile).
+}
+
+void TfrmVeicoliCliente::btnStampaStockClick()
+{
+    // Waits for the storage-label printing (see kStampaEtichetteDisponibile).
+}
+
+void TfrmVeicoliCliente::btnStampaCertificatoClick()
+{
+    const QString targa = m_targaCorrente;
+    if (targa.isEmpty())
+        return;
+    const auto answer = rovenzia::Dialogs::question(u"Stampare il certificato di presa in carico gomme?"_s,
+                                                    u"Stampa certificato"_s, QMessageBox::Information, this);
+    if (answer != QMessageBox::Yes)
+        return;
+    const QString path = PrintCertificate(frmConfig->IBDatabase, targa);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path)); // the result is not looked at
+}
+
+void TfrmVeicoliCliente::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (teTarga->isEnabled())
+        teTarga->setFocus();
+}
+
+bool TfrmVeicoliCliente::PuoChiudere()
+{
+    if (!dtVeicoli->isEditing())
+        return true;
+    const auto answer = rovenzia::Dialogs::questionYesNoCancel(kModificheInSospeso, u"Rovenzia"_s,
+                                                               QMessageBox::Warning, this);
+    if (answer == QMessageBox::Yes)
+        return rovenzia::RovenziaApplication::guarded([this] { return SalvaVeicolo(); });
+    if (answer == QMessageBox::No) {
+        dtVeicoli->cancel();
+        return true;
+    }
+    return false;
+}
+
+void TfrmVeicoliCliente::reject()
+{
+    // "Chiudi", Esc and the close box all come here.
+    bool close = false;
+    rovenzia::RovenziaApplication::guarded([&] {
+        close = PuoChiudere();
+        return true;
+    });
+    if (close)
+        QDialog::reject();
+}
