@@ -3,6 +3,7 @@
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/widgets/Dialogs.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -101,7 +102,8 @@ TextBlock layoutText(const ReportObject &o, const QString &text, double width)
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(std::max(1.0, width));
             const QString piece = para.mid(line.textStart(), line.textLength());
-            const QString trimmed = piece.endsWith(u' ') ? QString(piece).remove(QRegularExpression(u" +$"_s)) : piece;
+            static const QRegularExpression trailingBlanks(u" +$"_s);
+            const QString trimmed = piece.endsWith(u' ') ? QString(piece).remove(trailingBlanks) : piece;
             block.lines << trimmed;
             block.widths.push_back(fm.horizontalAdvance(trimmed));
         }
@@ -917,10 +919,30 @@ bool ReportEngine::print(QPrinter &printer)
     return painter.end();
 }
 
+namespace {
+ReportEngine::PreviewHook &previewHook()
+{
+    static ReportEngine::PreviewHook hook;
+    return hook;
+}
+} // namespace
+
+void ReportEngine::setPreviewHook(PreviewHook hook)
+{
+    previewHook() = std::move(hook);
+}
+
 void ReportEngine::showPreview(QWidget *parent)
 {
     prepare();
+    if (previewHook()) {
+        previewHook()(*this);
+        return;
+    }
+    if (Dialogs::isScripted())
+        return;
     ReportPreview preview(*this, parent);
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     preview.exec();
 }
 

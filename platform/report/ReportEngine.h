@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,8 +85,16 @@ public:
     // Prints the pages of the printer's range (all when it has none).
     bool print(QPrinter &printer);
 
-    // The preview window, modal; returns when the user closes it.
+    // Prepares the report and shows the preview window, modal; returns when
+    // the user closes it.
     void showPreview(QWidget *parent = nullptr);
+
+    // --- test hook ---
+    // While set, showPreview() hands the prepared report to the hook instead
+    // of opening the window. Without a hook, in the scripted mode of Dialogs
+    // (tests) the window is not opened either: nothing modal blocks a test.
+    using PreviewHook = std::function<void(ReportEngine &)>;
+    static void setPreviewHook(PreviewHook hook);
 
 private:
     struct Impl;
