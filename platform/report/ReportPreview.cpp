@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -166,6 +166,17 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     connect(btnExportPdf, &QPushButton::clicked, this, &ReportPreview::askExportPdf);
     connect(btnExportJpeg, &QPushButton::clicked, this, &ReportPreview::askExportJpeg);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto shortcut = [this](QKeySequence key, auto slot) {
+        connect(new QShortcut(key, this), &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::Key_PageDown), [this] { setCurrentPage(m_page + 1); });
+    shortcut(QKeySequence(Qt::Key_PageUp), [this] { setCurrentPage(m_page - 1); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { setCurrentPage(0); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { setCurrentPage(m_pageCount - 1); });
+    shortcut(QKeySequence::Find, [this] { edtFind->setFocus(); edtFind->selectAll(); });
+    shortcut(QKeySequence::ZoomIn, [this] { setZoom(m_zoom * 1.25); });
+    shortcut(QKeySequence::ZoomOut, [this] { setZoom(m_zoom / 1.25); });
 
     resize(1000, 760);
     m_view->invalidate();

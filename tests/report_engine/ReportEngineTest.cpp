@@ -356,3 +356,48 @@ TEST(ReportEngine, DrawsPicturesShapesAndLines)
     EXPECT_EQ(page.pixelColor(left + 300, top + 200), QColor(0, 128, 0)) << "the rule";
     EXPECT_EQ(page.pixelColor(left + 300, top + 205), QColor(255, 255, 255)) << "3 points wide, not more";
 }
+
+// The preview paints any page on its own: a page's sums must not depend on
+// which pages were painted before it.
+TEST(ReportEngine, PagesPaintedInAnyOrderKeepTheirSums)
+{
+    const QByteArray xml = layoutXml(uR"(
+  <TfrxMasterData Name="MasterData1" Top="80" Height="30" DataSet="frDts">
+    <TfrxMemoView Left="0" Top="0" Width="300" Height="20" Text="Riga [frDts.&#34;N&#34;]"/>
+  </TfrxMasterData>
+  <TfrxReportSummary Name="ReportSummary1" Top="200" Height="22">
+    <TfrxMemoView Left="0" Top="0" Width="500" Height="20" Text="Totale [SUM(&#60;frDts.&#34;N&#34;&#62;,MasterData1)]"/>
+  </TfrxReportSummary>
+  <TfrxPageFooter Name="PageFooter1" Top="300" Height="22">
+    <TfrxMemoView Left="0" Top="0" Width="500" Height="20" Text="Pagina [SUM(&#60;frDts.&#34;N&#34;&#62;,MasterData1)]"/>
+  </TfrxPageFooter>)"_s);
+    QList<QVariantList> rows;
+    for (int n = 1; n <= 100; ++n)
+        rows.append(QVariantList{n});
+    MemorySource data({u"N"_s}, rows);
+    ReportEngine report;
+    ASSERT_TRUE(report.loadFromData(xml));
+    report.setDataSource(u"frDts"_s, &data);
+    const int pages = report.prepare();
+    ASSERT_GE(pages, 3);
+
+    int total = 0;
+    for (int page = pages - 1; page >= 0; --page) {
+        int sum = 0;
+        QString footer, summary;
+        for (const auto &item : report.pageTexts(page)) {
+            if (item.text.startsWith(u"Riga "_s))
+                sum += item.text.mid(5).toInt();
+            else if (item.text.startsWith(u"Pagina "_s))
+                footer = item.text;
+            else if (item.text.startsWith(u"Totale "_s))
+                summary = item.text;
+        }
+        EXPECT_EQ(footer, u"Pagina %1"_s.arg(sum)) << "page " << page + 1;
+        EXPECT_EQ(summary.isEmpty(), page != pages - 1);
+        total += sum;
+    }
+    EXPECT_EQ(total, 5050);
+    const auto last = report.pageTexts(pages - 1);
+    EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const auto &t) { return t.text == u"Totale 5050"_s; }));
+}

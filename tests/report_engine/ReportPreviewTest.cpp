@@ -53,6 +53,10 @@ TEST(ReportPreview, OpensOnFirstPageNavigatesFindsAndExports)
     EXPECT_FALSE(preview.findChild<QPushButton *>(u"btnNext"_s)->isEnabled());
     preview.findChild<QPushButton *>(u"btnFirst"_s)->click();
     EXPECT_EQ(preview.currentPage(), 0);
+    QTest::keyClick(&preview, Qt::Key_PageDown);
+    EXPECT_EQ(preview.currentPage(), 1);
+    QTest::keyClick(&preview, Qt::Key_PageUp);
+    EXPECT_EQ(preview.currentPage(), 0);
 
     // The last row is on the last page; the search goes there and marks it.
     EXPECT_TRUE(preview.findNext(u"pl0100"_s));
