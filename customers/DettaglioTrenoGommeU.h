@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace db {
+class DataSet;
+class FieldBinder;
+class StoredProc;
+} // namespace db
+
+// One tyre set of GOMME: creates a new set or edits an existing one, keeps a
+// vehicle's sets consistent (one per mounted/stored state, one per tyre
+// type), prints the set's labels, and moves it to used stock or disposes of
+// it through the database procedures.
+//
+// A caller creates the window, gives the presets, calls CaricaTreno once,
+// shows it modally and reads IdTreno.
+class TfrmDettaglioTrenoGomme : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmDettaglioTrenoGomme(QWidget *parent = nullptr);
+    ~TfrmDettaglioTrenoGomme() override;
+
+    // Presets for a new set; an empty one is not applied.
+    void ImpostaTarga(const QString &targa);
+    void ImpostaTipoGomme(const QString &codice);
+    void ImpostaLarghezza(const QString &codice);
+    void ImpostaAltezza(const QString &codice);
+    void ImpostaRaggio(const QString &codice);
+    void ImpostaCategoria(const QString &codice);
+    // A new set is a stored set (true) or a mounted one (false).
+    void ImpostaModoStock(bool stock);
+
+    // Loads the set of that key, or starts a new one for -1.
+    void CaricaTreno(int idTreno);
+    // The key of the set: the one given to CaricaTreno (-1 for a new set)
+    // until OK succeeds, then the key of the saved set, for a new set the key
+    // the database assigned to it.
+    int IdTreno() const { return m_idTreno; }
+
+    // Runs the required-field and per-plate checks and posts a pending edit.
+    // False when a check refused (its message has been shown); database
+    // errors are thrown.
+    bool ValidaESalva();
+
+    // Which positions get a raw label, in the order ANT_SX, ANT_DX, POST_SX, POST_DX.
+    bool Selezione(int position) const { return m_selezioni.at(static_cast<std::size_t>(position)); }
+    void StampaEtichetteSelezionate(int idTreno);
+
+    // A depth below 3 is shown in red (the exact value; empty counts as 0).
+    static bool BattistradaBasso(const QVariant &value);
+
+    // ---- handlers
+    void btnOkClick();
+    void btnAnnullaClick();
+    void btnStampaClick();
+    void btnSpostaUsatoClick();
+    void btnSmaltimentoClick();
+    void imgAutoTopDblClick();
+    void AggiornaIndicatoriNote();
+    void DisegnaSelezioni();
+    void apriNota(const QString &field);
+
+    // ---- data
+    db::DataSet *dtDettaglioGomme = nullptr;
+    db::DataSet *qryCalc = nullptr;
+    db::StoredProc *spSpostaUsato = nullptr;
+    db::StoredProc *spSmaltisciGomme = nullptr;
+
+    // ---- components (objectName = member name)
+    QGroupBox *gbBattistrada = nullptr;
+    QLabel *imgBattANTSX = nullptr, *imgBattANTDX = nullptr, *imgBattPOSTSX = nullptr, *imgBattPOSTDX = nullptr;
+    QLabel *imAntSX = nullptr, *imAntDX = nullptr, *imPostSX = nullptr, *imPostDX = nullptr;
+    QDoubleSpinBox *battAntSX = nullptr, *battAntDX = nullptr, *battPostSX = nullptr, *battPostDX = nullptr;
+    QPushButton *btnNoteAntSX = nullptr, *btnNoteAntDX = nullptr, *btnNotePostSX = nullptr, *btnNotePostDX = nullptr;
+    QLabel *lblNoteAntSX = nullptr, *lblNoteAntDX = nullptr, *lblNotePostSX = nullptr, *lblNotePostDX = nullptr;
+    QLabel *imgAutoTop = nullptr;
+
+    QComboBox *cbLarghezza = nullptr, *cbAltezza = nullptr, *cbRaggio = nullptr;
+    QComboBox *cbCategoria = nullptr;
+    QLineEdit *teCategoriaAgg = nullptr;
+    QComboBox *cbMarche = nullptr, *cbMarche2 = nullptr;
+    QComboBox *cbTipoGomme = nullptr;
+    QLineEdit *teUbicazione = nullptr, *teUbicazione2 = nullptr;
+    QLineEdit *teTarga = nullptr;
+    QGroupBox *cbKitSoloGomme = nullptr;
+    QRadioButton *rbKit = nullptr, *rbSoloGomme = nullptr;
+    QCheckBox *chkStock = nullptr, *chkMontate = nullptr;
+    QLineEdit *DBEdit1 = nullptr;
+
+    QPushButton *btnSpostaUsato = nullptr;
+    QPushButton *btnSmaltimento = nullptr;
+    QPushButton *btnStampa = nullptr;
+    QPushButton *btnAnnulla = nullptr;
+    QPushButton *btnOk = nullptr;
+
+public slots:
+    // Title-bar close and Escape: a pending edit asks first.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Position
+    {
+        QString name;   // ANT_SX ...
+        QString depth;  // BATTI_SX_ANT ...
+        QString note;   // NOTE_SX_ANT ...
+        QLabel *tyre;
+        QLabel *mark;
+        QDoubleSpinBox *spin;
+        QPushButton *noteButton;
+        QLabel *noteMarker;
+    };
+    void buildUi();
+    void bindData();
+    void showKit();
+    void colora(QDoubleSpinBox *spin);
+    void coloraTutti();
+    void abilitaStock(bool on);
+    bool lookupScelto(const QComboBox *combo) const;
+    int contaGomme(const QStringList &conditions, const QVariantMap &params);
+    void eseguiProcedura(db::StoredProc *proc, const QString &question, const QString &caption);
+    Position *positionOf(const QObject *widget);
+
+    db::FieldBinder *m_binder = nullptr;
+    std::array<Position, 4> m_positions;
+    std::array<bool, 4> m_selezioni{true, true, true, true};
+    int m_idTreno = -1;
+    QString m_targa, m_tipoGomme, m_larghezza, m_altezza, m_raggio, m_categoria;
+    bool m_modoStock = false;
+    bool m_closing = false;
+};

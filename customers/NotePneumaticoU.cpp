@@ -1,0 +1,158 @@
+#include "customers/NotePneumaticoU.h"
+
+#include "database/DataSet.h"
+#include "platform/widgets/Application.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// The width of the note columns of GOMME, when the field does not say.
+constexpr int kNoteColumnSize = 2000;
+} // namespace
+
+TfrmNotePneumatico::TfrmNotePneumatico(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(u"frmNotePneumatico"_s);
+    setWindowTitle(u"Note pneumatico "_s);
+
+    noteGomma = new QPlainTextEdit(this);
+    noteGomma->setObjectName(u"noteGomma"_s);
+    noteGomma->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    noteGomma->setTabChangesFocus(true);
+
+    btnOk = new QPushButton(u"OK"_s, this);
+    btnOk->setObjectName(u"btnOk"_s);
+    btnOk->setToolTip(u"Salva modifiche"_s);
+    btnOk->setDefault(false); // Enter in the memo starts a new line
+    btnOk->setAutoDefault(false);
+    btnAnnulla = new QPushButton(u"Annulla"_s, this);
+    btnAnnulla->setObjectName(u"btnAnnulla"_s);
+    btnAnnulla->setToolTip(u"Annulla modifiche"_s);
+    btnAnnulla->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnAnnulla);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(noteGomma);
+    layout->addLayout(buttons);
+    setFixedSize(420, 260);
+
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        rovenzia::RovenziaApplication::guarded([this] {
+            btnOkClick();
+            return true;
+        });
+    });
+    connect(btnAnnulla, &QPushButton::clicked, this, &TfrmNotePneumatico::btnAnnullaClick);
+    connect(noteGomma->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        m_changePosition = position;
+        m_changeAdded = added;
+    });
+    connect(noteGomma, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_loading)
+            return;
+        limitLength(m_changePosition, m_changeAdded);
+        rovenzia::RovenziaApplication::guarded([this] {
+            firstChange();
+            return true;
+        });
+    });
+}
+
+TfrmNotePneumatico::~TfrmNotePneumatico() = default;
+
+void TfrmNotePneumatico::ApriNota(db::DataSet *dataSource, const QString &fieldName, bool autoEdit)
+{
+    m_dataSource = dataSource;
+    m_field = fieldName;
+    m_autoEdit = autoEdit;
+    m_maxLength = kNoteColumnSize;
+    QString text;
+    if (dataSource && dataSource->isActive()) {
+        const int index = dataSource->fieldIndex(fieldName);
+        if (index >= 0) {
+            const db::FieldDef def = dataSource->fieldDef(index);
+            if (def.type == db::FieldType::String && def.size > 0)
+                m_maxLength = def.size;
+            if (dataSource->isEditing() || dataSource->recNo() >= 0)
+                text = dataSource->field(index).asString();
+        }
+    }
+    m_loading = true;
+    noteGomma->setPlainText(text);
+    m_loading = false;
+    noteGomma->setReadOnly(!autoEdit);
+    btnAnnulla->setVisible(autoEdit);
+}
+
+void TfrmNotePneumatico::limitLength(int position, int added)
+{
+    // Characters past the column's size would be cut on saving: refuse them
+    // as they arrive, so what the user sees is what is stored.
+    const int excess = noteGomma->document()->characterCount() - 1 - m_maxLength;
+    if (excess <= 0 || added <= 0)
+        return;
+    const int drop = std::min(excess, added);
+    QTextCursor cursor(noteGomma->document());
+    cursor.setPosition(position + added - drop);
+    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+    const bool loading = m_loading;
+    m_loading = true;
+    cursor.removeSelectedText();
+    m_loading = loading;
+}
+
+void TfrmNotePneumatico::firstChange()
+{
+    if (!m_autoEdit || !m_dataSource || m_dataSource->isEditing())
+        return;
+    if (m_dataSource->isActive() && m_dataSource->recNo() >= 0)
+        m_dataSource->edit();
+}
+
+void TfrmNotePneumatico::btnOkClick()
+{
+    if (m_autoEdit && m_dataSource && m_dataSource->isActive() && m_dataSource->fieldIndex(m_field) >= 0) {
+        const QString text = noteGomma->toPlainText();
+        if (m_dataSource->isEditing() || text != m_dataSource->fieldByName(m_field).asString()) {
+            if (!m_dataSource->isEditing())
+                m_dataSource->edit();
+            auto field = m_dataSource->fieldByName(m_field);
+            if (field.asString() != text)
+                field.setValue(text.isEmpty() && field.isNull() ? QVariant() : QVariant(text));
+        }
+    }
+    unbind();
+    accept();
+}
+
+void TfrmNotePneumatico::btnAnnullaClick()
+{
+    unbind();
+    reject();
+}
+
+void TfrmNotePneumatico::closeEvent(QCloseEvent *event)
+{
+    // The title bar acts as "Annulla": the field keeps its value.
+    unbind();
+    QDialog::closeEvent(event);
+}
+
+void TfrmNotePneumatico::unbind()
+{
+    m_dataSource = nullptr;
+    m_field.clear();
+}

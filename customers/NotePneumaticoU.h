@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace db {
+class DataSet;
+}
+
+// One tyre's note, shown over the caller's record. Editable when the caller
+// lets its record be edited; the window itself neither posts nor commits.
+class TfrmNotePneumatico : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmNotePneumatico(QWidget *parent = nullptr);
+    ~TfrmNotePneumatico() override;
+
+    // Binds the memo to `fieldName` of the current record of `dataSource`.
+    // `autoEdit`: the first change typed puts the record into editing; without
+    // it the memo is read-only and "Annulla" is hidden.
+    void ApriNota(db::DataSet *dataSource, const QString &fieldName, bool autoEdit = true);
+
+    // The most characters the memo takes: the field's declared size.
+    int maxLength() const { return m_maxLength; }
+
+    void btnOkClick();
+    void btnAnnullaClick();
+
+    QPlainTextEdit *noteGomma = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnAnnulla = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void limitLength(int position, int added);
+    void firstChange();
+    void unbind();
+
+    QPointer<db::DataSet> m_dataSource;
+    QString m_field;
+    bool m_autoEdit = false;
+    bool m_loading = false;
+    int m_maxLength = 2000;
+    int m_changePosition = 0;
+    int m_changeAdded = 0;
+};
