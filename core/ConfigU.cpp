@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -321,6 +322,7 @@ TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
         form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto bound = [&](const QString &name, const QString &caption, const QString &field) {
             QLineEdit *e = lineEdit(tsAzienda, name);
+            e->setMinimumWidth(260);
             form->addRow(caption, e);
             d->configBinder->bind(e, field);
             d->dataWidgets.insert(e, tbConfig);
@@ -485,6 +487,8 @@ TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
         teStart->setObjectName(u"teStart"_s);
         teEnd = new TenMinuteTimeEdit(group);
         teEnd->setObjectName(u"teEnd"_s);
+        teStart->setMaximumWidth(100);
+        teEnd->setMaximumWidth(100);
         g->addWidget(new QLabel(u"Ora inizio"_s, group), 1, 0, 1, 2);
         g->addWidget(teStart, 1, 2, 1, 2);
         g->addWidget(new QLabel(u"Ora fine"_s, group), 2, 0, 1, 2);
@@ -652,6 +656,11 @@ TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
 
     pgcConfigurazione->setCurrentWidget(tsUtenti);
     DataSetInsert1Update();
+
+    // Wide enough for every tab caption to show without scroll arrows.
+    const int tabsWidth = pgcConfigurazione->tabBar()->sizeHint().width() + main->contentsMargins().left()
+                          + main->contentsMargins().right() + 8;
+    resize(std::max(869, tabsWidth), 597);
 }
 
 TfrmConfig::~TfrmConfig()
@@ -977,11 +986,12 @@ void TfrmConfig::DataSetInsert1Update()
     const bool editing = active && ds->isEditing();
     const bool hasRow = active && ds->recNo() >= 0;
     const int row = active ? ds->recNo() : -1;
-    DataSetFirst1->setEnabled(active && !editing && row > 0);
-    DataSetPrior1->setEnabled(active && !editing && row > 0);
+    // Moving while editing posts the edit first, as leaving a row does.
+    DataSetFirst1->setEnabled(active && row > 0);
+    DataSetPrior1->setEnabled(active && row > 0);
     const bool more = active && (row + 1 < ds->recordCount() || !ds->allFetched());
-    DataSetNext1->setEnabled(active && !editing && more);
-    DataSetLast1->setEnabled(active && !editing && more);
+    DataSetNext1->setEnabled(active && more);
+    DataSetLast1->setEnabled(active && more);
     DataSetEdit1->setEnabled(active && !editing && hasRow && !ds->isReadOnly());
     DataSetDelete1->setEnabled(active && hasRow && !ds->isReadOnly());
     DataSetRefresh1->setEnabled(active);
