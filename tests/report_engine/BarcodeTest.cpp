@@ -16,6 +16,11 @@ struct BarcodeCase
     const char *decoded;
 };
 
+void PrintTo(const BarcodeCase &c, std::ostream *os)
+{
+    *os << c.value;
+}
+
 class Code39 : public ::testing::TestWithParam<BarcodeCase>
 {
 };

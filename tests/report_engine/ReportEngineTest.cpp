@@ -145,6 +145,11 @@ struct FormatCase
     const char *expected;
 };
 
+void PrintTo(const FormatCase &c, std::ostream *os)
+{
+    *os << c.value.toString().toStdString() << " [" << c.format << "] -> " << c.expected;
+}
+
 class DisplayFormats : public ::testing::TestWithParam<FormatCase>
 {
 };
