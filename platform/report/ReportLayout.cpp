@@ -461,9 +461,11 @@ bool ReportLayout::parse(QIODevice &device, const QString &baseFolder, QString *
             m_hasPage = true;
             m_paperMm = QSizeF(toDouble(a.value(u"PaperWidth"_s).toString(), 210),
                                toDouble(a.value(u"PaperHeight"_s).toString(), 297));
-            const bool landscape = a.value(u"Orientation"_s) == u"poLandscape";
-            if (landscape != (m_paperMm.width() > m_paperMm.height()))
-                m_paperMm.transpose();
+            if (a.hasAttribute(u"Orientation"_s)) {
+                const bool landscape = a.value(u"Orientation"_s) == u"poLandscape";
+                if (landscape != (m_paperMm.width() > m_paperMm.height()))
+                    m_paperMm.transpose();
+            }
             m_marginsMm = QMarginsF(toDouble(a.value(u"LeftMargin"_s).toString(), 10),
                                     toDouble(a.value(u"TopMargin"_s).toString(), 10),
                                     toDouble(a.value(u"RightMargin"_s).toString(), 10),

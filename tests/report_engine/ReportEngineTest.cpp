@@ -406,3 +406,34 @@ TEST(ReportEngine, PagesPaintedInAnyOrderKeepTheirSums)
     const auto last = report.pageTexts(pages - 1);
     EXPECT_TRUE(std::any_of(last.begin(), last.end(), [](const auto &t) { return t.text == u"Totale 5050"_s; }));
 }
+
+struct PaperCase
+{
+    const char *attributes;
+    QSizeF expectedMm;
+};
+
+void PrintTo(const PaperCase &c, std::ostream *os)
+{
+    *os << c.attributes;
+}
+
+class PaperOrientation : public ::testing::TestWithParam<PaperCase>
+{
+};
+
+TEST_P(PaperOrientation, PaperFollowsOrientationOrSizes)
+{
+    const QByteArray xml = QByteArray("<TfrxReport><TfrxReportPage Name=\"Page1\" ") + GetParam().attributes
+                           + "><TfrxMasterData Name=\"M\" Top=\"0\" Height=\"20\"/></TfrxReportPage></TfrxReport>";
+    ReportEngine report;
+    ASSERT_TRUE(report.loadFromData(xml));
+    EXPECT_EQ(report.pageLayout().fullRect(QPageLayout::Millimeter).size().toSize(), GetParam().expectedMm.toSize());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReportEngine, PaperOrientation,
+    ::testing::Values(PaperCase{"PaperWidth=\"297\" PaperHeight=\"210\"", QSizeF(297, 210)},
+                      PaperCase{"PaperWidth=\"210\" PaperHeight=\"297\" Orientation=\"poLandscape\"", QSizeF(297, 210)},
+                      PaperCase{"PaperWidth=\"297\" PaperHeight=\"210\" Orientation=\"poPortrait\"", QSizeF(210, 297)},
+                      PaperCase{"", QSizeF(210, 297)}));
