@@ -1,0 +1,279 @@
+#include "printing/PrintUtilU.h"
+
+#include "core/ConfigU.h"
+#include "core/cvUtils.h"
+#include "database/DataSet.h"
+#include "platform/Errors.h"
+#include "platform/Locale.h"
+#include "printing/RAWPrinting.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString DocumentName = u"Etichette Rovenzia"_s;
+
+// Windows-1252 bytes 0x80..0x9F; 0 where the code page has no character.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// Only a to z: accented letters stay as the customer typed them, as the
+// label printers' fonts expect.
+QString upperAscii(QString text)
+{
+    for (QChar &c : text)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return text;
+}
+
+// Restores the cursor however the labels end.
+class WaitCursor
+{
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
+QStringList StockLabelPositions()
+{
+    return {u"ANT_SX"_s, u"ANT_DX"_s, u"POST_SX"_s, u"POST_DX"_s};
+}
+
+QString GetLabelTemplateName()
+{
+    if (!frmConfig || !frmConfig->cbTemplate)
+        return {};
+    return frmConfig->cbTemplate->currentText();
+}
+
+QByteArray LoadTextFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray data = file.readAll();
+    const qsizetype zero = data.indexOf('\0');
+    if (zero >= 0)
+        data.truncate(zero);
+
+    QByteArray text;
+    text.reserve(data.size() + data.size() / 8);
+    qsizetype lineStart = 0;
+    qsizetype i = 0;
+    while (i < data.size()) {
+        const char c = data.at(i);
+        if (c != '\r' && c != '\n') {
+            ++i;
+            continue;
+        }
+        text.append(data.constData() + lineStart, i - lineStart).append("\r\n");
+        i += (c == '\r' && i + 1 < data.size() && data.at(i + 1) == '\n') ? 2 : 1;
+        lineStart = i;
+    }
+    if (lineStart < data.size())
+        text.append(data.constData() + lineStart, data.size() - lineStart).append("\r\n");
+    return text;
+}
+
+QString GetStockLabelSql()
+{
+    return QStringList{
+        u"select G.* , M.DESCRIZIONE as DESCR_MARCA, C.RAGIONE_SOCIALE, C.NOME, V.MARCA as MARCA_VEICOLO, V.MODELLO as MODELLO_VEICOLO,"_s,
+        u"(select max(CG.DATA_SMONTAGGIO) from CAMBIO_GOMME CG"_s,
+        u"where CG.ID_TRENO_GOMMA = G.ID_TRENO_GOMMA and CG.TARGA = G.TARGA and COALESCE(CG.SMALTITE, 'N') = 'N') as DATA_SMONTAGGIO"_s,
+        u"from GOMME G"_s,
+        u"left outer join MARCHE M on(M.COD_MARCA = G.COD_MARCA)"_s,
+        u"left outer join VEICOLI V on(V.TARGA = G.TARGA)"_s,
+        u"left outer join CLIENTI C on(C.CODICE_CLIENTE = V.CODICE_CLIENTE)"_s,
+        u"where G.ID_TRENO_GOMMA = :idTreno"_s,
+    }.join(u"\r\n"_s);
+}
+
+bool IsLabelTemplateName(const QString &name)
+{
+    if (name.contains(u'/') || name.contains(u'\\') || name.contains(u".."_s))
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20)
+            return false;
+    const QString prefix = u"etichettaStock_"_s;
+    const QString suffix = u".txt"_s;
+    return name.size() >= prefix.size() + suffix.size() && name.startsWith(prefix, Qt::CaseInsensitive)
+           && name.endsWith(suffix, Qt::CaseInsensitive);
+}
+
+QByteArray ToWindows1252(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const char32_t code : text.toUcs4()) {
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            bytes.append(static_cast<char>(code));
+            continue;
+        }
+        char byte = '?';
+        for (int i = 0; i < 32; ++i)
+            if (Cp1252High[i] != 0 && Cp1252High[i] == code) {
+                byte = static_cast<char>(0x80 + i);
+                break;
+            }
+        bytes.append(byte);
+    }
+    return bytes;
+}
+
+// ---- StockLabels
+
+StockLabels::StockLabels(db::Database &database, QString templatesFolder, TextSource templateName,
+                         TextSource labelPrinter)
+    : m_database(database)
+    , m_templatesFolder(std::move(templatesFolder))
+    , m_templateName(std::move(templateName))
+    , m_labelPrinter(std::move(labelPrinter))
+{
+}
+
+StockLabels StockLabels::fromConfig()
+{
+    if (!frmConfig)
+        throw rovenzia::Error(u"Configurazione non disponibile: impossibile stampare le etichette."_s);
+    return StockLabels(frmConfig->IBDatabase, TemplatesFolder(), &GetLabelTemplateName,
+                       [] { return frmConfig ? frmConfig->GetLabelPrinter() : QString(); });
+}
+
+QString StockLabels::debugFileName()
+{
+    return DocumentsFolder() + u"debug_spool.txt"_s;
+}
+
+QByteArray StockLabels::templateText() const
+{
+    const QString name = m_templateName ? m_templateName() : QString();
+    if (name.trimmed().isEmpty())
+        throw rovenzia::Error(u"Nessun modello di etichetta scelto nella configurazione."_s);
+    if (!IsLabelTemplateName(name))
+        throw rovenzia::Error(
+            u"Il nome del modello di etichetta \"%1\" non è valido: deve essere della forma \"etichettaStock_*.txt\"."_s
+                .arg(name));
+    QString folder = m_templatesFolder;
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    const QString path = folder + name;
+    const QByteArray text = QFileInfo(path).isFile() ? LoadTextFile(path) : QByteArray();
+    if (text.isEmpty())
+        throw rovenzia::Error(u"Il modello di etichetta \"%1\" non esiste o è vuoto."_s.arg(name));
+    return text;
+}
+
+QByteArray StockLabels::build(int idTreno, const QString &position) const
+{
+    QByteArray label = templateText();
+
+    db::DataSet query(m_database);
+    query.setReadOnly(true);
+    query.setSql(GetStockLabelSql());
+    query.setParam(u"idTreno"_s, idTreno);
+    query.open();
+    if (query.isEmpty())
+        throw rovenzia::Error(u"Il treno gomme %1 non esiste."_s.arg(idTreno));
+
+    const auto text = [&](const char *field) { return query.fieldByName(QString::fromLatin1(field)).asString(); };
+    const auto put = [&](const char *placeholder, const QString &value) {
+        label.replace(placeholder, ToWindows1252(value));
+    };
+
+    put("%TARGA%", text("TARGA"));
+    put("%UBICAZIONE%", upperAscii(text("UBICAZIONE")));
+    put("%TIPO GOMMA%", upperAscii(text("COD_TIPO_GOMME")));
+    put("%MARCA%", upperAscii(text("DESCR_MARCA")));
+    put("%LARGH%", upperAscii(text("COD_LARGHEZZA")));
+    put("%SPALLA%", upperAscii(text("COD_ALTEZZA")));
+    put("%RAGGIO%", upperAscii(text("COD_RAGGIO")));
+    put("%CATEGORIA%", upperAscii(text("COD_CATEGORIA")));
+    put("%RAGIONE SOCIALE%", upperAscii(text("RAGIONE_SOCIALE") + u' ' + text("NOME")));
+    put("%MARCA VEICOLO%", upperAscii(text("MARCA_VEICOLO")));
+    put("%MODELLO VEICOLO%", upperAscii(text("MODELLO_VEICOLO")));
+    put("%DATA STOCK%", locale_it::formatDate(query.fieldByName(u"DATA_SMONTAGGIO"_s).asDate()));
+
+    struct Wheel
+    {
+        QString position;
+        const char *axle;
+        const char *side;
+        const char *depthField;
+    };
+    static const Wheel wheels[] = {
+        {u"ANT_SX"_s, "ANT.", "SX", "BATTI_SX_ANT"},
+        {u"ANT_DX"_s, "ANT.", "DX", "BATTI_DX_ANT"},
+        {u"POST_SX"_s, "POST.", "SX", "BATTI_SX_POST"},
+        {u"POST_DX"_s, "POST.", "DX", "BATTI_DX_POST"},
+    };
+    for (const Wheel &wheel : wheels) {
+        if (wheel.position != position)
+            continue;
+        const db::Field depth = query.fieldByName(QString::fromLatin1(wheel.depthField));
+        put("%POSIZIONE GOMMA%", QString::fromLatin1(wheel.axle));
+        put("%LATO GOMMA%", QString::fromLatin1(wheel.side));
+        put("%BATTISTRADA%", depth.isNull() ? QString() : locale_it::shortestDecimal(depth.asFloat(), u','));
+    }
+    return label;
+}
+
+void StockLabels::printLabel(int idTreno, const QString &position, QList<QByteArray> &jobList) const
+{
+    const QByteArray label = build(idTreno, position);
+    jobList.append(label);
+    if (ReadSetting(u"DEBUG STAMPA"_s, u"0"_s) != u"1"_s) {
+        PrintRawData(m_labelPrinter ? m_labelPrinter() : QString(), DocumentName, label);
+        return;
+    }
+
+    const QString fileName = debugFileName();
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QSaveFile file(fileName);
+    bool written = file.open(QIODevice::WriteOnly);
+    for (const QByteArray &job : std::as_const(jobList))
+        written = written && file.write(job) == job.size() && file.write("\r\n", 2) == 2;
+    if (!written || !file.commit())
+        throw rovenzia::Error(u"Impossibile scrivere il file \"%1\"."_s.arg(QDir::toNativeSeparators(fileName)));
+}
+
+void StockLabels::printAll(int idTreno) const
+{
+    WaitCursor hourglass;
+    QList<QByteArray> jobList;
+    for (const QString &position : StockLabelPositions())
+        printLabel(idTreno, position, jobList);
+}
+
+// ---- over the configuration window
+
+QByteArray BuildStockLabel(int idTreno, const QString &position)
+{
+    return StockLabels::fromConfig().build(idTreno, position);
+}
+
+void PrintStockLabel(int idTreno, const QString &position, QList<QByteArray> &jobList)
+{
+    StockLabels::fromConfig().printLabel(idTreno, position, jobList);
+}
+
+void PrintStockLabels(int idTreno)
+{
+    StockLabels::fromConfig().printAll(idTreno);
+}

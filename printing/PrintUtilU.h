@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+class Database;
+}
+
+// Raw storage labels: one label per wheel position, built from a template in
+// the label printer's own language (8-bit, Windows-1252) whose %PLACEHOLDER%
+// fields are filled from the tyre set, and sent as one raw job per label, or
+// written to "debug_spool.txt" when the setting "DEBUG STAMPA" is "1".
+//
+// The free functions work over the configuration window of the run
+// (frmConfig): its connection, the template chosen in cbTemplate and the
+// label printer. They throw rovenzia::Error (print failures:
+// ERAWPrintError) with the message for the user.
+
+// "ANT_SX", "ANT_DX", "POST_SX", "POST_DX": the order labels always print in.
+QStringList StockLabelPositions();
+
+// The text of frmConfig->cbTemplate.
+QString GetLabelTemplateName();
+
+// The file's text as lines, each followed by "\r\n" (the last one too); a
+// line ends at CR, LF or CR LF, and a zero byte ends the text. Everything else
+// is kept byte for byte. The empty text when the file cannot be read.
+QByteArray LoadTextFile(const QString &fileName);
+
+// The label query: one row with every column of the set (GOMME), the brand's
+// description, the customer, the vehicle and the set's latest removal date
+// from its plate. Parameter :idTreno.
+QString GetStockLabelSql();
+
+// The text of one label of the set. Throws rovenzia::Error when no usable
+// template is chosen, the template is missing or empty, or there is no such set.
+QByteArray BuildStockLabel(int idTreno, const QString &position);
+
+// One label: builds it, appends it to `jobList` and prints it, or, with
+// "DEBUG STAMPA" = "1", writes the whole job list to "debug_spool.txt" in the
+// documents folder instead. For callers that print chosen positions.
+void PrintStockLabel(int idTreno, const QString &position, QList<QByteArray> &jobList);
+
+// The four labels of a set, in wheel order, with the hourglass cursor up.
+// A failure stops at that label: the labels before it stay printed.
+void PrintStockLabels(int idTreno);
+
+// True for a bare file name of the form "etichettaStock_*.txt" (any case):
+// no folder, no "..", so a setting cannot lead outside the templates folder.
+bool IsLabelTemplateName(const QString &name);
+
+// The text in Windows-1252, the label printers' code page; characters it
+// lacks become "?".
+QByteArray ToWindows1252(const QString &text);
+
+// The same work over given services, for the functions above and for tests.
+class StockLabels
+{
+public:
+    using TextSource = std::function<QString()>;
+
+    // `templateName` and `labelPrinter` are asked afresh for every label.
+    StockLabels(db::Database &database, QString templatesFolder, TextSource templateName,
+                TextSource labelPrinter);
+
+    // Over frmConfig and TemplatesFolder(). Throws when there is no frmConfig.
+    static StockLabels fromConfig();
+
+    // The chosen template's text; throws when it is unusable (see above).
+    QByteArray templateText() const;
+    // The template with every placeholder of the set and position filled in.
+    QByteArray build(int idTreno, const QString &position) const;
+    void printLabel(int idTreno, const QString &position, QList<QByteArray> &jobList) const;
+    void printAll(int idTreno) const;
+
+    // The name of the debug file in the documents folder.
+    static QString debugFileName();
+
+private:
+    db::Database &m_database;
+    QString m_templatesFolder;
+    TextSource m_templateName;
+    TextSource m_labelPrinter;
+};
