@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMovie>
+#include <QScreen>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +51,8 @@ TfrmSplashScreen::TfrmSplashScreen(QWidget *parent)
     lbVersione->setFont(font);
 
     FormCreate();
+    if (const QScreen *display = screen())
+        move(display->availableGeometry().center() - rect().center());
 }
 
 void TfrmSplashScreen::FormCreate()

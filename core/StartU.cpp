@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -111,6 +112,8 @@ TfrmStart::TfrmStart(QWidget *parent)
     FormCreate();
     adjustSize();
     setFixedSize(sizeHint());
+    if (const QScreen *display = screen())
+        move(display->availableGeometry().center() - rect().center());
 }
 
 TfrmStart::~TfrmStart()

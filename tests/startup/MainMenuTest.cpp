@@ -1,0 +1,330 @@
+#include "StartupFixture.h"
+
+#include "core/FAbout.h"
+#include "core/VersionText.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "platform/Errors.h"
+
+namespace {
+
+const QString OnlyAdmin = u"Opzioni di configurazione accessibili solo dall'utente ADMIN"_s;
+const QString Refused = u"Attenzione: nome utente o password errati! Accesso negato"_s;
+
+enum class Who { Nobody, Admin, User };
+enum class Button { Config, Module, Exit };
+
+struct GateCase
+{
+    const char *name;
+    bool loginOn;
+    Who who;
+    Button button;
+    QList<std::pair<QString, QString>> typed; // at the login dialog; cancelled when used up
+    int loginDialogs;
+    bool opened; // the configuration window or the module
+    bool refusedAsNonAdmin;
+    bool connectedAfter;
+    const char *exitCaption; // the exit button's caption before the click
+};
+
+class LoginGate : public MainMenuTest, public ::testing::WithParamInterface<GateCase>
+{
+};
+
+const std::pair<QString, QString> Admin{u"ADMIN"_s, u"segreta"_s};
+const std::pair<QString, QString> Mario{u"MARIO"_s, u"mario"_s};
+
+const GateCase GateCases[] = {
+    {"OffConfig", false, Who::Nobody, Button::Config, {}, 0, true, false, true, "Esci"},
+    {"OffModule", false, Who::Nobody, Button::Module, {}, 0, true, false, true, "Esci"},
+    {"OffExit", false, Who::Nobody, Button::Exit, {}, 0, false, false, true, "Esci"},
+    {"OnNobodyConfigAdminLogsIn", true, Who::Nobody, Button::Config, {Admin}, 1, true, false, true, "Esci"},
+    {"OnNobodyConfigUserLogsIn", true, Who::Nobody, Button::Config, {Mario}, 1, false, true, false, "Esci"},
+    {"OnNobodyConfigCancel", true, Who::Nobody, Button::Config, {}, 1, false, false, false, "Esci"},
+    {"OnNobodyModuleUserLogsIn", true, Who::Nobody, Button::Module, {Mario}, 1, true, false, true, "Esci"},
+    {"OnNobodyModuleCancel", true, Who::Nobody, Button::Module, {}, 1, false, false, false, "Esci"},
+    {"OnNobodyExit", true, Who::Nobody, Button::Exit, {}, 0, false, false, false, "Esci"},
+    {"OnAdminConfig", true, Who::Admin, Button::Config, {}, 0, true, false, true, "Disconnetti"},
+    {"OnAdminModule", true, Who::Admin, Button::Module, {}, 0, true, false, true, "Disconnetti"},
+    {"OnAdminExitLogsOut", true, Who::Admin, Button::Exit, {}, 0, false, false, false, "Disconnetti"},
+    {"OnUserConfigRefusedAtOnce", true, Who::User, Button::Config, {}, 0, false, true, true, "Disconnetti"},
+    {"OnUserModule", true, Who::User, Button::Module, {}, 0, true, false, true, "Disconnetti"},
+    {"OnUserExitLogsOut", true, Who::User, Button::Exit, {}, 0, false, false, false, "Disconnetti"},
+};
+
+} // namespace
+
+TEST_P(LoginGate, DecidesWhoGetsThrough)
+{
+    const GateCase &c = GetParam();
+    start(c.loginOn);
+    if (c.who == Who::Admin) {
+        ASSERT_TRUE(frmConfig->CheckLogin(Admin.first, Admin.second));
+    }
+    if (c.who == Who::User) {
+        ASSERT_TRUE(frmConfig->CheckLogin(Mario.first, Mario.second));
+    }
+    int moduleOpened = 0;
+    menu->setModuleOpener(menu->btnMagazzino, [&moduleOpened] { ++moduleOpened; });
+    showMenu();
+    EXPECT_EQ(menu->btnEsci->text(), QString::fromLatin1(c.exitCaption));
+
+    login_.attempts = c.typed;
+    switch (c.button) {
+    case Button::Config:
+        menu->btnConfig->click();
+        EXPECT_EQ(configShown(), c.opened);
+        break;
+    case Button::Module:
+        menu->btnMagazzino->click();
+        EXPECT_EQ(moduleOpened, c.opened ? 1 : 0);
+        break;
+    case Button::Exit:
+        rovenzia::Dialogs::queueAnswer(QMessageBox::No);
+        menu->btnEsci->click();
+        break;
+    }
+    idle();
+
+    EXPECT_EQ(login_.dialogs, c.loginDialogs);
+    EXPECT_EQ(messages().contains(OnlyAdmin), c.refusedAsNonAdmin) << messages().join(u'|').toStdString();
+    EXPECT_EQ(UserConnected, c.connectedAfter);
+    EXPECT_TRUE(menu->isVisible());
+    if (c.button == Button::Exit) {
+        // "Esci" asks before closing; "Disconnetti" logs out without a question.
+        const bool asked = messages().contains(u"Vuoi uscire dal programma?"_s);
+        EXPECT_EQ(asked, QString::fromLatin1(c.exitCaption) == u"Esci"_s);
+        EXPECT_EQ(menu->btnEsci->text(), u"Esci"_s);
+    }
+    EXPECT_EQ(menu->StatusBar->currentMessage(),
+              UserConnected ? u"Utente connesso: %1"_s.arg(CurrentUser) : u"Nessun utente connesso"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainMenu, LoginGate, ::testing::ValuesIn(GateCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(MainMenuTest, LoginOffShowsTheAdministratorAndNeverAsks)
+{
+    start(false);
+    menu->show();
+    idle();
+    EXPECT_TRUE(menu->FirstUpdateDone);
+    EXPECT_EQ(login_.dialogs, 0);
+    EXPECT_EQ(menu->StatusBar->currentMessage(), u"Utente connesso: ADMIN"_s);
+    EXPECT_EQ(menu->btnEsci->text(), u"Esci"_s);
+}
+
+TEST_F(MainMenuTest, FirstIdleMomentAsksOnceAndTheNextModuleAsksAgain)
+{
+    start(true);
+    int opened = 0;
+    menu->setModuleOpener(menu->btnAnagrafica, [&opened] { ++opened; });
+    menu->show();
+    idle();
+    ASSERT_EQ(login_.dialogs, 1);
+    EXPECT_EQ(login_.proposedUsers.value(0), u"ADMIN"_s);
+    EXPECT_EQ(menu->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
+    EXPECT_TRUE(messages().isEmpty()); // a cancelled login says nothing
+
+    // Idle moments after a cancelled first login do not ask again.
+    menu->ActionListUpdate();
+    idle();
+    EXPECT_EQ(login_.dialogs, 1);
+
+    login_.attempts = {Mario};
+    menu->btnAnagrafica->click();
+    idle();
+    EXPECT_EQ(login_.dialogs, 2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(menu->StatusBar->currentMessage(), u"Utente connesso: MARIO"_s);
+    EXPECT_EQ(menu->btnEsci->text(), u"Disconnetti"_s);
+}
+
+TEST_F(MainMenuTest, DisconnettiLogsOutAndTheNextLoginProposesThatUser)
+{
+    start(true);
+    int opened = 0;
+    menu->setModuleOpener(menu->btnPreventivi, [&opened] { ++opened; });
+    showMenu();
+    login_.attempts = {Mario};
+    menu->btnPreventivi->click();
+    idle();
+    ASSERT_EQ(opened, 1);
+    ASSERT_EQ(menu->btnEsci->text(), u"Disconnetti"_s);
+
+    menu->btnEsci->click();
+    idle();
+    EXPECT_FALSE(UserConnected);
+    EXPECT_EQ(CurrentUser, u"MARIO"_s);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->btnEsci->text(), u"Esci"_s);
+    EXPECT_EQ(menu->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
+
+    menu->btnPreventivi->click(); // cancelled this time
+    idle();
+    EXPECT_EQ(login_.proposedUsers, (QStringList{u"ADMIN"_s, u"MARIO"_s}));
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MainMenuTest, AWrongPasswordCanBeRetriedWithoutLimit)
+{
+    start(true);
+    int opened = 0;
+    menu->setModuleOpener(menu->btnStock, [&opened] { ++opened; });
+    showMenu();
+    login_.attempts = {{u"ADMIN"_s, u"mario"_s}, {u"MARIO"_s, u"segreta"_s}, {u"admin"_s, u"segreta"_s},
+                       {u"ADMIN"_s, QString()},   {QString(), u"segreta"_s},  {u"NESSUNO"_s, u"x"_s},
+                       {u"ADMIN"_s, u"Segreta"_s}, Admin};
+    menu->btnStock->click();
+    idle();
+    EXPECT_EQ(login_.dialogs, 1);
+    EXPECT_EQ(login_.results, QList<int>{1});
+    EXPECT_EQ(messages(), QStringList(7, Refused));
+    for (const auto &shown : rovenzia::Dialogs::shownMessages())
+        EXPECT_EQ(shown.kind, rovenzia::Dialogs::Kind::Error);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(UserIsAdmin);
+    EXPECT_EQ(CurrentUser, u"ADMIN"_s);
+}
+
+TEST_F(MainMenuTest, CancelAfterARefusedAttemptLeavesNobodyLoggedIn)
+{
+    start(true);
+    int opened = 0;
+    menu->setModuleOpener(menu->btnCRM, [&opened] { ++opened; });
+    showMenu();
+    login_.attempts = {{u"MARIO"_s, u"sbagliata"_s}};
+    menu->btnCRM->click();
+    idle();
+    EXPECT_EQ(login_.results, QList<int>{2});
+    EXPECT_EQ(messages(), QStringList{Refused}); // the cancel itself says nothing
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(UserConnected);
+    EXPECT_EQ(menu->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
+}
+
+TEST_F(MainMenuTest, TheAboutBoxNeedsNoLogin)
+{
+    start(true);
+    showMenu();
+    menu->bbInfo->click();
+    idle();
+    EXPECT_EQ(login_.dialogs, 0);
+    EXPECT_TRUE(robot.shown.contains(u"fmAbout"_s));
+}
+
+TEST_F(MainMenuTest, WithoutADatabaseEveryModuleOpensWithoutLogin)
+{
+    start(true);
+    frmConfig->IBDatabase.close();
+    int opened = 0;
+    menu->setModuleOpener(menu->btnCambioGomme, [&opened] { ++opened; });
+    showMenu();
+    menu->btnCambioGomme->click();
+    idle();
+    EXPECT_EQ(login_.dialogs, 0);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MainMenuTest, AnErrorInsideAModuleIsShownAndTheMenuStaysUsable)
+{
+    start(false);
+    int opened = 0;
+    menu->setModuleOpener(menu->btnAnagrafica, [&opened] {
+        ++opened;
+        throw rovenzia::Error(u"Errore nel modulo"_s);
+    });
+    showMenu();
+    menu->btnAnagrafica->click();
+    menu->btnAnagrafica->click();
+    idle();
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(messages(), (QStringList{u"Errore nel modulo"_s, u"Errore nel modulo"_s}));
+    EXPECT_TRUE(menu->isVisible());
+}
+
+TEST_F(MainMenuTest, ModulesWithoutAWindowAreDisabled)
+{
+    start(false);
+    for (QToolButton *button : {menu->btnAnagrafica, menu->btnStock, menu->btnCambioGomme, menu->btnAgenda,
+                                menu->btnCRM, menu->btnMagazzino, menu->btnPreventivi})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    for (QToolButton *button : {menu->btnConfig, menu->bbInfo, menu->btnEsci})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    menu->setModuleOpener(menu->btnStock, [] {});
+    EXPECT_TRUE(menu->btnStock->isEnabled());
+}
+
+TEST_F(MainMenuTest, TheExitQuestionHasItalianButtonsAndNoKeepsTheProgram)
+{
+    rovenzia::installItalianTranslations(*qApp);
+    rovenzia::Dialogs::setScripted(false);
+    start(false);
+    showMenu();
+    QStringList buttons;
+    QString text;
+    robot.handler = [&](QWidget *window) {
+        if (auto *box = qobject_cast<QMessageBox *>(window)) {
+            text = box->text();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text().remove(u'&');
+            box->button(QMessageBox::No)->click();
+        }
+    };
+    // The window's close box asks the same question as the exit button.
+    for (int i = 0; i < 2; ++i) {
+        if (i == 0)
+            menu->btnEsci->click();
+        else
+            menu->close();
+        idle();
+        EXPECT_TRUE(menu->isVisible());
+    }
+    EXPECT_EQ(text, u"Vuoi uscire dal programma?"_s);
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{u"No"_s, u"No"_s, u"Sì"_s, u"Sì"_s}));
+
+    rovenzia::Dialogs::setScripted(true);
+    rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
+    menu->btnEsci->click();
+    idle();
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(MainMenuTest, CaptionsCarryTheBuildsVersion)
+{
+    start(false);
+    EXPECT_EQ(menu->windowTitle(), u"Rovenzia - Menù principale - Versione %1.%2.%3"_s.arg(ROVENZIA_VERSION_MAJOR)
+                                       .arg(ROVENZIA_VERSION_MINOR)
+                                       .arg(ROVENZIA_VERSION_PATCH));
+    TfmAbout about;
+    EXPECT_EQ(about.windowTitle(), u"Informazioni"_s);
+    EXPECT_EQ(about.lbVersion->text(), u"Versione %1.%2 (Build %3.%4)"_s.arg(ROVENZIA_VERSION_MAJOR)
+                                           .arg(ROVENZIA_VERSION_MINOR)
+                                           .arg(ROVENZIA_VERSION_PATCH)
+                                           .arg(ROVENZIA_VERSION_BUILD));
+    EXPECT_EQ(about.lbAppName->text(), QCoreApplication::applicationName());
+}
+
+TEST(VersionText, FillsTheNumbersInOrder)
+{
+    struct Case
+    {
+        const char *format;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Versione %d.%d.%d", "Versione 2.0.11"},
+        {" - Versione %d.%d.%d", " - Versione 2.0.11"},
+        {"Versione %d.%d (Build %d.%d)", "Versione 2.0 (Build 11.305)"},
+        {"Versione", "Versione"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(VersionText(QString::fromUtf8(c.format), 2, 0, 11, 305), QString::fromUtf8(c.expected)) << c.format;
+}

@@ -1,0 +1,158 @@
+#include "StartupFixture.h"
+
+#include "agenda/MainU.h"
+#include "agenda/PersLabelsU.h"
+#include "core/Program.h"
+#include "core/SplashScreenU.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <array>
+
+namespace {
+
+TfrmSplashScreen *findSplash()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *splash = qobject_cast<TfrmSplashScreen *>(w))
+            return splash;
+    return nullptr;
+}
+
+// What was true when a start-up step had just ended.
+struct Snapshot
+{
+    QString step;
+    bool splashVisible;
+    QString splashVersion;
+    QString title;
+    bool start, config, connected, agenda, labels;
+};
+
+class Startup : public testsupport::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        rovenzia::Dialogs::setScripted(true);
+        rovenzia::Dialogs::reset();
+        // The login state as a fresh process has it.
+        LoginEnabled = false;
+        UserConnected = false;
+        UserIsAdmin = false;
+        CurrentUser.clear();
+    }
+    void TearDown() override
+    {
+        DestroyLongLivedWindows();
+        rovenzia::Dialogs::reset();
+    }
+
+    QList<Snapshot> startProgram()
+    {
+        QList<Snapshot> steps;
+        StartProgram([&steps](const QString &step) {
+            TfrmSplashScreen *splash = findSplash();
+            steps.append({step, splash && splash->isVisible(), splash ? splash->lbVersione->text() : QString(),
+                          QApplication::applicationName(), frmStart != nullptr, frmConfig != nullptr,
+                          frmConfig && frmConfig->IsConnected(), frmMainAgenda != nullptr,
+                          frmPersLabels != nullptr});
+        });
+        return steps;
+    }
+};
+
+} // namespace
+
+TEST_F(Startup, CreatesTheLongLivedWindowsInOrderBehindTheSplash)
+{
+    WriteSetting(u"DatabaseName"_s, testDb.path());
+    QElapsedTimer clock;
+    clock.start();
+    const QList<Snapshot> steps = startProgram();
+    const qint64 elapsed = clock.elapsed();
+
+    QStringList names;
+    for (const Snapshot &s : steps)
+        names << s.step;
+    ASSERT_EQ(names, (QStringList{u"splash"_s, u"title"_s, u"frmStart"_s, u"frmConfig"_s, u"frmMainAgenda"_s,
+                                  u"frmPersLabels"_s, u"splash hidden"_s}));
+    // Each window exists only from its own step on; the splash stays up until
+    // all four are there.
+    const bool expected[][5] = {{false, false, false, false, false}, {false, false, false, false, false},
+                                {true, false, false, false, false},  {true, true, true, false, false},
+                                {true, true, true, true, false},     {true, true, true, true, true},
+                                {true, true, true, true, true}};
+    for (int i = 0; i < steps.size(); ++i) {
+        const Snapshot &s = steps[i];
+        EXPECT_EQ((std::array{s.start, s.config, s.connected, s.agenda, s.labels}),
+                  (std::array{expected[i][0], expected[i][1], expected[i][2], expected[i][3], expected[i][4]}))
+            << s.step.toStdString();
+        EXPECT_EQ(s.splashVisible, i < steps.size() - 1) << s.step.toStdString();
+    }
+    EXPECT_EQ(steps[0].splashVersion, u"Versione %1.%2.%3"_s.arg(ROVENZIA_VERSION_MAJOR)
+                                          .arg(ROVENZIA_VERSION_MINOR)
+                                          .arg(ROVENZIA_VERSION_PATCH));
+    EXPECT_EQ(steps[1].title, u"Rovenzia"_s);
+
+    // The splash stayed three more seconds, then went for good.
+    EXPECT_GE(elapsed, TfrmSplashScreen::HideSteps * TfrmSplashScreen::HidePauseMs);
+    EXPECT_EQ(findSplash(), nullptr);
+    EXPECT_TRUE(frmStart->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
+
+    DestroyLongLivedWindows();
+    EXPECT_EQ(frmStart, nullptr);
+    EXPECT_EQ(frmConfig, nullptr);
+    EXPECT_EQ(frmMainAgenda, nullptr);
+    EXPECT_EQ(frmPersLabels, nullptr);
+}
+
+struct BadStart
+{
+    const char *name;
+    bool writeSettings;
+    const char *databaseName;
+};
+
+class StartupWithoutDatabase : public Startup, public ::testing::WithParamInterface<BadStart>
+{
+};
+
+TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKO)
+{
+    if (GetParam().writeSettings)
+        WriteSetting(u"DatabaseName"_s, QString::fromUtf8(GetParam().databaseName));
+    startProgram();
+    ASSERT_NE(frmStart, nullptr);
+    EXPECT_TRUE(frmStart->isVisible());
+    EXPECT_FALSE(frmConfig->IsConnected());
+    EXPECT_EQ(frmConfig->lblConnDB->text(), u"KO"_s);
+    EXPECT_FALSE(frmConfig->edErrors->text().isEmpty());
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
+
+    // No login is asked, and the menu works on.
+    WindowRobot robot;
+    robot.handler = [](QWidget *window) {
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->done(QDialog::Rejected);
+    };
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(frmStart->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
+    frmStart->btnConfig->click();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(robot.shown, QStringList{u"frmConfig"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, StartupWithoutDatabase,
+                         ::testing::Values(BadStart{"NoSettingsFile", false, ""},
+                                           BadStart{"MissingFile", true, "/nonexistent/ROVENZIA.FDB"},
+                                           BadStart{"NotADatabase", true, "/etc/hostname"}),
+                         [](const auto &info) { return std::string(info.param.name); });
