@@ -1,0 +1,950 @@
+#include "customers/CambioGommeU.h"
+
+#include "core/ConfigU.h"
+#include "customers/DettaglioTrenoGommeU.h"
+#include "customers/NotePneumaticoU.h"
+#include "customers/TyrePictures.h"
+#include "database/DataSet.h"
+#include "database/Database.h"
+#include "database/StoredProc.h"
+#include "database/widgets/DataSetGrid.h"
+#include "database/widgets/FieldBinder.h"
+#include "platform/Locale.h"
+#include "platform/Shell.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
+#include "printing/DMStampaA4U.h"
+#include "printing/PrintUtilU.h"
+#include "printing/StampaU.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using rovenzia::Dialogs;
+
+namespace {
+
+template <class F>
+void guarded(F &&f)
+{
+    rovenzia::RovenziaApplication::guarded([&] {
+        f();
+        return true;
+    });
+}
+
+const QString kTipoInvernali = u"INV"_s;
+const QString kTipoEstive = u"EST"_s;
+
+// The other season's type: winter follows anything but winter.
+QString tipoOpposto(const QString &tipo)
+{
+    return tipo == kTipoInvernali ? kTipoEstive : kTipoInvernali;
+}
+
+// Date in the short date format, followed by the time when it is not midnight.
+QString testoData(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    const QDateTime dt = value.toDateTime();
+    if (!dt.isValid())
+        return QString();
+    QString text = locale_it::formatDate(dt.date());
+    if (dt.time() != QTime(0, 0))
+        text += u' ' + locale_it::formatTime(dt.time());
+    return text;
+}
+
+QLineEdit *readOnlyBox(QWidget *parent, const QString &name, int width = 0)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    if (width > 0)
+        e->setFixedWidth(width);
+    return e;
+}
+
+QLineEdit *depthBox(QWidget *parent, const QString &name)
+{
+    QLineEdit *e = readOnlyBox(parent, name, 64);
+    QFont f = e->font();
+    f.setPointSize(15);
+    f.setBold(true);
+    e->setFont(f);
+    e->setAlignment(Qt::AlignCenter);
+    return e;
+}
+
+QLabel *noteMarker(QWidget *parent, const QString &name)
+{
+    auto *l = new QLabel(u"*"_s, parent);
+    l->setObjectName(name);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    l->setPalette(p);
+    QFont f = l->font();
+    f.setBold(true);
+    f.setPointSize(14);
+    l->setFont(f);
+    l->setVisible(false);
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &text, const QString &hint = QString())
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
+    return b;
+}
+
+const char16_t *const kNoteFields[4] = {u"NOTE_SX_ANT", u"NOTE_DX_ANT", u"NOTE_SX_POST", u"NOTE_DX_POST"};
+const char16_t *const kDepthFields[4] = {u"BATTI_SX_ANT", u"BATTI_DX_ANT", u"BATTI_SX_POST", u"BATTI_DX_POST"};
+
+} // namespace
+
+TfrmCambioGomme::TfrmCambioGomme(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(u"frmCambioGomme"_s);
+    setWindowTitle(u"Rovenzia - Cambio gomme"_s);
+
+    db::Database &database = frmConfig->IBDatabase;
+    auto dataset = [this, &database](const QString &name, const QString &sql) {
+        auto *ds = new db::DataSet(database, this);
+        ds->setObjectName(name);
+        ds->setSql(sql);
+        return ds;
+    };
+    qryVeicoli = dataset(u"qryVeicoli"_s, u"select V.TARGA, C.RAGIONE_SOCIALE\n"
+                                          "  from VEICOLI V\n"
+                                          " inner join CLIENTI C on(C.CODICE_CLIENTE = V.CODICE_CLIENTE)"_s);
+    qryVeicoliCliente = dataset(u"qryVeicoliCliente"_s, u"select CODICE_CLIENTE, TARGA, MARCA, MODELLO, COD_TIPO_GOMME\n"
+                                                        "  from VEICOLI \n"
+                                                        " where CODICE_CLIENTE = :codCliente"_s);
+    dtDatiCliente = dataset(u"dtDatiCliente"_s, u"select * from CLIENTI where CODICE_CLIENTE = :codCliente"_s);
+    dtGommeMontate = dataset(u"dtGommeMontate"_s, u"select * from GOMME where TARGA = :targa and FLG_MONTATE = 'S'"_s);
+    dtGommeStock = dataset(u"dtGommeStock"_s, u"select * from GOMME where TARGA = :targa and FLG_STOCK = 'S'"_s);
+    // A posted note writes only its own column: a change-over or disposal done
+    // meanwhile elsewhere keeps its flags.
+    dtGommeMontate->setUpdateTable(u"GOMME"_s, {u"ID_TRENO_GOMMA"_s});
+    dtGommeStock->setUpdateTable(u"GOMME"_s, {u"ID_TRENO_GOMMA"_s});
+    for (db::DataSet *ds : {qryVeicoli, qryVeicoliCliente, dtDatiCliente, dtGommeStock})
+        ds->setReadOnly(true);
+    qryGommeCompatibili = dataset(u"qryGommeCompatibili"_s,
+                                  u"select ID_TRENO_GOMMA, COD_TIPO_GOMME, COD_MARCA, \n"
+                                  "          COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, COD_CATEGORIA, \n"
+                                  "          UBICAZIONE, UBICAZIONE_2, DATA_USATO, \n"
+                                  "          case when DATA_USATO is null then 'N' else 'U' end as NUOVO_USATO\n"
+                                  "  from GOMME\n"
+                                  " where COALESCE(TARGA, '') = ''\n"
+                                  "   and FLG_STOCK = 'S'\n"
+                                  "   and DATA_SMALTIMENTO is null\n"
+                                  "   and (\n"
+                                  "        ( COD_TIPO_GOMME = :codTipo and COD_LARGHEZZA = :codLarghezza and COD_ALTEZZA = :codAltezza and COD_RAGGIO = :codRaggio)\n"
+                                  "        or\n"
+                                  "        ( COD_TIPO_GOMME = :codTipo2 and  COD_LARGHEZZA = :codLarghezza2 and COD_ALTEZZA = :codAltezza2 and COD_RAGGIO = :codRaggio2)\n"
+                                  "   )\n"
+                                  " order by COD_TIPO_GOMME"_s);
+    qryGommeCompatibili->setReadOnly(true);
+    qryCalc = dataset(u"qryCalc"_s, QString());
+    qryCalc->setReadOnly(true);
+    spCambiaGomme = new db::StoredProc(database, u"CAMBIA_GOMME"_s);
+    spAssociaGomme = new db::StoredProc(database, u"ASSOCIA_GOMME_DA_STOCK"_s);
+    spSpostaUsato = new db::StoredProc(database, u"SPOSTA_GOMME_IN_USATO"_s);
+    spSmaltisciGomme = new db::StoredProc(database, u"SMALTISCI_GOMME"_s);
+
+    buildUi();
+    FormCreate();
+}
+
+TfrmCambioGomme::~TfrmCambioGomme()
+{
+    delete spCambiaGomme;
+    delete spAssociaGomme;
+    delete spSpostaUsato;
+    delete spSmaltisciGomme;
+}
+
+void TfrmCambioGomme::buildUi()
+{
+    // ---- DATI VEICOLO: plate and mounted set
+    auto *gbVeicolo = new QGroupBox(u" DATI VEICOLO "_s, this);
+    gbVeicolo->setObjectName(u"gbVeicolo"_s);
+    cbTarga = new QComboBox(gbVeicolo);
+    cbTarga->setObjectName(u"cbTarga"_s);
+    cbTarga->setEditable(true);
+    cbTarga->setInsertPolicy(QComboBox::NoInsert);
+    cbTarga->setCompleter(nullptr); // completion is ours: first plate that begins with the text
+    cbTarga->setMinimumWidth(140);
+    m_targhe = new QStandardItemModel(0, 2, this);
+    m_targhe->setHorizontalHeaderLabels({u"Targa"_s, u"Cliente"_s});
+    cbTarga->setModel(m_targhe);
+    auto *plateList = new QTableView(cbTarga);
+    plateList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    plateList->verticalHeader()->hide();
+    plateList->horizontalHeader()->setStretchLastSection(true);
+    plateList->setMinimumSize(310, 300);
+    cbTarga->setView(plateList);
+    plateList->setColumnWidth(0, 80);
+    plateList->setColumnWidth(1, 200);
+    cbTarga->setModelColumn(0);
+    btnRefresh = button(gbVeicolo, u"btnRefresh"_s, u"⟳"_s, u"refresh"_s);
+
+    edTipoMontate = readOnlyBox(gbVeicolo, u"edTipoMontate"_s, 70);
+    edMarcaMontate = readOnlyBox(gbVeicolo, u"edMarcaMontate"_s);
+    edLarghezzaMontate = readOnlyBox(gbVeicolo, u"edLarghezzaMontate"_s, 50);
+    edAltezzaMontate = readOnlyBox(gbVeicolo, u"edAltezzaMontate"_s, 50);
+    edRaggioMontate = readOnlyBox(gbVeicolo, u"edRaggioMontate"_s, 50);
+    edCategoriaMontate = readOnlyBox(gbVeicolo, u"edCategoriaMontate"_s);
+    edDataMontMontate = readOnlyBox(gbVeicolo, u"edDataMontMontate"_s);
+    edDataSmontMontate = readOnlyBox(gbVeicolo, u"edDataSmontMontate"_s);
+    battAntSXMontate = depthBox(gbVeicolo, u"battAntSXMontate"_s);
+    battAntDXMontate = depthBox(gbVeicolo, u"battAntDXMontate"_s);
+    battPostSXMontate = depthBox(gbVeicolo, u"battPostSXMontate"_s);
+    battPostDXMontate = depthBox(gbVeicolo, u"battPostDXMontate"_s);
+    btnNoteAntSX = button(gbVeicolo, u"btnNoteAntSX"_s, u"Note"_s, u"Note gomma ant. sx."_s);
+    btnNoteAntDX = button(gbVeicolo, u"btnNoteAntDX"_s, u"Note"_s, u"Note gomma ant. dx."_s);
+    btnNotePostSX = button(gbVeicolo, u"btnNotePostSX"_s, u"Note"_s, u"Note gomma post. sx."_s);
+    btnNotePostDX = button(gbVeicolo, u"btnNotePostDX"_s, u"Note"_s, u"Note gomma post. dx."_s);
+    lblNoteAntSX = noteMarker(gbVeicolo, u"lblNoteAntSX"_s);
+    lblNoteAntDX = noteMarker(gbVeicolo, u"lblNoteAntDX"_s);
+    lblNotePostSX = noteMarker(gbVeicolo, u"lblNotePostSX"_s);
+    lblNotePostDX = noteMarker(gbVeicolo, u"lblNotePostDX"_s);
+    btnInsertMontate = button(gbVeicolo, u"btnInsertMontate"_s, u"Nuovo"_s, u"Inserisci nuovo treno"_s);
+    btnModificaMontate = button(gbVeicolo, u"btnModificaMontate"_s, u"Modifica"_s, u"Modifica treno"_s);
+    btnStampaMontate = button(gbVeicolo, u"btnStampaMontate"_s, u"Etichette"_s, u"Stampa etichette treno"_s);
+
+    auto sizeRow = [](QLineEdit *w, QLineEdit *a, QLineEdit *r, QWidget *parent) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(w);
+        row->addWidget(new QLabel(u"/"_s, parent));
+        row->addWidget(a);
+        row->addWidget(new QLabel(u"R"_s, parent));
+        row->addWidget(r);
+        row->addStretch();
+        return row;
+    };
+    auto datesRow = [](QLineEdit *a, QLineEdit *b) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(a);
+        row->addWidget(b);
+        return row;
+    };
+    // Four wheels around a car seen from above.
+    auto wheels = [](QWidget *parent, QLineEdit *const depths[4], QLabel *const markers[4],
+                     QPushButton *const notes[4]) {
+        auto *grid = new QGridLayout;
+        auto bold = [parent](const QString &t) {
+            auto *l = new QLabel(t, parent);
+            QFont f = l->font();
+            f.setBold(true);
+            l->setFont(f);
+            l->setAlignment(Qt::AlignCenter);
+            return l;
+        };
+        auto *car = new QLabel(parent);
+        car->setPixmap(tyre_pictures::carTop(QSize(70, 120)));
+        car->setAlignment(Qt::AlignCenter);
+        grid->addWidget(bold(u"ANT."_s), 0, 1);
+        for (int i = 0; i < 4; ++i) {
+            auto *cell = new QHBoxLayout;
+            const bool left = i % 2 == 0;
+            if (left) {
+                cell->addWidget(markers[i]);
+                if (notes)
+                    cell->addWidget(notes[i]);
+                cell->addWidget(depths[i]);
+            } else {
+                cell->addWidget(depths[i]);
+                if (notes)
+                    cell->addWidget(notes[i]);
+                cell->addWidget(markers[i]);
+            }
+            grid->addLayout(cell, i < 2 ? 1 : 3, left ? 0 : 2);
+        }
+        grid->addWidget(car, 1, 1, 3, 1);
+        grid->addWidget(bold(u"SX"_s), 2, 0);
+        grid->addWidget(bold(u"DX"_s), 2, 2);
+        grid->addWidget(bold(u"POST."_s), 4, 1);
+        return grid;
+    };
+
+    QLineEdit *const montateDepths[4] = {battAntSXMontate, battAntDXMontate, battPostSXMontate, battPostDXMontate};
+    QLabel *const montateMarkers[4] = {lblNoteAntSX, lblNoteAntDX, lblNotePostSX, lblNotePostDX};
+    QPushButton *const montateNotes[4] = {btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX};
+    {
+        auto *form = new QGridLayout;
+        int row = 0;
+        form->addWidget(new QLabel(u"Targa:"_s, gbVeicolo), row, 0);
+        auto *plateRow = new QHBoxLayout;
+        plateRow->addWidget(cbTarga);
+        plateRow->addWidget(btnRefresh);
+        plateRow->addStretch();
+        form->addLayout(plateRow, row++, 1);
+        form->addWidget(new QLabel(u"Gomme montate:"_s, gbVeicolo), row, 0);
+        form->addWidget(edTipoMontate, row++, 1, Qt::AlignLeft);
+        form->addWidget(new QLabel(u"Marca"_s, gbVeicolo), row, 0);
+        form->addWidget(edMarcaMontate, row++, 1);
+        form->addWidget(new QLabel(u"Misura"_s, gbVeicolo), row, 0);
+        form->addLayout(sizeRow(edLarghezzaMontate, edAltezzaMontate, edRaggioMontate, gbVeicolo), row++, 1);
+        form->addWidget(new QLabel(u"Categoria"_s, gbVeicolo), row, 0);
+        form->addWidget(edCategoriaMontate, row++, 1);
+        form->addWidget(new QLabel(u"Data mont./smont."_s, gbVeicolo), row, 0);
+        form->addLayout(datesRow(edDataMontMontate, edDataSmontMontate), row++, 1);
+        form->setRowStretch(row, 1);
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(btnInsertMontate);
+        buttons->addWidget(btnModificaMontate);
+        buttons->addWidget(btnStampaMontate);
+        buttons->addStretch();
+        auto *left = new QVBoxLayout;
+        left->addLayout(form);
+        left->addLayout(buttons);
+        auto *layout = new QHBoxLayout(gbVeicolo);
+        layout->addLayout(left);
+        layout->addLayout(wheels(gbVeicolo, montateDepths, montateMarkers, montateNotes));
+    }
+
+    // ---- DATI CLIENTE
+    auto *gbCliente = new QGroupBox(u"DATI CLIENTE"_s, this);
+    gbCliente->setObjectName(u"gbCliente"_s);
+    edRagioneSociale = readOnlyBox(gbCliente, u"edRagioneSociale"_s);
+    edIndirizzo = readOnlyBox(gbCliente, u"edIndirizzo"_s);
+    edCap = readOnlyBox(gbCliente, u"edCap"_s, 60);
+    edLocalita = readOnlyBox(gbCliente, u"edLocalita"_s);
+    edProvincia = readOnlyBox(gbCliente, u"edProvincia"_s, 40);
+    edTelefono = readOnlyBox(gbCliente, u"edTelefono"_s);
+    edCellulare = readOnlyBox(gbCliente, u"edCellulare"_s);
+    edEmail = readOnlyBox(gbCliente, u"edEmail"_s);
+    {
+        auto *form = new QGridLayout(gbCliente);
+        int row = 0;
+        form->addWidget(new QLabel(u"Rag. sociale:"_s, gbCliente), row, 0);
+        form->addWidget(edRagioneSociale, row++, 1);
+        form->addWidget(new QLabel(u"Indirizzo:"_s, gbCliente), row, 0);
+        form->addWidget(edIndirizzo, row++, 1);
+        auto *town = new QHBoxLayout;
+        town->addWidget(edCap);
+        town->addWidget(edLocalita);
+        town->addWidget(edProvincia);
+        form->addLayout(town, row++, 1);
+        form->addWidget(new QLabel(u"Telefono:"_s, gbCliente), row, 0);
+        form->addWidget(edTelefono, row++, 1);
+        form->addWidget(new QLabel(u"Celluare:"_s, gbCliente), row, 0);
+        form->addWidget(edCellulare, row++, 1);
+        form->addWidget(new QLabel(u"Email:"_s, gbCliente), row, 0);
+        form->addWidget(edEmail, row++, 1);
+        form->setRowStretch(row, 1);
+    }
+
+    btnCambioGomme = button(this, u"btnCambioGomme"_s, u"MONTA GOMME"_s);
+    {
+        QFont f = btnCambioGomme->font();
+        f.setBold(true);
+        f.setPointSize(14);
+        btnCambioGomme->setFont(f);
+        btnCambioGomme->setMinimumHeight(48);
+    }
+
+    // ---- A STOCK
+    auto *gbStock = new QGroupBox(u" A STOCK "_s, this);
+    gbStock->setObjectName(u"gbStock"_s);
+    edDataMontStock = readOnlyBox(gbStock, u"edDataMontStock"_s);
+    edDataSmontStock = readOnlyBox(gbStock, u"edDataSmontStock"_s);
+    edUbicazioneStock = readOnlyBox(gbStock, u"edUbicazioneStock"_s);
+    edUbicazione2Stock = readOnlyBox(gbStock, u"edUbicazione2Stock"_s);
+    edTipoStock = readOnlyBox(gbStock, u"edTipoStock"_s, 70);
+    edMarcaStock = readOnlyBox(gbStock, u"edMarcaStock"_s);
+    edLarghezzaStock = readOnlyBox(gbStock, u"edLarghezzaStock"_s, 50);
+    edAltezzaStock = readOnlyBox(gbStock, u"edAltezzaStock"_s, 50);
+    edRaggioStock = readOnlyBox(gbStock, u"edRaggioStock"_s, 50);
+    edCategoriaStock = readOnlyBox(gbStock, u"edCategoriaStock"_s);
+    battAntSXStock = depthBox(gbStock, u"battAntSXStock"_s);
+    battAntDXStock = depthBox(gbStock, u"battAntDXStock"_s);
+    battPostSXStock = depthBox(gbStock, u"battPostSXStock"_s);
+    battPostDXStock = depthBox(gbStock, u"battPostDXStock"_s);
+    lblNoteStockAntSX = noteMarker(gbStock, u"lblNoteStockAntSX"_s);
+    lblNoteStockAntDX = noteMarker(gbStock, u"lblNoteStockAntDX"_s);
+    lblNoteStockPostSX = noteMarker(gbStock, u"lblNoteStockPostSX"_s);
+    lblNoteStockPostDX = noteMarker(gbStock, u"lblNoteStockPostDX"_s);
+    btnInsertStock = button(gbStock, u"btnInsertStock"_s, u"Nuovo"_s, u"Inserisci nuovo treno"_s);
+    btnModificaStock = button(gbStock, u"btnModificaStock"_s, u"Modifica"_s, u"Modifica treno"_s);
+    btnStampaStock = button(gbStock, u"btnStampaStock"_s, u"Etichette"_s, u"Stampa etichette treno"_s);
+    btnSpostaUsato = button(gbStock, u"btnSpostaUsato"_s, u"Sposta in USATO"_s);
+    btnSmaltimento = button(gbStock, u"btnSmaltimento"_s, u"  SMALTIMENTO"_s);
+    QLineEdit *const stockDepths[4] = {battAntSXStock, battAntDXStock, battPostSXStock, battPostDXStock};
+    QLabel *const stockMarkers[4] = {lblNoteStockAntSX, lblNoteStockAntDX, lblNoteStockPostSX, lblNoteStockPostDX};
+    {
+        auto *form = new QGridLayout;
+        int row = 0;
+        form->addWidget(new QLabel(u"Data mont./smont."_s, gbStock), row, 0);
+        form->addLayout(datesRow(edDataMontStock, edDataSmontStock), row++, 1);
+        form->addWidget(new QLabel(u"Ubicazione"_s, gbStock), row, 0);
+        form->addLayout(datesRow(edUbicazioneStock, edUbicazione2Stock), row++, 1);
+        form->addWidget(new QLabel(u"Gomme a stock"_s, gbStock), row, 0);
+        form->addWidget(edTipoStock, row++, 1, Qt::AlignLeft);
+        form->addWidget(new QLabel(u"Marca"_s, gbStock), row, 0);
+        form->addWidget(edMarcaStock, row++, 1);
+        form->addWidget(new QLabel(u"Misura"_s, gbStock), row, 0);
+        form->addLayout(sizeRow(edLarghezzaStock, edAltezzaStock, edRaggioStock, gbStock), row++, 1);
+        form->addWidget(new QLabel(u"Categoria"_s, gbStock), row, 0);
+        form->addWidget(edCategoriaStock, row++, 1);
+        form->setRowStretch(row, 1);
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(btnInsertStock);
+        buttons->addWidget(btnModificaStock);
+        buttons->addWidget(btnStampaStock);
+        buttons->addStretch();
+        auto *buttons2 = new QHBoxLayout;
+        buttons2->addWidget(btnSpostaUsato);
+        buttons2->addWidget(btnSmaltimento);
+        buttons2->addStretch();
+        auto *left = new QVBoxLayout;
+        left->addLayout(form);
+        left->addLayout(buttons);
+        left->addLayout(buttons2);
+        auto *layout = new QHBoxLayout(gbStock);
+        layout->addLayout(left);
+        layout->addLayout(wheels(gbStock, stockDepths, stockMarkers, nullptr));
+    }
+
+    // ---- the customer's vehicles and the compatible free sets
+    pcCambioGomme = new QTabWidget(this);
+    pcCambioGomme->setObjectName(u"pcCambioGomme"_s);
+    tsVeicoli = new QWidget(pcCambioGomme);
+    tsVeicoli->setObjectName(u"tsVeicoli"_s);
+    gridVeicoliCliente = new db::DataSetGrid(qryVeicoliCliente, tsVeicoli);
+    gridVeicoliCliente->setObjectName(u"gridVeicoliCliente"_s);
+    gridVeicoliCliente->dataModel()->addColumn(u"TARGA"_s, u"Targa"_s);
+    gridVeicoliCliente->dataModel()->addColumn(u"MARCA"_s, u"Marca"_s);
+    gridVeicoliCliente->dataModel()->addColumn(u"MODELLO"_s, u"Modello"_s);
+    gridVeicoliCliente->dataModel()->addColumn(u"COD_TIPO_GOMME"_s, u"Gomme montate"_s);
+    gridVeicoliCliente->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridVeicoliCliente->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    (new QVBoxLayout(tsVeicoli))->addWidget(gridVeicoliCliente);
+    pcCambioGomme->addTab(tsVeicoli, u"VEICOLI CLIENTE"_s);
+
+    tsGommeCompatibili = new QWidget(pcCambioGomme);
+    tsGommeCompatibili->setObjectName(u"tsGommeCompatibili"_s);
+    DBAdvGrid1 = new db::DataSetGrid(qryGommeCompatibili, tsGommeCompatibili);
+    DBAdvGrid1->setObjectName(u"DBAdvGrid1"_s);
+    DBAdvGrid1->dataModel()->addColumn(u"COD_MARCA"_s, u"Marca"_s);
+    DBAdvGrid1->dataModel()->addColumn(u"COD_TIPO_GOMME"_s, u"Tipo"_s);
+    DBAdvGrid1->dataModel()->addColumn(u"UBICAZIONE_2"_s, u"Ub. 2"_s);
+    DBAdvGrid1->dataModel()->addColumn(u"NUOVO_USATO"_s, u"Nuovo / Usato"_s);
+    DBAdvGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBAdvGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    btnAssociaGomme = button(tsGommeCompatibili, u"btnAssociaGomme"_s, u"ASSOCIA"_s);
+    {
+        auto *layout = new QVBoxLayout(tsGommeCompatibili);
+        layout->addWidget(DBAdvGrid1);
+        layout->addWidget(btnAssociaGomme);
+    }
+    pcCambioGomme->addTab(tsGommeCompatibili, u"GOMME A STOCK COMPATIBILI"_s);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(gbCliente);
+    right->addWidget(btnCambioGomme);
+    right->addWidget(pcCambioGomme, 1);
+    auto *left = new QVBoxLayout;
+    left->addWidget(gbVeicolo);
+    left->addWidget(gbStock);
+    auto *layout = new QHBoxLayout(this);
+    layout->addLayout(left, 3);
+    layout->addLayout(right, 2);
+    setFixedSize(964, 568);
+
+    // ---- bindings
+    m_montateBinder = new db::FieldBinder(dtGommeMontate, this);
+    m_montateBinder->bind(edTipoMontate, u"COD_TIPO_GOMME"_s);
+    m_montateBinder->bind(edMarcaMontate, u"COD_MARCA"_s);
+    m_montateBinder->bind(edLarghezzaMontate, u"COD_LARGHEZZA"_s);
+    m_montateBinder->bind(edAltezzaMontate, u"COD_ALTEZZA"_s);
+    m_montateBinder->bind(edRaggioMontate, u"COD_RAGGIO"_s);
+    m_montateBinder->bind(edCategoriaMontate, u"COD_CATEGORIA"_s);
+    m_stockBinder = new db::FieldBinder(dtGommeStock, this);
+    m_stockBinder->bind(edUbicazioneStock, u"UBICAZIONE"_s);
+    m_stockBinder->bind(edUbicazione2Stock, u"UBICAZIONE_2"_s);
+    m_stockBinder->bind(edTipoStock, u"COD_TIPO_GOMME"_s);
+    m_stockBinder->bind(edMarcaStock, u"COD_MARCA"_s);
+    m_stockBinder->bind(edLarghezzaStock, u"COD_LARGHEZZA"_s);
+    m_stockBinder->bind(edAltezzaStock, u"COD_ALTEZZA"_s);
+    m_stockBinder->bind(edRaggioStock, u"COD_RAGGIO"_s);
+    m_stockBinder->bind(edCategoriaStock, u"COD_CATEGORIA"_s);
+    for (int i = 0; i < 4; ++i) {
+        m_montateBinder->bind(montateDepths[i], QString::fromUtf16(kDepthFields[i]));
+        m_stockBinder->bind(stockDepths[i], QString::fromUtf16(kDepthFields[i]));
+    }
+    m_clienteBinder = new db::FieldBinder(dtDatiCliente, this);
+    m_clienteBinder->bind(edRagioneSociale, u"RAGIONE_SOCIALE"_s);
+    m_clienteBinder->bind(edIndirizzo, u"INDIRIZZO"_s);
+    m_clienteBinder->bind(edCap, u"CAP"_s);
+    m_clienteBinder->bind(edLocalita, u"LOCALITA"_s);
+    m_clienteBinder->bind(edProvincia, u"PROVINCIA"_s);
+    m_clienteBinder->bind(edTelefono, u"TELEFONO"_s);
+    m_clienteBinder->bind(edCellulare, u"CELLULARE"_s);
+    m_clienteBinder->bind(edEmail, u"EMAIL"_s);
+
+    // ---- handlers
+    auto on = [this](QPushButton *b, void (TfrmCambioGomme::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    };
+    on(btnRefresh, &TfrmCambioGomme::btnRefreshClick);
+    on(btnCambioGomme, &TfrmCambioGomme::btnCambioGommeClick);
+    on(btnInsertMontate, &TfrmCambioGomme::btnInsertMontateClick);
+    on(btnInsertStock, &TfrmCambioGomme::btnInsertStockClick);
+    on(btnModificaMontate, &TfrmCambioGomme::btnModificaMontateClick);
+    on(btnModificaStock, &TfrmCambioGomme::btnModificaStockClick);
+    on(btnStampaMontate, &TfrmCambioGomme::btnStampaMontateClick);
+    on(btnStampaStock, &TfrmCambioGomme::btnStampaStockClick);
+    on(btnSpostaUsato, &TfrmCambioGomme::btnSpostaUsatoClick);
+    on(btnSmaltimento, &TfrmCambioGomme::btnSmaltimentoClick);
+    on(btnAssociaGomme, &TfrmCambioGomme::btnAssociaGommeClick);
+    for (int i = 0; i < 4; ++i) {
+        const QString field = QString::fromUtf16(kNoteFields[i]);
+        connect(montateNotes[i], &QPushButton::clicked, this, [this, field] { guarded([&] { apriNota(field); }); });
+    }
+    for (db::DataSetGrid *grid : {gridVeicoliCliente, DBAdvGrid1})
+        connect(grid, &db::DataSetGrid::recordActivated, this,
+                [this] { guarded([this] { gridVeicoliClienteDblClick(); }); });
+    connect(cbTarga->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString &text) { guarded([&] { targaDigitata(text); }); });
+    connect(cbTarga, &QComboBox::activated, this, [this](int) { guarded([this] { cbTargaChange(); }); });
+}
+
+void TfrmCambioGomme::FormCreate()
+{
+    m_targa.clear();
+    m_codCliente.clear();
+    pcCambioGomme->setCurrentWidget(tsVeicoli);
+    qryVeicoli->open();
+    riempiTarghe();
+    PulisciDati();
+    // Until a plate is loaded only these work.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setEnabled(false);
+    for (QPushButton *b : {btnRefresh, btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX, btnSpostaUsato,
+                           btnSmaltimento})
+        b->setEnabled(true);
+}
+
+// ---- the plate box ---------------------------------------------------------------------
+
+void TfrmCambioGomme::riempiTarghe()
+{
+    qryVeicoli->fetchAll();
+    const QSignalBlocker block(cbTarga);
+    m_targhe->removeRows(0, m_targhe->rowCount());
+    for (int r = 0; r < qryVeicoli->recordCount(); ++r)
+        m_targhe->appendRow({new QStandardItem(qryVeicoli->valueAt(r, u"TARGA"_s).toString()),
+                             new QStandardItem(qryVeicoli->valueAt(r, u"RAGIONE_SOCIALE"_s).toString())});
+    cbTarga->setCurrentIndex(-1);
+    cbTarga->setEditText(QString());
+}
+
+QString TfrmCambioGomme::completa(const QString &text) const
+{
+    // A listed plate equal to the text, else the first that begins with it
+    // (case aside); otherwise the text as it is.
+    if (text.isEmpty())
+        return text;
+    for (int r = 0; r < m_targhe->rowCount(); ++r)
+        if (m_targhe->item(r, 0)->text().compare(text, Qt::CaseInsensitive) == 0)
+            return m_targhe->item(r, 0)->text();
+    for (int r = 0; r < m_targhe->rowCount(); ++r)
+        if (m_targhe->item(r, 0)->text().startsWith(text, Qt::CaseInsensitive))
+            return m_targhe->item(r, 0)->text();
+    return text;
+}
+
+void TfrmCambioGomme::targaDigitata(const QString &text)
+{
+    // Complete while the text grows; deleting leaves what the user left.
+    const bool growing = text.size() > m_ultimaDigitata.size();
+    m_ultimaDigitata = text;
+    if (growing) {
+        const QString full = completa(text);
+        if (full != text) {
+            QLineEdit *edit = cbTarga->lineEdit();
+            const QSignalBlocker block(cbTarga);
+            edit->setText(full);
+            edit->setSelection(static_cast<int>(text.size()), static_cast<int>(full.size() - text.size()));
+        }
+    }
+    cbTargaChange();
+}
+
+void TfrmCambioGomme::scriviTarga(const QString &text)
+{
+    const QString full = completa(text);
+    {
+        const QSignalBlocker block(cbTarga);
+        const int row = cbTarga->findText(full, Qt::MatchExactly);
+        cbTarga->setCurrentIndex(row);
+        cbTarga->setEditText(full);
+    }
+    m_ultimaDigitata = full;
+    cbTargaChange();
+}
+
+void TfrmCambioGomme::ImpostaTarga(const QString &targa)
+{
+    m_targa = targa;
+    scriviTarga(targa);
+}
+
+void TfrmCambioGomme::cbTargaChange()
+{
+    CaricaVeicolo(cbTarga->currentText());
+}
+
+void TfrmCambioGomme::btnRefreshClick()
+{
+    CaricaVeicolo(cbTarga->currentText());
+}
+
+void TfrmCambioGomme::gridVeicoliClienteDblClick()
+{
+    if (!qryVeicoliCliente->isActive() || qryVeicoliCliente->recNo() < 0)
+        return;
+    const QString targa = qryVeicoliCliente->fieldByName(u"TARGA"_s).asString();
+    if (!targa.isEmpty())
+        scriviTarga(targa);
+}
+
+// ---- loading ------------------------------------------------------------------------------
+
+void TfrmCambioGomme::CaricaVeicolo(const QString &targa)
+{
+    if (targa.isEmpty())
+        return;
+    m_targa = targa;
+    PulisciDati();
+    m_codCliente.clear();
+    qryCalc->close();
+    qryCalc->clearParams();
+    qryCalc->setSql(u"select CODICE_CLIENTE from VEICOLI \n where TARGA = :targa"_s);
+    qryCalc->setParam(u"targa"_s, targa);
+    qryCalc->open();
+    if (!qryCalc->isEmpty())
+        m_codCliente = qryCalc->fieldByName(u"CODICE_CLIENTE"_s).asString();
+    qryCalc->close();
+    if (!m_codCliente.isEmpty()) {
+        for (db::DataSet *ds : {qryVeicoliCliente, dtDatiCliente}) {
+            ds->close();
+            ds->setParam(u"codCliente"_s, m_codCliente);
+            ds->open();
+        }
+    }
+    CaricaGomme(targa);
+}
+
+void TfrmCambioGomme::PulisciDati()
+{
+    m_idMontate = -1;
+    m_idStock = -1;
+    for (QLineEdit *e : {edDataMontMontate, edDataSmontMontate, edDataMontStock, edDataSmontStock})
+        e->clear();
+    for (QLabel *l : {lblNoteAntSX, lblNoteAntDX, lblNotePostSX, lblNotePostDX, lblNoteStockAntSX, lblNoteStockAntDX,
+                      lblNoteStockPostSX, lblNoteStockPostDX})
+        l->setVisible(false);
+    // Closing drops a note not yet posted.
+    for (db::DataSet *ds : {dtGommeMontate, dtGommeStock, dtDatiCliente, qryVeicoliCliente, qryGommeCompatibili}) {
+        if (ds->isEditing())
+            ds->cancel();
+        ds->close();
+    }
+}
+
+void TfrmCambioGomme::CaricaGomme(const QString &targa)
+{
+    for (db::DataSet *ds : {dtGommeMontate, dtGommeStock}) {
+        if (ds->isEditing())
+            ds->cancel();
+        ds->close();
+        ds->setParam(u"targa"_s, targa);
+        ds->open();
+    }
+    AggiornaNoteMontate();
+    AggiornaNoteStock();
+
+    const bool m = !dtGommeMontate->isEmpty();
+    const bool s = !dtGommeStock->isEmpty();
+    btnStampaStock->setEnabled(s);
+    btnModificaStock->setEnabled(s);
+    btnInsertStock->setEnabled(!s);
+    for (QPushButton *b : {btnStampaMontate, btnModificaMontate, btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX})
+        b->setEnabled(m);
+    btnInsertMontate->setEnabled(!m);
+    m_autoEditMontate = m;
+
+    if (s)
+        m_idStock = dtGommeStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
+    if (!m) {
+        btnCambioGomme->setText(u"MONTA GOMME"_s);
+        btnCambioGomme->setEnabled(false);
+        qryGommeCompatibili->close();
+        btnAssociaGomme->setEnabled(false);
+    } else {
+        m_idMontate = dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
+        auto mounted = [this](const QString &f) { return dtGommeMontate->fieldByName(f).asString(); };
+        const QString t = mounted(u"COD_TIPO_GOMME"_s);
+        const QString w = mounted(u"COD_LARGHEZZA"_s), a = mounted(u"COD_ALTEZZA"_s), r = mounted(u"COD_RAGGIO"_s);
+        QString w2 = w, a2 = a, r2 = r;
+        if (s) {
+            w2 = dtGommeStock->fieldByName(u"COD_LARGHEZZA"_s).asString();
+            a2 = dtGommeStock->fieldByName(u"COD_ALTEZZA"_s).asString();
+            r2 = dtGommeStock->fieldByName(u"COD_RAGGIO"_s).asString();
+        }
+        btnCambioGomme->setEnabled(true);
+        btnCambioGomme->setText(t == kTipoInvernali ? u"MONTA ESTIVE"_s : u"MONTA INVERNALI"_s);
+        qryGommeCompatibili->close();
+        const std::pair<QString, QString> params[] = {
+            {u"codTipo"_s, t},           {u"codLarghezza"_s, w},   {u"codAltezza"_s, a},   {u"codRaggio"_s, r},
+            {u"codTipo2"_s, tipoOpposto(t)}, {u"codLarghezza2"_s, w2}, {u"codAltezza2"_s, a2}, {u"codRaggio2"_s, r2},
+        };
+        for (const auto &[name, value] : params)
+            qryGommeCompatibili->setParam(name, value);
+        qryGommeCompatibili->open();
+        btnAssociaGomme->setEnabled(!qryGommeCompatibili->isEmpty());
+    }
+
+    qryCalc->close();
+    qryCalc->clearParams();
+    qryCalc->setSql(u"select max(DATA_MONTAGGIO) as DATA_MONT,\n"
+                    "     max(DATA_SMONTAGGIO) as DATA_SMONT\n"
+                    "from CAMBIO_GOMME\n"
+                    "where TARGA = :Targa\n"
+                    " and ID_TRENO_GOMMA = :Id_Treno_Gomma\n"
+                    " and COALESCE(SMALTITE, 'N') = 'N'"_s);
+    dateMovimenti(m_idMontate, edDataMontMontate, edDataSmontMontate);
+    dateMovimenti(m_idStock, edDataMontStock, edDataSmontStock);
+}
+
+void TfrmCambioGomme::dateMovimenti(int idTreno, QLineEdit *mont, QLineEdit *smont)
+{
+    qryCalc->close();
+    qryCalc->setParam(u"Targa"_s, m_targa);
+    qryCalc->setParam(u"Id_Treno_Gomma"_s, idTreno);
+    qryCalc->open();
+    if (!qryCalc->isEmpty()) {
+        mont->setText(testoData(qryCalc->fieldByName(u"DATA_MONT"_s).value()));
+        smont->setText(testoData(qryCalc->fieldByName(u"DATA_SMONT"_s).value()));
+    }
+    qryCalc->close();
+}
+
+void TfrmCambioGomme::aggiornaNote(db::DataSet *set, QLabel *const markers[4], QLineEdit *const depths[4])
+{
+    const bool hasRow = set->isActive() && (set->isEditing() || set->recNo() >= 0);
+    for (int i = 0; i < 4; ++i) {
+        const QString note = hasRow ? set->fieldByName(QString::fromUtf16(kNoteFields[i])).asString() : QString();
+        markers[i]->setVisible(!note.isEmpty());
+        depths[i]->setToolTip(note);
+    }
+}
+
+void TfrmCambioGomme::AggiornaNoteMontate()
+{
+    QLabel *const markers[4] = {lblNoteAntSX, lblNoteAntDX, lblNotePostSX, lblNotePostDX};
+    QLineEdit *const depths[4] = {battAntSXMontate, battAntDXMontate, battPostSXMontate, battPostDXMontate};
+    aggiornaNote(dtGommeMontate, markers, depths);
+}
+
+void TfrmCambioGomme::AggiornaNoteStock()
+{
+    QLabel *const markers[4] = {lblNoteStockAntSX, lblNoteStockAntDX, lblNoteStockPostSX, lblNoteStockPostDX};
+    QLineEdit *const depths[4] = {battAntSXStock, battAntDXStock, battPostSXStock, battPostDXStock};
+    aggiornaNote(dtGommeStock, markers, depths);
+}
+
+// ---- the change-over --------------------------------------------------------------------
+
+void TfrmCambioGomme::postaSeInModifica()
+{
+    for (db::DataSet *ds : {dtGommeMontate, dtGommeStock})
+        if (ds->isEditing())
+            ds->post(); // commits at once
+}
+
+void TfrmCambioGomme::btnCambioGommeClick()
+{
+    if (Dialogs::question(u"Confemare il cambio gomme?"_s, u"Cambio gomme"_s, QMessageBox::Warning, this)
+        != QMessageBox::Yes)
+        return;
+    const QString targaCertificato = m_targa;
+
+    if (m_idStock == -1) {
+        if (Dialogs::question(
+                u"Non esistono a stock gomme per il veicolo selezionato. Caricare un nuovo treno gomme?"_s,
+                u"Gomme non presenti a stock"_s, QMessageBox::Warning, this)
+            == QMessageBox::Yes) {
+            TfrmDettaglioTrenoGomme editor(this);
+            editor.ImpostaTarga(m_targa);
+            editor.ImpostaLarghezza(edLarghezzaMontate->text());
+            editor.ImpostaAltezza(edAltezzaMontate->text());
+            editor.ImpostaRaggio(edRaggioMontate->text());
+            editor.ImpostaCategoria(edCategoriaMontate->text());
+            editor.ImpostaModoStock(true);
+            editor.ImpostaTipoGomme(tipoOpposto(dtGommeMontate->fieldByName(u"COD_TIPO_GOMME"_s).asString()));
+            editor.CaricaTreno(-1);
+            editor.exec();
+            // The key the database gave the new set; nothing when it was not saved.
+            if (editor.IdTreno() > 0)
+                m_idStock = editor.IdTreno();
+        }
+    }
+    if (m_idStock == -1)
+        return;
+
+    postaSeInModifica();
+    spCambiaGomme->setParam(u"TARGA"_s, m_targa);
+    spCambiaGomme->setParam(u"IDTRENOMONTATE"_s, m_idMontate);
+    spCambiaGomme->setParam(u"IDTRENOSTOCK"_s, m_idStock);
+    spCambiaGomme->execProc(); // committed at once by the dataset layer
+    CaricaVeicolo(m_targa);
+
+    if (Dialogs::question(u"Cambio eseguito! Stampare le etichette delle gomme smontate?"_s,
+                          u"Cambio eseguito - Stampa etichette"_s, QMessageBox::Information, this)
+        == QMessageBox::Yes) {
+        if (m_idStock == -1)
+            Dialogs::plain(u"Errore: nessun treno stock selezionato!"_s, Dialogs::defaultCaption(), this);
+        else
+            stampaEtichette(m_idStock);
+    }
+    if (Dialogs::question(u"Stampare il certificato di presa in carico gomme?"_s,
+                          u"Cambio eseguito - Stampa certificato"_s, QMessageBox::Information, this)
+        == QMessageBox::Yes) {
+        const QString path = PrintCertificate(frmConfig->IBDatabase, targaCertificato);
+        rovenzia::OpenDocument(path);
+    }
+    if (btnModificaStock->isEnabled())
+        btnModificaStockClick();
+}
+
+// ---- the other buttons --------------------------------------------------------------
+
+void TfrmCambioGomme::nuovoTreno(bool stock)
+{
+    // The new set takes the other set's size and the other season's type.
+    db::DataSet *other = stock ? dtGommeMontate : dtGommeStock;
+    TfrmDettaglioTrenoGomme editor(this);
+    editor.ImpostaTarga(m_targa);
+    editor.ImpostaModoStock(stock);
+    if (other->isActive() && !other->isEmpty()) {
+        editor.ImpostaLarghezza(other->fieldByName(u"COD_LARGHEZZA"_s).asString());
+        editor.ImpostaAltezza(other->fieldByName(u"COD_ALTEZZA"_s).asString());
+        editor.ImpostaRaggio(other->fieldByName(u"COD_RAGGIO"_s).asString());
+        editor.ImpostaTipoGomme(tipoOpposto(other->fieldByName(u"COD_TIPO_GOMME"_s).asString()));
+    }
+    editor.CaricaTreno(-1);
+    editor.exec();
+    CaricaVeicolo(m_targa);
+}
+
+void TfrmCambioGomme::btnInsertMontateClick() { nuovoTreno(false); }
+void TfrmCambioGomme::btnInsertStockClick() { nuovoTreno(true); }
+
+void TfrmCambioGomme::modificaTreno(bool stock)
+{
+    const int key = stock ? m_idStock : m_idMontate;
+    if (key == -1)
+        return;
+    db::DataSet *set = stock ? dtGommeStock : dtGommeMontate;
+    if (set->isEditing())
+        set->post();
+    TfrmDettaglioTrenoGomme editor(this);
+    editor.CaricaTreno(key);
+    editor.exec();
+    if (editor.IdTreno() != -1)
+        CaricaVeicolo(m_targa);
+}
+
+void TfrmCambioGomme::btnModificaMontateClick() { modificaTreno(false); }
+void TfrmCambioGomme::btnModificaStockClick() { modificaTreno(true); }
+
+void TfrmCambioGomme::stampaEtichette(int idTreno)
+{
+    if (frmConfig->chkStampaEtichetteA4 && frmConfig->chkStampaEtichetteA4->isChecked()) {
+        TdmStampaA4 sheet;
+        sheet.PrintLabels(idTreno, this);
+    } else {
+        PrintStockLabels(idTreno);
+    }
+}
+
+void TfrmCambioGomme::stampaTreno(bool stock)
+{
+    const int key = stock ? m_idStock : m_idMontate;
+    if (key == -1)
+        return;
+    db::DataSet *set = stock ? dtGommeStock : dtGommeMontate;
+    if (set->isEditing())
+        set->post();
+    const QString question = stock ? u"Stampare le etichette delle 4 gomme a stock?"_s
+                                   : u"Stampare le etichette delle 4 gomme del veicolo?"_s;
+    if (Dialogs::question(question, u"Stampa etichette"_s, QMessageBox::Question, this) == QMessageBox::Yes)
+        stampaEtichette(key);
+}
+
+void TfrmCambioGomme::btnStampaMontateClick() { stampaTreno(false); }
+void TfrmCambioGomme::btnStampaStockClick() { stampaTreno(true); }
+
+void TfrmCambioGomme::procedura(db::StoredProc *proc, const QString &question, const QString &caption)
+{
+    if (m_idStock == -1)
+        return;
+    if (Dialogs::question(question, caption, QMessageBox::Warning, this) != QMessageBox::Yes)
+        return;
+    proc->setParam(u"IDTRENO"_s, m_idStock);
+    proc->execProc();
+    CaricaVeicolo(m_targa);
+}
+
+void TfrmCambioGomme::btnSpostaUsatoClick()
+{
+    procedura(spSpostaUsato, u"Confemare il passaggio delle gomme in USATO?"_s, u"Rovenzia - Sposta gomme in USATO"_s);
+}
+
+void TfrmCambioGomme::btnSmaltimentoClick()
+{
+    procedura(spSmaltisciGomme, u"Confemare lo smaltimento delle gomme?"_s, u"Rovenzia - Smaltimento gomme"_s);
+}
+
+void TfrmCambioGomme::btnAssociaGommeClick()
+{
+    if (!qryGommeCompatibili->isActive() || qryGommeCompatibili->recNo() < 0)
+        return;
+    const int key = qryGommeCompatibili->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
+    if (key == 0)
+        return;
+    spAssociaGomme->setParam(u"TARGA"_s, m_targa);
+    spAssociaGomme->setParam(u"IDTRENO"_s, key);
+    spAssociaGomme->execProc();
+    CaricaVeicolo(m_targa);
+}
+
+void TfrmCambioGomme::apriNota(const QString &field)
+{
+    TfrmNotePneumatico note(this);
+    note.ApriNota(dtGommeMontate, field, m_autoEditMontate);
+    note.exec();
+    AggiornaNoteMontate();
+}
