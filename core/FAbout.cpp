@@ -36,7 +36,7 @@ TfmAbout::TfmAbout(QWidget *parent)
     };
     lbAppName = whiteLabel(u"lbAppName"_s, QString(), 220);
     lbVersion = whiteLabel(u"lbVersion"_s, u"Versione %d.%d (Build %d.%d)"_s, 241);
-    lbNotice = whiteLabel(u"lbNotice"_s, u"Gestione officina, deposito gomme e preventivi"_s, 262);
+    lbNotice = whiteLabel(u"lbNotice"_s, u"Officina e deposito gomme"_s, 262);
 
     OKButton = new QPushButton(u"OK"_s, this);
     OKButton->setObjectName(u"OKButton"_s);

@@ -48,7 +48,6 @@ TfrmStart::TfrmStart(QWidget *parent)
     font.setPixelSize(16);
     font.setBold(true);
     setFont(font);
-    setBackgroundRole(QPalette::Base);
 
     auto *client = new QWidget(this);
     client->setObjectName(u"pnlClient"_s);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -29,6 +30,7 @@ struct Snapshot
     QString step;
     bool splashVisible;
     QString splashVersion;
+    bool animating;
     QString title;
     bool start, config, connected, agenda, labels;
 };
@@ -57,7 +59,9 @@ protected:
         QList<Snapshot> steps;
         StartProgram([&steps](const QString &step) {
             TfrmSplashScreen *splash = findSplash();
+            const auto *animation = splash ? splash->findChild<QLabel *>(u"aniSplash"_s) : nullptr;
             steps.append({step, splash && splash->isVisible(), splash ? splash->lbVersione->text() : QString(),
+                          animation && animation->movie() && animation->movie()->state() == QMovie::Running,
                           QApplication::applicationName(), frmStart != nullptr, frmConfig != nullptr,
                           frmConfig && frmConfig->IsConnected(), frmMainAgenda != nullptr,
                           frmPersLabels != nullptr});
@@ -97,6 +101,7 @@ TEST_F(Startup, CreatesTheLongLivedWindowsInOrderBehindTheSplash)
     EXPECT_EQ(steps[0].splashVersion, u"Versione %1.%2.%3"_s.arg(ROVENZIA_VERSION_MAJOR)
                                           .arg(ROVENZIA_VERSION_MINOR)
                                           .arg(ROVENZIA_VERSION_PATCH));
+    EXPECT_TRUE(steps[0].animating);
     EXPECT_EQ(steps[1].title, u"Rovenzia"_s);
 
     // The splash stayed three more seconds, then went for good.
