@@ -101,6 +101,8 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     btnPrior = button(u"btnPrior"_s, u"<"_s, u"Pagina precedente"_s);
     btnNext = button(u"btnNext"_s, u">"_s, u"Pagina successiva"_s);
     btnLast = button(u"btnLast"_s, u">|"_s, u"Ultima pagina"_s);
+    for (QPushButton *b : {btnFirst, btnPrior, btnNext, btnLast})
+        b->setMaximumWidth(40);
     spinPage = new QSpinBox(this);
     spinPage->setObjectName(u"spinPage"_s);
     spinPage->setRange(m_pageCount > 0 ? 1 : 0, std::max(1, m_pageCount));
@@ -116,6 +118,7 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     edtFind = new QLineEdit(this);
     edtFind->setObjectName(u"edtFind"_s);
     edtFind->setPlaceholderText(u"Trova testo"_s);
+    edtFind->setMinimumWidth(180);
     btnFind = button(u"btnFind"_s, u"Trova"_s, u"Trova il testo"_s);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(u"lblStatus"_s);
@@ -248,6 +251,8 @@ bool ReportPreview::findNext(const QString &text)
                 lblStatus->clear();
                 setCurrentPage(page);
                 m_view->update();
+                const QPointF centre = m_foundRect.center() * m_zoom;
+                m_scroll->ensureVisible(int(centre.x()), int(centre.y()), 50, int(m_foundRect.height() * m_zoom));
                 return true;
             }
         }
