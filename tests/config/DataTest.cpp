@@ -393,3 +393,53 @@ TEST_F(ConfigTest, CounterTabEditsTheCustomerCounter)
     EXPECT_EQ(w.edUltimoNumero->text(), u"200"_s);
     w.hide();
 }
+
+TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
+{
+    testDb.exec(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('A', 'Auto')"_s);
+    testDb.exec(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('C', 'Commerciale')"_s);
+    TfrmConfig &w = connectedWindow();
+    w.pgcConfigurazione->setCurrentWidget(w.tbsCategorie);
+    QTableView *grid = w.gridCategoria;
+    ConfigGridModel *model = modelOf(grid);
+    while (model->canFetchMore({})) // what the view does as it scrolls
+        model->fetchMore({});
+    ASSERT_EQ(model->rowCount(), 2);
+
+    // Typing into a cell through its editor, Enter to confirm.
+    const QModelIndex cell = model->index(0, 1);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(u"Autovettura"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits through a queued call
+    EXPECT_EQ(model->data(cell).toString(), u"Autovettura"_s);
+    EXPECT_TRUE(w.tbCategorie->isEditing());
+    EXPECT_EQ(testDb.value(u"select DESCRIZIONE from CATEGORIA where COD_CATEGORIA = 'A'"_s).toString(), u"Auto"_s);
+
+    // Leaving the row posts it.
+    grid->setCurrentIndex(model->index(1, 0));
+    EXPECT_FALSE(w.tbCategorie->isEditing());
+    EXPECT_EQ(w.tbCategorie->recNo(), 1);
+    EXPECT_EQ(testDb.value(u"select DESCRIZIONE from CATEGORIA where COD_CATEGORIA = 'A'"_s).toString(), u"Autovettura"_s);
+
+    // A new row that is cancelled goes away again; "Annulla input" leaves the data as it was.
+    w.DataSetInsert1->trigger();
+    EXPECT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    w.btnAnnulla->click();
+    EXPECT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(testDb.value(u"select count(*) from CATEGORIA"_s).toInt(), 2);
+
+    // A duplicate code is refused by the database; the row stays in insert mode.
+    w.DataSetInsert1->trigger();
+    model->setData(model->index(2, 0), u"C"_s);
+    EXPECT_THROW(w.tbCategorie->post(), rovenzia::Error);
+    EXPECT_EQ(w.tbCategorie->state(), db::DataSetState::Insert);
+    model->setData(model->index(2, 0), u"M"_s);
+    w.Registra->trigger();
+    EXPECT_EQ(testDb.value(u"select count(*) from CATEGORIA"_s).toInt(), 3);
+    EXPECT_EQ(model->rowCount(), 3);
+}
