@@ -85,7 +85,10 @@ TextBlock layoutText(const ReportObject &o, const QString &text, double width)
     block.ascent = fm.ascent();
     if (text.isEmpty())
         return block;
-    const QStringList paragraphs = text.split(u'\n');
+    // Notes typed on Windows keep CR LF: a line break, not a glyph.
+    const QStringList paragraphs = text.contains(u'\r')
+                                       ? QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n')
+                                       : text.split(u'\n');
     for (const QString &para : paragraphs) {
         const double w = fm.horizontalAdvance(para);
         if (!wrap || w <= width || para.isEmpty()) {

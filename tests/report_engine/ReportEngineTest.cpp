@@ -281,7 +281,7 @@ TEST(ReportEngine, StretchedBandGrowsWithWrappedText)
     const QString longNote = u"parola "_s.repeated(60).trimmed();
     QList<QVariantList> rows;
     for (int i = 0; i < 40; ++i)
-        rows.append({i % 4 == 0 ? longNote : u"breve %1"_s.arg(i)});
+        rows.append({i % 4 == 0 ? longNote : i % 4 == 1 ? u"riga %1\rseconda"_s.arg(i) : u"breve %1"_s.arg(i)});
     MemorySource data({u"NOTE"_s}, rows);
     ReportEngine report;
     ASSERT_TRUE(report.loadFromData(xml));
@@ -293,6 +293,7 @@ TEST(ReportEngine, StretchedBandGrowsWithWrappedText)
     ASSERT_GE(items.size(), 3u);
     EXPECT_GT(items[0].rect.height(), 60) << "the long note wraps over several lines";
     EXPECT_GE(items[1].rect.top(), items[0].rect.bottom() - 0.01) << "the next row comes under it";
+    EXPECT_GT(items[1].rect.height(), items[2].rect.height() + 5) << "a CR in a value breaks the line";
     for (int page = 0; page < pages; ++page) {
         const auto texts = report.pageTexts(page);
         ASSERT_FALSE(texts.empty());
