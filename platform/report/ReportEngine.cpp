@@ -574,7 +574,7 @@ void ReportEngine::Impl::drawBarcode(const ReportObject &o, const QRectF &r, con
     symbol->symbology = BARCODE_CODE39;
     symbol->option_2 = o.checksum ? 1 : 0;
     symbol->show_hrt = 0;
-    symbol->whitespace_width = 0;
+    symbol->whitespace_width = 10; // the quiet zone scanners need, inside the object
     const QByteArray data = text.toLatin1();
     const int rc = ZBarcode_Encode_and_Buffer_Vector(symbol, reinterpret_cast<const unsigned char *>(data.constData()),
                                                      int(data.size()), 0);
