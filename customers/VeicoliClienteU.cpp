@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -240,7 +241,11 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(QWidget *parent)
         CaricaGomme(targa);
     };
     dtVeicoli->afterCancel = [this](db::DataSet &ds) {
-        // Back on the vehicle that was current before the new one.
+        // A new vehicle dropped: back on the vehicle that was current before it.
+        if (ds.recNo() < 0 && ds.recordCount() > 0) {
+            ds.setRecNo(std::clamp(m_rigaPrimaDelNuovo, 0, ds.recordCount() - 1)); // loads its sets
+            return;
+        }
         CaricaGomme(ds.recNo() >= 0 ? ds.fieldByName(u"TARGA"_s).asString() : QString());
     };
     for (auto signal : {&db::DataSet::stateChanged, &db::DataSet::opened, &db::DataSet::closed})
@@ -601,6 +606,7 @@ void TfrmVeicoliCliente::btnSalvaClick()
 
 void TfrmVeicoliCliente::btnNuovoClick()
 {
+    m_rigaPrimaDelNuovo = dtVeicoli->recNo();
     dtVeicoli->append();
     teTarga->setFocus();
 }

@@ -152,4 +152,5 @@ private:
     QString m_targaCorrente;
     int m_idMontate = -1;
     int m_idStock = -1;
+    int m_rigaPrimaDelNuovo = 0;
 };

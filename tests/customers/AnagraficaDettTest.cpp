@@ -1,0 +1,193 @@
+#include "customers/AnagraficaDettU.h"
+#include "database/DataSet.h"
+#include "platform/Errors.h"
+#include "tests/customers/CustomersFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class DetailTest : public CustomersTest
+{
+protected:
+    void setCounter(const QVariant &value)
+    {
+        exec(u"delete from NUMERATORE_CLIENTI"_s);
+        if (!value.isNull())
+            exec(u"insert into NUMERATORE_CLIENTI (ULTIMO_NUMERO) values (:N)"_s, {{u"N"_s, value}});
+    }
+    QString counter() { return testDb.value(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(); }
+};
+
+TEST_F(DetailTest, ProposesTheNextCodePaddedToFiveAndNeverCut)
+{
+    const QList<std::pair<QVariant, QString>> cases{
+        {u"42"_s, u"00043"_s},
+        {u"99999"_s, u"100000"_s},
+        {u"123456"_s, u"123457"_s},
+        {QVariant(), u"00001"_s},
+    };
+    for (const auto &[last, proposed] : cases) {
+        SCOPED_TRACE(last.toString().toStdString());
+        setCounter(last);
+        TfrmAnagraficaDett window;
+        window.ApriCliente(QString());
+        EXPECT_EQ(window.teCodiceCliente->text(), proposed);
+        EXPECT_TRUE(window.teCodiceCliente->isEnabled());
+        EXPECT_TRUE(window.btnRefresh->isEnabled());
+    }
+    EXPECT_THROW(TfrmAnagraficaDett::CodiceProposto(u"12A"_s), rovenzia::Error);
+}
+
+TEST_F(DetailTest, SavesANewCustomerInCapitalsAndAdvancesTheCounter)
+{
+    setCounter(u"42"_s);
+    TfrmAnagraficaDett window;
+    window.ApriCliente(QString());
+    window.show();
+    QTest::keyClicks(window.teRagSociale, u"rossi"_s);
+    QTest::keyClicks(window.teCF, u"rssmra80a01f205x"_s);
+    QTest::keyClicks(window.teEmail, u"Mario@Example.it"_s);
+    QTest::keyClicks(window.teNomeBreve, u"abcdefghijklmnopqrstuvwxyz0123"_s);
+    window.btnOk->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(window.CodiceSalvato(), u"00043"_s);
+    EXPECT_EQ(window.teCodiceCliente->text(), u"00043"_s); // the counter procedure's output
+    EXPECT_EQ(counter(), u"00043"_s);
+    EXPECT_EQ(testDb.value(u"select CF from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(), u"RSSMRA80A01F205X"_s);
+    EXPECT_EQ(testDb.value(u"select EMAIL from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(), u"Mario@Example.it"_s);
+    EXPECT_EQ(testDb.value(u"select NOME_BREVE from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(),
+              u"ABCDEFGHIJKLMNOPQRST"_s);
+}
+
+TEST_F(DetailTest, RequiredFieldsKeepTheWindowOpen)
+{
+    struct Case
+    {
+        const char *label;
+        QString code, name;
+    };
+    for (const Case &c : {Case{"blank name", u"00010"_s, u"   "_s}, Case{"empty code", QString(), u"ROSSI"_s}}) {
+        SCOPED_TRACE(c.label);
+        rovenzia::Dialogs::reset();
+        TfrmAnagraficaDett window;
+        window.ApriCliente(QString());
+        window.show();
+        window.teCodiceCliente->selectAll();
+        QTest::keyClick(window.teCodiceCliente, Qt::Key_Backspace);
+        QTest::keyClicks(window.teCodiceCliente, c.code);
+        QTest::keyClicks(window.teRagSociale, c.name);
+        window.btnOk->click();
+        EXPECT_EQ(shownTexts(), QStringList{u"Compilare i dati obbligatori!"_s});
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.tbClienti->state(), db::DataSetState::Insert);
+        EXPECT_EQ(count(u"select count(*) from CLIENTI"_s), 0);
+    }
+}
+
+TEST_F(DetailTest, ADuplicateCodeShowsTheDatabaseMessageAndKeepsTheEdit)
+{
+    addCustomer(u"00001"_s, u"ROSSI"_s);
+    setCounter(u"0"_s);
+    TfrmAnagraficaDett window;
+    window.ApriCliente(QString());
+    window.show();
+    ASSERT_EQ(window.teCodiceCliente->text(), u"00001"_s);
+    QTest::keyClicks(window.teRagSociale, u"verdi"_s);
+    window.btnOk->click();
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().kind, rovenzia::Dialogs::Kind::Error);
+    EXPECT_TRUE(shownTexts().first().contains(u"PK_CLIENTI"_s)) << shownTexts().first().toStdString();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.tbClienti->state(), db::DataSetState::Insert);
+    EXPECT_EQ(counter(), u"0"_s); // the counter procedure did not run
+    EXPECT_EQ(testDb.value(u"select RAGIONE_SOCIALE from CLIENTI"_s).toString(), u"ROSSI"_s);
+
+    // A fresh code from "Recupera nuovo codice" would collide too; another one saves.
+    window.teCodiceCliente->clear();
+    QTest::keyClicks(window.teCodiceCliente, u"00002"_s);
+    window.btnOk->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(count(u"select count(*) from CLIENTI"_s), 2);
+}
+
+TEST_F(DetailTest, EditingKeepsTheCodeAndAMissingCustomerIsReported)
+{
+    addCustomer(u"00001"_s, u"ROSSI"_s);
+    TfrmAnagraficaDett window;
+    window.ApriCliente(u"00001"_s);
+    EXPECT_FALSE(window.teCodiceCliente->isEnabled());
+    EXPECT_FALSE(window.btnRefresh->isEnabled());
+    EXPECT_EQ(window.teRagSociale->text(), u"ROSSI"_s);
+    window.show();
+    QTest::keyClicks(window.teTelefono, u"02 123"_s);
+    window.btnOk->click();
+    EXPECT_EQ(testDb.value(u"select TELEFONO from CLIENTI"_s).toString(), u"02 123"_s);
+    EXPECT_EQ(counter(), u"0"_s);
+
+    TfrmAnagraficaDett missing;
+    missing.ApriCliente(u"00099"_s);
+    EXPECT_EQ(shownTexts(), QStringList{u"Codice cliente non trovato!"_s});
+    EXPECT_EQ(missing.exec(), QDialog::Rejected);
+    EXPECT_FALSE(missing.isVisible());
+}
+
+TEST_F(DetailTest, CancelDiscardsANewCustomer)
+{
+    TfrmAnagraficaDett window;
+    window.ApriCliente(QString());
+    window.show();
+    QTest::keyClicks(window.teRagSociale, u"rossi"_s);
+    window.btnCancel->click();
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_EQ(count(u"select count(*) from CLIENTI"_s), 0);
+}
+
+TEST_F(DetailTest, CapLooksUpTownAndProvince)
+{
+    exec(u"insert into COMUNI (CAP, COMUNE, PROVINCIA) values ('20121', 'MILANO', 'MI')"_s);
+    exec(u"insert into COMUNI (CAP, COMUNE, PROVINCIA) values ('201xx', 'MILANO (ZONA)', 'MI')"_s);
+    exec(u"insert into COMUNI (CAP, COMUNE, PROVINCIA) values ('00100', 'ROMA', 'RM')"_s);
+    struct Case
+    {
+        const char *label;
+        QString cap, town, province;
+        bool found;
+    };
+    const QList<Case> cases{
+        {"exact row", u"00100"_s, u"ROMA"_s, u"RM"_s, true},
+        {"area row", u"20135"_s, u"MILANO (ZONA)"_s, u"MI"_s, true},
+        {"no row", u"99999"_s, u"PAVIA"_s, u"PV"_s, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TfrmAnagraficaDett window;
+        window.ApriCliente(QString());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QTest::keyClicks(window.teLocalita, u"pavia"_s);
+        QTest::keyClicks(window.teProvincia, u"pv"_s);
+        window.teCap->setFocus();
+        QTest::keyClicks(window.teCap, c.cap);
+        QTest::keyClick(window.teCap, Qt::Key_Return);
+        EXPECT_EQ(window.teLocalita->text(), c.town);
+        EXPECT_EQ(window.teProvincia->text(), c.province);
+        EXPECT_TRUE(window.isVisible()); // Enter in the CAP edit does not press "Ok"
+        EXPECT_EQ(QApplication::focusWidget(), c.found ? window.teCF : window.teCap);
+    }
+    // Both the exact and the area row exist: one of them fills the town.
+    TfrmAnagraficaDett window;
+    window.ApriCliente(QString());
+    window.show();
+    QTest::keyClicks(window.teCap, u"20121"_s);
+    QTest::keyClick(window.teCap, Qt::Key_Return);
+    EXPECT_TRUE(window.teLocalita->text().startsWith(u"MILANO"_s));
+    // At most five characters.
+    QTest::keyClicks(window.teCap, u"123"_s);
+    EXPECT_EQ(window.teCap->text(), u"20121"_s);
+}
+
+} // namespace

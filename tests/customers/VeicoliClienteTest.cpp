@@ -1,0 +1,250 @@
+#include "core/cvUtils.h"
+#include "customers/VeicoliClienteU.h"
+#include "database/DataSet.h"
+#include "database/widgets/DataSetGrid.h"
+#include "tests/customers/CustomersFixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class VehiclesTest : public CustomersTest
+{
+protected:
+    void SetUp() override
+    {
+        CustomersTest::SetUp();
+        addCustomer(u"00001"_s, u"ROSSI"_s);
+        addCustomer(u"00002"_s, u"VERDI"_s);
+        addCustomer(u"00003"_s, u"SENZA VEICOLI"_s);
+        addVehicle(u"AA111AA"_s, u"00001"_s, u"FIAT"_s, u"PANDA"_s);   // mounted set only
+        addVehicle(u"BB222BB"_s, u"00001"_s, u"ALFA"_s, u"GIULIA"_s);  // stored set only
+        addVehicle(u"CC333CC"_s, u"00001"_s, u"LANCIA"_s, u"YPSILON"_s); // no set
+        addVehicle(u"DD444DD"_s, u"00002"_s);
+        mounted = addSet(u"AA111AA"_s, u"EST"_s, true, 2.5);
+        stored = addSet(u"BB222BB"_s, u"INV"_s, false, 6.0);
+        addMovement(mounted, u"AA111AA"_s, u"2024-04-02"_s);
+        addMovement(stored, u"BB222BB"_s, u"2023-11-10"_s, u"2024-04-03"_s);
+        addMovement(stored, u"BB222BB"_s, u"2022-11-10"_s, u"2023-04-03"_s);
+    }
+    static bool red(QLineEdit *edit) { return edit->palette().color(QPalette::Text) == QColor(Qt::red); }
+    static void choose(TfrmVeicoliCliente &w, const QString &plate)
+    {
+        ASSERT_TRUE(w.dtVeicoli->locate(u"TARGA"_s, plate));
+    }
+    int mounted = 0, stored = 0;
+};
+
+TEST_F(VehiclesTest, PanelsForMountedOnlyStoredOnlyAndNone)
+{
+    TfrmVeicoliCliente w;
+    w.CaricaVeicoli(u"00001"_s);
+    w.dtVeicoli->fetchAll();
+    EXPECT_EQ(w.dtVeicoli->recordCount(), 3);
+    EXPECT_TRUE(w.btnElimina->isEnabled());
+
+    choose(w, u"AA111AA"_s);
+    EXPECT_EQ(w.IdTrenoMontate(), mounted);
+    EXPECT_EQ(w.IdTrenoStock(), -1);
+    EXPECT_EQ(w.teTipoMontate->text(), u"EST"_s);
+    EXPECT_EQ(w.teDataMontaggioMontate->text(), u"02/04/2024"_s);
+    EXPECT_TRUE(w.teDataSmontaggioMontate->text().isEmpty());
+    EXPECT_TRUE(w.teTipoStock->text().isEmpty());
+    EXPECT_TRUE(w.btnModificaMontate->isEnabled());
+    EXPECT_FALSE(w.btnInsertMontate->isEnabled());
+    EXPECT_TRUE(w.btnInsertStock->isEnabled());
+    EXPECT_FALSE(w.btnModificaStock->isEnabled());
+    EXPECT_FALSE(w.btnStampaCertificato->isEnabled());
+
+    choose(w, u"BB222BB"_s);
+    EXPECT_EQ(w.IdTrenoMontate(), -1);
+    EXPECT_EQ(w.IdTrenoStock(), stored);
+    EXPECT_TRUE(w.teTipoMontate->text().isEmpty());
+    EXPECT_EQ(w.teTipoStock->text(), u"INV"_s);
+    EXPECT_EQ(w.teDataMontaggioStock->text(), u"10/11/2023"_s); // the latest of each
+    EXPECT_EQ(w.teDataSmontaggioStock->text(), u"03/04/2024"_s);
+    EXPECT_TRUE(w.btnInsertMontate->isEnabled());
+    EXPECT_FALSE(w.btnModificaMontate->isEnabled());
+    EXPECT_TRUE(w.btnModificaStock->isEnabled());
+    EXPECT_TRUE(w.btnStampaCertificato->isEnabled());
+    EXPECT_FALSE(w.btnInsertStock->isEnabled());
+
+    choose(w, u"CC333CC"_s);
+    EXPECT_EQ(w.IdTrenoMontate(), -1);
+    EXPECT_EQ(w.IdTrenoStock(), -1);
+    EXPECT_TRUE(w.teTipoMontate->text().isEmpty());
+    EXPECT_TRUE(w.teTipoStock->text().isEmpty());
+    EXPECT_TRUE(w.teDataMontaggioStock->text().isEmpty());
+    EXPECT_TRUE(w.btnInsertMontate->isEnabled());
+    EXPECT_TRUE(w.btnInsertStock->isEnabled());
+    EXPECT_FALSE(w.btnModificaMontate->isEnabled());
+    EXPECT_FALSE(w.btnModificaStock->isEnabled());
+
+    // Disposed movements do not count.
+    exec(u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO, SMALTITE) values (:I, 'AA111AA', '2025-1-1', 'S')"_s,
+         {{u"I"_s, mounted}});
+    choose(w, u"AA111AA"_s);
+    EXPECT_EQ(w.teDataMontaggioMontate->text(), u"02/04/2024"_s);
+}
+
+TEST_F(VehiclesTest, DepthsBelowThreeAfterRoundingHalvesToEvenAreRed)
+{
+    const QList<std::pair<QVariant, bool>> cases{
+        {2.5, true}, {2.6, false}, {3.0, false}, {2.4, true}, {3.5, false}, {1.5, true}, {QVariant(), true}, {0.0, true},
+    };
+    for (const auto &[value, low] : cases)
+        EXPECT_EQ(TfrmVeicoliCliente::BattistradaBasso(value), low) << value.toString().toStdString();
+
+    exec(u"update GOMME set BATTI_SX_ANT = 2.5, BATTI_DX_ANT = 2.6, BATTI_SX_POST = 3, BATTI_DX_POST = null "
+         u"where ID_TRENO_GOMMA = :I"_s,
+         {{u"I"_s, mounted}});
+    TfrmVeicoliCliente w;
+    w.CaricaVeicoli(u"00001"_s);
+    choose(w, u"AA111AA"_s);
+    EXPECT_EQ(w.battAntSXMontate->text(), u"2,5"_s);
+    EXPECT_TRUE(red(w.battAntSXMontate));
+    EXPECT_FALSE(red(w.battAntDXMontate));
+    EXPECT_FALSE(red(w.battPostSXMontate));
+    EXPECT_TRUE(red(w.battPostDXMontate));
+
+    choose(w, u"BB222BB"_s);
+    for (QLineEdit *e : {w.battAntSXStock, w.battAntDXStock, w.battPostSXStock, w.battPostDXStock})
+        EXPECT_FALSE(red(e)) << e->objectName().toStdString();
+}
+
+TEST_F(VehiclesTest, ACustomerWithoutVehiclesStartsOnANewOne)
+{
+    TfrmVeicoliCliente w;
+    w.CaricaVeicoli(u"00003"_s);
+    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
+    EXPECT_EQ(w.teCodiceCliente->text(), u"00003"_s);
+    EXPECT_TRUE(w.teTarga->isEnabled());
+    EXPECT_FALSE(w.btnElimina->isEnabled());
+    EXPECT_TRUE(w.btnSalva->isEnabled());
+    for (QPushButton *b : {w.btnInsertMontate, w.btnModificaMontate, w.btnStampaMontate, w.btnInsertStock,
+                           w.btnModificaStock, w.btnStampaStock, w.btnStampaCertificato})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+    QTest::keyClicks(w.teTarga, u"EE555EE"_s);
+    QTest::keyClicks(w.teMarca, u"Opel"_s);
+    w.cbLarghezza->setCurrentIndex(w.cbLarghezza->findData(u"205"_s));
+    w.btnSalva->click();
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty()) << shownTexts().join(u'\n').toStdString();
+    EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'EE555EE' and CODICE_CLIENTE = '00003' and MARCA = 'Opel'"_s), 1);
+    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
+    EXPECT_FALSE(w.teTarga->isEnabled());
+    EXPECT_TRUE(w.btnElimina->isEnabled());
+    EXPECT_EQ(w.TargaCorrente(), u"EE555EE"_s);
+    EXPECT_TRUE(w.btnInsertMontate->isEnabled());
+}
+
+TEST_F(VehiclesTest, RequiredFieldsAndDuplicatePlatesPostNothing)
+{
+    TfrmVeicoliCliente w;
+    w.CaricaVeicoli(u"00002"_s);
+    w.btnNuovo->click();
+    ASSERT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
+    w.btnSalva->click();
+    EXPECT_EQ(shownTexts(), QStringList{u"Compilare i dati obbligatori!"_s});
+
+    rovenzia::Dialogs::reset();
+    QTest::keyClicks(w.teTarga, u"AA111AA"_s); // another customer's plate
+    w.btnSalva->click();
+    EXPECT_EQ(shownTexts(), QStringList{u"Attenzione: la targa inserita è già presente in archivio!"_s});
+    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
+    EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'AA111AA' and CODICE_CLIENTE = '00001'"_s), 1);
+    EXPECT_EQ(count(u"select count(*) from VEICOLI"_s), 4);
+
+    // "Reset" drops the new vehicle and goes back to the one in the list.
+    w.btnReset->click();
+    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
+    EXPECT_EQ(w.teTarga->text(), u"DD444DD"_s);
+}
+
+TEST_F(VehiclesTest, DeletingTheOnlyVehicleEmptiesTheList)
+{
+    const int set = addSet(u"DD444DD"_s, u"EST"_s, true);
+    addMovement(set, u"DD444DD"_s, u"2024-1-1"_s);
+    TfrmVeicoliCliente w;
+    w.CaricaVeicoli(u"00002"_s);
+    rovenzia::Dialogs::queueAnswer(QMessageBox::No);
+    w.btnElimina->click();
+    EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'DD444DD'"_s), 1);
+
+    rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
+    w.btnElimina->click();
+    EXPECT_EQ(shownTexts().last(), u"Si vuole eliminare il veicolo evidenziato e tutte \r\n"
+                                   u"le gomme ad esso collegate (inclusi eventuali movimenti)?"_s);
+    EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'DD444DD'"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from GOMME where TARGA = 'DD444DD'"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME where TARGA = 'DD444DD'"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from VEICOLI"_s), 3);
+    EXPECT_EQ(w.dtVeicoli->recordCount(), 0);
+    EXPECT_FALSE(w.btnElimina->isEnabled());
+    EXPECT_FALSE(w.btnModificaMontate->isEnabled());
+}
+
+TEST_F(VehiclesTest, ClosingWithAPendingEditAsks)
+{
+    struct Case
+    {
+        const char *label;
+        QMessageBox::StandardButton answer;
+        bool closed;
+        QString saved;
+    };
+    const QList<Case> cases{
+        {"cancel keeps the window", QMessageBox::Cancel, false, u"FIAT"_s},
+        {"no discards", QMessageBox::No, true, u"FIAT"_s},
+        {"yes saves", QMessageBox::Yes, true, u"FIAT 2"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        rovenzia::Dialogs::reset();
+        TfrmVeicoliCliente w;
+        w.CaricaVeicoli(u"00001"_s);
+        choose(w, u"AA111AA"_s);
+        w.show();
+        QTest::keyClicks(w.teMarca, u" 2"_s);
+        ASSERT_EQ(w.dtVeicoli->state(), db::DataSetState::Edit);
+        rovenzia::Dialogs::queueAnswer(c.answer);
+        w.btnChiudi->click();
+        ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+        EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().text, u"Ci sono modifiche in sospeso. Salvare?"_s);
+        EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().caption, u"Rovenzia"_s);
+        EXPECT_EQ(w.isVisible(), !c.closed);
+        EXPECT_EQ(testDb.value(u"select MARCA from VEICOLI where TARGA = 'AA111AA'"_s).toString(), c.saved);
+    }
+
+    // A save that the checks refuse keeps the window open.
+    rovenzia::Dialogs::reset();
+    TfrmVeicoliCliente w;
+    w.CaricaVeicoli(u"00002"_s);
+    w.show();
+    w.btnNuovo->click();
+    QTest::keyClicks(w.teTarga, u"BB222BB"_s);
+    rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(shownTexts().last(), u"Attenzione: la targa inserita è già presente in archivio!"_s);
+}
+
+TEST_F(VehiclesTest, CertificateAnsweredNoWritesNothing)
+{
+    TfrmVeicoliCliente w;
+    w.CaricaVeicoli(u"00001"_s);
+    choose(w, u"BB222BB"_s);
+    ASSERT_TRUE(w.btnStampaCertificato->isEnabled());
+    rovenzia::Dialogs::queueAnswer(QMessageBox::No);
+    w.btnStampaCertificato->click();
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().caption, u"Stampa certificato"_s);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().text, u"Stampare il certificato di presa in carico gomme?"_s);
+    EXPECT_TRUE(QDir(DocumentsFolder()).entryList({u"certificato*"_s}).isEmpty());
+}
+
+} // namespace
