@@ -111,6 +111,7 @@ public:
     int recordCount() const { return m_rows.rowCount(); } // rows fetched so far
     bool allFetched() const;
     int fetchMore(int count); // gives how many rows arrived
+    std::size_t memoryUsed() const { return m_rows.memoryUsed(); }
     void fetchAll();
     bool isEmpty();
     int recNo() const { return m_current; }   // 0-based, -1 when there is no row

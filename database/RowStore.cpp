@@ -4,11 +4,12 @@
 #include <QDateTime>
 #include <QTime>
 #include <cstring>
+#include <mutex>
 
 namespace db {
 
 namespace {
-constexpr std::size_t ChunkSize = 1 << 20;
+constexpr std::size_t ChunkSize = RowStore::ChunkBytes;
 
 template <typename T>
 T readAt(const char *p)
@@ -33,10 +34,47 @@ void putBytes(std::vector<char> &out, const QByteArray &bytes)
 
 // Firebird day numbers count from 17 November 1858 (Julian day 2400001).
 constexpr qint64 FbEpochJulian = 2400001;
+// Freed chunks are kept for the next result: touching fresh pages costs far
+// more than the copy itself on the machines we run on, and a list that is
+// reopened (refresh, new search) needs the same amount again.
+class ChunkPool
+{
+public:
+    static ChunkPool &instance()
+    {
+        static ChunkPool pool;
+        return pool;
+    }
+    std::unique_ptr<char[]> take()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_free.empty())
+            return nullptr;
+        auto chunk = std::move(m_free.back());
+        m_free.pop_back();
+        return chunk;
+    }
+    void give(std::unique_ptr<char[]> chunk)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_free.size() < MaxKept)
+            m_free.push_back(std::move(chunk));
+    }
+
+private:
+    static constexpr std::size_t MaxKept = 256; // 256 MiB at most
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<char[]>> m_free;
+};
+
 } // namespace
 
 RowStore::RowStore() = default;
-RowStore::~RowStore() = default;
+
+RowStore::~RowStore()
+{
+    clear();
+}
 
 void RowStore::setColumns(const QVector<FieldDef> &columns)
 {
@@ -155,7 +193,11 @@ const char *RowStore::store(const char *block, std::size_t size)
 {
     if (m_chunks.empty() || m_chunkUsed + size > m_chunkSize) {
         m_chunkSize = std::max(ChunkSize, size);
-        m_chunks.push_back(std::make_unique<char[]>(m_chunkSize));
+        std::unique_ptr<char[]> chunk = m_chunkSize == ChunkSize ? ChunkPool::instance().take() : nullptr;
+        if (!chunk)
+            chunk = std::make_unique_for_overwrite<char[]>(m_chunkSize);
+        m_chunks.push_back(std::move(chunk));
+        m_chunkSizes.push_back(m_chunkSize);
         m_chunkUsed = 0;
     }
     char *dst = m_chunks.back().get() + m_chunkUsed;
@@ -203,7 +245,11 @@ void RowStore::moveRow(int from, int to)
 void RowStore::clear()
 {
     m_rows.clear();
+    for (std::size_t i = 0; i < m_chunks.size(); ++i)
+        if (m_chunkSizes[i] == ChunkSize)
+            ChunkPool::instance().give(std::move(m_chunks[i]));
     m_chunks.clear();
+    m_chunkSizes.clear();
     m_chunkUsed = 0;
     m_chunkSize = 0;
 }

@@ -50,6 +50,8 @@ public:
     void removeRow(int row);
     void clear(); // rows only
     void moveRow(int from, int to);
+    std::size_t memoryUsed() const { return m_chunks.size() * ChunkBytes + m_rows.capacity() * sizeof(char *); }
+    static constexpr std::size_t ChunkBytes = 1 << 20;
 
     // Fast path for the fetch loop: a row already encoded in the block format.
     void appendEncoded(const char *block, std::size_t size);
@@ -64,6 +66,7 @@ private:
     QVector<FieldDef> m_columns;
     std::vector<const char *> m_rows;
     std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::vector<std::size_t> m_chunkSizes;
     std::size_t m_chunkUsed = 0;
     std::size_t m_chunkSize = 0;
 };

@@ -147,11 +147,11 @@ void Statement::free()
     m_slots.clear();
 }
 
-void Statement::prepare(const QString &sql)
+void Statement::prepare(const QString &sql, bool namedParameters)
 {
     free();
     m_sql = sql;
-    m_parsed = parseNamedParameters(sql);
+    m_parsed = namedParameters ? parseNamedParameters(sql) : ParsedSql{sql, {}};
     IAttachment *att = m_database.attachment();
     ITransaction *tra = m_database.transaction().handle();
     fb::Status st;
@@ -238,6 +238,10 @@ void Statement::describeOutput()
             m_slots.push_back(slot);
         }
         m_outBuffer.assign(m_outMeta->getMessageLength(&st), 0);
+        // Widest encoded row without blobs: offsets, then at most 4 + length per column.
+        m_maxRowSize = n * sizeof(std::uint32_t);
+        for (const OutputSlot &s : m_slots)
+            m_maxRowSize += 4 + std::max<std::size_t>(s.length, 8);
     });
 }
 
@@ -432,8 +436,9 @@ bool Statement::fetch(RowStore &rows)
 {
     if (!m_cursor)
         return false;
-    fb::Status st;
-    const int result = fb::guarded([&] { return m_cursor->fetchNext(&st, m_outBuffer.data()); });
+    if (!m_fetchStatus)
+        m_fetchStatus = std::make_unique<fb::Status>();
+    const int result = fb::guarded([&] { return m_cursor->fetchNext(m_fetchStatus.get(), m_outBuffer.data()); });
     if (result != IStatus::RESULT_OK) {
         closeCursor();
         return false;
@@ -478,29 +483,38 @@ QByteArray Statement::readBlob(const unsigned char *quadBytes)
 
 void Statement::encodeFetched(RowStore &rows)
 {
+    // The hot path of every fetch: one pass over the message buffer into a
+    // scratch block sized for the widest row, then one copy into the store.
     const std::size_t n = m_slots.size();
     std::vector<char> &out = m_scratch;
-    out.assign(n * sizeof(std::uint32_t), '\0');
+    if (out.size() < m_maxRowSize)
+        out.resize(m_maxRowSize);
+    char *base = out.data();
+    std::size_t pos = n * sizeof(std::uint32_t);
     const unsigned char *buf = m_outBuffer.data();
+    auto putRaw = [&](const void *src, std::size_t len) {
+        std::memcpy(base + pos, src, len);
+        pos += len;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         const OutputSlot &s = m_slots[i];
         std::uint32_t off = RowStore::NullOffset;
         if (readAt<ISC_SHORT>(buf + s.nullOffset) == 0) {
-            off = static_cast<std::uint32_t>(out.size());
+            off = static_cast<std::uint32_t>(pos);
             const unsigned char *p = buf + s.offset;
             switch (s.type) {
             case SQL_VARYING: {
-                const ISC_USHORT len = readAt<ISC_USHORT>(p);
-                put<std::uint32_t>(out, len);
-                out.insert(out.end(), p + 2, p + 2 + len);
+                const std::uint32_t len = readAt<ISC_USHORT>(p);
+                putRaw(&len, 4);
+                putRaw(p + 2, len);
                 break;
             }
             case SQL_TEXT: {
                 std::uint32_t len = s.length;
                 while (len > 0 && p[len - 1] == ' ')
                     --len;
-                put<std::uint32_t>(out, len);
-                out.insert(out.end(), p, p + len);
+                putRaw(&len, 4);
+                putRaw(p, len);
                 break;
             }
             case SQL_SHORT:
@@ -509,35 +523,40 @@ void Statement::encodeFetched(RowStore &rows)
                 const qint64 raw = s.type == SQL_SHORT ? readAt<ISC_SHORT>(p)
                                  : s.type == SQL_LONG  ? readAt<ISC_LONG>(p)
                                                        : readAt<ISC_INT64>(p);
-                if (s.scale < 0)
-                    put<double>(out, static_cast<double>(raw) / std::pow(10.0, -s.scale));
-                else
-                    put<qint64>(out, raw);
+                if (s.scale < 0) {
+                    const double d = static_cast<double>(raw) / std::pow(10.0, -s.scale);
+                    putRaw(&d, 8);
+                } else {
+                    putRaw(&raw, 8);
+                }
                 break;
             }
-            case SQL_FLOAT:
-                put<double>(out, static_cast<double>(readAt<float>(p)));
+            case SQL_FLOAT: {
+                const double d = static_cast<double>(readAt<float>(p));
+                putRaw(&d, 8);
                 break;
+            }
             case SQL_DOUBLE:
             case SQL_D_FLOAT:
-                put<double>(out, readAt<double>(p));
+            case SQL_TIMESTAMP:
+                putRaw(p, 8);
                 break;
             case SQL_TYPE_DATE:
-                put<qint32>(out, readAt<ISC_DATE>(p));
-                break;
             case SQL_TYPE_TIME:
-                put<quint32>(out, readAt<ISC_TIME>(p));
-                break;
-            case SQL_TIMESTAMP:
-                out.insert(out.end(), p, p + 8);
+                putRaw(p, 4);
                 break;
             case SQL_BOOLEAN:
-                out.push_back(*p ? 1 : 0);
+                base[pos++] = *p ? 1 : 0;
                 break;
             case SQL_BLOB: {
                 const QByteArray data = fb::guarded([&] { return readBlob(p); });
-                put<std::uint32_t>(out, static_cast<std::uint32_t>(data.size()));
-                out.insert(out.end(), data.constData(), data.constData() + data.size());
+                const auto len = static_cast<std::uint32_t>(data.size());
+                if (out.size() < pos + 4 + len + m_maxRowSize) {
+                    out.resize(pos + 4 + len + m_maxRowSize);
+                    base = out.data();
+                }
+                putRaw(&len, 4);
+                putRaw(data.constData(), len);
                 break;
             }
             default:
@@ -545,9 +564,9 @@ void Statement::encodeFetched(RowStore &rows)
                 break;
             }
         }
-        std::memcpy(out.data() + i * sizeof(std::uint32_t), &off, sizeof off);
+        std::memcpy(base + i * sizeof(std::uint32_t), &off, sizeof off);
     }
-    rows.appendEncoded(out.data(), out.size());
+    rows.appendEncoded(base, pos);
 }
 
 } // namespace db

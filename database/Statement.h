@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 #include <vector>
 
 namespace Firebird {
@@ -15,6 +16,9 @@ class IMessageMetadata;
 namespace db {
 
 class Database;
+namespace fb {
+class Status;
+}
 
 // SQL with ":NAME" parameters turned into "?" markers, literals, quoted
 // names and comments skipped. `names` has one entry per marker (upper case).
@@ -35,7 +39,8 @@ public:
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
-    void prepare(const QString &sql);
+    // `namedParameters` off leaves ":" alone (PSQL blocks whose variables use it).
+    void prepare(const QString &sql, bool namedParameters = true);
     bool isPrepared() const { return m_statement != nullptr; }
     void free();
     QString sql() const { return m_sql; }
@@ -81,6 +86,9 @@ private:
     std::vector<OutputSlot> m_slots;
     std::vector<unsigned char> m_outBuffer;
     std::vector<char> m_scratch;
+    std::size_t m_maxRowSize = 0;
+    std::unique_ptr<fb::Status> m_fetchStatus; // reused: a status per row costs an allocation
+
 };
 
 } // namespace db

@@ -1,0 +1,206 @@
+// Benchmarks (not tests): the dataset layer against the raw Firebird API,
+// Qt's QIBASE driver and isql-fb on the stock list's query, lazy opening at
+// two sizes, then every benchmark registered by the other bench files.
+#include "bench/BenchSupport.h"
+
+#include "database/DataSet.h"
+#include "database/Database.h"
+
+#include <firebird/Interface.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QTextStream>
+#include <cstdio>
+
+using namespace Firebird;
+
+namespace {
+
+QTextStream out(stdout);
+
+int fetchThroughDataSet(db::Database &database)
+{
+    db::DataSet ds(database);
+    ds.setSql(bench::stockSelect());
+    ds.open();
+    ds.fetchAll();
+    if (qEnvironmentVariableIsSet("BENCH_LAYER_ONLY"))
+        out << "rows " << ds.recordCount() << ", memory " << ds.memoryUsed() / (1024 * 1024) << " MiB\n";
+    return ds.recordCount();
+}
+
+// The floor: the OO API fetching every row into its message buffer.
+class RawClient
+{
+public:
+    explicit RawClient(const QString &path)
+        : m_master(fb_get_master_interface())
+        , m_status(m_master->getStatus())
+    {
+        IUtil *util = m_master->getUtilInterface();
+        IXpbBuilder *dpb = util->getXpbBuilder(&m_status, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&m_status, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&m_status, isc_dpb_lc_ctype, "UTF8");
+        IProvider *prov = m_master->getDispatcher();
+        m_att = prov->attachDatabase(&m_status, path.toUtf8().constData(), dpb->getBufferLength(&m_status),
+                                     dpb->getBuffer(&m_status));
+        prov->release();
+        dpb->dispose();
+    }
+    ~RawClient()
+    {
+        m_att->detach(&m_status);
+        m_status.dispose();
+    }
+    int fetchAll(const QString &sql)
+    {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+        ITransaction *tra = m_att->startTransaction(&m_status, sizeof tpb, tpb);
+        IStatement *stmt = m_att->prepare(&m_status, tra, 0, sql.toUtf8().constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IMessageMetadata *meta = stmt->getOutputMetadata(&m_status);
+        std::vector<unsigned char> buffer(meta->getMessageLength(&m_status));
+        IResultSet *rs = stmt->openCursor(&m_status, tra, nullptr, nullptr, meta, 0);
+        int rows = 0;
+        while (rs->fetchNext(&m_status, buffer.data()) == IStatus::RESULT_OK)
+            ++rows;
+        rs->close(&m_status);
+        meta->release();
+        stmt->free(&m_status);
+        tra->commit(&m_status);
+        return rows;
+    }
+
+private:
+    IMaster *m_master;
+    ThrowStatusWrapper m_status;
+    IAttachment *m_att = nullptr;
+};
+
+int fetchThroughQibase(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("bench")));
+    q.setForwardOnly(true);
+    q.exec(sql);
+    int rows = 0;
+    while (q.next())
+        ++rows;
+    return rows;
+}
+
+void runIsql(const QString &path, const QString &sql)
+{
+    QTemporaryFile script;
+    script.open();
+    script.write("SET HEADING OFF;\n");
+    script.write(sql.toUtf8());
+    script.write(";\n");
+    script.close();
+    QProcess isql;
+    isql.setStandardOutputFile(QProcess::nullDevice());
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                           QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-i"), script.fileName(), path});
+    isql.waitForFinished(-1);
+}
+
+void fetchWhole(const QString &path)
+{
+    const QString sql = bench::stockSelect();
+    db::Database database;
+    database.setDatabaseName(path);
+    database.open();
+    RawClient raw(path);
+    QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("bench"));
+    qdb.setDatabaseName(path);
+    qdb.setUserName(QStringLiteral("SYSDBA"));
+    qdb.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    const bool haveQibase = qdb.open();
+
+    std::vector<double> layer, rawT, qibase, isql;
+    int rows = 0;
+    for (int round = 0; round < 3; ++round) { // alternated: this machine's speed drifts
+        rawT.push_back(bench::timeIt([&] { rows = raw.fetchAll(sql); }));
+        layer.push_back(bench::timeIt([&] { fetchThroughDataSet(database); }));
+        if (haveQibase)
+            qibase.push_back(bench::timeIt([&] { fetchThroughQibase(sql); }));
+        isql.push_back(bench::timeIt([&] { runIsql(path, sql); }));
+    }
+    const double r = bench::median(rawT);
+    out << "stock query, " << rows << " rows fetched whole (median of 3):\n";
+    out << QStringLiteral("  raw OO API      %1 s\n").arg(r, 0, 'f', 3);
+    out << QStringLiteral("  dataset layer   %1 s  (%2x raw)\n").arg(bench::median(layer), 0, 'f', 3).arg(bench::median(layer) / r, 0, 'f', 2);
+    if (haveQibase)
+        out << QStringLiteral("  QIBASE driver   %1 s  (%2x raw)\n").arg(bench::median(qibase), 0, 'f', 3).arg(bench::median(qibase) / r, 0, 'f', 2);
+    else
+        out << "  QIBASE driver   not available: " << qdb.lastError().text() << "\n";
+    out << QStringLiteral("  isql-fb         %1 s  (%2x raw, process start and attach included)\n").arg(bench::median(isql), 0, 'f', 3).arg(bench::median(isql) / r, 0, 'f', 2);
+    out.flush();
+    qdb.close();
+    qdb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+}
+
+double openFirstRows(const QString &path)
+{
+    db::Database database;
+    database.setDatabaseName(path);
+    database.open();
+    return bench::timeIt([&] {
+        db::DataSet ds(database);
+        ds.setSql(bench::stockSelect());
+        ds.open();
+        ds.setRecNo(99);
+    });
+}
+
+void firstHundredRows(const QString &small, const QString &large)
+{
+    std::vector<double> s, l;
+    for (int round = 0; round < 5; ++round) {
+        s.push_back(openFirstRows(small));
+        l.push_back(openFirstRows(large));
+    }
+    out << "open the stock query and read its first 100 rows (median of 5, attach excluded):\n";
+    out << QStringLiteral("  10,000 sets     %1 s\n").arg(bench::median(s), 0, 'f', 4);
+    out << QStringLiteral("  200,000 sets    %1 s  (%2x)\n").arg(bench::median(l), 0, 'f', 4).arg(bench::median(l) / bench::median(s), 0, 'f', 2);
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("FIREBIRD", QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    QCoreApplication app(argc, argv);
+    const QString large = bench::generatedDatabase(200000);
+    if (qEnvironmentVariableIsSet("BENCH_RAW_ONLY")) { // for a profiler
+        RawClient raw(large);
+        for (int i = 0; i < 3; ++i)
+            out << bench::timeIt([&] { raw.fetchAll(bench::stockSelect()); }) << " s\n";
+        return 0;
+    }
+    if (qEnvironmentVariableIsSet("BENCH_LAYER_ONLY")) { // for a profiler
+        db::Database database;
+        database.setDatabaseName(large);
+        database.open();
+        for (int i = 0; i < 3; ++i)
+            out << bench::timeIt([&] { fetchThroughDataSet(database); }) << " s\n";
+        return 0;
+    }
+    const QString small = bench::generatedDatabase(10000);
+    fetchWhole(large);
+    firstHundredRows(small, large);
+    for (const bench::Registration &r : bench::registry()) {
+        out << "== " << r.name << "\n";
+        out.flush();
+        r.run();
+    }
+    return 0;
+}

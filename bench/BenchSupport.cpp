@@ -1,0 +1,128 @@
+#include "bench/BenchSupport.h"
+
+#include "database/Database.h"
+#include "database/Statement.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+#include <algorithm>
+
+namespace bench {
+
+std::vector<Registration> &registry()
+{
+    static std::vector<Registration> r;
+    return r;
+}
+
+double timeIt(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+QString stockSelect()
+{
+    return QStringLiteral(
+        "select\n"
+        "  G.ID_TRENO_GOMMA,\n  C.CODICE_CLIENTE,\n  G.COD_RAGGIO,\n  G.COD_LARGHEZZA,\n  G.COD_MARCA,\n"
+        "  M.DESCRIZIONE MARCA,\n  G.COD_TIPO_GOMME,\n  G.COD_ALTEZZA,\n  G.TARGA,\n  G.COD_CATEGORIA,\n"
+        "  A.DESCRIZIONE CATEGORIA,\n  G.RINFORZATO,\n  G.FLG_COMPLETE,\n  C.EMAIL,\n  C.CELLULARE,\n"
+        "  G.BATTI_SX_ANT,\n  G.BATTI_SX_POST,\n  G.BATTI_DX_ANT,\n  G.BATTI_DX_POST,\n  G.FLG_STOCK,\n"
+        "  G.FLG_MONTATE,\n  G.UBICAZIONE,\n  G.UBICAZIONE_2,\n  G.DATA_SMALTIMENTO,\n  G.DATA_USATO,\n"
+        "  case when G.DATA_USATO is not null then 'U' else\n"
+        "         (case when G.TARGA is null then 'N' else '' end) end as NUOVO_USATO,\n"
+        "       C.RAGIONE_SOCIALE || COALESCE(' '||NOME, '') as CLIENTE\n"
+        "  from GOMME G\n"
+        " left outer join VEICOLI V on(V.TARGA = G.TARGA)\n"
+        " left outer join CLIENTI C on(C.CODICE_CLIENTE = V.CODICE_CLIENTE)\n"
+        " left outer join MARCHE M on(M.COD_MARCA = G.COD_MARCA)\n"
+        " left outer join CATEGORIA A on(A.COD_CATEGORIA = G.COD_CATEGORIA)\n"
+        " where (1=1)\n");
+}
+
+namespace {
+
+void runBlock(db::Database &database, const QString &psql)
+{
+    db::Statement st(database);
+    st.prepare(psql, false);
+    st.execute({});
+    database.transaction().commitRetaining();
+}
+
+void fill(const QString &path, int sets)
+{
+    const int customers = sets / 4;
+    const int vehicles = sets * 3 / 10;
+    db::Database database;
+    database.setDatabaseName(path);
+    database.open();
+    runBlock(database, QStringLiteral(
+        "execute block as declare i integer = 1; begin "
+        "while (i <= 40) do begin "
+        "insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('M' || :i, 'Marca numero ' || :i); "
+        "insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('C' || :i, 'Categoria ' || :i); "
+        "i = i + 1; end end"));
+    runBlock(database, QStringLiteral(
+        "execute block as declare i integer = 1; begin "
+        "while (i <= %1) do begin "
+        "insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, NOME, INDIRIZZO, CAP, LOCALITA, PROVINCIA, CELLULARE, EMAIL) "
+        "values (lpad(:i, 5, '0'), 'ROSSI MARIO SRL ' || :i, 'GIOVANNI', 'VIA GARIBALDI ' || :i, '20100', 'MILANO', 'MI', "
+        "'33912345' || mod(:i, 100), 'cliente' || :i || '@esempio.it'); "
+        "i = i + 1; end end").arg(customers));
+    runBlock(database, QStringLiteral(
+        "execute block as declare i integer = 1; begin "
+        "while (i <= %1) do begin "
+        "insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO, COD_TIPO_GOMME) "
+        "values ('AB' || lpad(:i, 6, '0'), lpad(mod(:i, %2) + 1, 5, '0'), 'FIAT', 'PANDA', 'EST'); "
+        "i = i + 1; end end").arg(vehicles).arg(customers));
+    runBlock(database, QStringLiteral(
+        "execute block as declare i integer = 1; declare t varchar(20); begin "
+        "while (i <= %1) do begin "
+        "t = case when mod(:i, 10) < 6 then 'AB' || lpad(mod(:i, %2) + 1, 6, '0') else null end; "
+        "insert into GOMME (TARGA, COD_TIPO_GOMME, COD_MARCA, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, COD_CATEGORIA, "
+        "RINFORZATO, FLG_COMPLETE, FLG_MONTATE, FLG_STOCK, BATTI_SX_ANT, BATTI_DX_ANT, BATTI_SX_POST, BATTI_DX_POST, "
+        "UBICAZIONE, UBICAZIONE_2, DATA_USATO) values (:t, case when mod(:i, 2) = 0 then 'INV' else 'EST' end, "
+        "'M' || mod(:i, 40), '205', '55', '16', 'C' || mod(:i, 40), '0', 'S', "
+        "case when mod(:i, 2) = 0 then 'S' else 'N' end, case when mod(:i, 2) = 0 then 'N' else 'S' end, "
+        "6.5, 6, 5.5, 4, 'A' || mod(:i, 500), 'B' || mod(:i, 300), "
+        "case when mod(:i, 97) = 0 then current_timestamp else null end); "
+        "i = i + 1; end end").arg(sets).arg(vehicles));
+    database.close();
+}
+
+} // namespace
+
+QString generatedDatabase(int sets)
+{
+    const QString dir = QStringLiteral(ROVENZIA_BINARY_DIR "/bench-data");
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/stock-%1.fdb").arg(sets);
+    if (QFile::exists(path))
+        return path;
+    const QString work = path + QStringLiteral(".new");
+    QFile::remove(work);
+    QProcess create;
+    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"), {work});
+    create.waitForFinished(120000);
+    if (create.exitCode() != 0)
+        qFatal("create-database failed: %s", create.readAllStandardError().constData());
+    QTextStream(stdout) << "generating " << sets << " tyre sets..." << Qt::endl;
+    fill(work, sets);
+    QFile::rename(work, path);
+    return path;
+}
+
+} // namespace bench
