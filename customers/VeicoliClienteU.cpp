@@ -1,6 +1,7 @@
 #include "customers/VeicoliClienteU.h"
 
 #include "core/ConfigU.h"
+#include "customers/DettaglioTrenoGommeU.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
 #include "database/StoredProc.h"
@@ -8,10 +9,13 @@
 #include "database/widgets/FieldBinder.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/Shell.h"
+#include "printing/DMStampaA4U.h"
+#include "printing/PrintUtilU.h"
 #include "printing/StampaU.h"
 
+#include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +26,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,10 +37,6 @@ namespace {
 
 const QString kDatiObbligatori = u"Compilare i dati obbligatori!"_s;
 const QString kModificheInSospeso = u"Ci sono modifiche in sospeso. Salvare?"_s;
-
-// The storage-label printing (raw and A4) is not part of the build yet: the
-// label buttons stay disabled until it is.
-constexpr bool kStampaEtichetteDisponibile = false;
 
 template <class Window>
 void connectGuarded(QPushButton *button, Window *window, void (Window::*handler)())
@@ -88,14 +87,6 @@ QLineEdit *readOnlyEdit(QWidget *parent, const QString &name)
 }
 
 } // namespace
-
-int ApriEditorTrenoGomme(QWidget *parent, const RichiestaTrenoGomme &richiesta)
-{
-    // The tyre-set editor is not part of the build yet: no set is saved.
-    Q_UNUSED(parent);
-    Q_UNUSED(richiesta);
-    return -1;
-}
 
 TfrmVeicoliCliente::TfrmVeicoliCliente(QWidget *parent)
     : QDialog(parent)
@@ -512,11 +503,11 @@ void TfrmVeicoliCliente::AbilitaPulsantiTreni()
 {
     const bool stock = m_idStock != -1;
     const bool montate = m_idMontate != -1;
-    btnStampaStock->setEnabled(stock && kStampaEtichetteDisponibile);
+    btnStampaStock->setEnabled(stock);
     btnModificaStock->setEnabled(stock);
     btnStampaCertificato->setEnabled(stock);
     btnInsertStock->setEnabled(!stock);
-    btnStampaMontate->setEnabled(montate && kStampaEtichetteDisponibile);
+    btnStampaMontate->setEnabled(montate);
     btnModificaMontate->setEnabled(montate);
     btnInsertMontate->setEnabled(!montate);
 }
@@ -645,17 +636,19 @@ void TfrmVeicoliCliente::NuovoTreno(bool stock)
 {
     if (m_targaCorrente.isEmpty())
         return;
-    RichiestaTrenoGomme richiesta;
-    richiesta.idTreno = -1;
-    richiesta.targa = m_targaCorrente;
-    richiesta.modoStock = stock;
-    richiesta.larghezza = dtVeicoli->fieldByName(u"COD_LARGHEZZA"_s).asString();
-    richiesta.altezza = dtVeicoli->fieldByName(u"COD_ALTEZZA"_s).asString();
-    richiesta.raggio = dtVeicoli->fieldByName(u"COD_RAGGIO"_s).asString();
-    richiesta.categoria = dtVeicoli->fieldByName(u"COD_CATEGORIA"_s).asString();
-    const int id = ApriEditorTrenoGomme(this, richiesta);
-    if (id != -1)
-        (stock ? m_idStock : m_idMontate) = id;
+    TfrmDettaglioTrenoGomme editor(this);
+    editor.ImpostaTarga(m_targaCorrente);
+    editor.ImpostaModoStock(stock);
+    editor.ImpostaLarghezza(dtVeicoli->fieldByName(u"COD_LARGHEZZA"_s).asString());
+    editor.ImpostaAltezza(dtVeicoli->fieldByName(u"COD_ALTEZZA"_s).asString());
+    editor.ImpostaRaggio(dtVeicoli->fieldByName(u"COD_RAGGIO"_s).asString());
+    const QString categoria = dtVeicoli->fieldByName(u"COD_CATEGORIA"_s).asString();
+    if (!categoria.isEmpty())
+        editor.ImpostaCategoria(categoria);
+    editor.CaricaTreno(-1);
+    editor.exec();
+    if (editor.IdTreno() != -1)
+        (stock ? m_idStock : m_idMontate) = editor.IdTreno();
     CaricaGomme(m_targaCorrente);
 }
 
@@ -664,13 +657,29 @@ void TfrmVeicoliCliente::ModificaTreno(bool stock)
     const int key = stock ? m_idStock : m_idMontate;
     if (key == -1)
         return;
-    RichiestaTrenoGomme richiesta;
-    richiesta.idTreno = key;
-    const int id = ApriEditorTrenoGomme(this, richiesta);
-    if (id != -1) {
-        (stock ? m_idStock : m_idMontate) = id;
+    TfrmDettaglioTrenoGomme editor(this);
+    editor.CaricaTreno(key);
+    editor.exec();
+    if (editor.IdTreno() != -1) {
+        (stock ? m_idStock : m_idMontate) = editor.IdTreno();
         CaricaGomme(m_targaCorrente);
     }
+}
+
+void TfrmVeicoliCliente::StampaEtichette(bool stock)
+{
+    const int key = stock ? m_idStock : m_idMontate;
+    if (key == -1)
+        return;
+    if (frmConfig->chkStampaEtichetteA4 && frmConfig->chkStampaEtichetteA4->isChecked()) {
+        TdmStampaA4 sheet;
+        sheet.PrintLabels(key, this);
+        return;
+    }
+    const QString question = stock ? u"Stampare le etichette delle 4 gomme a stock?"_s
+                                   : u"Stampare le etichette delle 4 gomme del veicolo?"_s;
+    if (rovenzia::Dialogs::question(question, u"Stampa etichette"_s, QMessageBox::Question, this) == QMessageBox::Yes)
+        PrintStockLabels(key);
 }
 
 void TfrmVeicoliCliente::btnInsertMontateClick()
@@ -695,12 +704,12 @@ void TfrmVeicoliCliente::btnModificaStockClick()
 
 void TfrmVeicoliCliente::btnStampaMontateClick()
 {
-    // Waits for the storage-label printing (see kStampaEtichetteDisponibile).
+    StampaEtichette(false);
 }
 
 void TfrmVeicoliCliente::btnStampaStockClick()
 {
-    // Waits for the storage-label printing (see kStampaEtichetteDisponibile).
+    StampaEtichette(true);
 }
 
 void TfrmVeicoliCliente::btnStampaCertificatoClick()
@@ -713,7 +722,7 @@ void TfrmVeicoliCliente::btnStampaCertificatoClick()
     if (answer != QMessageBox::Yes)
         return;
     const QString path = PrintCertificate(frmConfig->IBDatabase, targa);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path)); // the result is not looked at
+    rovenzia::OpenDocument(path); // the result is not looked at
 }
 
 void TfrmVeicoliCliente::showEvent(QShowEvent *event)

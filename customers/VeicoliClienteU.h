@@ -15,19 +15,6 @@ class FieldBinder;
 class StoredProc;
 } // namespace db
 
-// What the vehicles window hands to the tyre-set editor.
-struct RichiestaTrenoGomme
-{
-    int idTreno = -1; // -1: a new set
-    QString targa;
-    bool modoStock = false;
-    QString larghezza, altezza, raggio, categoria;
-};
-
-// Opens the tyre-set editor modally and gives its IdTreno (-1 when no set was
-// saved). Stands in until the tyre-set editor window is part of the build.
-int ApriEditorTrenoGomme(QWidget *parent, const RichiestaTrenoGomme &richiesta);
-
 // The vehicles of one customer, with the tyre set mounted on and the set
 // stored for the chosen vehicle.
 class TfrmVeicoliCliente : public QDialog
@@ -142,6 +129,7 @@ private:
     void AbilitaPulsantiTreni();
     void NuovoTreno(bool stock);
     void ModificaTreno(bool stock);
+    void StampaEtichette(bool stock);
     // Asks about a pending edit; true when the window may close.
     bool PuoChiudere();
 

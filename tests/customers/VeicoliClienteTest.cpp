@@ -1,4 +1,5 @@
 #include "core/cvUtils.h"
+#include "customers/DettaglioTrenoGommeU.h"
 #include "customers/VeicoliClienteU.h"
 #include "database/DataSet.h"
 #include "database/widgets/DataSetGrid.h"
@@ -6,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -245,6 +247,70 @@ TEST_F(VehiclesTest, CertificateAnsweredNoWritesNothing)
     EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().caption, u"Stampa certificato"_s);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().text, u"Stampare il certificato di presa in carico gomme?"_s);
     EXPECT_TRUE(QDir(DocumentsFolder()).entryList({u"certificato*"_s}).isEmpty());
+}
+
+TEST_F(VehiclesTest, ANewMountedSetTakesThePlateAndSizeOfTheVehicle)
+{
+    exec(u"update VEICOLI set COD_CATEGORIA = 'AUTO' where TARGA = 'CC333CC'"_s);
+    TfrmVeicoliCliente w;
+    w.CaricaVeicoli(u"00001"_s);
+    choose(w, u"CC333CC"_s);
+
+    // Cancelled: no set, the panel stays empty.
+    whenShown<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
+    w.btnInsertMontate->click();
+    EXPECT_EQ(w.IdTrenoMontate(), -1);
+    EXPECT_TRUE(w.teTipoMontate->text().isEmpty());
+    EXPECT_EQ(count(u"select count(*) from GOMME where TARGA = 'CC333CC'"_s), 0);
+
+    whenShown<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) {
+        EXPECT_EQ(editor.teTarga->text(), u"CC333CC"_s);
+        editor.cbTipoGomme->setCurrentIndex(editor.cbTipoGomme->findData(u"EST"_s));
+        editor.btnOk->click();
+        if (editor.isVisible())
+            editor.btnAnnulla->click();
+    });
+    w.btnInsertMontate->click();
+    ASSERT_NE(w.IdTrenoMontate(), -1);
+    EXPECT_EQ(w.teTipoMontate->text(), u"EST"_s);
+    EXPECT_TRUE(w.btnModificaMontate->isEnabled());
+    EXPECT_FALSE(w.btnInsertMontate->isEnabled());
+    const QVariantMap key{{u"I"_s, w.IdTrenoMontate()}};
+    EXPECT_EQ(testDb.value(u"select TARGA || '|' || COD_LARGHEZZA || '|' || COD_ALTEZZA || '|' || COD_RAGGIO || '|' || "
+                           u"COD_CATEGORIA || '|' || FLG_MONTATE || FLG_STOCK from GOMME where ID_TRENO_GOMMA = :I"_s,
+                           key)
+                  .toString(),
+              u"CC333CC|205|55|16|AUTO|SN"_s);
+}
+
+TEST_F(VehiclesTest, ModifyingASetRefreshesThePanelAndItsColours)
+{
+    TfrmVeicoliCliente w;
+    w.CaricaVeicoli(u"00001"_s);
+    choose(w, u"BB222BB"_s);
+    ASSERT_FALSE(red(w.battAntSXStock));
+    whenShown<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) {
+        editor.battAntSX->setValue(2.5);
+        editor.btnOk->click();
+        if (editor.isVisible())
+            editor.btnAnnulla->click();
+    });
+    w.btnModificaStock->click();
+    EXPECT_EQ(w.battAntSXStock->text(), u"2,5"_s);
+    EXPECT_TRUE(red(w.battAntSXStock));
+}
+
+TEST_F(VehiclesTest, RawLabelsAskFirst)
+{
+    TfrmVeicoliCliente w;
+    w.CaricaVeicoli(u"00001"_s);
+    choose(w, u"AA111AA"_s);
+    ASSERT_TRUE(w.btnStampaMontate->isEnabled());
+    rovenzia::Dialogs::queueAnswer(QMessageBox::No);
+    w.btnStampaMontate->click();
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().caption, u"Stampa etichette"_s);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().text, u"Stampare le etichette delle 4 gomme del veicolo?"_s);
 }
 
 } // namespace
