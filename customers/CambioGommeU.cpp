@@ -176,6 +176,13 @@ TfrmCambioGomme::TfrmCambioGomme(QWidget *parent)
 
 TfrmCambioGomme::~TfrmCambioGomme()
 {
+    // The datasets go while the controls they refresh still exist.
+    delete m_montateBinder;
+    delete m_stockBinder;
+    delete m_clienteBinder;
+    for (db::DataSet *ds : {dtGommeMontate, dtGommeStock, dtDatiCliente, qryVeicoliCliente, qryGommeCompatibili,
+                            qryVeicoli, qryCalc})
+        delete ds;
     delete spCambiaGomme;
     delete spAssociaGomme;
     delete spSpostaUsato;

@@ -109,6 +109,10 @@ TfrmDettaglioTrenoGomme::TfrmDettaglioTrenoGomme(QWidget *parent)
 
 TfrmDettaglioTrenoGomme::~TfrmDettaglioTrenoGomme()
 {
+    // The dataset goes while the controls it refreshes still exist.
+    delete m_binder;
+    dtDettaglioGomme->disconnect(this);
+    delete dtDettaglioGomme;
     delete spSpostaUsato;
     delete spSmaltisciGomme;
 }

@@ -1,0 +1,463 @@
+// The tyre-set editor: the per-plate rules, required fields, the key it
+// gives back, pending edits, depths and their colours, notes, labels.
+#include "tests/tyre_sets/TyreFixture.h"
+
+#include "customers/DettaglioTrenoGommeU.h"
+#include "customers/NotePneumaticoU.h"
+#include "database/DataSet.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+const QString kStessoStato = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
+const QString kStessoTipo = u"Esistono già delle gomme associate al veicolo dello stesso tipo (INV/EST)!"_s;
+const QString kObbligatori = u"Compilare tutti i campi obbligatori!"_s;
+
+QColor textColour(const QDoubleSpinBox *spin)
+{
+    return spin->palette().color(QPalette::Text);
+}
+
+} // namespace
+
+class EditorTest : public TyreTest
+{
+protected:
+    // A new set with every required field chosen.
+    std::unique_ptr<TfrmDettaglioTrenoGomme> newSet(const QString &targa, const QString &tipo, bool stock)
+    {
+        auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+        w->ImpostaTarga(targa);
+        w->ImpostaTipoGomme(tipo);
+        w->ImpostaLarghezza(u"205"_s);
+        w->ImpostaAltezza(u"55"_s);
+        w->ImpostaRaggio(u"16"_s);
+        w->ImpostaModoStock(stock);
+        w->CaricaTreno(-1);
+        return w;
+    }
+    int setCount() { return testDb.value(u"select count(*) from GOMME"_s).toInt(); }
+};
+
+// ---- the two per-plate rules ------------------------------------------------------------
+
+struct RuleCase
+{
+    const char *name;
+    QString existingPlate;  // the plate of the sets already there
+    QString existingMounted; // type of a mounted set there ("" none)
+    QString existingStored;  // type of a stored set there ("" none)
+    int reopen;              // -1: a new set; 0: reopen the mounted one
+    QString plate;           // the new set's plate
+    QString tipo;
+    bool stock;
+    QString message;         // empty: saved
+};
+
+class EditorRules : public EditorTest, public ::testing::WithParamInterface<RuleCase>
+{
+};
+
+TEST_P(EditorRules, SavesOrRefusesWithItsMessage)
+{
+    const RuleCase c = GetParam();
+    int mountedKey = -1;
+    if (!c.existingMounted.isEmpty())
+        mountedKey = mounted(c.existingPlate, c.existingMounted);
+    if (!c.existingStored.isEmpty())
+        stored(c.existingPlate, c.existingStored);
+    const int before = setCount();
+
+    std::unique_ptr<TfrmDettaglioTrenoGomme> w;
+    if (c.reopen == 0) {
+        w = std::make_unique<TfrmDettaglioTrenoGomme>();
+        w->CaricaTreno(mountedKey);
+        w->battAntSX->setValue(4.5); // an edit to save
+    } else {
+        w = newSet(c.plate, c.tipo, c.stock);
+    }
+    w->show();
+    w->btnOk->click();
+
+    if (c.message.isEmpty()) {
+        EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+        EXPECT_EQ(setCount(), before + (c.reopen == 0 ? 0 : 1));
+        EXPECT_GT(w->IdTreno(), 0);
+        if (c.reopen == 0) {
+            EXPECT_DOUBLE_EQ(committed(u"select BATTI_SX_ANT from GOMME where ID_TRENO_GOMMA = :id"_s,
+                                       {{u"id"_s, mountedKey}})
+                                 .toDouble(),
+                             4.5);
+        }
+    } else {
+        EXPECT_EQ(shownTexts(), QStringList{c.message});
+        EXPECT_TRUE(w->isVisible()); // the window stays open with the edits
+        EXPECT_EQ(setCount(), before);
+        EXPECT_EQ(w->IdTreno(), c.reopen == 0 ? mountedKey : -1);
+        EXPECT_TRUE(w->dtDettaglioGomme->isEditing());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorRules,
+    ::testing::Values(
+        RuleCase{"SecondMountedSet", u"AB123CD"_s, u"EST"_s, {}, -1, u"AB123CD"_s, u"INV"_s, false, kStessoStato},
+        RuleCase{"SecondStoredSetOfTheMountedType", u"AB123CD"_s, u"INV"_s, {}, -1, u"AB123CD"_s, u"INV"_s, true,
+                 kStessoTipo},
+        RuleCase{"StoredSetOfTheOtherType", u"AB123CD"_s, u"EST"_s, {}, -1, u"AB123CD"_s, u"INV"_s, true, {}},
+        RuleCase{"ReSavingTheOneSetOfThePlate", u"AB123CD"_s, u"EST"_s, u"INV"_s, 0, {}, {}, false, {}},
+        RuleCase{"FreeSetBesideAnIdenticalFreeSet", {}, {}, u"INV"_s, -1, {}, u"INV"_s, true, {}},
+        RuleCase{"PlateWithApostropheFirstStoredSet", u"AB'12"_s, u"EST"_s, {}, -1, u"AB'12"_s, u"INV"_s, true, {}},
+        RuleCase{"PlateWithApostropheSecondStoredSet", u"AB'12"_s, u"EST"_s, u"INV"_s, -1, u"AB'12"_s, u"INV"_s, true,
+                 kStessoStato},
+        RuleCase{"PlateWithApostropheSameType", u"AB'12"_s, u"EST"_s, {}, -1, u"AB'12"_s, u"EST"_s, true,
+                 kStessoTipo}),
+    [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
+
+// ---- required fields ---------------------------------------------------------------------
+
+class EditorRequired : public EditorTest, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(EditorRequired, AMissingLookupStopsWithTheMessageAndKeepsTheEdits)
+{
+    auto w = newSet(u"AB123CD"_s, u"INV"_s, true);
+    auto *combo = w->findChild<QComboBox *>(QString::fromUtf8(GetParam()));
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(combo->findData(QVariant())); // the empty entry
+    w->teUbicazione->setText(u"B-7"_s);
+    w->show();
+    w->btnOk->click();
+    EXPECT_EQ(shownTexts(), QStringList{kObbligatori});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(setCount(), 0);
+    EXPECT_EQ(w->IdTreno(), -1);
+    EXPECT_EQ(w->dtDettaglioGomme->state(), db::DataSetState::Insert);
+
+    // Printing and the procedures validate first as well: nothing happens.
+    rovenzia::Dialogs::reset();
+    rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
+    w->btnSpostaUsato->setEnabled(true);
+    w->btnSpostaUsato->click();
+    EXPECT_EQ(shownTexts().last(), kObbligatori);
+    EXPECT_EQ(setCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lookups, EditorRequired,
+                         ::testing::Values("cbLarghezza", "cbAltezza", "cbRaggio", "cbTipoGomme"));
+
+// ---- the key it gives back ----------------------------------------------------------------
+
+TEST_F(EditorTest, IdTrenoGivesTheDatabaseKeyAfterOkAndMinusOneAfterAnnulla)
+{
+    const int existing = mounted(u"AB123CD"_s, u"EST"_s);
+
+    auto cancelled = newSet(u"AB123CD"_s, u"INV"_s, true);
+    cancelled->show();
+    cancelled->btnAnnulla->click();
+    EXPECT_EQ(cancelled->IdTreno(), -1);
+    EXPECT_EQ(cancelled->result(), QDialog::Rejected);
+    EXPECT_FALSE(cancelled->isVisible());
+    EXPECT_EQ(setCount(), 1);
+
+    auto saved = newSet(u"AB123CD"_s, u"INV"_s, true);
+    saved->show();
+    saved->btnOk->click();
+    const int key = saved->IdTreno();
+    EXPECT_GT(key, existing);
+    EXPECT_EQ(saved->result(), QDialog::Accepted);
+    EXPECT_EQ(saved->DBEdit1->text(), QString::number(key));
+    // Committed: another workstation sees the new set under that key.
+    EXPECT_EQ(committed(u"select TARGA || '/' || FLG_STOCK || FLG_MONTATE || '/' || COD_TIPO_GOMME from GOMME"
+                        " where ID_TRENO_GOMMA = :id"_s,
+                        {{u"id"_s, key}})
+                  .toString(),
+              u"AB123CD/SN/INV"_s);
+
+    auto reopened = std::make_unique<TfrmDettaglioTrenoGomme>();
+    reopened->CaricaTreno(existing);
+    reopened->show();
+    reopened->btnOk->click();
+    EXPECT_EQ(reopened->IdTreno(), existing);
+}
+
+TEST_F(EditorTest, NewSetTakesThePresetsAndTheFlagsOfItsMode)
+{
+    for (bool stock : {false, true}) {
+        auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+        w->ImpostaTarga(u"AB123CD"_s);
+        w->ImpostaLarghezza(u"225"_s);
+        w->ImpostaAltezza(u"45"_s);
+        w->ImpostaRaggio(u"17"_s);
+        w->ImpostaCategoria(u"91V"_s);
+        w->ImpostaTipoGomme(u""_s); // empty: not applied
+        w->ImpostaModoStock(stock);
+        w->CaricaTreno(-1);
+        EXPECT_EQ(w->teTarga->text(), u"AB123CD"_s);
+        EXPECT_EQ(w->cbLarghezza->currentData().toString(), u"225"_s);
+        EXPECT_EQ(w->cbAltezza->currentData().toString(), u"45"_s);
+        EXPECT_EQ(w->cbRaggio->currentData().toString(), u"17"_s);
+        EXPECT_EQ(w->cbCategoria->currentData().toString(), u"91V"_s);
+        EXPECT_TRUE(w->cbTipoGomme->currentData().isNull());
+        EXPECT_EQ(w->chkStock->isChecked(), stock);
+        EXPECT_EQ(w->chkMontate->isChecked(), !stock);
+        EXPECT_EQ(w->teUbicazione->isEnabled(), stock);
+        EXPECT_EQ(w->teUbicazione2->isEnabled(), stock);
+        EXPECT_EQ(w->cbKitSoloGomme->isEnabled(), stock);
+        EXPECT_FALSE(w->btnSpostaUsato->isEnabled());
+        EXPECT_FALSE(w->btnSmaltimento->isEnabled());
+        EXPECT_FALSE(w->btnStampa->isEnabled());
+    }
+    // An existing set follows its own flag, whatever mode the caller set.
+    const int key = mounted(u"AB123CD"_s, u"EST"_s);
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    w->ImpostaModoStock(true);
+    w->CaricaTreno(key);
+    EXPECT_FALSE(w->teUbicazione->isEnabled());
+    EXPECT_TRUE(w->btnStampa->isEnabled());
+    EXPECT_TRUE(w->rbKit->isChecked());
+}
+
+// ---- pending edits ------------------------------------------------------------------------
+
+TEST_F(EditorTest, ClosingWithAPendingEditAsks)
+{
+    const int key = mounted(u"AB123CD"_s, u"EST"_s);
+    struct Case
+    {
+        QMessageBox::StandardButton answer;
+        bool staysOpen;
+        double stored;
+    };
+    for (const Case &c : {Case{QMessageBox::Cancel, true, 6.5}, Case{QMessageBox::No, false, 6.5},
+                          Case{QMessageBox::Yes, false, 8.0}}) {
+        rovenzia::Dialogs::reset();
+        auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+        w->CaricaTreno(key);
+        w->show();
+        w->battPostDX->setValue(8.0);
+        rovenzia::Dialogs::queueAnswer(c.answer);
+        w->close();
+        ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+        EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].text, u"Ci sono modifiche in sospeso. Salvare?"_s);
+        EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].caption, u"Rovenzia"_s);
+        EXPECT_EQ(w->isVisible(), c.staysOpen);
+        EXPECT_DOUBLE_EQ(committed(u"select BATTI_DX_POST from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}})
+                             .toDouble(),
+                         c.stored);
+    }
+
+    // Yes with a save that the checks refuse keeps the window open.
+    mounted(u"ZZ999ZZ"_s, u"EST"_s);
+    rovenzia::Dialogs::reset();
+    auto w = newSet(u"ZZ999ZZ"_s, u"INV"_s, false); // a second mounted set
+    w->show();
+    rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
+    w->close();
+    EXPECT_EQ(shownTexts(), (QStringList{u"Ci sono modifiche in sospeso. Salvare?"_s, kStessoStato}));
+    EXPECT_TRUE(w->isVisible());
+
+    // Without a pending edit nothing is asked.
+    rovenzia::Dialogs::reset();
+    auto plain = std::make_unique<TfrmDettaglioTrenoGomme>();
+    plain->CaricaTreno(key);
+    plain->show();
+    plain->close();
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_FALSE(plain->isVisible());
+}
+
+// ---- depths ---------------------------------------------------------------------------------
+
+TEST_F(EditorTest, DepthsStepByHalvesAndShowRedBelowThreeByTheExactValue)
+{
+    Set s;
+    s.targa = u"AB123CD"_s;
+    s.tipo = u"EST"_s;
+    s.montate = u"S"_s;
+    s.depth = 2.96; // shown rounded as 3,0 but still below 3
+    const int key = addSet(s);
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    w->CaricaTreno(key);
+    EXPECT_EQ(w->battAntSX->singleStep(), 0.5);
+    EXPECT_EQ(w->battAntSX->minimum(), 0.0);
+    EXPECT_EQ(w->battAntSX->maximum(), 9.0);
+    EXPECT_EQ(textColour(w->battAntSX), QColor(Qt::red));
+
+    w->show();
+    for (double value : {2.9, 3.0, 0.0, 9.0}) {
+        w->battPostSX->setFocus();
+        w->battPostSX->setValue(value);
+        w->battAntDX->setFocus(); // leaving the control colours it
+        QApplication::processEvents();
+        EXPECT_EQ(textColour(w->battPostSX) == QColor(Qt::red), value < 3.0) << value;
+    }
+
+    // The car picture copies the front-left depth; colours stay until left.
+    w->battAntSX->setValue(7.5);
+    w->battPostDX->setFocus();
+    QApplication::processEvents();
+    w->battAntSX->setFocus();
+    QApplication::processEvents();
+    const QColor rearRightBefore = textColour(w->battPostDX);
+    QTest::mouseDClick(w->imgAutoTop, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(w->battAntDX->value(), 7.5);
+    EXPECT_DOUBLE_EQ(w->battPostSX->value(), 7.5);
+    EXPECT_DOUBLE_EQ(w->battPostDX->value(), 7.5);
+    EXPECT_EQ(textColour(w->battPostDX), rearRightBefore);
+    w->btnOk->click();
+    for (const char *column : {"BATTI_SX_ANT", "BATTI_DX_ANT", "BATTI_SX_POST", "BATTI_DX_POST"})
+        EXPECT_DOUBLE_EQ(committed(u"select %1 from GOMME where ID_TRENO_GOMMA = :id"_s.arg(QLatin1StringView(column)),
+                                   {{u"id"_s, key}})
+                             .toDouble(),
+                         7.5)
+            << column;
+}
+
+TEST_F(EditorTest, NewSetShowsItsEmptyDepthsInRed)
+{
+    auto w = newSet(u"AB123CD"_s, u"INV"_s, true);
+    for (QDoubleSpinBox *spin : {w->battAntSX, w->battAntDX, w->battPostSX, w->battPostDX}) {
+        EXPECT_EQ(spin->value(), 0.0);
+        EXPECT_EQ(textColour(spin), QColor(Qt::red));
+    }
+}
+
+// ---- notes ----------------------------------------------------------------------------------
+
+TEST_F(EditorTest, ANoteIsSavedWholeUpToTheColumnSizeAndMarked)
+{
+    const int key = stored(u"AB123CD"_s, u"INV"_s);
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    w->CaricaTreno(key);
+    w->show();
+    EXPECT_FALSE(w->lblNotePostSX->isVisible());
+
+    const QString longNote = QString(1990, u'à') + u"0123456789ABCDEFGHIJ"_s; // 2010 characters
+    ModalScript script;
+    script.then<TfrmNotePneumatico>([&](TfrmNotePneumatico &note) {
+        EXPECT_TRUE(note.btnAnnulla->isVisible());
+        EXPECT_FALSE(note.noteGomma->isReadOnly());
+        note.noteGomma->setFocus();
+        note.noteGomma->insertPlainText(longNote); // as a paste
+        EXPECT_EQ(note.noteGomma->toPlainText().size(), 2000);
+        note.btnOk->click();
+    });
+    w->btnNotePostSX->click();
+    ASSERT_EQ(script.done(), 1);
+    EXPECT_TRUE(w->dtDettaglioGomme->isEditing());
+    EXPECT_TRUE(w->lblNotePostSX->isVisible());
+    EXPECT_EQ(w->battPostSX->toolTip(), longNote.left(2000));
+    EXPECT_EQ(w->imgBattPOSTSX->toolTip(), longNote.left(2000));
+
+    w->btnOk->click();
+    EXPECT_EQ(committed(u"select NOTE_SX_POST from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}}).toString(),
+              longNote.left(2000));
+}
+
+TEST_F(EditorTest, NoteTypedThenCancelledLeavesTheFieldAsItWas)
+{
+    Set s;
+    s.targa = u"AB123CD"_s;
+    s.tipo = u"INV"_s;
+    s.stock = u"S"_s;
+    s.note = u"Taglio sul fianco"_s;
+    const int key = addSet(s);
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    w->CaricaTreno(key);
+    w->show();
+    EXPECT_TRUE(w->lblNotePostDX->isVisible());
+    EXPECT_EQ(w->battPostDX->toolTip(), u"Taglio sul fianco"_s);
+    for (bool titleBar : {false, true}) {
+        ModalScript script;
+        script.then<TfrmNotePneumatico>([&](TfrmNotePneumatico &note) {
+            EXPECT_EQ(note.noteGomma->toPlainText(), u"Taglio sul fianco"_s);
+            note.noteGomma->setPlainText(u"altro"_s);
+            if (titleBar)
+                note.close();
+            else
+                note.btnAnnulla->click();
+        });
+        w->btnNotePostDX->click();
+        ASSERT_EQ(script.done(), 1);
+        EXPECT_EQ(w->dtDettaglioGomme->fieldByName(u"NOTE_DX_POST"_s).asString(), u"Taglio sul fianco"_s);
+    }
+    w->btnAnnulla->click();
+    EXPECT_EQ(committed(u"select NOTE_DX_POST from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}}).toString(),
+              u"Taglio sul fianco"_s);
+}
+
+TEST_F(EditorTest, NoteWindowIsReadOnlyWithoutAutomaticEditing)
+{
+    Set s;
+    s.targa = u"AB123CD"_s;
+    s.tipo = u"INV"_s;
+    s.stock = u"S"_s;
+    s.note = u"Nota"_s;
+    const int key = addSet(s);
+    db::DataSet ds(config->IBDatabase);
+    ds.setSql(u"select * from GOMME where ID_TRENO_GOMMA = :id"_s);
+    ds.setParam(u"id"_s, key);
+    ds.open();
+    TfrmNotePneumatico note;
+    note.ApriNota(&ds, u"NOTE_DX_POST"_s, false);
+    note.show();
+    EXPECT_TRUE(note.noteGomma->isReadOnly());
+    EXPECT_FALSE(note.btnAnnulla->isVisible());
+    QTest::keyClicks(note.noteGomma, u"xyz"_s);
+    note.btnOk->click();
+    EXPECT_FALSE(ds.isEditing());
+    EXPECT_EQ(ds.fieldByName(u"NOTE_DX_POST"_s).asString(), u"Nota"_s);
+}
+
+// ---- labels of the ticked positions ---------------------------------------------------------
+
+TEST_F(EditorTest, LabelsOfTheTickedPositionsOnly)
+{
+    const QString templ = u"etichettaStock_ZPL.txt"_s;
+    if (!QFile::exists(TemplatesFolder() + templ))
+        GTEST_SKIP() << "no label template in the templates folder";
+    config->cbTemplate->addItem(templ);
+    config->cbTemplate->setCurrentText(templ);
+    config->chkStampaEtichetteA4->setChecked(false);
+    WriteSetting(u"DEBUG STAMPA"_s, u"1"_s);
+    const QString debugFile = DocumentsFolder() + u"debug_spool.txt"_s;
+    QDir().mkpath(DocumentsFolder());
+
+    const int key = stored(u"AB123CD"_s, u"INV"_s);
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    w->CaricaTreno(key);
+    w->show();
+    // Untick ANT_SX, ANT_DX, POST_SX: only POST_DX stays.
+    for (QLabel *tyre : {w->imgBattANTSX, w->imgBattANTDX, w->imgBattPOSTSX})
+        QTest::mouseClick(tyre, Qt::LeftButton);
+    EXPECT_FALSE(w->Selezione(0));
+    EXPECT_TRUE(w->Selezione(3));
+
+    rovenzia::Dialogs::queueAnswer(QMessageBox::No);
+    w->btnStampa->click();
+    EXPECT_EQ(shownTexts(), QStringList{u"Stampare le etichette delle gomme selezionate?"_s});
+    EXPECT_FALSE(QFile::exists(debugFile));
+
+    rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
+    w->btnStampa->click();
+    QFile f(debugFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray labels = f.readAll();
+    EXPECT_TRUE(labels.contains("AB123CD"));
+    EXPECT_TRUE(labels.contains("POST.")) << labels.constData();
+    EXPECT_FALSE(labels.contains("ANT.")) << labels.constData();
+    EXPECT_TRUE(w->isVisible());
+}
