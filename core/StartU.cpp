@@ -6,6 +6,7 @@
 #include "core/LoginU.h"
 #include "core/Pictures.h"
 #include "core/VersionText.h"
+#include "customers/AnagraficaRicU.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
@@ -131,6 +132,7 @@ void TfrmStart::wireModules()
     //   setModuleOpener(btnCRM, showModal<TfrmRichiami>);
     //   setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>);
     //   setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>);
+    setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>);
 }
 
 void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)
