@@ -1105,6 +1105,10 @@ bool TfrmConfig::CheckLogin(const QString &user, const QString &password)
 {
     if (user.isEmpty() || password.isEmpty())
         return false;
+    if (user.size() > 32) { // longer than any code in G_UTENTI: no such user
+        UserConnected = false;
+        return false;
+    }
     qryLogin->close();
     qryLogin->setParam(u"codUtente"_s, user);
     qryLogin->open();

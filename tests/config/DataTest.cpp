@@ -228,6 +228,7 @@ TEST_F(ConfigTest, UsersGridStoresAHashAndNeverShowsIt)
     }
     EXPECT_FALSE(w.CheckLogin(u"mario"_s, u"segreta"_s)); // codes compare with case
     EXPECT_FALSE(w.CheckLogin(u"MARIO"_s, QString()));
+    EXPECT_FALSE(w.CheckLogin(QString(40, u'M'), u"segreta"_s)); // longer than the column: refused, no error
     EXPECT_EQ(CurrentUser, u"MARIO"_s); // a refusal keeps the last user's code
 
     // A new password typed over the masked one replaces the hash; an empty entry keeps it.
