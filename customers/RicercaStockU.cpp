@@ -1,0 +1,357 @@
+#include "customers/RicercaStockU.h"
+
+#include "core/ConfigU.h"
+#include "core/cvUtils.h"
+#include "customers/DettaglioTrenoGommeU.h"
+#include "customers/LookupComboBox.h"
+#include "database/DataSet.h"
+#include "database/StoredProc.h"
+#include "database/widgets/DataSetGrid.h"
+#include "platform/widgets/Dialogs.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The tyre-set editor: -1 opens a new free stock set.
+bool openTyreSetEditor(QWidget *owner, int idTreno)
+{
+    TfrmDettaglioTrenoGomme editor(owner);
+    if (idTreno < 0)
+        editor.ImpostaModoStock(true);
+    editor.CaricaTreno(idTreno);
+    return editor.exec() == QDialog::Accepted;
+}
+
+TfrmRicercaStock::TyreSetEditor &tyreSetEditor()
+{
+    static TfrmRicercaStock::TyreSetEditor editor = openTyreSetEditor;
+    return editor;
+}
+
+template <class W>
+W *named(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+} // namespace
+
+void TfrmRicercaStock::setTyreSetEditor(TyreSetEditor editor)
+{
+    tyreSetEditor() = editor ? std::move(editor) : TyreSetEditor(openTyreSetEditor);
+}
+
+bool TfrmRicercaStock::EditaTreno(int idTreno)
+{
+    return tyreSetEditor()(this, idTreno);
+}
+
+TfrmRicercaStock::TfrmRicercaStock(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(u"frmRicercaStock"_s);
+    setWindowTitle(u"Rovenzia - Gestione Stock"_s);
+    setMinimumSize(1000, 600);
+
+    qryStock = new db::DataSet(frmConfig->IBDatabase, this);
+    qryStock->setObjectName(u"qryStock"_s);
+    qryStock->setSql(stock::StockBaseSql());
+    qryStock->setReadOnly(true);
+    spEliminaGomme = new db::StoredProc(frmConfig->IBDatabase, u"ELIMINA_GOMME"_s);
+    frDtsStock = std::make_unique<db::DataSetReportSource>(qryStock);
+
+    buildWindow();
+    FormCreate();
+
+    if (const QScreen *display = screen())
+        move(display->availableGeometry().center() - rect().center());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+TfrmRicercaStock::~TfrmRicercaStock()
+{
+    frxReportStock.setDataSource(u"frDtsStock"_s, nullptr);
+    delete spEliminaGomme;
+}
+
+void TfrmRicercaStock::buildWindow()
+{
+    gbParametri = named(new QGroupBox(u"Parametri di ricerca"_s, this), u"gbParametri"_s);
+    auto *filters = new QGridLayout;
+
+    auto label = [this](const QString &text) { return new QLabel(text, gbParametri); };
+    teCodiceCliente = named(new QLineEdit(gbParametri), u"teCodiceCliente"_s);
+    teRagioneSociale = named(new QLineEdit(gbParametri), u"teRagioneSociale"_s);
+    teTarga = named(new QLineEdit(gbParametri), u"teTarga"_s);
+    teUbiDa = named(new QLineEdit(gbParametri), u"teUbiDa"_s);
+    teUbiA = named(new QLineEdit(gbParametri), u"teUbiA"_s);
+
+    cbTipoGomme = named(new LookupComboBox(gbParametri), u"cbTipoGomme"_s);
+    cbTipoGomme->setLookup(frmConfig->dsTipiGomme, u"COD_TIPO_GOMME"_s,
+                           {{u"COD_TIPO_GOMME"_s, u"Codice"_s, 60}, {u"DESCRIZIONE"_s, u"Descrizione"_s, 110}},
+                           QSize(170, 250));
+    cbLarghezza = named(new LookupComboBox(gbParametri), u"cbLarghezza"_s);
+    cbLarghezza->setLookup(frmConfig->dsLarghezze, u"COD_LARGHEZZA"_s, {{u"VALORE"_s, u"Larghezza"_s, 80}},
+                           QSize(90, 250));
+    cbAltezza = named(new LookupComboBox(gbParametri), u"cbAltezza"_s);
+    cbAltezza->setLookup(frmConfig->dsAltezze, u"COD_ALTEZZA"_s, {{u"VALORE"_s, u"Spalla"_s, 80}}, QSize(90, 250));
+    cbRaggio = named(new LookupComboBox(gbParametri), u"cbRaggio"_s);
+    cbRaggio->setLookup(frmConfig->dsRaggio, u"COD_RAGGIO"_s, {{u"VALORE"_s, u"Raggio"_s, 80}}, QSize(90, 250));
+    for (LookupComboBox *box : {cbTipoGomme, cbLarghezza, cbAltezza, cbRaggio}) {
+        box->setMinimumWidth(box == cbTipoGomme ? 100 : 70);
+        connect(box, &QComboBox::currentIndexChanged, this, &TfrmRicercaStock::lookupChosen);
+    }
+
+    cbStockMontate = named(new QGroupBox(gbParametri), u"cbStockMontate"_s);
+    cbStockMontateButtons = new QButtonGroup(cbStockMontate);
+    auto *states = new QHBoxLayout(cbStockMontate);
+    const QStringList stateTexts{u"Tutte"_s, u"A stock"_s, u"Montate"_s};
+    for (int i = 0; i < stateTexts.size(); ++i) {
+        auto *radio = new QRadioButton(stateTexts[i], cbStockMontate);
+        radio->setObjectName(u"cbStockMontate%1"_s.arg(i));
+        cbStockMontateButtons->addButton(radio, i);
+        states->addWidget(radio);
+    }
+    cbStockMontateButtons->button(0)->setChecked(true);
+
+    filters->addWidget(label(u"Codice cliente:"_s), 0, 0);
+    filters->addWidget(teCodiceCliente, 0, 1);
+    filters->addWidget(label(u"Rag. sociale:"_s), 0, 2);
+    filters->addWidget(teRagioneSociale, 0, 3, 1, 3);
+    filters->addWidget(label(u"Targa:"_s), 0, 6);
+    filters->addWidget(teTarga, 0, 7);
+    filters->addWidget(label(u"Tipo:"_s), 0, 8);
+    filters->addWidget(cbTipoGomme, 0, 9);
+
+    filters->addWidget(label(u"Ubicazione da:"_s), 1, 0);
+    filters->addWidget(teUbiDa, 1, 1);
+    filters->addWidget(label(u"a:"_s), 1, 2);
+    filters->addWidget(teUbiA, 1, 3);
+    auto *sizes = new QHBoxLayout;
+    sizes->addWidget(label(u"Misura"_s));
+    sizes->addWidget(cbLarghezza);
+    sizes->addWidget(label(u" / "_s));
+    sizes->addWidget(cbAltezza);
+    sizes->addWidget(label(u"R"_s));
+    sizes->addWidget(cbRaggio);
+    sizes->addStretch();
+    filters->addLayout(sizes, 1, 4, 1, 4);
+    filters->addWidget(cbStockMontate, 1, 8, 1, 2);
+
+    btnCerca = named(new QPushButton(u"Ricerca"_s, gbParametri), u"btnCerca"_s);
+    btnReset = named(new QPushButton(u"Reset"_s, gbParametri), u"btnReset"_s);
+    btnModifica = named(new QPushButton(u"Modifica"_s, gbParametri), u"btnModifica"_s);
+    btnNuovo = named(new QPushButton(u"Nuovo treno"_s, gbParametri), u"btnNuovo"_s);
+    btnElimina = named(new QPushButton(u"Elimina"_s, gbParametri), u"btnElimina"_s);
+    btnStampa = named(new QPushButton(u"Stampa"_s, gbParametri), u"btnStampa"_s);
+    cxButton1 = named(new QPushButton(u"Chiudi"_s, gbParametri), u"cxButton1"_s);
+    for (QPushButton *b : {btnReset, btnModifica, btnNuovo, btnElimina, btnStampa, cxButton1})
+        b->setAutoDefault(false);
+    btnCerca->setDefault(true); // Enter searches
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(btnCerca, 0, 0);
+    buttons->addWidget(btnReset, 1, 0);
+    buttons->addWidget(btnModifica, 0, 1);
+    buttons->addWidget(btnNuovo, 1, 1);
+    buttons->addWidget(btnElimina, 0, 2);
+    buttons->addWidget(btnStampa, 1, 2);
+    buttons->addWidget(cxButton1, 0, 3);
+
+    auto *top = new QHBoxLayout(gbParametri);
+    top->addLayout(filters, 1);
+    top->addSpacing(12);
+    top->addLayout(buttons);
+
+    AdvgridStock = named(new db::DataSetGrid(qryStock, this), u"AdvgridStock"_s);
+    db::DataSetModel *model = AdvgridStock->dataModel();
+    model->addColumn(u"TARGA"_s, u"Targa"_s);
+    model->addColumn(u"CLIENTE"_s, u"Cliente"_s);
+    model->addColumn(u"MARCA"_s, u"Marca"_s);
+    model->addColumn(u"COD_LARGHEZZA"_s, u"Largh."_s);
+    model->addColumn(u"COD_ALTEZZA"_s, u"Spalla"_s);
+    model->addColumn(u"COD_RAGGIO"_s, u"R"_s);
+    model->addColumn(u"CATEGORIA"_s, u"Categoria"_s);
+    model->addColumn(u"COD_TIPO_GOMME"_s, u"Tipo"_s);
+    model->addCheckColumn(u"FLG_COMPLETE"_s, u"Kit"_s);
+    model->addCheckColumn(u"FLG_STOCK"_s, u"Stock"_s);
+    model->addCheckColumn(u"FLG_MONTATE"_s, u"Montate"_s);
+    model->addColumn(u"NUOVO_USATO"_s, u"Nuove/Usate"_s).alignment = Qt::AlignCenter;
+    // The two dates show the day only.
+    const auto dateOnly = [](const QVariant &v) {
+        return v.isNull() ? QString() : v.toDateTime().date().toString(u"dd/MM/yyyy"_s);
+    };
+    model->addColumn(u"DATA_USATO"_s, u"Data usato"_s).format = dateOnly;
+    model->addColumn(u"UBICAZIONE"_s, u"Ubicazione"_s);
+    model->addColumn(u"UBICAZIONE_2"_s, u"Ubi. 2"_s);
+    model->addColumn(u"DATA_SMALTIMENTO"_s, u"Data smalt."_s).format = dateOnly;
+    AdvgridStock->setColumnWidths({90, 200, 110, 55, 55, 45, 110, 50, 40, 45, 60, 85, 85, 85, 85, 85});
+    AdvgridStock->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    AdvgridStock->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(gbParametri);
+    layout->addWidget(AdvgridStock, 1);
+
+    connect(btnCerca, &QPushButton::clicked, this, &TfrmRicercaStock::btnCercaClick);
+    connect(btnReset, &QPushButton::clicked, this, &TfrmRicercaStock::btnResetClick);
+    connect(btnNuovo, &QPushButton::clicked, this, &TfrmRicercaStock::btnNuovoClick);
+    connect(btnModifica, &QPushButton::clicked, this, &TfrmRicercaStock::AdvgridStockDblClick);
+    connect(AdvgridStock, &QAbstractItemView::doubleClicked, this, &TfrmRicercaStock::AdvgridStockDblClick);
+    connect(btnElimina, &QPushButton::clicked, this, &TfrmRicercaStock::btnEliminaClick);
+    connect(btnStampa, &QPushButton::clicked, this, &TfrmRicercaStock::btnStampaClick);
+    connect(cxButton1, &QPushButton::clicked, this, &TfrmRicercaStock::cxButton1Click);
+}
+
+void TfrmRicercaStock::FormCreate()
+{
+    cdsLookup = {};
+    m_baseSql = stock::StockBaseSql();
+    qryStock->setSql(m_baseSql);
+    qryStock->clearParams();
+    qryStock->open();
+}
+
+void TfrmRicercaStock::lookupChosen()
+{
+    cdsLookup.COD_TIPO_GOMME = cbTipoGomme->key();
+    cdsLookup.COD_LARGHEZZA = cbLarghezza->key();
+    cdsLookup.COD_ALTEZZA = cbAltezza->key();
+    cdsLookup.COD_RAGGIO = cbRaggio->key();
+}
+
+stock::StockFilter TfrmRicercaStock::CurrentFilter() const
+{
+    stock::StockFilter f;
+    f.codiceCliente = teCodiceCliente->text();
+    f.targa = teTarga->text();
+    f.ragioneSociale = teRagioneSociale->text();
+    // A lookup filter counts when its box shows a choice; it filters by the
+    // chosen code, which for a size may differ from the value shown.
+    if (cbTipoGomme->currentIndex() >= 0)
+        f.codTipoGomme = cdsLookup.COD_TIPO_GOMME;
+    f.ubiDa = teUbiDa->text();
+    f.ubiA = teUbiA->text();
+    if (cbLarghezza->currentIndex() >= 0)
+        f.codLarghezza = cdsLookup.COD_LARGHEZZA;
+    if (cbAltezza->currentIndex() >= 0)
+        f.codAltezza = cdsLookup.COD_ALTEZZA;
+    if (cbRaggio->currentIndex() >= 0)
+        f.codRaggio = cdsLookup.COD_RAGGIO;
+    switch (cbStockMontateButtons->checkedId()) {
+    case 1:
+        f.state = stock::StockFilter::State::AStock;
+        break;
+    case 2:
+        f.state = stock::StockFilter::State::Montate;
+        break;
+    default:
+        f.state = stock::StockFilter::State::Tutte;
+        break;
+    }
+    return f;
+}
+
+void TfrmRicercaStock::btnCercaClick()
+{
+    qryStock->close();
+    const stock::StockSql query = stock::stockSearchSql(CurrentFilter());
+    qryStock->setSql(query.sql);
+    qryStock->clearParams();
+    for (auto it = query.params.cbegin(); it != query.params.cend(); ++it)
+        qryStock->setParam(it.key(), it.value());
+    qryStock->open();
+}
+
+void TfrmRicercaStock::btnResetClick()
+{
+    for (QLineEdit *edit : {teCodiceCliente, teRagioneSociale, teTarga, teUbiDa, teUbiA})
+        edit->clear();
+    for (LookupComboBox *box : {cbTipoGomme, cbLarghezza, cbAltezza, cbRaggio})
+        box->clearChoice();
+    cbStockMontateButtons->button(0)->setChecked(true);
+    cdsLookup = {};
+}
+
+void TfrmRicercaStock::btnNuovoClick()
+{
+    EditaTreno(-1);
+    // Whatever the editor's outcome: a set may have been saved before it closed.
+    RefreshDataSet(*qryStock);
+}
+
+void TfrmRicercaStock::AdvgridStockDblClick()
+{
+    if (!qryStock->isActive() || qryStock->recNo() < 0)
+        return;
+    const int idTreno = qryStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
+    if (idTreno <= 0)
+        return;
+    if (EditaTreno(idTreno))
+        RefreshDataSet(*qryStock);
+}
+
+void TfrmRicercaStock::btnEliminaClick()
+{
+    if (!qryStock->isActive() || qryStock->isEmpty() || qryStock->recNo() < 0)
+        return;
+    if (rovenzia::Dialogs::question(u"Si vuole eliminare il treno gomme selezionato (inclusi eventuali movimenti)?"_s,
+                                    u"Rovenzia"_s, QMessageBox::Warning, this)
+        != QMessageBox::Yes)
+        return;
+    spEliminaGomme->setParam(u"IDTRENO"_s, qryStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger());
+    spEliminaGomme->execProc();
+    RefreshDataSet(*qryStock);
+}
+
+void TfrmRicercaStock::btnStampaClick()
+{
+    // Read afresh at every print; a missing file leaves an empty report. The
+    // preview prepares the report anew, reading the list as it stands.
+    frxReportStock.clear();
+    frxReportStock.loadFromFile(TemplatesFolder() + u"report.fr3"_s);
+    frxReportStock.setDataSource(u"frDtsStock"_s, frDtsStock.get());
+    frxReportStock.showPreview(this);
+}
+
+void TfrmRicercaStock::cxButton1Click()
+{
+    accept();
+}
+
+void TfrmRicercaStock::keyPressEvent(QKeyEvent *event)
+{
+    // Esc resets the filters instead of closing the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnResetClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfrmRicercaStock::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on the list searches too, as everywhere in the window.
+    if (watched == AdvgridStock && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            btnCerca->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,153 @@
+#include "customers/StockQuery.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace stock {
+
+QString StockBaseSql()
+{
+    static const QStringList lines = {
+        u"select"_s,
+        u"  G.ID_TRENO_GOMMA,"_s,
+        u"  C.CODICE_CLIENTE,"_s,
+        u"  G.COD_RAGGIO,"_s,
+        u"  G.COD_LARGHEZZA,"_s,
+        u"  G.COD_MARCA,"_s,
+        u"  M.DESCRIZIONE MARCA,"_s,
+        u"  G.COD_TIPO_GOMME,"_s,
+        u"  G.COD_ALTEZZA,"_s,
+        u"  G.TARGA,"_s,
+        u"  G.COD_CATEGORIA,"_s,
+        u"  A.DESCRIZIONE CATEGORIA,"_s,
+        u"  G.RINFORZATO,"_s,
+        u"  G.FLG_COMPLETE,"_s,
+        u"  C.EMAIL,"_s,
+        u"  C.CELLULARE,"_s,
+        u"  G.BATTI_SX_ANT,"_s,
+        u"  G.BATTI_SX_POST,"_s,
+        u"  G.BATTI_DX_ANT,"_s,
+        u"  G.BATTI_DX_POST,"_s,
+        u"  G.FLG_STOCK,"_s,
+        u"  G.FLG_MONTATE,"_s,
+        u"  G.UBICAZIONE,"_s,
+        u"  G.UBICAZIONE_2,"_s,
+        u"  G.DATA_SMALTIMENTO,"_s,
+        u"  G.DATA_USATO,"_s,
+        u"  case when G.DATA_USATO is not null then 'U' else"_s,
+        u"         (case when G.TARGA is null then 'N' else '' end) end as NUOVO_USATO,"_s,
+        u"       C.RAGIONE_SOCIALE || COALESCE(' '||NOME, '') as CLIENTE"_s,
+        u"  from GOMME G"_s,
+        u" left outer join VEICOLI V on(V.TARGA = G.TARGA)"_s,
+        u" left outer join CLIENTI C on(C.CODICE_CLIENTE = V.CODICE_CLIENTE)"_s,
+        u" left outer join MARCHE M on(M.COD_MARCA = G.COD_MARCA)"_s,
+        u" left outer join CATEGORIA A on(A.COD_CATEGORIA = G.COD_CATEGORIA)"_s,
+        u" where (1=1)"_s,
+        QString(),
+    };
+    return lines.join(u'\n');
+}
+
+QString upperAscii(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return out;
+}
+
+namespace {
+
+// A typed text may be longer than the column it is compared with: the
+// parameter gets a width of its own, so a long text finds nothing instead
+// of failing on truncation.
+QString textParam(const char *name)
+{
+    return u"cast(:%1 as varchar(8191))"_s.arg(QLatin1StringView(name));
+}
+
+void addLine(StockSql &query, const QString &line)
+{
+    if (!query.sql.isEmpty() && !query.sql.endsWith(u'\n'))
+        query.sql += u'\n';
+    query.sql += line + u'\n';
+}
+
+// One location column against the range; the parameters are shared by both columns.
+QString locationCondition(const QString &column, const StockFilter &f, LocationBounds bounds)
+{
+    if (!f.ubiDa.isEmpty() && !f.ubiA.isEmpty())
+        return u"(UPPER(%1) between %2 and %3)"_s.arg(column, textParam("UBI_DA"), textParam("UBI_A"));
+    const bool strict = bounds == LocationBounds::Strict;
+    if (!f.ubiDa.isEmpty())
+        return u"(UPPER(%1) %2 %3)"_s.arg(column, strict ? u">"_s : u">="_s, textParam("UBI_DA"));
+    return u"(UPPER(%1) %2 %3)"_s.arg(column, strict ? u"<"_s : u"<="_s, textParam("UBI_A"));
+}
+
+} // namespace
+
+void appendStockFilters(StockSql &query, const StockFilter &f, LocationBounds bounds)
+{
+    if (!f.codiceCliente.isEmpty()) {
+        addLine(query, u"   and (C.CODICE_CLIENTE = %1)"_s.arg(textParam("CODICE_CLIENTE")));
+        query.params.insert(u"CODICE_CLIENTE"_s, upperAscii(f.codiceCliente));
+    }
+    // LIKE patterns are bound too, the "%" added to the value, so "%" and "_"
+    // typed by the user keep their pattern meaning and quotes need nothing.
+    if (!f.targa.isEmpty()) {
+        addLine(query, u"   and (UPPER(V.TARGA) like %1)"_s.arg(textParam("TARGA")));
+        query.params.insert(u"TARGA"_s, upperAscii(f.targa) + u'%');
+    }
+    if (!f.ragioneSociale.isEmpty()) {
+        addLine(query, u"   and (UPPER(C.RAGIONE_SOCIALE) like %1)"_s.arg(textParam("RAGIONE_SOCIALE")));
+        query.params.insert(u"RAGIONE_SOCIALE"_s, upperAscii(f.ragioneSociale) + u'%');
+    }
+    if (!f.codTipoGomme.isEmpty()) {
+        addLine(query, u"   and (UPPER(G.COD_TIPO_GOMME) = %1)"_s.arg(textParam("COD_TIPO_GOMME")));
+        query.params.insert(u"COD_TIPO_GOMME"_s, upperAscii(f.codTipoGomme));
+    }
+    if (!f.ubiDa.isEmpty() || !f.ubiA.isEmpty()) {
+        // Either of the set's two locations may match.
+        addLine(query, u"   and (%1 or "_s.arg(locationCondition(u"G.UBICAZIONE"_s, f, bounds)));
+        addLine(query, u"        %1)"_s.arg(locationCondition(u"G.UBICAZIONE_2"_s, f, bounds)));
+        if (!f.ubiDa.isEmpty())
+            query.params.insert(u"UBI_DA"_s, upperAscii(f.ubiDa));
+        if (!f.ubiA.isEmpty())
+            query.params.insert(u"UBI_A"_s, upperAscii(f.ubiA));
+    }
+    // The sizes compare the chosen code with the code column.
+    if (!f.codLarghezza.isEmpty()) {
+        addLine(query, u"   and (UPPER(G.COD_LARGHEZZA) = %1)"_s.arg(textParam("COD_LARGHEZZA")));
+        query.params.insert(u"COD_LARGHEZZA"_s, upperAscii(f.codLarghezza));
+    }
+    if (!f.codAltezza.isEmpty()) {
+        addLine(query, u"   and (UPPER(G.COD_ALTEZZA) = %1)"_s.arg(textParam("COD_ALTEZZA")));
+        query.params.insert(u"COD_ALTEZZA"_s, upperAscii(f.codAltezza));
+    }
+    if (!f.codRaggio.isEmpty()) {
+        addLine(query, u"   and (UPPER(G.COD_RAGGIO) = %1)"_s.arg(textParam("COD_RAGGIO")));
+        query.params.insert(u"COD_RAGGIO"_s, upperAscii(f.codRaggio));
+    }
+    switch (f.state) {
+    case StockFilter::State::AStock:
+        addLine(query, u"   and (UPPER(G.FLG_STOCK) = 'S')"_s);
+        break;
+    case StockFilter::State::Montate:
+        addLine(query, u"   and (UPPER(G.FLG_MONTATE) = 'S')"_s);
+        break;
+    case StockFilter::State::Tutte:
+        break;
+    }
+}
+
+StockSql stockSearchSql(const StockFilter &filter)
+{
+    StockSql query{StockBaseSql(), {}};
+    appendStockFilters(query, filter, LocationBounds::Strict);
+    addLine(query, u" order by C.RAGIONE_SOCIALE"_s);
+    return query;
+}
+
+} // namespace stock

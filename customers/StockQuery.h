@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+// The stock query: every tyre set with its vehicle, customer, brand and
+// category. The stock list and the recall search both start from it and add
+// one "   and (...)" line per filled filter; every value typed by the user is
+// a bound parameter, never text in the SQL.
+namespace stock {
+
+// The SELECT as the stock window keeps it: ends with "where (1=1)" and an
+// empty line, without ORDER BY.
+QString StockBaseSql();
+
+// The filters both searches share. Texts are taken as typed (a text of
+// blanks counts as filled); the lookup filters hold the chosen code, empty
+// for no choice.
+struct StockFilter
+{
+    enum class State { Tutte, AStock, Montate };
+
+    QString codiceCliente;  // exact
+    QString targa;          // prefix of the vehicle's plate
+    QString ragioneSociale; // prefix of the customer's company name
+    QString codTipoGomme;
+    QString ubiDa, ubiA;    // depot location range on either location
+    QString codLarghezza, codAltezza, codRaggio;
+    State state = State::Tutte;
+};
+
+// The stock list excludes a one-sided location bound itself; the recall
+// search includes it. "Between" always includes both ends.
+enum class LocationBounds { Strict, Inclusive };
+
+// SQL text and the values of its parameters.
+struct StockSql
+{
+    QString sql;
+    QVariantMap params;
+};
+
+// Appends the filter lines to `query`, in the fixed order, with their
+// parameters.
+void appendStockFilters(StockSql &query, const StockFilter &filter, LocationBounds bounds);
+
+// The stock list's search: base text, filters with strict one-sided location
+// bounds, ordered by company name.
+StockSql stockSearchSql(const StockFilter &filter);
+
+// Letters a to z as A to Z, every other character unchanged.
+QString upperAscii(const QString &text);
+
+} // namespace stock

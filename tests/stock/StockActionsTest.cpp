@@ -1,0 +1,91 @@
+#include "StockFixture.h"
+
+#include "database/widgets/DataSetGrid.h"
+
+#include <QPushButton>
+
+using rovenzia::Dialogs;
+
+namespace {
+const QString kQuestion = u"Si vuole eliminare il treno gomme selezionato (inclusi eventuali movimenti)?"_s;
+}
+
+TEST_F(StockTest, DeleteAsksAndRemovesTheSetWithItsMovements)
+{
+    insertFixture();
+    testDb.exec(u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO) values (2, 'AB123CD', '2024-4-1')"_s);
+    TfrmRicercaStock &w = openWindow();
+    ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 2));
+    const int row = w.qryStock->recNo();
+
+    Dialogs::queueAnswer(QMessageBox::No);
+    w.btnElimina->click();
+    ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+    EXPECT_EQ(Dialogs::shownMessages()[0].text, kQuestion);
+    EXPECT_EQ(Dialogs::shownMessages()[0].caption, u"Rovenzia"_s);
+    EXPECT_EQ(testDb.value(u"select count(*) from GOMME where ID_TRENO_GOMMA = 2"_s).toInt(), 1);
+
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    w.btnElimina->click();
+    EXPECT_EQ(testDb.value(u"select count(*) from GOMME where ID_TRENO_GOMMA = 2"_s).toInt(), 0);
+    EXPECT_EQ(testDb.value(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = 2"_s).toInt(), 0);
+    EXPECT_EQ(testDb.value(u"select count(*) from GOMME"_s).toInt(), 6);
+    // The list is reread and stays at the same position.
+    EXPECT_EQ(listedIds(*w.qryStock), (std::vector<int>{1, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(w.qryStock->recNo(), row);
+    // Another connection sees the delete: nothing is left pending.
+    auto other = testDb.secondConnection();
+    EXPECT_EQ(other->selectValue(u"select count(*) from GOMME"_s).toInt(), 6);
+}
+
+TEST_F(StockTest, DeleteOnAnEmptyListAsksNothing)
+{
+    TfrmRicercaStock &w = openWindow();
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    w.btnElimina->click();
+    EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+TEST_F(StockTest, EditRefreshesOnlyAfterOkAndNewAlwaysRefreshes)
+{
+    insertFixture();
+    TfrmRicercaStock &w = openWindow();
+    std::vector<int> opened;
+    bool answerOk = false;
+    // The editor stand-in changes the set in the database, as a save would.
+    TfrmRicercaStock::setTyreSetEditor([&](QWidget *, int id) {
+        opened.push_back(id);
+        testDb.exec(u"update GOMME set UBICAZIONE = 'Z99' where ID_TRENO_GOMMA = 3"_s);
+        if (id < 0)
+            testDb.exec(u"insert into GOMME (ID_TRENO_GOMMA, COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, "
+                        "FLG_STOCK, FLG_MONTATE) values (8, 'EST', 'L205', 'A55', 'R16', 'S', 'N')"_s);
+        return answerOk;
+    });
+    ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 3));
+    const int row = w.qryStock->recNo();
+    auto location = [&w] { return w.qryStock->fieldByName(u"UBICAZIONE"_s).asString(); };
+
+    w.btnModifica->click(); // closed without OK: list untouched
+    EXPECT_EQ(opened, std::vector<int>{3});
+    EXPECT_EQ(location(), u"B12"_s);
+
+    answerOk = true;
+    emit w.AdvgridStock->doubleClicked(w.AdvgridStock->model()->index(row, 0));
+    EXPECT_EQ(opened, (std::vector<int>{3, 3}));
+    EXPECT_EQ(w.qryStock->recNo(), row);
+    EXPECT_EQ(location(), u"Z99"_s);
+
+    answerOk = false;
+    w.btnNuovo->click(); // a new free stock set; reread whatever the outcome
+    EXPECT_EQ(opened.back(), -1);
+    EXPECT_EQ(listedIds(*w.qryStock).size(), 8u);
+}
+
+TEST_F(StockTest, EditOnAnEmptyListOpensNothing)
+{
+    TfrmRicercaStock &w = openWindow();
+    bool called = false;
+    TfrmRicercaStock::setTyreSetEditor([&](QWidget *, int) { return called = true; });
+    w.btnModifica->click();
+    EXPECT_FALSE(called);
+}

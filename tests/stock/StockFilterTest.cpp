@@ -1,0 +1,191 @@
+#include "StockFixture.h"
+
+#include "customers/LookupComboBox.h"
+#include "customers/StockQuery.h"
+
+#include <QAbstractItemModelTester>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+struct FilterCase
+{
+    const char *name;
+    QString codice, ragione, targa, tipo, ubiDa, ubiA, larghezza, altezza, raggio;
+    int state; // 0 Tutte, 1 A stock, 2 Montate
+    std::vector<int> expected;
+};
+
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StockFilterTest : public StockTest, public ::testing::WithParamInterface<FilterCase>
+{
+};
+
+const FilterCase kCases[] = {
+    {"none", {}, {}, {}, {}, {}, {}, {}, {}, {}, 0, {1, 2, 3, 4, 5, 6, 7}},
+    {"code_full", u"00001"_s, {}, {}, {}, {}, {}, {}, {}, {}, 0, {1, 2}},
+    {"code_needs_leading_zeros", u"1"_s, {}, {}, {}, {}, {}, {}, {}, {}, 0, {}},
+    {"code_prefix_is_not_enough", u"0000"_s, {}, {}, {}, {}, {}, {}, {}, {}, 0, {}},
+    {"plate_prefix_any_case", {}, {}, u"ab1"_s, {}, {}, {}, {}, {}, {}, 0, {1, 2}},
+    {"plate_prefix_both_vehicles", {}, {}, u"Ab"_s, {}, {}, {}, {}, {}, {}, 0, {1, 2, 3}},
+    {"plate_without_vehicle_never_matches", {}, {}, u"NOVEH"_s, {}, {}, {}, {}, {}, {}, 0, {}},
+    {"plate_underscore_is_a_wildcard", {}, {}, u"A_1"_s, {}, {}, {}, {}, {}, {}, 0, {1, 2}},
+    {"plate_with_percent", {}, {}, u"xy%5"_s, {}, {}, {}, {}, {}, {}, 0, {6}},
+    {"plate_with_apostrophe", {}, {}, u"qu'o"_s, {}, {}, {}, {}, {}, {}, 0, {7}},
+    {"name_prefix_any_case", {}, u"ross"_s, {}, {}, {}, {}, {}, {}, {}, 0, {1, 2, 3}},
+    {"name_is_a_prefix_not_a_substring", {}, u"MARIO"_s, {}, {}, {}, {}, {}, {}, {}, 0, {}},
+    {"name_with_apostrophe", {}, u"l'officina"_s, {}, {}, {}, {}, {}, {}, {}, 0, {6}},
+    {"name_with_sql_fragment", {}, u"x'); delete from gomme; --"_s, {}, {}, {}, {}, {}, {}, {}, 0, {7}},
+    {"name_always_true_fragment", {}, u"' or '1'='1"_s, {}, {}, {}, {}, {}, {}, {}, 0, {}},
+    {"plate_as_long_as_the_column", {}, {}, u"AB123CDEFGHIJKLMNOPQ"_s, {}, {}, {}, {}, {}, {}, 0, {}},
+    {"location_longer_than_the_column", {}, {}, {}, {}, u"A0123456789012345678901234"_s, {}, {}, {}, {}, 0, {2, 3, 4, 5, 6, 7}},
+    {"type", {}, {}, {}, u"INV"_s, {}, {}, {}, {}, {}, 0, {2, 3, 6}},
+    {"location_range_inclusive_either_location", {}, {}, {}, {}, u"b10"_s, u"B12"_s, {}, {}, {}, 0, {2, 3, 4, 5, 6}},
+    {"location_from_only_is_strict", {}, {}, {}, {}, u"B12"_s, {}, {}, {}, {}, 0, {3, 7}},
+    {"location_to_only_is_strict", {}, {}, {}, {}, {}, u"B10"_s, {}, {}, {}, 0, {4}},
+    {"location_with_apostrophe", {}, {}, {}, {}, u"d'1"_s, u"D'1"_s, {}, {}, {}, 0, {7}},
+    {"width_by_code", {}, {}, {}, {}, {}, {}, u"L205"_s, {}, {}, 0, {1, 2, 4}},
+    {"whole_size", {}, {}, {}, {}, {}, {}, u"L195"_s, u"A65"_s, u"R15"_s, 0, {3, 5}},
+    {"rim", {}, {}, {}, {}, {}, {}, {}, {}, u"R17"_s, 0, {6}},
+    {"stock_any_case", {}, {}, {}, {}, {}, {}, {}, {}, {}, 1, {2, 3, 4, 5, 7}},
+    {"mounted_any_case", {}, {}, {}, {}, {}, {}, {}, {}, {}, 2, {1, 6}},
+    {"type_and_stock", {}, {}, {}, u"INV"_s, {}, {}, {}, {}, {}, 1, {2, 3}},
+};
+
+} // namespace
+
+// Each case is typed into the window's boxes and searched with "Ricerca".
+TEST_P(StockFilterTest, SearchListsTheMatchingSets)
+{
+    const FilterCase &c = GetParam();
+    insertFixture();
+    TfrmRicercaStock &w = openWindow();
+    w.findChild<QLineEdit *>(u"teCodiceCliente"_s)->setText(c.codice);
+    w.findChild<QLineEdit *>(u"teRagioneSociale"_s)->setText(c.ragione);
+    w.findChild<QLineEdit *>(u"teTarga"_s)->setText(c.targa);
+    w.findChild<QLineEdit *>(u"teUbiDa"_s)->setText(c.ubiDa);
+    w.findChild<QLineEdit *>(u"teUbiA"_s)->setText(c.ubiA);
+    const std::pair<const char *, QString> lookups[] = {
+        {"cbTipoGomme", c.tipo}, {"cbLarghezza", c.larghezza}, {"cbAltezza", c.altezza}, {"cbRaggio", c.raggio}};
+    for (const auto &[name, code] : lookups) {
+        if (!code.isEmpty()) {
+            ASSERT_TRUE(w.findChild<LookupComboBox *>(QString::fromLatin1(name))->setKey(code)) << name;
+        }
+    }
+    w.cbStockMontateButtons->button(c.state)->click();
+
+    w.btnCerca->click();
+
+    EXPECT_EQ(listedIds(*w.qryStock), c.expected) << w.qryStock->sql().toStdString();
+    // Typed text never becomes SQL.
+    for (const QString &typed : {c.codice, c.ragione, c.targa, c.ubiDa, c.ubiA}) {
+        if (typed.size() >= 3) {
+            EXPECT_FALSE(w.qryStock->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
+        }
+    }
+    EXPECT_EQ(testDb.value(u"select count(*) from GOMME"_s).toInt(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StockFilterTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
+
+TEST_F(StockTest, OpensOnEverySetUnorderedAndSearchOrdersByCompanyName)
+{
+    insertFixture();
+    TfrmRicercaStock &w = openWindow();
+    QAbstractItemModelTester tester(w.AdvgridStock->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(w.windowTitle(), u"Rovenzia - Gestione Stock"_s);
+    EXPECT_FALSE(w.qryStock->sql().contains(u"order by"_s, Qt::CaseInsensitive));
+    EXPECT_EQ(listedIds(*w.qryStock).size(), 7u);
+    EXPECT_EQ(w.AdvgridStock->model()->columnCount(), 16);
+
+    w.btnCerca->click();
+    const QString sql = w.qryStock->sql();
+    EXPECT_TRUE(sql.endsWith(u" where (1=1)\n order by C.RAGIONE_SOCIALE\n"_s)) << sql.toStdString();
+    w.qryStock->fetchAll();
+    QStringList names;
+    for (int row = 0; row < w.qryStock->recordCount(); ++row)
+        if (const QVariant v = w.qryStock->valueAt(row, u"CLIENTE"_s); !v.isNull())
+            names << v.toString();
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names.size(), 5);
+    EXPECT_EQ(names, sorted);
+}
+
+TEST_F(StockTest, LocationFilterTakesTwoLinesOnTheSetsTwoLocations)
+{
+    stock::StockFilter f;
+    f.ubiDa = u"B1"_s;
+    f.ubiA = u"B9"_s;
+    stock::StockSql both{stock::StockBaseSql(), {}};
+    stock::appendStockFilters(both, f, stock::LocationBounds::Strict);
+    EXPECT_TRUE(both.sql.endsWith(u" where (1=1)\n"
+                                  "   and ((UPPER(G.UBICAZIONE) between cast(:UBI_DA as varchar(8191)) and "
+                                  "cast(:UBI_A as varchar(8191))) or \n"
+                                  "        (UPPER(G.UBICAZIONE_2) between cast(:UBI_DA as varchar(8191)) and "
+                                  "cast(:UBI_A as varchar(8191))))\n"_s))
+        << both.sql.toStdString();
+    f.ubiA.clear();
+    stock::StockSql strict{QString(), {}}, inclusive{QString(), {}};
+    stock::appendStockFilters(strict, f, stock::LocationBounds::Strict);
+    stock::appendStockFilters(inclusive, f, stock::LocationBounds::Inclusive);
+    EXPECT_TRUE(strict.sql.contains(u"(UPPER(G.UBICAZIONE_2) > cast(:UBI_DA as varchar(8191))))"_s)) << strict.sql.toStdString();
+    EXPECT_TRUE(inclusive.sql.contains(u"(UPPER(G.UBICAZIONE_2) >= cast(:UBI_DA as varchar(8191))))"_s)) << inclusive.sql.toStdString();
+    EXPECT_EQ(strict.params.value(u"UBI_DA"_s).toString(), u"B1"_s);
+}
+
+TEST_F(StockTest, UsedAndNewColumnAndCustomerName)
+{
+    insertFixture();
+    TfrmRicercaStock &w = openWindow();
+    db::DataSet &q = *w.qryStock;
+    q.fetchAll();
+    auto valueOf = [&q](int id, const QString &field) {
+        EXPECT_TRUE(q.locate(u"ID_TRENO_GOMMA"_s, id));
+        return q.fieldByName(field).value();
+    };
+    EXPECT_EQ(valueOf(6, u"NUOVO_USATO"_s).toString(), u"U"_s);
+    EXPECT_EQ(valueOf(4, u"NUOVO_USATO"_s).toString(), u"N"_s);
+    EXPECT_EQ(valueOf(1, u"NUOVO_USATO"_s).toString().trimmed(), QString());
+    EXPECT_EQ(valueOf(5, u"NUOVO_USATO"_s).toString().trimmed(), QString()); // plate without vehicle
+    EXPECT_EQ(valueOf(1, u"CLIENTE"_s).toString(), u"ROSSI MARIO SRL Mario"_s);
+    EXPECT_EQ(valueOf(6, u"CLIENTE"_s).toString(), u"L'OFFICINA"_s);
+    EXPECT_TRUE(valueOf(4, u"CLIENTE"_s).isNull());
+    EXPECT_TRUE(valueOf(5, u"CLIENTE"_s).isNull());
+    EXPECT_EQ(valueOf(2, u"MARCA"_s).toString(), u"Pirelli"_s);
+    EXPECT_EQ(valueOf(1, u"CATEGORIA"_s).toString(), u"Autovettura"_s);
+}
+
+TEST_F(StockTest, ResetEmptiesTheFiltersWithoutSearching)
+{
+    insertFixture();
+    TfrmRicercaStock &w = openWindow();
+    w.teTarga->setText(u"AB"_s);
+    ASSERT_TRUE(w.cbTipoGomme->setKey(u"INV"_s));
+    ASSERT_TRUE(w.cbLarghezza->setKey(u"L195"_s));
+    EXPECT_EQ(w.cbLarghezza->currentText(), u"195"_s); // shows the value, keeps the code
+    EXPECT_EQ(w.cdsLookup.COD_LARGHEZZA, u"L195"_s);
+    w.cbStockMontateButtons->button(2)->click();
+    w.btnCerca->click();
+    ASSERT_EQ(listedIds(*w.qryStock), std::vector<int>{});
+    const QString searched = w.qryStock->sql();
+
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &esc);
+
+    EXPECT_TRUE(w.teTarga->text().isEmpty());
+    EXPECT_EQ(w.cbTipoGomme->currentIndex(), -1);
+    EXPECT_EQ(w.cbLarghezza->currentText(), QString());
+    EXPECT_TRUE(w.cdsLookup.COD_LARGHEZZA.isEmpty());
+    EXPECT_EQ(w.cbStockMontateButtons->checkedId(), 0);
+    EXPECT_EQ(w.qryStock->sql(), searched); // not searched again
+    w.btnCerca->click();
+    EXPECT_EQ(listedIds(*w.qryStock).size(), 7u);
+}

@@ -1,0 +1,141 @@
+#include "StockFixture.h"
+
+#include "database/widgets/DataSetGrid.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QString runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const QString &pdf)
+{
+    const QString info = runTool(u"pdfinfo"_s, {pdf});
+    for (const QString &line : info.split(u'\n'))
+        if (line.startsWith(u"Pages:"_s))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QString pdfPageText(const QString &pdf, int page)
+{
+    return runTool(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf,
+                                    u"-"_s});
+}
+
+QString screenshotFolder()
+{
+    const QString folder = QStringLiteral(ROVENZIA_BINARY_DIR) + u"/screenshots"_s;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Presses "Stampa" and writes the report that the preview would show to a PDF.
+QString printToPdf(TfrmRicercaStock &w, const QString &pdf)
+{
+    bool previewed = false;
+    rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
+        previewed = report.exportToPdf(pdf);
+    });
+    w.btnStampa->click();
+    rovenzia::report::ReportEngine::setPreviewHook(nullptr);
+    return previewed ? pdf : QString();
+}
+
+} // namespace
+
+TEST_F(StockTest, ReportPrintsOneLinePerSetWithPageNumbersOfTheWholeList)
+{
+    constexpr int Sets = 450;
+    insertManySets(Sets);
+    TfrmRicercaStock &w = openWindow();
+    w.resize(1200, 700);
+    w.show();
+    // The first screen is shown without reading the whole list.
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.AdvgridStock->model()->rowCount() > 10; }, 5000));
+    EXPECT_LT(w.qryStock->recordCount(), Sets);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.path() + u"/stock.pdf"_s;
+    ASSERT_EQ(printToPdf(w, pdf), pdf);
+    EXPECT_EQ(w.qryStock->recordCount(), Sets); // printing reads every row
+
+    const int pages = pdfPages(pdf);
+    ASSERT_GT(pages, 1);
+    EXPECT_EQ(pages, w.frxReportStock.pageCount());
+    static const QRegularExpression plate(u"\\bP\\d{5}\\b"_s);
+    QSet<QString> plates;
+    int lines = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pdfPageText(pdf, page);
+        EXPECT_TRUE(text.contains(u"Rovenzia - Pag. %1 di %2"_s.arg(page).arg(pages))) << page;
+        EXPECT_EQ(text.contains(u"Situazione stock"_s), page == 1) << page;
+        EXPECT_TRUE(text.contains(u"Ubicazione"_s)) << page;
+        for (auto it = plate.globalMatch(text); it.hasNext(); ++lines)
+            plates.insert(it.next().captured());
+    }
+    EXPECT_EQ(lines, Sets);
+    EXPECT_EQ(plates.size(), Sets);
+}
+
+TEST_F(StockTest, ReportFollowsTheSearchAndTheHeaderSort)
+{
+    insertFixture();
+    TfrmRicercaStock &w = openWindow();
+    w.cbStockMontateButtons->button(1)->click(); // "A stock": sets 2, 3, 4, 5, 7
+    w.btnCerca->click();
+    w.AdvgridStock->dataModel()->sort(0, Qt::DescendingOrder); // by plate
+    QTemporaryDir dir;
+    const QString pdf = dir.path() + u"/stock.pdf"_s;
+    ASSERT_EQ(printToPdf(w, pdf), pdf);
+    const QString text = pdfPageText(pdf, 1);
+    EXPECT_TRUE(text.contains(u"Situazione stock"_s));
+    int last = -1;
+    for (const QString &p : {u"QU'OTE"_s, u"NOVEH1"_s, u"AB123CD"_s}) {
+        const int at = text.indexOf(p);
+        EXPECT_GT(at, last) << p.toStdString();
+        last = at;
+    }
+    static const QRegularExpression size(u"L205/A55 R R16 +PIR"_s);
+    EXPECT_TRUE(text.contains(size)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"XY%55"_s)); // mounted, not listed
+}
+
+TEST_F(StockTest, Screenshots)
+{
+    insertFixture();
+    insertManySets(60);
+    TfrmRicercaStock &w = openWindow();
+    w.resize(1280, 720);
+    w.show();
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.AdvgridStock->model()->rowCount() > 20; }, 5000));
+    ASSERT_TRUE(w.grab().save(screenshotFolder() + u"/stock-list.png"_s));
+
+    bool grabbed = false;
+    rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
+        rovenzia::report::ReportPreview preview(report, &w);
+        preview.resize(1280, 900);
+        preview.show();
+        QCoreApplication::processEvents();
+        grabbed = preview.grab().save(screenshotFolder() + u"/stock-report-preview.png"_s);
+    });
+    w.btnStampa->click();
+    rovenzia::report::ReportEngine::setPreviewHook(nullptr);
+    EXPECT_TRUE(grabbed);
+}
