@@ -56,8 +56,8 @@ class TfrmConfig : public QDialog
     std::unique_ptr<db::Database> m_ownDatabase; // when no connection was handed in
 
 public:
-    // `database` lets a caller hand in its own connection object (not owned);
-    // without one the window owns its connection.
+    // `database` lets a caller hand in its own connection object (not owned,
+    // but closed when the window goes); without one the window owns its connection.
     explicit TfrmConfig(QWidget *parent = nullptr, db::Database *database = nullptr);
     ~TfrmConfig() override;
 
