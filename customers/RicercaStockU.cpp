@@ -129,20 +129,27 @@ void TfrmRicercaStock::buildWindow()
     }
     cbStockMontateButtons->button(0)->setChecked(true);
 
+    // Three rows of filters, the buttons in two columns on the right.
+    teCodiceCliente->setMinimumWidth(90);
+    teRagioneSociale->setMinimumWidth(220);
+    teTarga->setMinimumWidth(90);
+    teUbiDa->setMinimumWidth(90);
+    teUbiA->setMinimumWidth(90);
     filters->addWidget(label(u"Codice cliente:"_s), 0, 0);
     filters->addWidget(teCodiceCliente, 0, 1);
     filters->addWidget(label(u"Rag. sociale:"_s), 0, 2);
-    filters->addWidget(teRagioneSociale, 0, 3, 1, 3);
-    filters->addWidget(label(u"Targa:"_s), 0, 6);
-    filters->addWidget(teTarga, 0, 7);
-    filters->addWidget(label(u"Tipo:"_s), 0, 8);
-    filters->addWidget(cbTipoGomme, 0, 9);
+    filters->addWidget(teRagioneSociale, 0, 3);
+    filters->addWidget(label(u"Targa:"_s), 0, 4);
+    filters->addWidget(teTarga, 0, 5);
+    filters->addWidget(label(u"Tipo:"_s), 0, 6);
+    filters->addWidget(cbTipoGomme, 0, 7);
 
     filters->addWidget(label(u"Ubicazione da:"_s), 1, 0);
     filters->addWidget(teUbiDa, 1, 1);
-    filters->addWidget(label(u"a:"_s), 1, 2);
-    filters->addWidget(teUbiA, 1, 3);
     auto *sizes = new QHBoxLayout;
+    sizes->addWidget(label(u"a:"_s));
+    sizes->addWidget(teUbiA);
+    sizes->addSpacing(16);
     sizes->addWidget(label(u"Misura"_s));
     sizes->addWidget(cbLarghezza);
     sizes->addWidget(label(u" / "_s));
@@ -150,8 +157,9 @@ void TfrmRicercaStock::buildWindow()
     sizes->addWidget(label(u"R"_s));
     sizes->addWidget(cbRaggio);
     sizes->addStretch();
-    filters->addLayout(sizes, 1, 4, 1, 4);
-    filters->addWidget(cbStockMontate, 1, 8, 1, 2);
+    filters->addLayout(sizes, 1, 2, 1, 6);
+    filters->addWidget(cbStockMontate, 2, 1, 1, 3, Qt::AlignLeft);
+    filters->setColumnStretch(3, 1);
 
     btnCerca = named(new QPushButton(u"Ricerca"_s, gbParametri), u"btnCerca"_s);
     btnReset = named(new QPushButton(u"Reset"_s, gbParametri), u"btnReset"_s);
@@ -165,16 +173,16 @@ void TfrmRicercaStock::buildWindow()
     btnCerca->setDefault(true); // Enter searches
     auto *buttons = new QGridLayout;
     buttons->addWidget(btnCerca, 0, 0);
-    buttons->addWidget(btnReset, 1, 0);
-    buttons->addWidget(btnModifica, 0, 1);
+    buttons->addWidget(btnReset, 0, 1);
+    buttons->addWidget(btnModifica, 1, 0);
     buttons->addWidget(btnNuovo, 1, 1);
-    buttons->addWidget(btnElimina, 0, 2);
-    buttons->addWidget(btnStampa, 1, 2);
-    buttons->addWidget(cxButton1, 0, 3);
+    buttons->addWidget(btnElimina, 2, 0);
+    buttons->addWidget(btnStampa, 2, 1);
+    buttons->addWidget(cxButton1, 3, 1);
 
     auto *top = new QHBoxLayout(gbParametri);
     top->addLayout(filters, 1);
-    top->addSpacing(12);
+    top->addSpacing(24);
     top->addLayout(buttons);
 
     AdvgridStock = named(new db::DataSetGrid(qryStock, this), u"AdvgridStock"_s);

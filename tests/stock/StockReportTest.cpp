@@ -122,6 +122,7 @@ TEST_F(StockTest, Screenshots)
     insertFixture();
     insertManySets(60);
     TfrmRicercaStock &w = openWindow();
+    w.setWindowState(Qt::WindowNoState);
     w.resize(1280, 720);
     w.show();
     EXPECT_TRUE(QTest::qWaitFor([&w] { return w.AdvgridStock->model()->rowCount() > 20; }, 5000));
