@@ -7,6 +7,7 @@
 #include "core/Pictures.h"
 #include "core/VersionText.h"
 #include "customers/AnagraficaRicU.h"
+#include "customers/RicercaStockU.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
@@ -133,6 +134,7 @@ void TfrmStart::wireModules()
     //   setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>);
     //   setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>);
     setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>);
+    setModuleOpener(btnStock, showModal<TfrmRicercaStock>);
 }
 
 void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)
