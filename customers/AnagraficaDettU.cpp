@@ -130,6 +130,10 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(QWidget *parent)
     grid->addWidget(new QLabel(u"Prov."_s, this), 5, 4);
     grid->addWidget(teProvincia, 5, 5);
     teProvincia->setMaximumWidth(50);
+    // A tax code (16 capitals) fits whole; the phone and short-name edits align with it.
+    const int codeWidth = teCF->fontMetrics().horizontalAdvance(u"RSSMRA80A01F205XW"_s) + 16;
+    for (QLineEdit *e : {teCF, teTelefono, teNomeBreve})
+        e->setMinimumWidth(codeWidth);
     teCap->setMaximumWidth(80);
     put(6, 0, u"Codice Fiscale"_s, teCF);
     put(6, 2, u"P. IVA"_s, tePIva, 3);
