@@ -1,0 +1,87 @@
+// The A4 label sheet through the report engine and our "etichette.fr3":
+// rendered to PDF instead of the preview, read back as text and as barcodes.
+#include "platform/report/ReportEngine.h"
+#include "database/DataSet.h"
+#include "printing/DMStampaA4U.h"
+#include "tests/labels/LabelsFixture.h"
+#include "tests/report_engine/ReportTestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class A4Sheet : public LabelsTest
+{
+protected:
+    // Runs PrintLabels; the report it would preview is written to `pdf`
+    // instead. Gives whether a preview was asked for (also in previewShown).
+    bool printViaPreview(TdmStampaA4 &dm, int idTreno, const QString &pdf)
+    {
+        previewShown = false;
+        rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
+            previewShown = true;
+            EXPECT_TRUE(report.exportToPdf(pdf));
+        });
+        dm.PrintLabels(idTreno);
+        return previewShown;
+    }
+    void TearDown() override { rovenzia::report::ReportEngine::setPreviewHook({}); }
+
+    QTemporaryDir dir;
+    bool previewShown = false;
+};
+
+} // namespace
+
+TEST_F(A4Sheet, FourQuartersOfTheSetWithThePlateAsCode39)
+{
+    const QString pdf = dir.filePath(u"etichette.pdf"_s);
+    TdmStampaA4 dm(database());
+    ASSERT_TRUE(printViaPreview(dm, 7, pdf));
+    EXPECT_EQ(reporttest::pdfPages(pdf), 1);
+
+    const QString text = reporttest::pdfText(pdf);
+    for (const QString &expected :
+         {u"ANT. SX"_s, u"ANT. DX"_s, u"POST. SX"_s, u"POST. DX"_s, u"Società Ròssi Nicolò"_s, u"AB123CD"_s,
+          u"Michelin"_s, u"205 / 55 R 16 h"_s, u"3,5 mm"_s, u"7 mm"_s, u"6,25 mm"_s, u"scaffale b3 €"_s})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(text.count(u"AB123CD"_s), 4) << "the plate's text once per quarter, not under the bars";
+
+    // Each quarter on its own (200 dpi: 10 mm margins, quarters of 359 x 520 px at 96 dpi).
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const int x = 79 + (quarter % 2) * 748;
+        const int y = 79 + (quarter / 2) * 1083;
+        const QString png = dir.filePath(u"quarter%1"_s.arg(quarter));
+        bool rendered = false;
+        reporttest::runTool(u"pdftoppm"_s,
+                            {u"-r"_s, u"200"_s, u"-x"_s, QString::number(x), u"-y"_s, QString::number(y), u"-W"_s,
+                             u"748"_s, u"-H"_s, u"1083"_s, u"-png"_s, u"-singlefile"_s, pdf, png},
+                            &rendered);
+        ASSERT_TRUE(rendered);
+        const QString decoded = reporttest::runTool(u"zbarimg"_s, {u"-q"_s, u"--raw"_s, png + u".png"_s});
+        EXPECT_EQ(decoded.trimmed(), u"AB123CD"_s) << "quarter " << quarter;
+    }
+}
+
+// The query stays open with the set's row after the preview closes, and a
+// second print of the same object shows the other set.
+TEST_F(A4Sheet, EachPrintShowsItsOwnSet)
+{
+    TdmStampaA4 dm(database());
+    ASSERT_TRUE(printViaPreview(dm, 7, dir.filePath(u"a.pdf"_s)));
+    ASSERT_TRUE(printViaPreview(dm, 8, dir.filePath(u"b.pdf"_s)));
+    EXPECT_TRUE(dm.qryReport->isActive());
+    const QString text = reporttest::pdfText(dir.filePath(u"b.pdf"_s));
+    EXPECT_TRUE(text.contains(u"195 / 65 R 15 T"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"AB123CD"_s));
+}
+
+TEST_F(A4Sheet, MissingSetIsReportedWithoutAPreview)
+{
+    TdmStampaA4 dm(database());
+    EXPECT_EQ(messageOf([&] { printViaPreview(dm, 999, dir.filePath(u"x.pdf"_s)); }),
+              u"Il treno gomme 999 non esiste."_s);
+    EXPECT_FALSE(previewShown);
+}
