@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -24,6 +25,11 @@ struct PositionCase
     const char *position;
     const char *line;
 };
+
+void PrintTo(const PositionCase &c, std::ostream *out)
+{
+    *out << '"' << c.position << '"';
+}
 
 class LabelPositions : public LabelsTest, public ::testing::WithParamInterface<PositionCase>
 {
