@@ -1,0 +1,612 @@
+// The seasonal change-over window against a real database: the swap and its
+// questions, a stored set created on the way, refusals, the stock operations,
+// the caption rule, the plate box, and a change-over that survives a kill.
+#include "tests/tyre_sets/TyreFixture.h"
+
+#include "customers/CambioGommeU.h"
+#include "customers/DettaglioTrenoGommeU.h"
+#include "customers/NotePneumaticoU.h"
+#include "database/DataSet.h"
+#include "database/widgets/DataSetGrid.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+const QString kConferma = u"Confemare il cambio gomme?"_s;
+const QString kNuovoStock = u"Non esistono a stock gomme per il veicolo selezionato. Caricare un nuovo treno gomme?"_s;
+const QString kEtichette = u"Cambio eseguito! Stampare le etichette delle gomme smontate?"_s;
+const QString kCertificato = u"Stampare il certificato di presa in carico gomme?"_s;
+const QString kTarga = u"AB123CD"_s;
+
+} // namespace
+
+class ChangeOverTest : public TyreTest
+{
+protected:
+    std::unique_ptr<TfrmCambioGomme> open(const QString &targa)
+    {
+        auto w = std::make_unique<TfrmCambioGomme>();
+        w->show();
+        w->ImpostaTarga(targa);
+        return w;
+    }
+    // Flags of a set as another workstation reads them: "<plate>/<stock><mounted>".
+    QString state(int id)
+    {
+        return committed(u"select coalesce(TARGA, '-') || '/' || coalesce(FLG_STOCK, '') || coalesce(FLG_MONTATE, '')"
+                         " || trim(iif(DATA_USATO is null, '', '/U')) || trim(iif(DATA_SMALTIMENTO is null, '', '/D'))"
+                         " from GOMME where ID_TRENO_GOMMA = :id"_s,
+                         {{u"id"_s, id}})
+            .toString();
+    }
+    int count(const QString &sql) { return committed(sql).toInt(); }
+    void openMovement(int id, const QString &targa)
+    {
+        testDb.exec(u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO, SMALTITE)"
+                    " values (:id, :targa, '2026-04-10 09:30:00', 'N')"_s,
+                    {{u"id"_s, id}, {u"targa"_s, targa}});
+    }
+};
+
+// ---- the whole road ----------------------------------------------------------------------
+
+TEST_F(ChangeOverTest, ConfirmedChangeSwapsClosesAndOpensMovementsAndEndsInTheEditorOnTheRemovedSet)
+{
+    const int summer = mounted(kTarga, u"EST"_s);
+    const int winter = stored(kTarga, u"INV"_s);
+    openMovement(summer, kTarga);
+    auto w = open(kTarga);
+    EXPECT_EQ(w->cbTarga->currentText(), kTarga);
+    EXPECT_EQ(w->edRagioneSociale->text(), u"Rossi"_s);
+    w->qryVeicoliCliente->fetchAll();
+    EXPECT_EQ(w->qryVeicoliCliente->recordCount(), 2);
+    EXPECT_EQ(w->IdTrenoMontate(), summer);
+    EXPECT_EQ(w->IdTrenoStock(), winter);
+    EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA INVERNALI"_s);
+    EXPECT_TRUE(w->btnCambioGomme->isEnabled());
+    EXPECT_EQ(w->edDataMontMontate->text(), u"10/04/2026 09:30:00"_s);
+    EXPECT_TRUE(w->edDataSmontMontate->text().isEmpty());
+
+    for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
+        rovenzia::Dialogs::queueAnswer(a);
+    int editorKey = 0;
+    bool locationsEditable = false;
+    ModalScript script;
+    script.then<TfrmDettaglioTrenoGomme>([&](TfrmDettaglioTrenoGomme &editor) {
+        editorKey = editor.IdTreno();
+        locationsEditable = editor.teUbicazione->isEnabled();
+        editor.btnAnnulla->click();
+    });
+    w->btnCambioGomme->click();
+
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 3) << shownTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(shownTexts(), (QStringList{kConferma, kEtichette, kCertificato}));
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].caption, u"Cambio gomme"_s);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages()[1].caption, u"Cambio eseguito - Stampa etichette"_s);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages()[2].caption, u"Cambio eseguito - Stampa certificato"_s);
+    EXPECT_EQ(script.done(), 1);
+    EXPECT_EQ(editorKey, summer); // the removed set, now stored
+    EXPECT_TRUE(locationsEditable);
+
+    // Committed: another workstation sees the swap.
+    EXPECT_EQ(state(summer), kTarga + u"/SN"_s);
+    EXPECT_EQ(state(winter), kTarga + u"/NS"_s);
+    EXPECT_EQ(committed(u"select COD_TIPO_GOMME from VEICOLI where TARGA = 'AB123CD'"_s).toString(), u"INV"_s);
+    EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and DATA_MONTAGGIO ="
+                    " '2026-04-10 09:30:00' and cast(DATA_SMONTAGGIO as date) = current_date"_s.arg(summer)),
+              1);
+    EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and"
+                    " cast(DATA_MONTAGGIO as date) = current_date and DATA_SMONTAGGIO is null"_s.arg(winter)),
+              1);
+
+    // The window shows the new state.
+    EXPECT_EQ(w->IdTrenoMontate(), winter);
+    EXPECT_EQ(w->IdTrenoStock(), summer);
+    EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA ESTIVE"_s);
+    EXPECT_FALSE(w->edDataSmontStock->text().isEmpty());
+    EXPECT_FALSE(w->edDataMontMontate->text().isEmpty());
+}
+
+TEST_F(ChangeOverTest, LabelsOfTheRemovedSetAndTheCertificateOfThePlateShownAtConfirmation)
+{
+    const QString templ = u"etichettaStock_ZPL.txt"_s;
+    if (!QFile::exists(TemplatesFolder() + templ))
+        GTEST_SKIP() << "no label template in the templates folder";
+    config->cbTemplate->addItem(templ);
+    config->cbTemplate->setCurrentText(templ);
+    config->chkStampaEtichetteA4->setChecked(false);
+    WriteSetting(u"DEBUG STAMPA"_s, u"1"_s);
+    QDir().mkpath(DocumentsFolder());
+
+    const int summer = mounted(kTarga, u"EST"_s);
+    const int winter = stored(kTarga, u"INV"_s);
+    Q_UNUSED(winter);
+    auto w = open(kTarga);
+    for (auto a : {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes})
+        rovenzia::Dialogs::queueAnswer(a);
+    ModalScript script;
+    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
+    w->btnCambioGomme->click();
+    EXPECT_EQ(shownTexts(), (QStringList{kConferma, kEtichette, kCertificato}));
+
+    QFile labels(DocumentsFolder() + u"debug_spool.txt"_s);
+    ASSERT_TRUE(labels.open(QIODevice::ReadOnly));
+    const QByteArray text = labels.readAll();
+    EXPECT_EQ(text.count("^XA"), 4); // one label per wheel of the removed set
+    EXPECT_TRUE(text.contains("EST"));
+    EXPECT_FALSE(text.contains("INV"));
+
+    ASSERT_EQ(openedDocuments.size(), 1);
+    EXPECT_TRUE(openedDocuments[0].endsWith(u"certificato_AB123CD.pdf"_s)) << openedDocuments[0].toStdString();
+    EXPECT_TRUE(QFile::exists(openedDocuments[0]));
+    EXPECT_EQ(script.done(), 1);
+    EXPECT_EQ(state(summer), kTarga + u"/SN"_s);
+}
+
+// ---- answers that change nothing -----------------------------------------------------------
+
+struct NoCase
+{
+    const char *name;
+    bool withStoredSet;
+    QList<QMessageBox::StandardButton> answers;
+    bool editorOpens; // the new-set editor, cancelled
+    QStringList questions;
+};
+
+class ChangeOverNo : public ChangeOverTest, public ::testing::WithParamInterface<NoCase>
+{
+};
+
+TEST_P(ChangeOverNo, ChangesNothing)
+{
+    const NoCase c = GetParam();
+    const int summer = mounted(kTarga, u"EST"_s);
+    const int winter = c.withStoredSet ? stored(kTarga, u"INV"_s) : -1;
+    auto w = open(kTarga);
+    for (auto a : c.answers)
+        rovenzia::Dialogs::queueAnswer(a);
+    ModalScript script;
+    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
+    w->btnCambioGomme->click();
+    EXPECT_EQ(shownTexts(), c.questions);
+    EXPECT_EQ(script.done(), c.editorOpens ? 1 : 0);
+    EXPECT_EQ(state(summer), kTarga + u"/NS"_s);
+    if (winter != -1) {
+        EXPECT_EQ(state(winter), kTarga + u"/SN"_s);
+    }
+    EXPECT_EQ(count(u"select count(*) from GOMME"_s), c.withStoredSet ? 2 : 1);
+    EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME"_s), 0);
+    EXPECT_EQ(committed(u"select COD_TIPO_GOMME from VEICOLI where TARGA = 'AB123CD'"_s).toString(), u"EST"_s);
+    EXPECT_EQ(w->IdTrenoMontate(), summer);
+    EXPECT_EQ(w->IdTrenoStock(), winter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeOverNo,
+    ::testing::Values(NoCase{"NoToTheConfirmation", true, {QMessageBox::No}, false, {kConferma}},
+                      NoCase{"NoToANewStoredSet", false, {QMessageBox::Yes, QMessageBox::No}, false,
+                             {kConferma, kNuovoStock}},
+                      NoCase{"NewStoredSetEditorCancelled", false, {QMessageBox::Yes, QMessageBox::Yes}, true,
+                             {kConferma, kNuovoStock}}),
+    [](const ::testing::TestParamInfo<NoCase> &info) { return std::string(info.param.name); });
+
+// ---- a stored set created on the way --------------------------------------------------------
+
+TEST_F(ChangeOverTest, NewStoredSetCreatedDuringTheChangeIsTheOneSwappedIn)
+{
+    const int summer = mounted(kTarga, u"EST"_s);
+    auto w = open(kTarga);
+    EXPECT_EQ(w->IdTrenoStock(), -1);
+    for (auto a : {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
+        rovenzia::Dialogs::queueAnswer(a);
+    int createdKey = 0, finalKey = 0;
+    QStringList presets;
+    ModalScript script;
+    script.then<TfrmDettaglioTrenoGomme>([&](TfrmDettaglioTrenoGomme &editor) {
+        presets = {editor.teTarga->text(), editor.cbTipoGomme->currentData().toString(),
+                   editor.cbLarghezza->currentData().toString(), editor.cbAltezza->currentData().toString(),
+                   editor.cbRaggio->currentData().toString(), editor.cbCategoria->currentData().toString(),
+                   editor.chkStock->isChecked() ? u"stock"_s : u"mounted"_s};
+        editor.battAntSX->setValue(8.0);
+        editor.teUbicazione->setText(u"C-3"_s);
+        editor.btnOk->click();
+        createdKey = editor.IdTreno();
+    });
+    script.then<TfrmDettaglioTrenoGomme>([&](TfrmDettaglioTrenoGomme &editor) {
+        finalKey = editor.IdTreno();
+        editor.btnAnnulla->click();
+    });
+    w->btnCambioGomme->click();
+
+    EXPECT_EQ(shownTexts(), (QStringList{kConferma, kNuovoStock, kEtichette, kCertificato}));
+    EXPECT_EQ(presets, (QStringList{kTarga, u"INV"_s, u"205"_s, u"55"_s, u"16"_s, u"91V"_s, u"stock"_s}));
+    ASSERT_EQ(script.done(), 2);
+    EXPECT_GT(createdKey, summer);
+    EXPECT_EQ(committed(u"select max(ID_TRENO_GOMMA) from GOMME"_s).toInt(), createdKey);
+    EXPECT_EQ(state(createdKey), kTarga + u"/NS"_s);
+    EXPECT_EQ(state(summer), kTarga + u"/SN"_s);
+    EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and DATA_MONTAGGIO is not null"_s
+                        .arg(createdKey)),
+              1);
+    EXPECT_EQ(finalKey, summer);
+    EXPECT_EQ(w->IdTrenoMontate(), createdKey);
+}
+
+// ---- refusals -------------------------------------------------------------------------------
+
+TEST_F(ChangeOverTest, ARefusingProcedureShowsItsMessageAndChangesNothing)
+{
+    const int summer = mounted(kTarga, u"EST"_s);
+    const int winter = stored(kTarga, u"INV"_s);
+    auto w = open(kTarga);
+    // Another workstation disposes of the stored set while this one shows it.
+    {
+        auto other = testDb.secondConnection();
+        other->execute(u"execute procedure SMALTISCI_GOMME(%1)"_s.arg(winter));
+        other->transaction().commit();
+    }
+    const int movements = count(u"select count(*) from CAMBIO_GOMME"_s);
+    rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
+    rovenzia::Dialogs::queueAnswer(QMessageBox::Yes); // would go to the labels question
+    ModalScript script;
+    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
+    w->btnCambioGomme->click();
+
+    const auto &shown = rovenzia::Dialogs::shownMessages();
+    ASSERT_EQ(shown.size(), 2) << shownTexts().join(u" | "_s).toStdString();
+    EXPECT_EQ(shown[0].text, kConferma);
+    EXPECT_EQ(shown[1].kind, rovenzia::Dialogs::Kind::Error);
+    EXPECT_EQ(shown[1].text, u"Cambio gomme: il treno a stock (%1) non appartiene al veicolo AB123CD"_s.arg(winter));
+    EXPECT_EQ(script.done(), 0);
+    EXPECT_EQ(state(summer), kTarga + u"/NS"_s);
+    EXPECT_EQ(state(winter), u"-/NN/D"_s);
+    EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME"_s), movements);
+}
+
+TEST_F(ChangeOverTest, AStaleEditWritesOnlyItsOwnColumnsAndKeepsAnotherWorkstationsWork)
+{
+    mounted(kTarga, u"EST"_s);
+    const int winter = stored(kTarga, u"INV"_s);
+    TfrmDettaglioTrenoGomme editor;
+    editor.CaricaTreno(winter);
+    editor.show();
+    {
+        auto other = testDb.secondConnection();
+        other->execute(u"execute procedure SMALTISCI_GOMME(%1)"_s.arg(winter));
+        other->transaction().commit();
+    }
+    editor.battPostDX->setValue(1.5);
+    editor.btnOk->click();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(state(winter), u"-/NN/D"_s); // the disposal stays
+    EXPECT_DOUBLE_EQ(committed(u"select BATTI_DX_POST from GOMME where ID_TRENO_GOMMA = %1"_s.arg(winter)).toDouble(),
+                     1.5);
+}
+
+// ---- stock operations and the compatible list ------------------------------------------------
+
+struct StockCase
+{
+    const char *name;
+    const char *button;
+    QMessageBox::StandardButton answer;
+    bool storedSet;          // the plate has a stored set (else a free set exists)
+    QString expectedState;   // of the set acted on
+    QString expectedListed;  // its NUOVO_USATO in the compatible list, "" when absent
+    bool stillStored;        // the window still shows a stored set
+};
+
+class ChangeOverStock : public ChangeOverTest, public ::testing::WithParamInterface<StockCase>
+{
+};
+
+TEST_P(ChangeOverStock, StateAndCompatibleList)
+{
+    const StockCase c = GetParam();
+    mounted(kTarga, u"EST"_s);
+    Set s;
+    s.tipo = u"INV"_s;
+    s.stock = u"S"_s;
+    if (c.storedSet)
+        s.targa = kTarga;
+    const int set = addSet(s);
+    auto w = open(kTarga);
+    if (!c.storedSet) {
+        ASSERT_TRUE(w->btnAssociaGomme->isEnabled());
+        ASSERT_EQ(w->qryGommeCompatibili->fieldByName(u"NUOVO_USATO"_s).asString(), u"N"_s);
+    }
+    if (c.answer != QMessageBox::NoButton)
+        rovenzia::Dialogs::queueAnswer(c.answer);
+    w->findChild<QPushButton *>(QString::fromUtf8(c.button))->click();
+
+    EXPECT_EQ(state(set), c.expectedState);
+    QString listed;
+    if (w->qryGommeCompatibili->isActive() && w->qryGommeCompatibili->locate(u"ID_TRENO_GOMMA"_s, set))
+        listed = w->qryGommeCompatibili->fieldByName(u"NUOVO_USATO"_s).asString();
+    EXPECT_EQ(listed, c.expectedListed);
+    EXPECT_EQ(w->btnAssociaGomme->isEnabled(), !c.expectedListed.isEmpty());
+    EXPECT_EQ(w->IdTrenoStock() != -1, c.stillStored);
+    EXPECT_EQ(w->btnInsertStock->isEnabled(), !c.stillStored);
+    if (c.stillStored) {
+        EXPECT_EQ(w->IdTrenoStock(), set);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeOverStock,
+    ::testing::Values(
+        StockCase{"MoveToUsed", "btnSpostaUsato", QMessageBox::Yes, true, u"-/SN/U"_s, u"U"_s, false},
+        StockCase{"MoveToUsedAnsweredNo", "btnSpostaUsato", QMessageBox::No, true, kTarga + u"/SN"_s, {}, true},
+        StockCase{"Disposal", "btnSmaltimento", QMessageBox::Yes, true, u"-/NN/D"_s, {}, false},
+        StockCase{"DisposalAnsweredNo", "btnSmaltimento", QMessageBox::No, true, kTarga + u"/SN"_s, {}, true},
+        StockCase{"AttachFreeSet", "btnAssociaGomme", QMessageBox::NoButton, false, kTarga + u"/SN"_s, {}, true}),
+    [](const ::testing::TestParamInfo<StockCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ChangeOverTest, UsedAndDisposedSetsInTheCompatibleList)
+{
+    mounted(kTarga, u"EST"_s);
+    auto free = [this](const QString &tipo, const QString &w, const QString &targa = QString()) {
+        Set s;
+        s.tipo = tipo;
+        s.stock = u"S"_s;
+        s.larghezza = w;
+        s.targa = targa;
+        return addSet(s);
+    };
+    const int sameType = free(u"EST"_s, u"205"_s);
+    const int otherType = free(u"INV"_s, u"205"_s);
+    const int otherSize = free(u"INV"_s, u"225"_s);
+    const int emptyPlate = free(u"INV"_s, u"205"_s, u""_s);
+    const int used = free(u"INV"_s, u"205"_s);
+    const int disposed = free(u"INV"_s, u"205"_s);
+    testDb.exec(u"update GOMME set DATA_USATO = current_timestamp where ID_TRENO_GOMMA = %1"_s.arg(used));
+    testDb.exec(u"update GOMME set DATA_SMALTIMENTO = current_timestamp where ID_TRENO_GOMMA = %1"_s.arg(disposed));
+    auto w = open(kTarga);
+    QMap<int, QString> listed;
+    db::DataSet *list = w->qryGommeCompatibili;
+    list->fetchAll();
+    for (int r = 0; r < list->recordCount(); ++r)
+        listed.insert(list->valueAt(r, u"ID_TRENO_GOMMA"_s).toInt(), list->valueAt(r, u"NUOVO_USATO"_s).toString());
+    const QMap<int, QString> expected{{sameType, u"N"_s}, {otherType, u"N"_s}, {emptyPlate, u"N"_s}, {used, u"U"_s}};
+    EXPECT_EQ(listed, expected);
+    EXPECT_FALSE(listed.contains(otherSize));
+    EXPECT_EQ(w->DBAdvGrid1->model()->headerData(3, Qt::Horizontal).toString(), u"Nuovo / Usato"_s);
+}
+
+// ---- the change button's caption ---------------------------------------------------------------
+
+TEST_F(ChangeOverTest, CaptionFollowsTheMountedType)
+{
+    struct Case
+    {
+        QString plate, tipo, caption;
+        bool enabled;
+    };
+    testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('P2', '00001')"_s);
+    testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('P3', '00001')"_s);
+    testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('P4', '00001')"_s);
+    const Case cases[] = {
+        {kTarga, u"INV"_s, u"MONTA ESTIVE"_s, true},  {u"ZZ999ZZ"_s, u"EST"_s, u"MONTA INVERNALI"_s, true},
+        {u"P2"_s, u""_s, u"MONTA INVERNALI"_s, true}, {u"P3"_s, u"inv"_s, u"MONTA INVERNALI"_s, true},
+        {u"P4"_s, u"X"_s, u"MONTA INVERNALI"_s, true}, {u"AB'12"_s, QString(), u"MONTA GOMME"_s, false},
+    };
+    for (const Case &c : cases)
+        if (!c.tipo.isNull())
+            mounted(c.plate, c.tipo);
+    auto w = open(kTarga);
+    for (const Case &c : cases) {
+        w->ImpostaTarga(c.plate);
+        EXPECT_EQ(w->TargaCorrente(), c.plate);
+        EXPECT_EQ(w->btnCambioGomme->text(), c.caption) << c.plate.toStdString();
+        EXPECT_EQ(w->btnCambioGomme->isEnabled(), c.enabled);
+        EXPECT_EQ(w->btnInsertMontate->isEnabled(), !c.enabled);
+        EXPECT_EQ(w->btnNoteAntSX->isEnabled(), c.enabled);
+        EXPECT_EQ(w->btnModificaMontate->isEnabled(), c.enabled);
+        EXPECT_TRUE(w->btnInsertStock->isEnabled());
+    }
+    // The plate with an apostrophe still shows its customer.
+    EXPECT_EQ(w->edRagioneSociale->text(), u"D'Amico Trasporti"_s);
+}
+
+// ---- the plate box -----------------------------------------------------------------------------
+
+TEST_F(ChangeOverTest, PlateBoxCompletesAndLoadsEveryChange)
+{
+    mounted(kTarga, u"EST"_s);
+    auto w = open(u"zz9"_s);
+    EXPECT_EQ(w->cbTarga->currentText(), u"ZZ999ZZ"_s);
+    EXPECT_EQ(w->TargaCorrente(), u"ZZ999ZZ"_s);
+    EXPECT_EQ(w->edRagioneSociale->text(), u"Rossi"_s);
+
+    // Typed text completes to the first plate that begins with it.
+    w->cbTarga->lineEdit()->clear();
+    w->cbTarga->lineEdit()->setFocus();
+    QTest::keyClicks(w->cbTarga->lineEdit(), u"ab1"_s);
+    EXPECT_EQ(w->cbTarga->currentText(), kTarga);
+    EXPECT_EQ(w->TargaCorrente(), kTarga);
+    EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA INVERNALI"_s);
+
+    // Emptying the box changes nothing.
+    w->cbTarga->lineEdit()->selectAll();
+    QTest::keyClick(w->cbTarga->lineEdit(), Qt::Key_Delete);
+    EXPECT_EQ(w->TargaCorrente(), kTarga);
+    EXPECT_EQ(w->IdTrenoMontate(), w->dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger());
+
+    // A text that is no plate: empty panels, nothing to change.
+    QTest::keyClicks(w->cbTarga->lineEdit(), u"XY"_s);
+    EXPECT_EQ(w->TargaCorrente(), u"XY"_s);
+    EXPECT_TRUE(w->edRagioneSociale->text().isEmpty());
+    EXPECT_EQ(w->gridVeicoliCliente->model()->rowCount(), 0);
+    EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA GOMME"_s);
+    EXPECT_FALSE(w->btnCambioGomme->isEnabled());
+    EXPECT_TRUE(w->btnInsertMontate->isEnabled());
+    EXPECT_TRUE(w->btnInsertStock->isEnabled());
+
+    // A double click on a vehicle of the customer loads it.
+    w->ImpostaTarga(kTarga);
+    ASSERT_TRUE(w->qryVeicoliCliente->locate(u"TARGA"_s, u"ZZ999ZZ"_s));
+    w->gridVeicoliClienteDblClick();
+    EXPECT_EQ(w->TargaCorrente(), u"ZZ999ZZ"_s);
+}
+
+// ---- a note on the mounted set ------------------------------------------------------------------
+
+TEST_F(ChangeOverTest, MountedSetNoteIsSavedByTheChangeAndDroppedByAReload)
+{
+    const int summer = mounted(kTarga, u"EST"_s);
+    stored(kTarga, u"INV"_s);
+    auto w = open(kTarga);
+    auto typeNote = [&](const QString &text) {
+        ModalScript script;
+        script.then<TfrmNotePneumatico>([&](TfrmNotePneumatico &note) {
+            note.noteGomma->setPlainText(text);
+            note.btnOk->click();
+        });
+        w->btnNoteAntDX->click();
+        ASSERT_EQ(script.done(), 1);
+    };
+    typeNote(u"Persa"_s);
+    EXPECT_TRUE(w->lblNoteAntDX->isVisible());
+    EXPECT_EQ(w->battAntDXMontate->toolTip(), u"Persa"_s);
+    w->btnRefresh->click(); // a reload drops it
+    EXPECT_FALSE(w->lblNoteAntDX->isVisible());
+
+    typeNote(u"Salvata"_s);
+    for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
+        rovenzia::Dialogs::queueAnswer(a);
+    ModalScript script;
+    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
+    w->btnCambioGomme->click();
+    EXPECT_EQ(committed(u"select NOTE_DX_ANT from GOMME where ID_TRENO_GOMMA = %1"_s.arg(summer)).toString(),
+              u"Salvata"_s);
+    EXPECT_EQ(state(summer), kTarga + u"/SN"_s);
+}
+
+// ---- a change-over that survives a kill ----------------------------------------------------------
+
+// Run only as the child of the test below: performs a confirmed change-over
+// on the database it is given, says so, and waits to be killed.
+TEST(ChangeOverCrash, DISABLED_Child)
+{
+    const QString path = qEnvironmentVariable("ROVENZIA_CRASH_DB");
+    ASSERT_FALSE(path.isEmpty());
+    rovenzia::Dialogs::setScripted(true);
+    WriteSetting(u"DatabaseName"_s, path);
+    auto config = std::make_unique<TfrmConfig>();
+    frmConfig = config.get();
+    config->LoadSettings();
+    config->ConnectDatabase();
+    ASSERT_TRUE(config->IsConnected());
+    auto w = std::make_unique<TfrmCambioGomme>();
+    w->show();
+    w->ImpostaTarga(kTarga);
+    for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
+        rovenzia::Dialogs::queueAnswer(a);
+    ModalScript script;
+    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
+    w->btnCambioGomme->click();
+    std::printf("CHANGE-OVER DONE\n");
+    std::fflush(stdout);
+    for (int i = 0; i < 600; ++i) // killed long before
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+TEST_F(ChangeOverTest, ChangeOverIsWholeAfterTheProgramIsKilled)
+{
+    const int summer = mounted(kTarga, u"EST"_s);
+    const int winter = stored(kTarga, u"INV"_s);
+    openMovement(summer, kTarga);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"ROVENZIA_CRASH_DB"_s, testDb.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=ChangeOverCrash.DISABLED_Child"_s});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray output;
+    for (int i = 0; i < 120 && !output.contains("CHANGE-OVER DONE"); ++i) {
+        child.waitForReadyRead(500);
+        output += child.readAll();
+        if (child.state() == QProcess::NotRunning)
+            break;
+    }
+    ASSERT_TRUE(output.contains("CHANGE-OVER DONE")) << output.constData();
+    ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+
+    // Reopened: the change-over is there, whole.
+    auto reopened = testDb.secondConnection();
+    auto value = [&](const QString &sql) { return reopened->selectValue(sql); };
+    EXPECT_EQ(value(u"select FLG_STOCK || FLG_MONTATE from GOMME where ID_TRENO_GOMMA = %1"_s.arg(summer)).toString(),
+              u"SN"_s);
+    EXPECT_EQ(value(u"select FLG_STOCK || FLG_MONTATE from GOMME where ID_TRENO_GOMMA = %1"_s.arg(winter)).toString(),
+              u"NS"_s);
+    EXPECT_EQ(value(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and DATA_SMONTAGGIO is not null"_s
+                        .arg(summer))
+                  .toInt(),
+              1);
+    EXPECT_EQ(value(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and DATA_MONTAGGIO is not null"
+                    " and DATA_SMONTAGGIO is null"_s.arg(winter))
+                  .toInt(),
+              1);
+    EXPECT_EQ(value(u"select COD_TIPO_GOMME from VEICOLI where TARGA = 'AB123CD'"_s).toString(), u"INV"_s);
+}
+
+// ---- screenshots ---------------------------------------------------------------------------------
+
+TEST_F(ChangeOverTest, ScreenshotsOfTheWindowsWithARealisticSet)
+{
+    QString folder = qEnvironmentVariable("ROVENZIA_SCREENSHOTS");
+    if (folder.isEmpty())
+        folder = testsupport::homeFolder() + u"/screenshots"_s;
+    QDir().mkpath(folder);
+
+    Set s;
+    s.targa = kTarga;
+    s.tipo = u"EST"_s;
+    s.montate = u"S"_s;
+    s.depth = 5.5;
+    s.note = u"Leggera usura sulla spalla interna"_s;
+    const int summer = addSet(s);
+    testDb.exec(u"update GOMME set BATTI_SX_POST = 2.5 where ID_TRENO_GOMMA = %1"_s.arg(summer));
+    const int winter = stored(kTarga, u"INV"_s);
+    openMovement(summer, kTarga);
+    Set f;
+    f.tipo = u"INV"_s;
+    f.stock = u"S"_s;
+    addSet(f);
+
+    auto w = open(kTarga);
+    w->pcCambioGomme->setCurrentWidget(w->tsGommeCompatibili);
+    QApplication::processEvents();
+    const QImage change = w->grab().toImage();
+    EXPECT_EQ(change.size(), QSize(964, 568));
+    EXPECT_TRUE(change.save(folder + u"/cambio_gomme.png"_s));
+
+    TfrmDettaglioTrenoGomme editor;
+    editor.CaricaTreno(winter);
+    editor.show();
+    QApplication::processEvents();
+    const QImage detail = editor.grab().toImage();
+    EXPECT_FALSE(detail.isNull());
+    EXPECT_TRUE(detail.save(folder + u"/dettaglio_treno_gomme.png"_s));
+}
