@@ -1,5 +1,6 @@
 #include "customers/AnagraficaDettU.h"
 #include "customers/AnagraficaRicU.h"
+#include "customers/VeicoliClienteU.h"
 #include "database/DataSet.h"
 #include "database/Statement.h"
 #include "database/widgets/DataSetGrid.h"
@@ -306,6 +307,32 @@ TEST_F(SearchTest, DoubleClickChoosesInSelectionMode)
     EXPECT_TRUE(SelezionaCliente(code, name));
     EXPECT_EQ(code, u"00003"_s);
     EXPECT_EQ(name, u"ÀÈÌ SERVIZI"_s);
+}
+
+TEST_F(SearchTest, VeicoliCellOpensTheVehiclesAndADoubleClickTheDetail)
+{
+    TfrmAnagraficaRic window;
+    window.show();
+    window.qryClienti->fetchAll();
+    QAbstractItemModel *model = window.gridClienti->model();
+
+    QString shownCustomer;
+    whenShown<TfrmVeicoliCliente>([&shownCustomer](TfrmVeicoliCliente &vehicles) {
+        shownCustomer = vehicles.teCodiceCliente->text();
+        vehicles.btnChiudi->click();
+    });
+    const QRect cell = window.gridClienti->visualRect(model->index(1, TfrmAnagraficaRic::ColVeicoli));
+    QTest::mouseClick(window.gridClienti->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(shownCustomer, u"00002"_s);
+
+    QString edited;
+    whenShown<TfrmAnagraficaDett>([&edited](TfrmAnagraficaDett &dett) {
+        edited = dett.teRagSociale->text();
+        dett.btnCancel->click();
+    });
+    window.qryClienti->setRecNo(2);
+    emit window.gridClienti->doubleClicked(model->index(2, 1));
+    EXPECT_EQ(edited, u"ÀÈÌ SERVIZI"_s);
 }
 
 } // namespace
