@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QFileInfo>
+#include <QHeaderView>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,7 +92,17 @@ double firstScreen(Workshop &shop, int *rowsRead)
     TfrmRicercaStock window;
     window.resize(1280, 800);
     window.show();
-    QCoreApplication::processEvents();
+    // The view fetches on its own until the visible rows are there.
+    db::DataSetGrid *grid = window.AdvgridStock;
+    QElapsedTimer limit;
+    limit.start();
+    for (;;) {
+        QCoreApplication::processEvents();
+        const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+        const int visible = grid->viewport()->height() / rowHeight;
+        if (grid->model()->rowCount() > visible || window.qryStock->allFetched() || limit.elapsed() > 10000)
+            break;
+    }
     const QPixmap painted = window.grab();
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     *rowsRead = window.qryStock->recordCount();
@@ -143,24 +154,25 @@ void runStockListBench(const QString &dbPath)
     const QString pdf = folder.path() + u"/stock.pdf"_s;
     int pages = 0;
     bool written = false;
-    double prepareMs = 0;
-    rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
-        QElapsedTimer t;
-        t.start();
-        pages = report.prepare();
-        prepareMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-        written = report.exportToPdf(pdf);
-    });
+    double preparedAt = 0, writtenAt = 0;
     QElapsedTimer timer;
+    // The preview hook gets the report prepared (every row fetched, pages
+    // counted) and writes it to PDF instead of showing it.
+    rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
+        preparedAt = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        pages = report.pageCount();
+        written = report.exportToPdf(pdf);
+        writtenAt = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    });
     timer.start();
     window.btnStampaClick();
-    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     rovenzia::report::ReportEngine::setPreviewHook(nullptr);
-    out(u"report of 200,000 sets: %1 pages, %2 s in all (fetch and layout %3 s), %4 pages/s, PDF %5 MB%6"_s
-            .arg(pages)
-            .arg(seconds, 0, 'f', 1)
-            .arg(prepareMs / 1000, 0, 'f', 1)
-            .arg(seconds > 0 ? pages / seconds : 0, 0, 'f', 0)
+    out(u"report of 200,000 sets: %1 pages in %2 s (fetch and page count %3 s, PDF %4 s), %5 pages/s, "
+        "PDF %6 MB%7"_s.arg(pages)
+            .arg(writtenAt, 0, 'f', 1)
+            .arg(preparedAt, 0, 'f', 1)
+            .arg(writtenAt - preparedAt, 0, 'f', 1)
+            .arg(writtenAt > 0 ? pages / writtenAt : 0, 0, 'f', 0)
             .arg(static_cast<double>(QFileInfo(pdf).size()) / 1e6, 0, 'f', 1)
             .arg(written ? QString() : u" (export FAILED)"_s));
 
