@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -80,7 +81,7 @@ QLineEdit *readOnlyBox(QWidget *parent, const QString &name, int width = 0)
 
 QLineEdit *depthBox(QWidget *parent, const QString &name)
 {
-    QLineEdit *e = readOnlyBox(parent, name, 64);
+    QLineEdit *e = readOnlyBox(parent, name, 56);
     QFont f = e->font();
     f.setPointSize(15);
     f.setBold(true);
@@ -213,15 +214,16 @@ void TfrmCambioGomme::buildUi()
     plateList->setColumnWidth(1, 200);
     cbTarga->setModelColumn(0);
     btnRefresh = button(gbVeicolo, u"btnRefresh"_s, u"⟳"_s, u"refresh"_s);
+    btnRefresh->setFixedWidth(32);
 
     edTipoMontate = readOnlyBox(gbVeicolo, u"edTipoMontate"_s, 70);
-    edMarcaMontate = readOnlyBox(gbVeicolo, u"edMarcaMontate"_s);
+    edMarcaMontate = readOnlyBox(gbVeicolo, u"edMarcaMontate"_s, 150);
     edLarghezzaMontate = readOnlyBox(gbVeicolo, u"edLarghezzaMontate"_s, 50);
     edAltezzaMontate = readOnlyBox(gbVeicolo, u"edAltezzaMontate"_s, 50);
     edRaggioMontate = readOnlyBox(gbVeicolo, u"edRaggioMontate"_s, 50);
-    edCategoriaMontate = readOnlyBox(gbVeicolo, u"edCategoriaMontate"_s);
-    edDataMontMontate = readOnlyBox(gbVeicolo, u"edDataMontMontate"_s);
-    edDataSmontMontate = readOnlyBox(gbVeicolo, u"edDataSmontMontate"_s);
+    edCategoriaMontate = readOnlyBox(gbVeicolo, u"edCategoriaMontate"_s, 150);
+    edDataMontMontate = readOnlyBox(gbVeicolo, u"edDataMontMontate"_s, 150);
+    edDataSmontMontate = readOnlyBox(gbVeicolo, u"edDataSmontMontate"_s, 150);
     battAntSXMontate = depthBox(gbVeicolo, u"battAntSXMontate"_s);
     battAntDXMontate = depthBox(gbVeicolo, u"battAntDXMontate"_s);
     battPostSXMontate = depthBox(gbVeicolo, u"battPostSXMontate"_s);
@@ -230,6 +232,8 @@ void TfrmCambioGomme::buildUi()
     btnNoteAntDX = button(gbVeicolo, u"btnNoteAntDX"_s, u"Note"_s, u"Note gomma ant. dx."_s);
     btnNotePostSX = button(gbVeicolo, u"btnNotePostSX"_s, u"Note"_s, u"Note gomma post. sx."_s);
     btnNotePostDX = button(gbVeicolo, u"btnNotePostDX"_s, u"Note"_s, u"Note gomma post. dx."_s);
+    for (QPushButton *b : {btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX})
+        b->setFixedWidth(42);
     lblNoteAntSX = noteMarker(gbVeicolo, u"lblNoteAntSX"_s);
     lblNoteAntDX = noteMarker(gbVeicolo, u"lblNoteAntDX"_s);
     lblNotePostSX = noteMarker(gbVeicolo, u"lblNotePostSX"_s);
@@ -249,7 +253,8 @@ void TfrmCambioGomme::buildUi()
         return row;
     };
     auto datesRow = [](QLineEdit *a, QLineEdit *b) {
-        auto *row = new QHBoxLayout;
+        auto *row = new QVBoxLayout;
+        row->setSpacing(2);
         row->addWidget(a);
         row->addWidget(b);
         return row;
@@ -267,23 +272,25 @@ void TfrmCambioGomme::buildUi()
             return l;
         };
         auto *car = new QLabel(parent);
-        car->setPixmap(tyre_pictures::carTop(QSize(70, 120)));
+        car->setPixmap(tyre_pictures::carTop(QSize(56, 110)));
         car->setAlignment(Qt::AlignCenter);
         grid->addWidget(bold(u"ANT."_s), 0, 1);
         for (int i = 0; i < 4; ++i) {
-            auto *cell = new QHBoxLayout;
+            // The depth with its marker; the note button, when there is one, above it.
+            auto *cell = new QVBoxLayout;
+            cell->setSpacing(2);
+            auto *row = new QHBoxLayout;
             const bool left = i % 2 == 0;
             if (left) {
-                cell->addWidget(markers[i]);
-                if (notes)
-                    cell->addWidget(notes[i]);
-                cell->addWidget(depths[i]);
+                row->addWidget(markers[i]);
+                row->addWidget(depths[i]);
             } else {
-                cell->addWidget(depths[i]);
-                if (notes)
-                    cell->addWidget(notes[i]);
-                cell->addWidget(markers[i]);
+                row->addWidget(depths[i]);
+                row->addWidget(markers[i]);
             }
+            if (notes)
+                cell->addWidget(notes[i], 0, left ? Qt::AlignRight : Qt::AlignLeft);
+            cell->addLayout(row);
             grid->addLayout(cell, i < 2 ? 1 : 3, left ? 0 : 2);
         }
         grid->addWidget(car, 1, 1, 3, 1);
@@ -334,9 +341,9 @@ void TfrmCambioGomme::buildUi()
     gbCliente->setObjectName(u"gbCliente"_s);
     edRagioneSociale = readOnlyBox(gbCliente, u"edRagioneSociale"_s);
     edIndirizzo = readOnlyBox(gbCliente, u"edIndirizzo"_s);
-    edCap = readOnlyBox(gbCliente, u"edCap"_s, 60);
+    edCap = readOnlyBox(gbCliente, u"edCap"_s, 52);
     edLocalita = readOnlyBox(gbCliente, u"edLocalita"_s);
-    edProvincia = readOnlyBox(gbCliente, u"edProvincia"_s, 40);
+    edProvincia = readOnlyBox(gbCliente, u"edProvincia"_s, 34);
     edTelefono = readOnlyBox(gbCliente, u"edTelefono"_s);
     edCellulare = readOnlyBox(gbCliente, u"edCellulare"_s);
     edEmail = readOnlyBox(gbCliente, u"edEmail"_s);
@@ -349,7 +356,7 @@ void TfrmCambioGomme::buildUi()
         form->addWidget(edIndirizzo, row++, 1);
         auto *town = new QHBoxLayout;
         town->addWidget(edCap);
-        town->addWidget(edLocalita);
+        town->addWidget(edLocalita, 1);
         town->addWidget(edProvincia);
         form->addLayout(town, row++, 1);
         form->addWidget(new QLabel(u"Telefono:"_s, gbCliente), row, 0);
@@ -373,16 +380,16 @@ void TfrmCambioGomme::buildUi()
     // ---- A STOCK
     auto *gbStock = new QGroupBox(u" A STOCK "_s, this);
     gbStock->setObjectName(u"gbStock"_s);
-    edDataMontStock = readOnlyBox(gbStock, u"edDataMontStock"_s);
-    edDataSmontStock = readOnlyBox(gbStock, u"edDataSmontStock"_s);
+    edDataMontStock = readOnlyBox(gbStock, u"edDataMontStock"_s, 150);
+    edDataSmontStock = readOnlyBox(gbStock, u"edDataSmontStock"_s, 150);
     edUbicazioneStock = readOnlyBox(gbStock, u"edUbicazioneStock"_s);
     edUbicazione2Stock = readOnlyBox(gbStock, u"edUbicazione2Stock"_s);
     edTipoStock = readOnlyBox(gbStock, u"edTipoStock"_s, 70);
-    edMarcaStock = readOnlyBox(gbStock, u"edMarcaStock"_s);
+    edMarcaStock = readOnlyBox(gbStock, u"edMarcaStock"_s, 150);
     edLarghezzaStock = readOnlyBox(gbStock, u"edLarghezzaStock"_s, 50);
     edAltezzaStock = readOnlyBox(gbStock, u"edAltezzaStock"_s, 50);
     edRaggioStock = readOnlyBox(gbStock, u"edRaggioStock"_s, 50);
-    edCategoriaStock = readOnlyBox(gbStock, u"edCategoriaStock"_s);
+    edCategoriaStock = readOnlyBox(gbStock, u"edCategoriaStock"_s, 150);
     battAntSXStock = depthBox(gbStock, u"battAntSXStock"_s);
     battAntDXStock = depthBox(gbStock, u"battAntDXStock"_s);
     battPostSXStock = depthBox(gbStock, u"battPostSXStock"_s);
@@ -404,7 +411,10 @@ void TfrmCambioGomme::buildUi()
         form->addWidget(new QLabel(u"Data mont./smont."_s, gbStock), row, 0);
         form->addLayout(datesRow(edDataMontStock, edDataSmontStock), row++, 1);
         form->addWidget(new QLabel(u"Ubicazione"_s, gbStock), row, 0);
-        form->addLayout(datesRow(edUbicazioneStock, edUbicazione2Stock), row++, 1);
+        auto *places = new QHBoxLayout;
+        places->addWidget(edUbicazioneStock);
+        places->addWidget(edUbicazione2Stock);
+        form->addLayout(places, row++, 1);
         form->addWidget(new QLabel(u"Gomme a stock"_s, gbStock), row, 0);
         form->addWidget(edTipoStock, row++, 1, Qt::AlignLeft);
         form->addWidget(new QLabel(u"Marca"_s, gbStock), row, 0);
@@ -445,6 +455,7 @@ void TfrmCambioGomme::buildUi()
     gridVeicoliCliente->dataModel()->addColumn(u"COD_TIPO_GOMME"_s, u"Gomme montate"_s);
     gridVeicoliCliente->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridVeicoliCliente->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridVeicoliCliente->setColumnWidths({80, 70, 80, 90});
     (new QVBoxLayout(tsVeicoli))->addWidget(gridVeicoliCliente);
     pcCambioGomme->addTab(tsVeicoli, u"VEICOLI CLIENTE"_s);
 
@@ -458,6 +469,7 @@ void TfrmCambioGomme::buildUi()
     DBAdvGrid1->dataModel()->addColumn(u"NUOVO_USATO"_s, u"Nuovo / Usato"_s);
     DBAdvGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBAdvGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBAdvGrid1->setColumnWidths({80, 60, 80, 100});
     btnAssociaGomme = button(tsGommeCompatibili, u"btnAssociaGomme"_s, u"ASSOCIA"_s);
     {
         auto *layout = new QVBoxLayout(tsGommeCompatibili);
@@ -473,9 +485,12 @@ void TfrmCambioGomme::buildUi()
     auto *left = new QVBoxLayout;
     left->addWidget(gbVeicolo);
     left->addWidget(gbStock);
+    gbVeicolo->setFixedWidth(586);
+    gbStock->setFixedWidth(586);
+    pcCambioGomme->tabBar()->setExpanding(false);
     auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left, 3);
-    layout->addLayout(right, 2);
+    layout->addLayout(left);
+    layout->addLayout(right, 1);
     setFixedSize(964, 568);
 
     // ---- bindings
@@ -754,6 +769,8 @@ void TfrmCambioGomme::dateMovimenti(int idTreno, QLineEdit *mont, QLineEdit *smo
     if (!qryCalc->isEmpty()) {
         mont->setText(testoData(qryCalc->fieldByName(u"DATA_MONT"_s).value()));
         smont->setText(testoData(qryCalc->fieldByName(u"DATA_SMONT"_s).value()));
+        mont->setCursorPosition(0);
+        smont->setCursorPosition(0);
     }
     qryCalc->close();
 }
