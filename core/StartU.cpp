@@ -7,6 +7,7 @@
 #include "core/Pictures.h"
 #include "core/VersionText.h"
 #include "customers/AnagraficaRicU.h"
+#include "customers/CambioGommeU.h"
 #include "customers/RicercaStockU.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
@@ -135,6 +136,7 @@ void TfrmStart::wireModules()
     //   setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>);
     setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>);
     setModuleOpener(btnStock, showModal<TfrmRicercaStock>);
+    setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>);
 }
 
 void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)
