@@ -8,7 +8,6 @@
 #include "database/DataSet.h"
 #include "database/Database.h"
 #include "database/widgets/DataSetGrid.h"
-#include "database/widgets/FieldBinder.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 
@@ -24,7 +23,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -243,9 +244,33 @@ TfrmAnagraficaRic::~TfrmAnagraficaRic() = default;
 void TfrmAnagraficaRic::FormCreate()
 {
     tbTipiGomme->open();
-    db::FieldBinder::fillLookup(cbTipoGomme, tbTipiGomme, u"COD_TIPO_GOMME"_s, u"COD_TIPO_GOMME"_s, true);
+    FillTipiGomme();
     m_orderBy = kOrdinePerCodice;
     EseguiRicerca();
+}
+
+void TfrmAnagraficaRic::FillTipiGomme()
+{
+    // The drop-down lists code and description; the box shows and keeps the code.
+    auto *model = new QStandardItemModel(0, 2, cbTipoGomme);
+    model->setHorizontalHeaderLabels({u"Codice"_s, u"Descrizione"_s});
+    model->appendRow({new QStandardItem(), new QStandardItem()});
+    tbTipiGomme->fetchAll();
+    for (int r = 0; r < tbTipiGomme->recordCount(); ++r) {
+        const QString code = tbTipiGomme->valueAt(r, u"COD_TIPO_GOMME"_s).toString();
+        auto *codeItem = new QStandardItem(code);
+        codeItem->setData(code, Qt::UserRole);
+        model->appendRow({codeItem, new QStandardItem(tbTipiGomme->valueAt(r, u"DESCRIZIONE"_s).toString())});
+    }
+    auto *view = new QTableView(cbTipoGomme);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->setMinimumWidth(260);
+    cbTipoGomme->setModel(model);
+    cbTipoGomme->setView(view);
+    cbTipoGomme->setModelColumn(0);
+    cbTipoGomme->setCurrentIndex(0);
 }
 
 void TfrmAnagraficaRic::EseguiRicerca()

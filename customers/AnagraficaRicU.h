@@ -79,6 +79,7 @@ protected:
 
 private:
     void FormCreate();
+    void FillTipiGomme();
     void EliminaCliente(const QString &codice);
     void ApriVeicoli(const QString &codice);
 
