@@ -1,6 +1,11 @@
 #include "StockFixture.h"
 
+#include "customers/DettaglioTrenoGommeU.h"
 #include "database/widgets/DataSetGrid.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
 
 #include <QPushButton>
 
@@ -88,4 +93,50 @@ TEST_F(StockTest, EditOnAnEmptyListOpensNothing)
     TfrmRicercaStock::setTyreSetEditor([&](QWidget *, int) { return called = true; });
     w.btnModifica->click();
     EXPECT_FALSE(called);
+}
+
+namespace {
+
+// Runs `act` on the tyre-set editor as soon as it is shown modally; gives up
+// after five seconds.
+void whenEditorShown(std::function<void(TfrmDettaglioTrenoGomme &)> act)
+{
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act] {
+        if (auto *editor = qobject_cast<TfrmDettaglioTrenoGomme *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*editor);
+        } else if (++*tries > 250) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the tyre-set editor was not shown";
+        }
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+TEST_F(StockTest, TheRealEditorOpensTheCurrentSetAndANewFreeSet)
+{
+    insertFixture();
+    TfrmRicercaStock &w = openWindow();
+    ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 3));
+    int opened = 0;
+    whenEditorShown([&](TfrmDettaglioTrenoGomme &editor) {
+        opened = editor.IdTreno();
+        editor.btnOk->click();
+    });
+    w.btnModifica->click();
+    EXPECT_EQ(opened, 3);
+
+    whenEditorShown([&](TfrmDettaglioTrenoGomme &editor) {
+        opened = editor.IdTreno();
+        editor.btnAnnulla->click();
+    });
+    w.btnNuovo->click();
+    EXPECT_EQ(opened, -1);
+    EXPECT_EQ(listedIds(*w.qryStock).size(), 7u);
 }
