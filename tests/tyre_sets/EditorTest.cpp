@@ -461,3 +461,74 @@ TEST_F(EditorTest, LabelsOfTheTickedPositionsOnly)
     EXPECT_FALSE(labels.contains("ANT.")) << labels.constData();
     EXPECT_TRUE(w->isVisible());
 }
+
+// ---- move to used stock and disposal ----------------------------------------------------------
+
+struct ProcedureCase
+{
+    const char *name;
+    const char *button;
+    QMessageBox::StandardButton answer;
+    bool alreadyDisposed;
+    QString expectedState;
+    QString error; // %1: the set's key
+    bool storedTicked;
+};
+
+class EditorProcedures : public EditorTest, public ::testing::WithParamInterface<ProcedureCase>
+{
+protected:
+    QString state(int id)
+    {
+        return committed(u"select coalesce(TARGA, '-') || '/' || coalesce(FLG_STOCK, '') || coalesce(FLG_MONTATE, '')"
+                         " || trim(iif(DATA_USATO is null, '', '/U')) || trim(iif(DATA_SMALTIMENTO is null, '', '/D'))"
+                         " from GOMME where ID_TRENO_GOMMA = :id"_s,
+                         {{u"id"_s, id}})
+            .toString();
+    }
+};
+
+TEST_P(EditorProcedures, StateAfterTheQuestion)
+{
+    const ProcedureCase c = GetParam();
+    mounted(u"AB123CD"_s, u"EST"_s);
+    const int key = stored(u"AB123CD"_s, u"INV"_s);
+    if (c.alreadyDisposed)
+        testDb.exec(u"update GOMME set DATA_SMALTIMENTO = '2026-01-01' where ID_TRENO_GOMMA = %1"_s.arg(key));
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    w->CaricaTreno(key);
+    w->show();
+    w->battAntSX->setValue(4.0); // a pending edit: saved first when the answer is Yes
+    rovenzia::Dialogs::queueAnswer(c.answer);
+    w->findChild<QPushButton *>(QString::fromUtf8(c.button))->click();
+
+    EXPECT_EQ(state(key), c.expectedState);
+    EXPECT_TRUE(w->isVisible());
+    const auto &shown = rovenzia::Dialogs::shownMessages();
+    ASSERT_EQ(shown.size(), c.error.isEmpty() ? 1 : 2);
+    EXPECT_TRUE(shown[0].caption.startsWith(u"Rovenzia - "_s)) << shown[0].caption.toStdString();
+    if (!c.error.isEmpty()) {
+        EXPECT_EQ(shown[1].kind, rovenzia::Dialogs::Kind::Error);
+        EXPECT_EQ(shown[1].text, c.error.arg(key));
+    }
+    const double depth =
+        committed(u"select BATTI_SX_ANT from GOMME where ID_TRENO_GOMMA = %1"_s.arg(key)).toDouble();
+    EXPECT_DOUBLE_EQ(depth, c.answer == QMessageBox::Yes ? 4.0 : 2.5);
+    // The window shows the set as the procedure left it.
+    if (c.answer == QMessageBox::Yes && c.error.isEmpty()) {
+        EXPECT_TRUE(w->teTarga->text().isEmpty());
+        EXPECT_EQ(w->DBEdit1->text(), QString::number(key));
+        EXPECT_FALSE(w->dtDettaglioGomme->isEditing());
+    }
+    EXPECT_EQ(w->chkStock->isChecked(), c.storedTicked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorProcedures,
+    ::testing::Values(
+        ProcedureCase{"MoveToUsed", "btnSpostaUsato", QMessageBox::Yes, false, u"-/SN/U"_s, {}, true},
+        ProcedureCase{"MoveToUsedAnsweredNo", "btnSpostaUsato", QMessageBox::No, false, u"AB123CD/SN"_s, {}, true},
+        ProcedureCase{"Disposal", "btnSmaltimento", QMessageBox::Yes, false, u"-/NN/D"_s, {}, false},
+        ProcedureCase{"DisposalOfADisposedSetIsRefused", "btnSmaltimento", QMessageBox::Yes, true, u"AB123CD/SN/D"_s,
+                      u"Smaltimento: il treno gomme %1 è già stato smaltito"_s, true}),
+    [](const ::testing::TestParamInfo<ProcedureCase> &info) { return std::string(info.param.name); });
