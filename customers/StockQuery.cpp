@@ -49,13 +49,11 @@ QString StockBaseSql()
     return lines.join(u'\n');
 }
 
-QString upperAscii(const QString &text)
+QString upperText(const QString &text)
 {
-    QString out = text;
-    for (QChar &c : out)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    return out;
+    // The whole of Unicode, as the database's UPPER() does on the column
+    // side: an accented capital is found from its small letter too.
+    return text.toUpper();
 }
 
 namespace {
@@ -92,43 +90,43 @@ void appendStockFilters(StockSql &query, const StockFilter &f, LocationBounds bo
 {
     if (!f.codiceCliente.isEmpty()) {
         addLine(query, u"   and (C.CODICE_CLIENTE = %1)"_s.arg(textParam("CODICE_CLIENTE")));
-        query.params.insert(u"CODICE_CLIENTE"_s, upperAscii(f.codiceCliente));
+        query.params.insert(u"CODICE_CLIENTE"_s, upperText(f.codiceCliente));
     }
     // LIKE patterns are bound too, the "%" added to the value, so "%" and "_"
     // typed by the user keep their pattern meaning and quotes need nothing.
     if (!f.targa.isEmpty()) {
         addLine(query, u"   and (UPPER(V.TARGA) like %1)"_s.arg(textParam("TARGA")));
-        query.params.insert(u"TARGA"_s, upperAscii(f.targa) + u'%');
+        query.params.insert(u"TARGA"_s, upperText(f.targa) + u'%');
     }
     if (!f.ragioneSociale.isEmpty()) {
         addLine(query, u"   and (UPPER(C.RAGIONE_SOCIALE) like %1)"_s.arg(textParam("RAGIONE_SOCIALE")));
-        query.params.insert(u"RAGIONE_SOCIALE"_s, upperAscii(f.ragioneSociale) + u'%');
+        query.params.insert(u"RAGIONE_SOCIALE"_s, upperText(f.ragioneSociale) + u'%');
     }
     if (!f.codTipoGomme.isEmpty()) {
         addLine(query, u"   and (UPPER(G.COD_TIPO_GOMME) = %1)"_s.arg(textParam("COD_TIPO_GOMME")));
-        query.params.insert(u"COD_TIPO_GOMME"_s, upperAscii(f.codTipoGomme));
+        query.params.insert(u"COD_TIPO_GOMME"_s, upperText(f.codTipoGomme));
     }
     if (!f.ubiDa.isEmpty() || !f.ubiA.isEmpty()) {
         // Either of the set's two locations may match.
         addLine(query, u"   and (%1 or "_s.arg(locationCondition(u"G.UBICAZIONE"_s, f, bounds)));
         addLine(query, u"        %1)"_s.arg(locationCondition(u"G.UBICAZIONE_2"_s, f, bounds)));
         if (!f.ubiDa.isEmpty())
-            query.params.insert(u"UBI_DA"_s, upperAscii(f.ubiDa));
+            query.params.insert(u"UBI_DA"_s, upperText(f.ubiDa));
         if (!f.ubiA.isEmpty())
-            query.params.insert(u"UBI_A"_s, upperAscii(f.ubiA));
+            query.params.insert(u"UBI_A"_s, upperText(f.ubiA));
     }
     // The sizes compare the chosen code with the code column.
     if (!f.codLarghezza.isEmpty()) {
         addLine(query, u"   and (UPPER(G.COD_LARGHEZZA) = %1)"_s.arg(textParam("COD_LARGHEZZA")));
-        query.params.insert(u"COD_LARGHEZZA"_s, upperAscii(f.codLarghezza));
+        query.params.insert(u"COD_LARGHEZZA"_s, upperText(f.codLarghezza));
     }
     if (!f.codAltezza.isEmpty()) {
         addLine(query, u"   and (UPPER(G.COD_ALTEZZA) = %1)"_s.arg(textParam("COD_ALTEZZA")));
-        query.params.insert(u"COD_ALTEZZA"_s, upperAscii(f.codAltezza));
+        query.params.insert(u"COD_ALTEZZA"_s, upperText(f.codAltezza));
     }
     if (!f.codRaggio.isEmpty()) {
         addLine(query, u"   and (UPPER(G.COD_RAGGIO) = %1)"_s.arg(textParam("COD_RAGGIO")));
-        query.params.insert(u"COD_RAGGIO"_s, upperAscii(f.codRaggio));
+        query.params.insert(u"COD_RAGGIO"_s, upperText(f.codRaggio));
     }
     switch (f.state) {
     case StockFilter::State::AStock:

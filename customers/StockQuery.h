@@ -48,7 +48,7 @@ void appendStockFilters(StockSql &query, const StockFilter &filter, LocationBoun
 // bounds, ordered by company name.
 StockSql stockSearchSql(const StockFilter &filter);
 
-// Letters a to z as A to Z, every other character unchanged.
-QString upperAscii(const QString &text);
+// A filter text as the conditions compare it with UPPER() of a column.
+QString upperText(const QString &text);
 
 } // namespace stock

@@ -34,13 +34,13 @@ TEST_F(StockTest, DeleteAsksAndRemovesTheSetWithItsMovements)
     w.btnElimina->click();
     EXPECT_EQ(testDb.value(u"select count(*) from GOMME where ID_TRENO_GOMMA = 2"_s).toInt(), 0);
     EXPECT_EQ(testDb.value(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = 2"_s).toInt(), 0);
-    EXPECT_EQ(testDb.value(u"select count(*) from GOMME"_s).toInt(), 6);
+    EXPECT_EQ(testDb.value(u"select count(*) from GOMME"_s).toInt(), 7);
     // The list is reread and stays at the same position.
-    EXPECT_EQ(listedIds(*w.qryStock), (std::vector<int>{1, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(listedIds(*w.qryStock), (std::vector<int>{1, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(w.qryStock->recNo(), row);
     // Another connection sees the delete: nothing is left pending.
     auto other = testDb.secondConnection();
-    EXPECT_EQ(other->selectValue(u"select count(*) from GOMME"_s).toInt(), 6);
+    EXPECT_EQ(other->selectValue(u"select count(*) from GOMME"_s).toInt(), 7);
 }
 
 TEST_F(StockTest, DeleteOnAnEmptyListAsksNothing)
@@ -63,7 +63,7 @@ TEST_F(StockTest, EditRefreshesOnlyAfterOkAndNewAlwaysRefreshes)
         testDb.exec(u"update GOMME set UBICAZIONE = 'Z99' where ID_TRENO_GOMMA = 3"_s);
         if (id < 0)
             testDb.exec(u"insert into GOMME (ID_TRENO_GOMMA, COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, "
-                        "FLG_STOCK, FLG_MONTATE) values (8, 'EST', 'L205', 'A55', 'R16', 'S', 'N')"_s);
+                        "FLG_STOCK, FLG_MONTATE) values (9, 'EST', 'L205', 'A55', 'R16', 'S', 'N')"_s);
         return answerOk;
     });
     ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 3));
@@ -83,7 +83,7 @@ TEST_F(StockTest, EditRefreshesOnlyAfterOkAndNewAlwaysRefreshes)
     answerOk = false;
     w.btnNuovo->click(); // a new free stock set; reread whatever the outcome
     EXPECT_EQ(opened.back(), -1);
-    EXPECT_EQ(listedIds(*w.qryStock).size(), 8u);
+    EXPECT_EQ(listedIds(*w.qryStock).size(), 9u);
 }
 
 TEST_F(StockTest, EditOnAnEmptyListOpensNothing)
@@ -138,5 +138,5 @@ TEST_F(StockTest, TheRealEditorOpensTheCurrentSetAndANewFreeSet)
     });
     w.btnNuovo->click();
     EXPECT_EQ(opened, -1);
-    EXPECT_EQ(listedIds(*w.qryStock).size(), 7u);
+    EXPECT_EQ(listedIds(*w.qryStock).size(), 8u);
 }

@@ -28,7 +28,7 @@ class StockFilterTest : public StockTest, public ::testing::WithParamInterface<F
 };
 
 const FilterCase kCases[] = {
-    {"none", {}, {}, {}, {}, {}, {}, {}, {}, {}, 0, {1, 2, 3, 4, 5, 6, 7}},
+    {"none", {}, {}, {}, {}, {}, {}, {}, {}, {}, 0, {1, 2, 3, 4, 5, 6, 7, 8}},
     {"code_full", u"00001"_s, {}, {}, {}, {}, {}, {}, {}, {}, 0, {1, 2}},
     {"code_needs_leading_zeros", u"1"_s, {}, {}, {}, {}, {}, {}, {}, {}, 0, {}},
     {"code_prefix_is_not_enough", u"0000"_s, {}, {}, {}, {}, {}, {}, {}, {}, 0, {}},
@@ -40,6 +40,8 @@ const FilterCase kCases[] = {
     {"plate_with_apostrophe", {}, {}, u"qu'o"_s, {}, {}, {}, {}, {}, {}, 0, {7}},
     {"name_prefix_any_case", {}, u"ross"_s, {}, {}, {}, {}, {}, {}, {}, 0, {1, 2, 3}},
     {"name_is_a_prefix_not_a_substring", {}, u"MARIO"_s, {}, {}, {}, {}, {}, {}, {}, 0, {}},
+    {"name_accented_small_letter", {}, u"èlite"_s, {}, {}, {}, {}, {}, {}, {}, 0, {8}},
+    {"name_accented_capital", {}, u"ÈLITE G"_s, {}, {}, {}, {}, {}, {}, {}, 0, {8}},
     {"name_with_apostrophe", {}, u"l'officina"_s, {}, {}, {}, {}, {}, {}, {}, 0, {6}},
     {"name_with_sql_fragment", {}, u"x'); delete from gomme; --"_s, {}, {}, {}, {}, {}, {}, {}, 0, {7}},
     {"name_always_true_fragment", {}, u"' or '1'='1"_s, {}, {}, {}, {}, {}, {}, {}, 0, {}},
@@ -52,7 +54,7 @@ const FilterCase kCases[] = {
     {"location_with_apostrophe", {}, {}, {}, {}, u"d'1"_s, u"D'1"_s, {}, {}, {}, 0, {7}},
     {"width_by_code", {}, {}, {}, {}, {}, {}, u"L205"_s, {}, {}, 0, {1, 2, 4}},
     {"whole_size", {}, {}, {}, {}, {}, {}, u"L195"_s, u"A65"_s, u"R15"_s, 0, {3, 5}},
-    {"rim", {}, {}, {}, {}, {}, {}, {}, {}, u"R17"_s, 0, {6}},
+    {"rim", {}, {}, {}, {}, {}, {}, {}, {}, u"R17"_s, 0, {6, 8}},
     {"stock_any_case", {}, {}, {}, {}, {}, {}, {}, {}, {}, 1, {2, 3, 4, 5, 7}},
     {"mounted_any_case", {}, {}, {}, {}, {}, {}, {}, {}, {}, 2, {1, 6}},
     {"type_and_stock", {}, {}, {}, u"INV"_s, {}, {}, {}, {}, {}, 1, {2, 3}},
@@ -89,7 +91,7 @@ TEST_P(StockFilterTest, SearchListsTheMatchingSets)
             EXPECT_FALSE(w.qryStock->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
         }
     }
-    EXPECT_EQ(testDb.value(u"select count(*) from GOMME"_s).toInt(), 7);
+    EXPECT_EQ(testDb.value(u"select count(*) from GOMME"_s).toInt(), 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StockFilterTest, ::testing::ValuesIn(kCases),
@@ -102,7 +104,7 @@ TEST_F(StockTest, OpensOnEverySetUnorderedAndSearchOrdersByCompanyName)
     QAbstractItemModelTester tester(w.AdvgridStock->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     EXPECT_EQ(w.windowTitle(), u"Rovenzia - Gestione Stock"_s);
     EXPECT_FALSE(w.qryStock->sql().contains(u"order by"_s, Qt::CaseInsensitive));
-    EXPECT_EQ(listedIds(*w.qryStock).size(), 7u);
+    EXPECT_EQ(listedIds(*w.qryStock).size(), 8u);
     EXPECT_EQ(w.AdvgridStock->model()->columnCount(), 16);
 
     w.btnCerca->click();
@@ -115,7 +117,7 @@ TEST_F(StockTest, OpensOnEverySetUnorderedAndSearchOrdersByCompanyName)
             names << v.toString();
     QStringList sorted = names;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(names.size(), 5);
+    EXPECT_EQ(names.size(), 6);
     EXPECT_EQ(names, sorted);
 }
 
@@ -187,5 +189,5 @@ TEST_F(StockTest, ResetEmptiesTheFiltersWithoutSearching)
     EXPECT_EQ(w.cbStockMontateButtons->checkedId(), 0);
     EXPECT_EQ(w.qryStock->sql(), searched); // not searched again
     w.btnCerca->click();
-    EXPECT_EQ(listedIds(*w.qryStock).size(), 7u);
+    EXPECT_EQ(listedIds(*w.qryStock).size(), 8u);
 }

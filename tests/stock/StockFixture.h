@@ -39,7 +39,7 @@ protected:
         rovenzia::Dialogs::reset();
     }
 
-    // Lookups, customers, vehicles and seven tyre sets that differ where the
+    // Lookups, customers, vehicles and eight tyre sets that differ where the
     // filters look. Size codes differ from their values on purpose.
     void insertFixture()
     {
@@ -60,7 +60,9 @@ protected:
             u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values ('00002', 'L''OFFICINA')"_s,
             u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, NOME) values ('00010', 'rossetti', 'Anna')"_s,
             u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values ('00003', 'X''); DELETE FROM GOMME; --')"_s,
+            u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values ('00004', 'Èlite Gomme')"_s,
             u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('AB123CD', '00001')"_s,
+            u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('EL1', '00004')"_s,
             u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('ab999zz', '00010')"_s,
             u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('XY%55', '00002')"_s,
             u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('QU''OTE', '00003')"_s,
@@ -78,6 +80,7 @@ protected:
             u"5, 'NOVEH1', 'EST', 'L195', 'A65', 'R15', null, null, 'N', 'S', 'N', 'b11', null, null"_s,
             u"6, 'XY%55', 'INV', 'L225', 'A45', 'R17', 'PIR', null, 'S', 'N', 's', null, 'B12', '2025-3-1'"_s,
             u"7, 'QU''OTE', 'EST', 'L195', 'A45', 'R16', null, null, 'N', 'S', 'N', 'D''1', null, null"_s,
+            u"8, 'EL1', 'EST', 'L225', 'A45', 'R17', null, null, 'N', 'N', 'N', null, null, null"_s,
         };
         for (const QString &values : sets)
             testDb.exec(set.arg(values));
