@@ -1,7 +1,10 @@
 #include "StockFixture.h"
 
 #include "database/widgets/DataSetGrid.h"
+#include "customers/LookupComboBox.h"
 #include "platform/report/ReportPreview.h"
+
+#include <QAbstractItemView>
 
 #include <QApplication>
 #include <QDir>
@@ -127,6 +130,12 @@ TEST_F(StockTest, Screenshots)
     w.show();
     EXPECT_TRUE(QTest::qWaitFor([&w] { return w.AdvgridStock->model()->rowCount() > 20; }, 5000));
     ASSERT_TRUE(w.grab().save(screenshotFolder() + u"/stock-list.png"_s));
+    // The type box's list: a title row and the two columns.
+    w.cbTipoGomme->showPopup();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.cbTipoGomme->view()->model()->rowCount(), 2);
+    EXPECT_TRUE(w.cbTipoGomme->view()->window()->grab().save(screenshotFolder() + u"/stock-type-list.png"_s));
+    w.cbTipoGomme->hidePopup();
 
     bool grabbed = false;
     rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
