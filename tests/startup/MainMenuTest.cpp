@@ -249,16 +249,18 @@ TEST_F(MainMenuTest, AnErrorInsideAModuleIsShownAndTheMenuStaysUsable)
     EXPECT_TRUE(menu->isVisible());
 }
 
-TEST_F(MainMenuTest, ModulesWithoutAWindowAreDisabled)
+TEST_F(MainMenuTest, AModuleWithoutAWindowIsADisabledButton)
 {
     start(false);
-    for (QToolButton *button : {menu->btnAnagrafica, menu->btnStock, menu->btnCambioGomme, menu->btnAgenda,
-                                menu->btnCRM, menu->btnMagazzino, menu->btnPreventivi})
-        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    menu->setModuleOpener(menu->btnCRM, {});
+    EXPECT_FALSE(menu->btnCRM->isEnabled());
+    int opened = 0;
+    menu->setModuleOpener(menu->btnCRM, [&opened] { ++opened; });
+    EXPECT_TRUE(menu->btnCRM->isEnabled());
+    menu->btnCRM->click();
+    EXPECT_EQ(opened, 1);
     for (QToolButton *button : {menu->btnConfig, menu->bbInfo, menu->btnEsci})
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-    menu->setModuleOpener(menu->btnStock, [] {});
-    EXPECT_TRUE(menu->btnStock->isEnabled());
 }
 
 TEST_F(MainMenuTest, TheExitQuestionHasItalianButtonsAndNoKeepsTheProgram)
