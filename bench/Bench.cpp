@@ -8,7 +8,7 @@
 
 #include <firebird/Interface.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -173,12 +173,22 @@ void firstHundredRows(const QString &small, const QString &large)
 
 } // namespace
 
+void runStockListBench(const QString &dbPath);
+
+namespace {
+const bench::Registrar stockList("stock list window and report", [] {
+    runStockListBench(QStringLiteral(ROVENZIA_BINARY_DIR "/test-template.fdb"));
+});
+} // namespace
+
 int main(int argc, char **argv)
 {
     qputenv("FIREBIRD", QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // the stock list bench opens the real window
     const QString large = bench::generatedDatabase(200000);
     if (qEnvironmentVariableIsSet("BENCH_RAW_ONLY")) { // for a profiler
         RawClient raw(large);

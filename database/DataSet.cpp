@@ -587,6 +587,7 @@ void DataSet::insert()
     if (beforeInsert)
         beforeInsert(*this);
     m_insertAt = m_current < 0 ? m_rows.rowCount() : m_current;
+    m_beforeInsert = m_current;
     m_editValues = QVector<QVariant>(m_rows.columnCount());
     m_oldValues = m_editValues;
     m_changed = QVector<bool>(m_rows.columnCount(), false);
@@ -605,9 +606,11 @@ void DataSet::append()
     if (!isActive())
         open();
     fetchAll();
+    const int current = m_current;
     m_current = -1;
     insert();
     m_insertAt = m_rows.rowCount();
+    m_beforeInsert = current;
 }
 
 void DataSet::edit()
@@ -773,6 +776,8 @@ void DataSet::cancel()
         return;
     if (beforeCancel)
         beforeCancel(*this);
+    if (m_state == DataSetState::Insert) // back on the record that was current
+        m_current = std::min(m_beforeInsert, m_rows.rowCount() - 1);
     m_state = DataSetState::Browse;
     m_editValues.clear();
     m_oldValues.clear();

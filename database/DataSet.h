@@ -209,6 +209,7 @@ private:
     QVector<bool> m_changed;
     bool m_modified = false;
     int m_insertAt = -1;
+    int m_beforeInsert = -1;
 };
 
 // Reopens a dataset and goes back to the row at the same position (the last

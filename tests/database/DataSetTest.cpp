@@ -162,6 +162,19 @@ TEST_F(DataSetTest, ValuesAreDataNeverSql)
     EXPECT_EQ(testDb.value(QStringLiteral("select count(*) from T_ITEM")).toInt(), names.size());
 }
 
+TEST_F(DataSetTest, CancelledAppendReturnsToThePreviousRecord)
+{
+    addItems(3);
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    ds.setRecNo(1);
+    ds.append();
+    ds.cancel();
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_EQ(ds[QStringLiteral("ID")].asInteger(), 2);
+}
+
 TEST_F(DataSetTest, TextIsCutToTheColumnSize)
 {
     DataSet ds(database());
