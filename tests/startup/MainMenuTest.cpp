@@ -1,5 +1,6 @@
 #include "StartupFixture.h"
 
+#include "agenda/MainU.h"
 #include "core/FAbout.h"
 #include "core/VersionText.h"
 
@@ -261,6 +262,23 @@ TEST_F(MainMenuTest, AModuleWithoutAWindowIsADisabledButton)
     EXPECT_EQ(opened, 1);
     for (QToolButton *button : {menu->btnConfig, menu->bbInfo, menu->btnEsci})
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+}
+
+TEST_F(MainMenuTest, TheAgendaWindowIsShownAndKeptForTheRun)
+{
+    start(false);
+    auto agenda = std::make_unique<TfrmMainAgenda>();
+    frmMainAgenda = agenda.get();
+    menu->setModuleOpener(menu->btnAgenda, TfrmStart::ShowAgenda);
+    showMenu();
+    menu->btnAgenda->click();
+    menu->btnAgenda->click();
+    idle();
+    EXPECT_EQ(robot.shown.count(agenda->objectName()), 2);
+    EXPECT_EQ(frmMainAgenda, agenda.get());
+    EXPECT_FALSE(agenda->isVisible());
+    EXPECT_TRUE(messages().isEmpty());
+    frmMainAgenda = nullptr;
 }
 
 TEST_F(MainMenuTest, TheExitQuestionHasItalianButtonsAndNoKeepsTheProgram)
