@@ -20,21 +20,11 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using rovenzia::connectGuarded;
 
 namespace {
 
 const QString kDatiObbligatori = u"Compilare i dati obbligatori!"_s;
-
-template <class Window>
-void connectGuarded(QPushButton *button, Window *window, void (Window::*handler)())
-{
-    QObject::connect(button, &QPushButton::clicked, window, [window, handler] {
-        rovenzia::RovenziaApplication::guarded([&] {
-            (window->*handler)();
-            return true;
-        });
-    });
-}
 
 } // namespace
 

@@ -29,23 +29,11 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using rovenzia::connectGuarded;
 
 namespace {
 
 const QString kOrdinePerCodice = u"ORDER BY CODICE_CLIENTE"_s;
-
-// Runs a handler under the program's error handler, so a database error is
-// shown and the window stays as it was.
-template <class Window>
-void connectGuarded(QPushButton *button, Window *window, void (Window::*handler)())
-{
-    QObject::connect(button, &QPushButton::clicked, window, [window, handler] {
-        rovenzia::RovenziaApplication::guarded([&] {
-            (window->*handler)();
-            return true;
-        });
-    });
-}
 
 // A pattern condition: both sides in capitals through the database, so
 // accented letters match too; the pattern is a parameter with the % added.

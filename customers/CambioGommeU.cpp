@@ -33,18 +33,10 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using rovenzia::runGuarded;
 using rovenzia::Dialogs;
 
 namespace {
-
-template <class F>
-void guarded(F &&f)
-{
-    rovenzia::RovenziaApplication::guarded([&] {
-        f();
-        return true;
-    });
-}
 
 const QString kTipoInvernali = u"INV"_s;
 const QString kTipoEstive = u"EST"_s;
@@ -526,7 +518,7 @@ void TfrmCambioGomme::buildUi()
 
     // ---- handlers
     auto on = [this](QPushButton *b, void (TfrmCambioGomme::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
     };
     on(btnRefresh, &TfrmCambioGomme::btnRefreshClick);
     on(btnCambioGomme, &TfrmCambioGomme::btnCambioGommeClick);
@@ -541,14 +533,14 @@ void TfrmCambioGomme::buildUi()
     on(btnAssociaGomme, &TfrmCambioGomme::btnAssociaGommeClick);
     for (int i = 0; i < 4; ++i) {
         const QString field = QString::fromUtf16(kNoteFields[i]);
-        connect(montateNotes[i], &QPushButton::clicked, this, [this, field] { guarded([&] { apriNota(field); }); });
+        connect(montateNotes[i], &QPushButton::clicked, this, [this, field] { runGuarded([&] { apriNota(field); }); });
     }
     for (db::DataSetGrid *grid : {gridVeicoliCliente, DBAdvGrid1})
         connect(grid, &db::DataSetGrid::recordActivated, this,
-                [this] { guarded([this] { gridVeicoliClienteDblClick(); }); });
+                [this] { runGuarded([this] { gridVeicoliClienteDblClick(); }); });
     connect(cbTarga->lineEdit(), &QLineEdit::textEdited, this,
-            [this](const QString &text) { guarded([&] { targaDigitata(text); }); });
-    connect(cbTarga, &QComboBox::activated, this, [this](int) { guarded([this] { cbTargaChange(); }); });
+            [this](const QString &text) { runGuarded([&] { targaDigitata(text); }); });
+    connect(cbTarga, &QComboBox::activated, this, [this](int) { runGuarded([this] { cbTargaChange(); }); });
 }
 
 void TfrmCambioGomme::FormCreate()

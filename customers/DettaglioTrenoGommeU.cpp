@@ -29,20 +29,10 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using rovenzia::runGuarded;
 using rovenzia::Dialogs;
 
 namespace {
-
-// Runs a handler under the program's error handler: a database error shows
-// its message and the window stays as it is.
-template <class F>
-void guarded(F &&f)
-{
-    rovenzia::RovenziaApplication::guarded([&] {
-        f();
-        return true;
-    });
-}
 
 // A depth control: steps of 0.5 from 0 to 9, a page step of 1.
 class DepthSpinBox : public QDoubleSpinBox
@@ -173,7 +163,7 @@ void TfrmDettaglioTrenoGomme::buildUi()
         pos.noteMarker->setFont(f);
         pos.noteMarker->setVisible(false);
         const QString field = pos.note;
-        connect(pos.noteButton, &QPushButton::clicked, this, [this, field] { guarded([&] { apriNota(field); }); });
+        connect(pos.noteButton, &QPushButton::clicked, this, [this, field] { runGuarded([&] { apriNota(field); }); });
     }
     imgBattANTSX = m_positions[0].tyre;
     imgBattANTDX = m_positions[1].tyre;
@@ -340,11 +330,11 @@ void TfrmDettaglioTrenoGomme::buildUi()
     layout->addLayout(top);
     layout->addLayout(buttons);
 
-    connect(btnOk, &QPushButton::clicked, this, [this] { guarded([this] { btnOkClick(); }); });
-    connect(btnAnnulla, &QPushButton::clicked, this, [this] { guarded([this] { btnAnnullaClick(); }); });
-    connect(btnStampa, &QPushButton::clicked, this, [this] { guarded([this] { btnStampaClick(); }); });
-    connect(btnSpostaUsato, &QPushButton::clicked, this, [this] { guarded([this] { btnSpostaUsatoClick(); }); });
-    connect(btnSmaltimento, &QPushButton::clicked, this, [this] { guarded([this] { btnSmaltimentoClick(); }); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { runGuarded([this] { btnOkClick(); }); });
+    connect(btnAnnulla, &QPushButton::clicked, this, [this] { runGuarded([this] { btnAnnullaClick(); }); });
+    connect(btnStampa, &QPushButton::clicked, this, [this] { runGuarded([this] { btnStampaClick(); }); });
+    connect(btnSpostaUsato, &QPushButton::clicked, this, [this] { runGuarded([this] { btnSpostaUsatoClick(); }); });
+    connect(btnSmaltimento, &QPushButton::clicked, this, [this] { runGuarded([this] { btnSmaltimentoClick(); }); });
 
     setFixedSize(900, 470);
 }
@@ -376,7 +366,7 @@ void TfrmDettaglioTrenoGomme::bindData()
                         &db::DataSet::currentValuesChanged})
         connect(dtDettaglioGomme, signal, this, &TfrmDettaglioTrenoGomme::showKit);
     auto writeKit = [this](const QString &value) {
-        guarded([&] {
+        runGuarded([&] {
             if (!dtDettaglioGomme->isActive() || (!dtDettaglioGomme->isEditing() && dtDettaglioGomme->recNo() < 0))
                 return;
             if (!dtDettaglioGomme->isEditing())
@@ -517,7 +507,7 @@ void TfrmDettaglioTrenoGomme::imgAutoTopDblClick()
 bool TfrmDettaglioTrenoGomme::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == imgAutoTop && event->type() == QEvent::MouseButtonDblClick) {
-        guarded([this] { imgAutoTopDblClick(); });
+        runGuarded([this] { imgAutoTopDblClick(); });
         return true;
     }
     for (std::size_t i = 0; i < m_positions.size(); ++i) {
@@ -613,7 +603,7 @@ void TfrmDettaglioTrenoGomme::reject()
         QDialog::reject();
         return;
     }
-    guarded([this] {
+    runGuarded([this] {
         const auto answer = Dialogs::questionYesNoCancel(u"Ci sono modifiche in sospeso. Salvare?"_s,
                                                          Dialogs::defaultCaption(), QMessageBox::Warning, this);
         if (answer == QMessageBox::Yes) {

@@ -32,22 +32,12 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using rovenzia::connectGuarded;
 
 namespace {
 
 const QString kDatiObbligatori = u"Compilare i dati obbligatori!"_s;
 const QString kModificheInSospeso = u"Ci sono modifiche in sospeso. Salvare?"_s;
-
-template <class Window>
-void connectGuarded(QPushButton *button, Window *window, void (Window::*handler)())
-{
-    QObject::connect(button, &QPushButton::clicked, window, [window, handler] {
-        rovenzia::RovenziaApplication::guarded([&] {
-            (window->*handler)();
-            return true;
-        });
-    });
-}
 
 // A car seen from above, front at the top.
 QPixmap carPicture(const QSize &size)

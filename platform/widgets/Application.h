@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 
 #include <exception>
@@ -26,5 +27,23 @@ public:
     // when an exception was handled.
     static bool guarded(const std::function<bool()> &action);
 };
+
+// Runs `action` under the error handler: an error is shown and the caller
+// carries on as if the action had not happened.
+inline void runGuarded(const std::function<void()> &action)
+{
+    RovenziaApplication::guarded([&] {
+        action();
+        return true;
+    });
+}
+
+// Connects a button's click to a window's handler, run under the error handler.
+template <class Window>
+void connectGuarded(QAbstractButton *button, Window *window, void (Window::*handler)())
+{
+    QObject::connect(button, &QAbstractButton::clicked, window,
+                     [window, handler] { runGuarded([&] { (window->*handler)(); }); });
+}
 
 } // namespace rovenzia

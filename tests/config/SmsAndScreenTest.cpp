@@ -1,7 +1,7 @@
 // The SMS test and credit buttons against a local HTTP peer, and a picture of
 // every tab for a person to look at.
 #include "tests/config/ConfigFixture.h"
-#include "tests/config/HttpListener.h"
+#include "tests/support/HttpListener.h"
 
 #include <QPushButton>
 #include <QTabWidget>

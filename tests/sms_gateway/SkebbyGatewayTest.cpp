@@ -1,7 +1,7 @@
 // The SMS gateway client against a real HTTP peer on 127.0.0.1.
 #include "messaging/SMS_Gateway_Skebby.h"
 #include "platform/http/HttpClient.h"
-#include "tests/sms_gateway/HttpListener.h"
+#include "tests/support/HttpListener.h"
 
 #include "core/cvUtils.h"
 

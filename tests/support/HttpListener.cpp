@@ -1,4 +1,4 @@
-#include "tests/sms_gateway/HttpListener.h"
+#include "tests/support/HttpListener.h"
 
 #include <QList>
 
