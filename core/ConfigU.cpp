@@ -254,6 +254,7 @@ TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
     btnImport->setToolTip(u"Importa i dati dalla vecchia versione di Calvetra"_s);
     btnImport->setAutoDefault(false);
     btnImport->setVisible(false);
+    btnImport->setEnabled(false); // until an import window is handed in
     auto lineEdit = [](QWidget *parent, const QString &name) {
         auto *e = new QLineEdit(parent);
         e->setObjectName(name);
@@ -1190,6 +1191,7 @@ void TfrmConfig::btnCreditoClick()
 void TfrmConfig::setLegacyImport(std::function<void(QWidget *)> open)
 {
     d->openLegacyImport = std::move(open);
+    btnImport->setEnabled(static_cast<bool>(d->openLegacyImport));
 }
 
 void TfrmConfig::btnImportClick()
