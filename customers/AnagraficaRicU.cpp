@@ -174,13 +174,7 @@ TfrmAnagraficaRic::TfrmAnagraficaRic(QWidget *parent)
     QHeaderView *header = gridClienti->horizontalHeader();
     header->setSectionResizeMode(ColRagioneSociale, QHeaderView::Stretch);
     // The list is ordered by the database, not by the grid.
-    QObject::disconnect(header, &QHeaderView::sectionClicked, gridClienti, nullptr);
-    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
-        rovenzia::RovenziaApplication::guarded([&] {
-            gridClientiCanSort(section);
-            return true;
-        });
-    });
+    gridClienti->setHeaderClickHandler([this](int section) { rovenzia::runGuarded([&] { gridClientiCanSort(section); }); });
     header->setSortIndicator(m_sortColumn, Qt::AscendingOrder);
     gridClienti->setMouseTracking(true);
     gridClienti->viewport()->installEventFilter(this);

@@ -23,6 +23,10 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (m_headerClick) {
+            m_headerClick(section);
+            return;
+        }
         QHeaderView *h = horizontalHeader();
         Qt::SortOrder order = Qt::AscendingOrder;
         if (h->property("sortedSection").toInt() == section + 1 && h->sortIndicatorOrder() == Qt::AscendingOrder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableView>
+#include <functional>
 
 #include "database/widgets/DataSetModel.h"
 
@@ -16,6 +17,9 @@ public:
     explicit DataSetGrid(DataSet *dataSet, QWidget *parent = nullptr);
     DataSetModel *dataModel() const { return m_model; }
     DataSet *dataSet() const { return m_model->dataSet(); }
+    // A window that orders its list another way (in its SQL, say) takes the
+    // header clicks over; without a handler the grid sorts its dataset.
+    void setHeaderClickHandler(std::function<void(int section)> handler) { m_headerClick = std::move(handler); }
     // Sets the column widths (in pixels) in column order.
     void setColumnWidths(const QList<int> &widths);
 
@@ -29,6 +33,7 @@ private:
     void followDataSet(int row);
     DataSetModel *m_model;
     bool m_syncing = false;
+    std::function<void(int)> m_headerClick;
 };
 
 } // namespace db
