@@ -1,6 +1,7 @@
 // Benchmarks (not tests): the dataset layer against the raw Firebird API,
 // Qt's QIBASE driver and isql-fb on the stock list's query, lazy opening at
 // two sizes, then every benchmark registered by the other bench files.
+// BENCH_ONLY=name runs only the registered benchmarks whose name holds it.
 #include "bench/BenchSupport.h"
 
 #include "database/DataSet.h"
@@ -189,6 +190,17 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // the stock list bench opens the real window
+    const QString only = qEnvironmentVariable("BENCH_ONLY"); // runs just the registered benches so named
+    if (!only.isEmpty()) {
+        for (const bench::Registration &r : bench::registry()) {
+            if (!QString::fromUtf8(r.name).contains(only, Qt::CaseInsensitive))
+                continue;
+            out << "== " << r.name << "\n";
+            out.flush();
+            r.run();
+        }
+        return 0;
+    }
     const QString large = bench::generatedDatabase(200000);
     if (qEnvironmentVariableIsSet("BENCH_RAW_ONLY")) { // for a profiler
         RawClient raw(large);
