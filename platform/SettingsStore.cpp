@@ -1,13 +1,13 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/Errors.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -108,18 +108,9 @@ void save(const QString &folder, const QString &path, const QString &key, const 
         values.append(QJsonArray{entry.first, entry.second});
     const QJsonObject root{{u"key"_s, normalisedKey(key)}, {u"values"_s, values}};
 
-    const QString failed = u"Impossibile scrivere le impostazioni nel file \"%1\""_s.arg(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(failed);
-    // Before any byte is written: the temporary file becomes the settings file.
-    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
-        file.cancelWriting();
-        throw Error(failed);
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        throw Error(failed);
+    if (!writeFileWhole(path, QJsonDocument(root).toJson(QJsonDocument::Indented), true))
+        throw Error(u"Impossibile scrivere le impostazioni nel file \"%1\" (disco pieno o non scrivibile): "
+                    "le impostazioni precedenti sono rimaste invariate"_s.arg(path));
 }
 
 KeyContents loadForWrite(const QString &path)

@@ -5,6 +5,7 @@
 #include "database/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
+#include "platform/SafeFile.h"
 #include "printing/RAWPrinting.h"
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -245,11 +245,10 @@ void StockLabels::printLabel(int idTreno, const QString &position, QList<QByteAr
 
     const QString fileName = debugFileName();
     QDir().mkpath(QFileInfo(fileName).absolutePath());
-    QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly);
+    QByteArray spool;
     for (const QByteArray &job : std::as_const(jobList))
-        written = written && file.write(job) == job.size() && file.write("\r\n", 2) == 2;
-    if (!written || !file.commit())
+        spool.append(job).append("\r\n");
+    if (!rovenzia::writeFileWhole(fileName, spool))
         throw rovenzia::Error(u"Impossibile scrivere il file \"%1\"."_s.arg(QDir::toNativeSeparators(fileName)));
 }
 

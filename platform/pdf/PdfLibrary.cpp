@@ -1,9 +1,10 @@
 #include "platform/pdf/PdfLibrary.h"
 
+#include "platform/SafeFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <podofo/podofo.h>
 
@@ -381,12 +382,7 @@ int PdfLibrary::SaveToFile(const QString &fileName)
         return d->fail(codeFor(error, InternalFailure));
     }
     const std::string bytes = output.str();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return d->fail(CannotOpenOutputFile);
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-        return d->fail(CannotOpenOutputFile);
-    if (!file.commit())
+    if (!writeFileWhole(fileName, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))))
         return d->fail(CannotOpenOutputFile);
     return 1;
 }

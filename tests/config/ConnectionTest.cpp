@@ -3,9 +3,12 @@
 #include "tests/config/ConfigFixture.h"
 
 #include "platform/SettingsStore.h"
+#include "platform/widgets/Application.h"
+#include "tests/support/SmallFilesystem.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimeEdit>
 
@@ -295,4 +298,33 @@ TEST_F(ConfigTest, AnUnreadableSettingsFileGivesDefaultsAndIsNotOverwritten)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("{ not json"));
+}
+
+// Closing the window on a full disk: the user is told that the settings were
+// not saved, and the next start still finds the server.
+TEST_F(ConfigTest, SavingOnAFullDiskSaysSoAndKeepsTheServerForTheNextStart)
+{
+    testsupport::SmallFilesystem disk(16);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", configHome); });
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.path()));
+    WriteSetting(u"Host"_s, u"server.officina"_s);
+    WriteSetting(u"DatabaseName"_s, u"/dati/ROVENZIA.FDB"_s);
+
+    TfrmConfig &w = newWindow();
+    w.LoadSettings();
+    ASSERT_EQ(w.edDatasource->text(), u"server.officina"_s);
+    disk.fill();
+    w.edDatasource->setText(u"altro.server"_s);
+    rovenzia::runGuarded([&] { w.btnEsci->click(); });
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages()[0].text.startsWith(u"Impossibile scrivere le impostazioni"_s))
+        << rovenzia::Dialogs::shownMessages()[0].text.toStdString();
+
+    TfrmConfig &next = newWindow();
+    next.LoadSettings();
+    EXPECT_EQ(next.edDatasource->text(), u"server.officina"_s);
+    EXPECT_EQ(next.edCatalog->text(), u"/dati/ROVENZIA.FDB"_s);
 }

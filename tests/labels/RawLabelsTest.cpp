@@ -1,6 +1,7 @@
 // Raw storage labels: the template's placeholders filled from the tyre set in
 // Windows-1252, the debug spool file, and the failures that stop a print.
 #include "tests/labels/LabelsFixture.h"
+#include "tests/support/SmallFilesystem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -148,4 +149,27 @@ TEST_F(LabelsTest, DebugFileThatCannotBeWrittenStopsThePrint)
 
     EXPECT_EQ(messageOf([&] { labels().printAll(7); }),
               u"Impossibile scrivere il file \"%1\"."_s.arg(StockLabels::debugFileName()));
+}
+
+// The debug file on a full disk: the print stops with the message and the
+// file keeps what the last complete write put there.
+TEST_F(LabelsTest, DebugFileOnAFullDiskStopsThePrintAndStaysWhole)
+{
+    testsupport::SmallFilesystem disk(16);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    WriteSetting(u"DEBUG STAMPA"_s, u"1"_s);
+    const QString documents = QDir::cleanPath(DocumentsFolder());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(documents).absolutePath()));
+    ASSERT_TRUE(QFile::link(disk.path(), documents));
+
+    QList<QByteArray> jobs;
+    labels().printLabel(7, u"ANT_SX"_s, jobs);
+    const QByteArray before = readFile(StockLabels::debugFileName());
+    ASSERT_FALSE(before.isEmpty());
+
+    disk.fill();
+    EXPECT_EQ(messageOf([&] { labels().printAll(7); }),
+              u"Impossibile scrivere il file \"%1\"."_s.arg(StockLabels::debugFileName()));
+    EXPECT_EQ(readFile(StockLabels::debugFileName()), before);
 }

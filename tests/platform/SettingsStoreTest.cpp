@@ -1,5 +1,6 @@
 #include "platform/Errors.h"
 #include "platform/SettingsStore.h"
+#include "tests/support/SmallFilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,4 +150,38 @@ TEST_F(SettingsStoreTest, AFolderThatCannotBeCreatedGivesDefaultsAndAnError)
     } catch (const rovenzia::Error &error) {
         EXPECT_FALSE(error.message().contains(u"server1"_s));
     }
+}
+
+// A save that cannot write everything fails with a message and leaves the
+// previous file whole: a full disk must not empty the settings (at the next
+// start the server would be forgotten without a word).
+TEST_F(SettingsStoreTest, AFullDiskFailsAndKeepsThePreviousFile)
+{
+    testsupport::SmallFilesystem disk(16);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    const SettingsStore onDisk(disk.path() + u"/Rovenzia"_s);
+    onDisk.write(key, u"Host"_s, u"server.officina"_s);
+    onDisk.write(key, u"DatabaseName"_s, u"/dati/ROVENZIA.FDB"_s);
+    QFile file(onDisk.fileForKey(key));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    disk.fill();
+    try {
+        onDisk.write(key, u"Host"_s, u"altro.server"_s);
+        FAIL() << "a save on a full disk reported success";
+    } catch (const rovenzia::Error &error) {
+        EXPECT_TRUE(error.message().startsWith(u"Impossibile scrivere le impostazioni"_s))
+            << error.message().toStdString();
+    }
+    EXPECT_THROW(onDisk.write(key, u"Nuovo"_s, QString(64, u'x')), rovenzia::Error);
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(onDisk.read(key, u"Host"_s), u"server.officina"_s);
+    EXPECT_EQ(onDisk.read(key, u"DatabaseName"_s), u"/dati/ROVENZIA.FDB"_s);
+    // No temporary file is left to fill the disk further.
+    EXPECT_EQ(QDir(onDisk.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
