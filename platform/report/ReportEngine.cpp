@@ -491,17 +491,25 @@ void ReportEngine::Impl::drawMemo(const ReportObject &o, const QRectF &r, const 
             p.setClipRect(r, Qt::IntersectClip);
         p.setFont(deviceFontOf(o, p));
         p.setPen(o.fontColor);
+        // Text that does not fit is cut at its end, never at its beginning:
+        // too many lines start at the top and only whole lines are printed
+        // (the first one always), a line too wide starts at the left.
+        const bool tooTall = block.height() > inner.height() + 0.5;
+        qsizetype lines = block.lines.size();
+        if (tooTall)
+            lines = std::max<qsizetype>(1, qsizetype((inner.height() + 0.5) / block.lineHeight));
         double y = inner.top();
-        if (o.vAlign == Qt::AlignBottom)
+        if (!tooTall && o.vAlign == Qt::AlignBottom)
             y = inner.bottom() - block.height();
-        else if (o.vAlign == Qt::AlignVCenter)
+        else if (!tooTall && o.vAlign == Qt::AlignVCenter)
             y = inner.top() + (inner.height() - block.height()) / 2;
-        for (qsizetype i = 0; i < block.lines.size(); ++i) {
+        for (qsizetype i = 0; i < lines; ++i) {
             const double w = block.widths[size_t(i)];
+            const bool tooWide = w > inner.width() + 0.5;
             double x = inner.left();
-            if (o.hAlign == Qt::AlignRight)
+            if (!tooWide && o.hAlign == Qt::AlignRight)
                 x = inner.right() - w;
-            else if (o.hAlign == Qt::AlignHCenter)
+            else if (!tooWide && o.hAlign == Qt::AlignHCenter)
                 x = inner.left() + (inner.width() - w) / 2;
             p.drawText(QPointF(x, y + block.ascent), block.lines[i]);
             y += block.lineHeight;

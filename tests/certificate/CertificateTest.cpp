@@ -6,7 +6,7 @@
 #include "platform/pdf/QVPDFUtils.h"
 #include "platform/widgets/Dialogs.h"
 #include "printing/StampaU.h"
-#include "tests/certificate/PdfCheck.h"
+#include "tests/support/PdfCheck.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QBuffer>

@@ -3,7 +3,7 @@
 // texts the certificate shows.
 #include "platform/pdf/PdfLibrary.h"
 #include "platform/pdf/QVPDFUtils.h"
-#include "tests/certificate/PdfCheck.h"
+#include "tests/support/PdfCheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,11 @@
 #include "printing/DMStampaA4U.h"
 #include "tests/labels/LabelsFixture.h"
 #include "tests/report_engine/ReportTestSupport.h"
+#include "tests/support/PdfCheck.h"
 
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +87,38 @@ TEST_F(A4Sheet, MissingSetIsReportedWithoutAPreview)
     EXPECT_EQ(messageOf([&] { printViaPreview(dm, 999, dir.filePath(u"x.pdf"_s)); }),
               u"Il treno gomme 999 non esiste."_s);
     EXPECT_FALSE(previewShown);
+}
+
+// A customer name longer than its place keeps its first line in each quarter:
+// what does not fit is cut at the end, never at the beginning.
+TEST_F(A4Sheet, LongCustomerNameKeepsItsFirstLine)
+{
+    QString name = u"Primaparola"_s;
+    while (name.size() < 128)
+        name += u" Autofficina"_s;
+    name.truncate(128);
+    testDb.exec(u"update CLIENTI set RAGIONE_SOCIALE = :rs, NOME = :nome where CODICE_CLIENTE = '00001'"_s,
+                {{u"rs"_s, name}, {u"nome"_s, QString(60, u'N')}});
+
+    const QString pdf = dir.filePath(u"etichette.pdf"_s);
+    TdmStampaA4 dm(database());
+    ASSERT_TRUE(printViaPreview(dm, 7, pdf));
+
+    // The customer's place in each quarter (layout pixels; 10 mm margins).
+    const double margin = 37.795;
+    QList<QRectF> areas;
+    for (const double left : {14.0, 373.0})
+        for (const double top : {52.0, 572.0})
+            areas << pdfcheck::pointsFromPixels(QRectF(margin + left, margin + top, 331, 48));
+    int found = 0;
+    for (const pdfcheck::Word &word : pdfcheck::words(pdf)) {
+        if (word.text != u"Primaparola"_s)
+            continue;
+        ++found;
+        const bool placed = std::any_of(areas.cbegin(), areas.cend(),
+                                        [&](const QRectF &area) { return pdfcheck::inside(word, area); });
+        EXPECT_TRUE(placed) << "first word at " << word.xMin << "," << word.yMin << " - " << word.xMax << ","
+                            << word.yMax;
+    }
+    EXPECT_EQ(found, 4);
 }

@@ -2,6 +2,7 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/widgets/Dialogs.h"
 #include "tests/report_engine/ReportTestSupport.h"
+#include "tests/support/PdfCheck.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -300,6 +301,45 @@ TEST(ReportEngine, StretchedBandGrowsWithWrappedText)
         EXPECT_EQ(texts.back().text, u"Pag. %1 di %2"_s.arg(page + 1).arg(pages));
         for (const auto &t : texts)
             EXPECT_LE(t.rect.bottom(), 297 / 25.4 * 96 - 10 / 25.4 * 96 + 0.01) << "nothing runs off the page";
+    }
+}
+
+// Text that does not fit its memo is cut at its end: whatever the alignment,
+// its first word prints inside the memo.
+TEST(ReportEngine, OverflowingTextKeepsItsBeginning)
+{
+    struct Case
+    {
+        const char *attributes;
+        double top;
+    };
+    const Case cases[] = {
+        {R"(HAlign="haCenter" WordWrap="False")", 0},
+        {R"(HAlign="haRight" WordWrap="False")", 40},
+        {R"(VAlign="vaCenter")", 80},
+        {R"(VAlign="vaBottom" HAlign="haRight")", 140},
+    };
+    QString memos;
+    for (int i = 0; i < 4; ++i)
+        memos += u"<TfrxMemoView Left=\"0\" Top=\"%1\" Width=\"120\" Height=\"30\" %2 Font.Size=\"10\" "
+                 u"Text=\"Primo%3 %4\"/>"_s.arg(cases[i].top)
+                     .arg(QLatin1StringView(cases[i].attributes))
+                     .arg(i)
+                     .arg(u"parola"_s.repeated(12));
+    ReportEngine report;
+    ASSERT_TRUE(report.loadFromData(
+        layoutXml(u"<TfrxReportTitle Name=\"T\" Top=\"0\" Height=\"200\">%1</TfrxReportTitle>"_s.arg(memos))));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"overflow.pdf"_s);
+    ASSERT_TRUE(report.exportToPdf(pdf));
+
+    const QVector<pdfcheck::Word> words = pdfcheck::words(pdf);
+    for (int i = 0; i < 4; ++i) {
+        const QRectF memo = pdfcheck::pointsFromPixels(QRectF(37.795, 37.795 + cases[i].top, 120, 30));
+        const auto word = std::find_if(words.cbegin(), words.cend(),
+                                       [&](const pdfcheck::Word &w) { return w.text == u"Primo%1"_s.arg(i); });
+        ASSERT_NE(word, words.cend()) << i;
+        EXPECT_TRUE(pdfcheck::inside(*word, memo)) << cases[i].attributes;
     }
 }
 

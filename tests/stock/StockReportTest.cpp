@@ -3,15 +3,18 @@
 #include "database/widgets/DataSetGrid.h"
 #include "customers/LookupComboBox.h"
 #include "platform/report/ReportPreview.h"
+#include "tests/support/PdfCheck.h"
 
 #include <QAbstractItemView>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -59,6 +62,24 @@ QString printToPdf(TfrmRicercaStock &w, const QString &pdf)
     w.btnStampa->click();
     rovenzia::report::ReportEngine::setPreviewHook(nullptr);
     return previewed ? pdf : QString();
+}
+
+// Where a memo of "report.fr3" prints across the page, in points: its Left
+// and Width after the 10 mm left margin.
+std::pair<double, double> columnOf(const QString &memo)
+{
+    QFile file(QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/report.fr3"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.attributes().value(u"Name"_s) == memo) {
+            const double left = 37.795 + xml.attributes().value(u"Left"_s).toDouble();
+            const double width = xml.attributes().value(u"Width"_s).toDouble();
+            return {left * 0.75, (left + width) * 0.75};
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -148,4 +169,47 @@ TEST_F(StockTest, Screenshots)
     w.btnStampa->click();
     rovenzia::report::ReportEngine::setPreviewHook(nullptr);
     EXPECT_TRUE(grabbed);
+}
+
+// A location of the column's full width prints whole in its column; a long
+// customer name keeps its beginning.
+TEST_F(StockTest, ReportPrintsLongValuesFromTheirBeginning)
+{
+    insertFixture();
+    QString name = u"Primaparola"_s;
+    while (name.size() < 128)
+        name += u" Autofficina"_s;
+    name.truncate(128);
+    testDb.exec(u"update CLIENTI set RAGIONE_SOCIALE = :rs where CODICE_CLIENTE = '00001'"_s, {{u"rs"_s, name}});
+    testDb.exec(u"update GOMME set UBICAZIONE = 'SCAFFALE-LUNGO-X', UBICAZIONE_2 = 'SCAFFALE-LUNGO-X-999' "
+                u"where ID_TRENO_GOMMA = 2"_s);
+    TfrmRicercaStock &w = openWindow();
+    QTemporaryDir dir;
+    const QString pdf = dir.path() + u"/stock.pdf"_s;
+    ASSERT_EQ(printToPdf(w, pdf), pdf);
+
+    const struct
+    {
+        QString word;
+        QString memo;
+    } expected[] = {
+        {u"SCAFFALE-LUNGO-X"_s, u"frDtsStockUBICAZIONE"_s},
+        {u"SCAFFALE-LUNGO-X-999"_s, u"frDtsStockUBICAZIONE_2"_s},
+        {u"Primaparola"_s, u"frDtsStockCLIENTE"_s},
+    };
+    const QVector<pdfcheck::Word> words = pdfcheck::words(pdf);
+    for (const auto &e : expected) {
+        const auto [from, to] = columnOf(e.memo);
+        ASSERT_LT(from, to) << e.memo.toStdString();
+        int found = 0;
+        for (const pdfcheck::Word &word : words) {
+            if (word.text != e.word)
+                continue;
+            ++found;
+            EXPECT_TRUE(word.xMin >= from - 0.5 && word.xMax <= to + 0.5)
+                << e.word.toStdString() << " from " << word.xMin << " to " << word.xMax << ", column " << from
+                << " to " << to;
+        }
+        EXPECT_GE(found, 1) << e.word.toStdString();
+    }
 }

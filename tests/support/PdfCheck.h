@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMap>
+#include <QRectF>
 #include <QString>
 #include <QFileDevice>
 #include <QStringList>
@@ -20,8 +21,15 @@ struct Word
 // or a non-zero exit.
 QByteArray run(const QString &program, const QStringList &arguments);
 
-// Every word of the first page with its box (pdftotext -bbox).
-QVector<Word> words(const QString &pdf);
+// Every word of a page (from 1) with its box (pdftotext -bbox).
+QVector<Word> words(const QString &pdf, int page = 1);
+
+// Whether the word's box lies within the area (points from the top-left),
+// give or take half a point.
+bool inside(const Word &word, const QRectF &area);
+
+// An area given in a report layout's pixels at 96 dpi, in points.
+QRectF pointsFromPixels(const QRectF &pixels);
 
 // The line of 12-point text whose first word starts at x with its baseline at
 // y (both in points from the top-left, within 2 points), up to the first gap

@@ -1,4 +1,4 @@
-#include "tests/certificate/PdfCheck.h"
+#include "tests/support/PdfCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,10 +38,11 @@ QByteArray run(const QString &program, const QStringList &arguments)
     return process.readAllStandardOutput();
 }
 
-QVector<Word> words(const QString &pdf)
+QVector<Word> words(const QString &pdf, int page)
 {
     QVector<Word> result;
-    QXmlStreamReader xml(run(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, pdf, u"-"_s}));
+    const QString number = QString::number(page);
+    QXmlStreamReader xml(run(u"pdftotext"_s, {u"-bbox"_s, u"-f"_s, number, u"-l"_s, number, pdf, u"-"_s}));
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"word") {
             const auto a = xml.attributes();
@@ -53,6 +54,19 @@ QVector<Word> words(const QString &pdf)
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return result;
+}
+
+bool inside(const Word &word, const QRectF &area)
+{
+    constexpr double slack = 0.5;
+    return word.xMin >= area.left() - slack && word.xMax <= area.right() + slack && word.yMin >= area.top() - slack
+           && word.yMax <= area.bottom() + slack;
+}
+
+QRectF pointsFromPixels(const QRectF &pixels)
+{
+    constexpr double pointsPerPixel = 72.0 / 96.0;
+    return QRectF(pixels.topLeft() * pointsPerPixel, pixels.size() * pointsPerPixel);
 }
 
 QString textAt(const QVector<Word> &words, double x, double y)
