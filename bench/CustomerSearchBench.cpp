@@ -3,7 +3,7 @@
 // runs, paired ratios (this machine's speed drifts between runs).
 #include "bench/BenchSupport.h"
 
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "customers/AnagraficaRicU.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
@@ -147,14 +147,14 @@ void runCustomerSearchBench()
     db::Database database;
     database.setDatabaseName(path);
     database.open();
-    std::unique_ptr<TfrmConfig> config;
+    std::unique_ptr<rovenzia::AppContext> context;
     std::unique_ptr<TfrmAnagraficaRic> window;
     const bool scripted = rovenzia::Dialogs::isScripted();
     if (gui) {
         rovenzia::Dialogs::setScripted(true);
-        config = std::make_unique<TfrmConfig>(nullptr, &database);
-        frmConfig = config.get();
-        window = std::make_unique<TfrmAnagraficaRic>();
+        context = std::make_unique<rovenzia::AppContext>(database);
+        context->openLookups();
+        window = std::make_unique<TfrmAnagraficaRic>(*context);
         window->setWindowState(Qt::WindowNoState);
         window->resize(1280, 800);
         window->show();
@@ -186,8 +186,7 @@ void runCustomerSearchBench()
         out.flush();
     }
     window.reset();
-    config.reset();
-    frmConfig = nullptr;
+    context.reset();
     rovenzia::Dialogs::setScripted(scripted);
 }
 

@@ -1,6 +1,6 @@
 // Stock list timings: the first screen of the list on 10,000 and 200,000
 // tyre sets (alternated, paired), and the whole 200,000-set report to PDF.
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "customers/RicercaStockU.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
@@ -63,7 +63,7 @@ struct Workshop
 {
     QString path;
     std::unique_ptr<db::Database> database;
-    std::unique_ptr<TfrmConfig> config;
+    std::unique_ptr<rovenzia::AppContext> context;
 };
 
 std::unique_ptr<Workshop> makeWorkshop(const QString &templatePath, const QString &folder, int sets)
@@ -78,18 +78,17 @@ std::unique_ptr<Workshop> makeWorkshop(const QString &templatePath, const QStrin
     w->database->setDatabaseName(w->path);
     w->database->open();
     fillStock(*w->database, sets);
-    w->config = std::make_unique<TfrmConfig>(nullptr, w->database.get());
-    w->config->OpenTables();
+    w->context = std::make_unique<rovenzia::AppContext>(*w->database);
+    w->context->openLookups();
     return w;
 }
 
 // Milliseconds from creating the window to its first painted screen.
 double firstScreen(Workshop &shop, int *rowsRead)
 {
-    frmConfig = shop.config.get();
     QElapsedTimer timer;
     timer.start();
-    TfrmRicercaStock window;
+    TfrmRicercaStock window(*shop.context);
     window.resize(1280, 800);
     window.show();
     // The view fetches on its own until the visible rows are there.
@@ -149,8 +148,7 @@ void runStockListBench(const QString &dbPath)
             .arg(ratio >= 0.8 && ratio <= 1.2 ? u"within 20%"_s : u"OUTSIDE 20%"_s));
 
     // The whole list printed through the report engine, as "Stampa" does.
-    frmConfig = large->config.get();
-    TfrmRicercaStock window;
+    TfrmRicercaStock window(*large->context);
     const QString pdf = folder.path() + u"/stock.pdf"_s;
     int pages = 0;
     bool written = false;
@@ -176,6 +174,5 @@ void runStockListBench(const QString &dbPath)
             .arg(static_cast<double>(QFileInfo(pdf).size()) / 1e6, 0, 'f', 1)
             .arg(written ? QString() : u" (export FAILED)"_s));
 
-    frmConfig = nullptr;
     rovenzia::Dialogs::setScripted(scripted);
 }

@@ -1,6 +1,6 @@
 #include "customers/AnagraficaDettU.h"
 
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
@@ -28,13 +28,14 @@ const QString kDatiObbligatori = u"Compilare i dati obbligatori!"_s;
 
 } // namespace
 
-TfrmAnagraficaDett::TfrmAnagraficaDett(QWidget *parent)
+TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)
+    , m_context(context)
 {
     setObjectName(u"frmAnagraficaDett"_s);
     setWindowTitle(u"Rovenzia - Dettaglio anagrafica cliente"_s);
 
-    db::Database &database = frmConfig->IBDatabase;
+    db::Database &database = m_context.database();
     // The window's customer only: the row is found by its code, in any case.
     tbClienti = new db::DataSet(database, this);
     tbClienti->setObjectName(u"tbClienti"_s);

@@ -12,13 +12,19 @@ class FieldBinder;
 class StoredProc;
 } // namespace db
 
+namespace rovenzia {
+class AppContext;
+}
+
 // One customer of CLIENTI: edits an existing one or creates a new one with a
 // proposed code.
 class TfrmAnagraficaDett : public QDialog
 {
     Q_OBJECT
+    rovenzia::AppContext &m_context;
+
 public:
-    explicit TfrmAnagraficaDett(QWidget *parent = nullptr);
+    explicit TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *parent = nullptr);
     ~TfrmAnagraficaDett() override;
 
     // An empty code starts a new customer. A code that is not found is

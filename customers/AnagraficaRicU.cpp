@@ -1,6 +1,6 @@
 #include "customers/AnagraficaRicU.h"
 
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "core/Pictures.h"
 #include "core/cvUtils.h"
 #include "customers/AnagraficaDettU.h"
@@ -67,8 +67,9 @@ QLabel *label(const QString &text, QWidget *parent)
 
 } // namespace
 
-TfrmAnagraficaRic::TfrmAnagraficaRic(QWidget *parent)
+TfrmAnagraficaRic::TfrmAnagraficaRic(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)
+    , m_context(context)
 {
     setObjectName(u"frmAnagraficaRic"_s);
     setWindowTitle(u"Rovenzia - Ricerca anagrafica"_s);
@@ -76,7 +77,7 @@ TfrmAnagraficaRic::TfrmAnagraficaRic(QWidget *parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    db::Database &database = frmConfig->IBDatabase;
+    db::Database &database = m_context.database();
     qryClienti = new db::DataSet(database, this);
     qryClienti->setObjectName(u"qryClienti"_s);
     qryClienti->setReadOnly(true);
@@ -307,7 +308,7 @@ void TfrmAnagraficaRic::btnResetClick()
 
 void TfrmAnagraficaRic::btnNuovoCliClick()
 {
-    TfrmAnagraficaDett dett(this);
+    TfrmAnagraficaDett dett(m_context, this);
     dett.ApriCliente(QString());
     if (dett.exec() != QDialog::Accepted)
         return;
@@ -324,7 +325,7 @@ void TfrmAnagraficaRic::ModificaCliente()
     const QString codice = qryClienti->fieldByName(u"CODICE_CLIENTE"_s).asString();
     if (codice.isEmpty())
         return;
-    TfrmAnagraficaDett dett(this);
+    TfrmAnagraficaDett dett(m_context, this);
     dett.ApriCliente(codice);
     if (dett.exec() == QDialog::Accepted)
         EseguiRicerca();
@@ -356,7 +357,7 @@ void TfrmAnagraficaRic::EliminaCliente(const QString &codice)
         u"delete from VEICOLI where TARGA in(select TARGA from VEICOLI where CODICE_CLIENTE = :codCli)"_s,
         u"delete from CLIENTI where CODICE_CLIENTE = :codCli"_s,
     };
-    db::Database &database = frmConfig->IBDatabase;
+    db::Database &database = m_context.database();
     // All four or none: a failure part-way takes back the deletes already run.
     db::UnitOfWork unit(database);
     for (const QString &sql : statements)
@@ -429,7 +430,7 @@ void TfrmAnagraficaRic::gridClientiClickCell(const QModelIndex &index)
 
 void TfrmAnagraficaRic::ApriVeicoli(const QString &codice)
 {
-    TfrmVeicoliCliente veicoli(this);
+    TfrmVeicoliCliente veicoli(m_context, this);
     veicoli.CaricaVeicoli(codice);
     veicoli.exec();
 }
@@ -475,11 +476,11 @@ bool TfrmAnagraficaRic::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool SelezionaCliente(QString &codice, QString &ragioneSociale)
+bool SelezionaCliente(rovenzia::AppContext &context, QString &codice, QString &ragioneSociale)
 {
     codice.clear();
     ragioneSociale.clear();
-    TfrmAnagraficaRic window(nullptr);
+    TfrmAnagraficaRic window(context, nullptr);
     window.ImpostaModoSelezione();
     window.exec();
     if (!window.ClienteScelto())

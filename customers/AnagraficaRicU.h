@@ -14,14 +14,20 @@ class DataSet;
 class DataSetGrid;
 } // namespace db
 
+namespace rovenzia {
+class AppContext;
+}
+
 // Customer search: filters, the list ordered by a clicked header, and from
 // the list new / edit / delete and the customer's vehicles. Also the modal
 // chooser behind SelezionaCliente.
 class TfrmAnagraficaRic : public QDialog
 {
     Q_OBJECT
+    rovenzia::AppContext &m_context;
+
 public:
-    explicit TfrmAnagraficaRic(QWidget *parent = nullptr);
+    explicit TfrmAnagraficaRic(rovenzia::AppContext &context, QWidget *parent = nullptr);
     ~TfrmAnagraficaRic() override;
 
     // Builds the SQL from the filters and reopens the list on its first row.
@@ -93,4 +99,4 @@ private:
 // Shows the customer search as a chooser. True when a customer was chosen
 // ("Seleziona cliente" or a double click); then `codice` and
 // `ragioneSociale` hold its code and company name, otherwise both are empty.
-bool SelezionaCliente(QString &codice, QString &ragioneSociale);
+bool SelezionaCliente(rovenzia::AppContext &context, QString &codice, QString &ragioneSociale);

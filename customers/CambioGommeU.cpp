@@ -1,6 +1,6 @@
 #include "customers/CambioGommeU.h"
 
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "customers/DettaglioTrenoGommeU.h"
 #include "customers/NotePneumaticoU.h"
 #include "customers/TyrePictures.h"
@@ -112,13 +112,14 @@ const char16_t *const kDepthFields[4] = {u"BATTI_SX_ANT", u"BATTI_DX_ANT", u"BAT
 
 } // namespace
 
-TfrmCambioGomme::TfrmCambioGomme(QWidget *parent)
+TfrmCambioGomme::TfrmCambioGomme(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , m_context(context)
 {
     setObjectName(u"frmCambioGomme"_s);
     setWindowTitle(u"Rovenzia - Cambio gomme"_s);
 
-    db::Database &database = frmConfig->IBDatabase;
+    db::Database &database = m_context.database();
     auto dataset = [this, &database](const QString &name, const QString &sql) {
         auto *ds = new db::DataSet(database, this);
         ds->setObjectName(name);
@@ -812,7 +813,7 @@ void TfrmCambioGomme::btnCambioGommeClick()
                 u"Non esistono a stock gomme per il veicolo selezionato. Caricare un nuovo treno gomme?"_s,
                 u"Gomme non presenti a stock"_s, QMessageBox::Warning, this)
             == QMessageBox::Yes) {
-            TfrmDettaglioTrenoGomme editor(this);
+            TfrmDettaglioTrenoGomme editor(m_context, this);
             editor.ImpostaTarga(m_targa);
             editor.ImpostaLarghezza(edLarghezzaMontate->text());
             editor.ImpostaAltezza(edAltezzaMontate->text());
@@ -848,7 +849,7 @@ void TfrmCambioGomme::btnCambioGommeClick()
     if (Dialogs::question(u"Stampare il certificato di presa in carico gomme?"_s,
                           u"Cambio eseguito - Stampa certificato"_s, QMessageBox::Information, this)
         == QMessageBox::Yes) {
-        const QString path = PrintCertificate(frmConfig->IBDatabase, targaCertificato);
+        const QString path = PrintCertificate(m_context.database(), targaCertificato);
         rovenzia::OpenDocument(path);
     }
     if (btnModificaStock->isEnabled())
@@ -861,7 +862,7 @@ void TfrmCambioGomme::nuovoTreno(bool stock)
 {
     // The new set takes the other set's size and the other season's type.
     db::DataSet *other = stock ? dtGommeMontate : dtGommeStock;
-    TfrmDettaglioTrenoGomme editor(this);
+    TfrmDettaglioTrenoGomme editor(m_context, this);
     editor.ImpostaTarga(m_targa);
     editor.ImpostaModoStock(stock);
     if (other->isActive() && !other->isEmpty()) {
@@ -886,7 +887,7 @@ void TfrmCambioGomme::modificaTreno(bool stock)
     db::DataSet *set = stock ? dtGommeStock : dtGommeMontate;
     if (set->isEditing())
         set->post();
-    TfrmDettaglioTrenoGomme editor(this);
+    TfrmDettaglioTrenoGomme editor(m_context, this);
     editor.CaricaTreno(key);
     editor.exec();
     if (editor.IdTreno() != -1)
@@ -898,12 +899,8 @@ void TfrmCambioGomme::btnModificaStockClick() { modificaTreno(true); }
 
 void TfrmCambioGomme::stampaEtichette(int idTreno)
 {
-    if (frmConfig->chkStampaEtichetteA4 && frmConfig->chkStampaEtichetteA4->isChecked()) {
-        TdmStampaA4 sheet;
-        sheet.PrintLabels(idTreno, this);
-    } else {
-        PrintStockLabels(idTreno);
-    }
+    if (!PrintLabelsOnSheetIfChosen(m_context, idTreno, this))
+        PrintStockLabels(m_context, idTreno);
 }
 
 void TfrmCambioGomme::stampaTreno(bool stock)

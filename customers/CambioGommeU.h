@@ -19,6 +19,10 @@ class FieldBinder;
 class StoredProc;
 } // namespace db
 
+namespace rovenzia {
+class AppContext;
+}
+
 // The counter screen of the seasonal change-over: pick a plate, see its
 // customer, the customer's vehicles, the mounted and the stored tyre set, and
 // swap them (CAMBIA_GOMME); then the labels of the removed set, the custody
@@ -28,8 +32,10 @@ class StoredProc;
 class TfrmCambioGomme : public QDialog
 {
     Q_OBJECT
+    rovenzia::AppContext &m_context;
+
 public:
-    explicit TfrmCambioGomme(QWidget *parent = nullptr);
+    explicit TfrmCambioGomme(rovenzia::AppContext &context, QWidget *parent = nullptr);
     ~TfrmCambioGomme() override;
 
     // Writes the plate into the plate box, which loads it (for the agenda).

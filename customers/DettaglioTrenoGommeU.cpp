@@ -1,6 +1,6 @@
 #include "customers/DettaglioTrenoGommeU.h"
 
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "customers/NotePneumaticoU.h"
 #include "customers/TyrePictures.h"
 #include "database/DataSet.h"
@@ -71,13 +71,14 @@ const QString kStessoTipo = u"Esistono già delle gomme associate al veicolo del
 
 } // namespace
 
-TfrmDettaglioTrenoGomme::TfrmDettaglioTrenoGomme(QWidget *parent)
+TfrmDettaglioTrenoGomme::TfrmDettaglioTrenoGomme(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , m_context(context)
 {
     setObjectName(u"frmDettaglioTrenoGomme"_s);
     setWindowTitle(u"Rovenzia - Dettaglio treno gomme"_s);
 
-    db::Database &database = frmConfig->IBDatabase;
+    db::Database &database = m_context.database();
     dtDettaglioGomme = new db::DataSet(database, this);
     dtDettaglioGomme->setObjectName(u"dtDettaglioGomme"_s);
     dtDettaglioGomme->setSql(u"select * from GOMME where ID_TRENO_GOMMA = :idTreno"_s);
@@ -342,15 +343,15 @@ void TfrmDettaglioTrenoGomme::buildUi()
 void TfrmDettaglioTrenoGomme::bindData()
 {
     m_binder = new db::FieldBinder(dtDettaglioGomme, this);
-    m_binder->bindLookup(cbLarghezza, u"COD_LARGHEZZA"_s, frmConfig->dsLarghezze, u"COD_LARGHEZZA"_s, u"VALORE"_s);
-    m_binder->bindLookup(cbAltezza, u"COD_ALTEZZA"_s, frmConfig->dsAltezze, u"COD_ALTEZZA"_s, u"VALORE"_s);
-    m_binder->bindLookup(cbRaggio, u"COD_RAGGIO"_s, frmConfig->dsRaggio, u"COD_RAGGIO"_s, u"VALORE"_s);
-    m_binder->bindLookup(cbCategoria, u"COD_CATEGORIA"_s, frmConfig->dsCategorie, u"COD_CATEGORIA"_s,
+    m_binder->bindLookup(cbLarghezza, u"COD_LARGHEZZA"_s, m_context.widths(), u"COD_LARGHEZZA"_s, u"VALORE"_s);
+    m_binder->bindLookup(cbAltezza, u"COD_ALTEZZA"_s, m_context.aspectRatios(), u"COD_ALTEZZA"_s, u"VALORE"_s);
+    m_binder->bindLookup(cbRaggio, u"COD_RAGGIO"_s, m_context.rims(), u"COD_RAGGIO"_s, u"VALORE"_s);
+    m_binder->bindLookup(cbCategoria, u"COD_CATEGORIA"_s, m_context.categories(), u"COD_CATEGORIA"_s,
                          u"DESCRIZIONE"_s);
     m_binder->bind(teCategoriaAgg, u"CATEGORIA_AGG"_s);
-    m_binder->bindLookup(cbMarche, u"COD_MARCA"_s, frmConfig->dsMarche, u"COD_MARCA"_s, u"DESCRIZIONE"_s);
-    m_binder->bindLookup(cbMarche2, u"COD_MARCA_2"_s, frmConfig->dsMarche, u"COD_MARCA"_s, u"DESCRIZIONE"_s);
-    m_binder->bindLookup(cbTipoGomme, u"COD_TIPO_GOMME"_s, frmConfig->dsTipiGomme, u"COD_TIPO_GOMME"_s,
+    m_binder->bindLookup(cbMarche, u"COD_MARCA"_s, m_context.brands(), u"COD_MARCA"_s, u"DESCRIZIONE"_s);
+    m_binder->bindLookup(cbMarche2, u"COD_MARCA_2"_s, m_context.brands(), u"COD_MARCA"_s, u"DESCRIZIONE"_s);
+    m_binder->bindLookup(cbTipoGomme, u"COD_TIPO_GOMME"_s, m_context.tyreTypes(), u"COD_TIPO_GOMME"_s,
                          u"DESCRIZIONE"_s);
     m_binder->bind(teUbicazione, u"UBICAZIONE"_s);
     m_binder->bind(teUbicazione2, u"UBICAZIONE_2"_s);
@@ -622,11 +623,8 @@ void TfrmDettaglioTrenoGomme::btnStampaClick()
 {
     if (!ValidaESalva())
         return;
-    if (frmConfig->chkStampaEtichetteA4 && frmConfig->chkStampaEtichetteA4->isChecked()) {
-        TdmStampaA4 sheet;
-        sheet.PrintLabels(m_idTreno, this);
+    if (PrintLabelsOnSheetIfChosen(m_context, m_idTreno, this))
         return;
-    }
     if (Dialogs::question(u"Stampare le etichette delle gomme selezionate?"_s, u"Stampa etichette"_s,
                           QMessageBox::Question, this)
         == QMessageBox::Yes)
@@ -640,7 +638,7 @@ void TfrmDettaglioTrenoGomme::StampaEtichetteSelezionate(int idTreno)
     try {
         for (std::size_t i = 0; i < m_positions.size(); ++i)
             if (m_selezioni[i])
-                PrintStockLabel(idTreno, m_positions[i].name, jobs);
+                PrintStockLabel(m_context, idTreno, m_positions[i].name, jobs);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

@@ -21,6 +21,10 @@ class FieldBinder;
 class StoredProc;
 } // namespace db
 
+namespace rovenzia {
+class AppContext;
+}
+
 // One tyre set of GOMME: creates a new set or edits an existing one, keeps a
 // vehicle's sets consistent (one per mounted/stored state, one per tyre
 // type), prints the set's labels, and moves it to used stock or disposes of
@@ -31,8 +35,10 @@ class StoredProc;
 class TfrmDettaglioTrenoGomme : public QDialog
 {
     Q_OBJECT
+    rovenzia::AppContext &m_context;
+
 public:
-    explicit TfrmDettaglioTrenoGomme(QWidget *parent = nullptr);
+    explicit TfrmDettaglioTrenoGomme(rovenzia::AppContext &context, QWidget *parent = nullptr);
     ~TfrmDettaglioTrenoGomme() override;
 
     // Presets for a new set; an empty one is not applied.

@@ -1,6 +1,6 @@
 #include "customers/RicercaStockU.h"
 
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "core/cvUtils.h"
 #include "customers/DettaglioTrenoGommeU.h"
 #include "customers/LookupComboBox.h"
@@ -26,22 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The tyre-set editor: -1 opens a new free stock set.
-bool openTyreSetEditor(QWidget *owner, int idTreno)
-{
-    TfrmDettaglioTrenoGomme editor(owner);
-    if (idTreno < 0)
-        editor.ImpostaModoStock(true);
-    editor.CaricaTreno(idTreno);
-    return editor.exec() == QDialog::Accepted;
-}
-
-TfrmRicercaStock::TyreSetEditor &tyreSetEditor()
-{
-    static TfrmRicercaStock::TyreSetEditor editor = openTyreSetEditor;
-    return editor;
-}
-
 template <class W>
 W *named(W *widget, const QString &name)
 {
@@ -53,26 +37,39 @@ W *named(W *widget, const QString &name)
 
 void TfrmRicercaStock::setTyreSetEditor(TyreSetEditor editor)
 {
-    tyreSetEditor() = editor ? std::move(editor) : TyreSetEditor(openTyreSetEditor);
+    m_tyreSetEditor = std::move(editor);
+}
+
+bool TfrmRicercaStock::openTyreSetEditor(int idTreno)
+{
+    if (m_tyreSetEditor)
+        return m_tyreSetEditor(this, idTreno);
+    // -1 opens a new free stock set.
+    TfrmDettaglioTrenoGomme editor(m_context, this);
+    if (idTreno < 0)
+        editor.ImpostaModoStock(true);
+    editor.CaricaTreno(idTreno);
+    return editor.exec() == QDialog::Accepted;
 }
 
 bool TfrmRicercaStock::EditaTreno(int idTreno)
 {
-    return tyreSetEditor()(this, idTreno);
+    return openTyreSetEditor(idTreno);
 }
 
-TfrmRicercaStock::TfrmRicercaStock(QWidget *parent)
+TfrmRicercaStock::TfrmRicercaStock(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)
+    , m_context(context)
 {
     setObjectName(u"frmRicercaStock"_s);
     setWindowTitle(u"Rovenzia - Gestione Stock"_s);
     setMinimumSize(1000, 600);
 
-    qryStock = new db::DataSet(frmConfig->IBDatabase, this);
+    qryStock = new db::DataSet(m_context.database(), this);
     qryStock->setObjectName(u"qryStock"_s);
     qryStock->setSql(stock::StockBaseSql());
     qryStock->setReadOnly(true);
-    spEliminaGomme = new db::StoredProc(frmConfig->IBDatabase, u"ELIMINA_GOMME"_s);
+    spEliminaGomme = new db::StoredProc(m_context.database(), u"ELIMINA_GOMME"_s);
     frDtsStock = std::make_unique<db::DataSetReportSource>(qryStock);
 
     buildWindow();
@@ -102,16 +99,16 @@ void TfrmRicercaStock::buildWindow()
     teUbiA = named(new QLineEdit(gbParametri), u"teUbiA"_s);
 
     cbTipoGomme = named(new LookupComboBox(gbParametri), u"cbTipoGomme"_s);
-    cbTipoGomme->setLookup(frmConfig->dsTipiGomme, u"COD_TIPO_GOMME"_s,
+    cbTipoGomme->setLookup(m_context.tyreTypes(), u"COD_TIPO_GOMME"_s,
                            {{u"COD_TIPO_GOMME"_s, u"Codice"_s, 60}, {u"DESCRIZIONE"_s, u"Descrizione"_s, 110}},
                            QSize(170, 250));
     cbLarghezza = named(new LookupComboBox(gbParametri), u"cbLarghezza"_s);
-    cbLarghezza->setLookup(frmConfig->dsLarghezze, u"COD_LARGHEZZA"_s, {{u"VALORE"_s, u"Larghezza"_s, 80}},
+    cbLarghezza->setLookup(m_context.widths(), u"COD_LARGHEZZA"_s, {{u"VALORE"_s, u"Larghezza"_s, 80}},
                            QSize(90, 250));
     cbAltezza = named(new LookupComboBox(gbParametri), u"cbAltezza"_s);
-    cbAltezza->setLookup(frmConfig->dsAltezze, u"COD_ALTEZZA"_s, {{u"VALORE"_s, u"Spalla"_s, 80}}, QSize(90, 250));
+    cbAltezza->setLookup(m_context.aspectRatios(), u"COD_ALTEZZA"_s, {{u"VALORE"_s, u"Spalla"_s, 80}}, QSize(90, 250));
     cbRaggio = named(new LookupComboBox(gbParametri), u"cbRaggio"_s);
-    cbRaggio->setLookup(frmConfig->dsRaggio, u"COD_RAGGIO"_s, {{u"VALORE"_s, u"Raggio"_s, 80}}, QSize(90, 250));
+    cbRaggio->setLookup(m_context.rims(), u"COD_RAGGIO"_s, {{u"VALORE"_s, u"Raggio"_s, 80}}, QSize(90, 250));
     for (LookupComboBox *box : {cbTipoGomme, cbLarghezza, cbAltezza, cbRaggio}) {
         box->setMinimumWidth(box == cbTipoGomme ? 100 : 70);
         connect(box, &QComboBox::currentIndexChanged, this, &TfrmRicercaStock::lookupChosen);

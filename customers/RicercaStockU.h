@@ -20,20 +20,27 @@ class DataSetGrid;
 class StoredProc;
 } // namespace db
 
+namespace rovenzia {
+class AppContext;
+}
+
 // The stock list: every tyre set, mounted, stored, free and used, with its
 // vehicle and customer; filters, the tyre-set editor for new and existing
 // sets, delete through ELIMINA_GOMME, and the printed list.
 class TfrmRicercaStock : public QDialog
 {
     Q_OBJECT
+    rovenzia::AppContext &m_context;
+
 public:
-    explicit TfrmRicercaStock(QWidget *parent = nullptr);
+    explicit TfrmRicercaStock(rovenzia::AppContext &context, QWidget *parent = nullptr);
     ~TfrmRicercaStock() override;
 
     // Opens the tyre-set editor modally on a set (-1: a new free stock set);
     // true when it closed with OK. Tests may replace it.
     using TyreSetEditor = std::function<bool(QWidget *owner, int idTreno)>;
-    static void setTyreSetEditor(TyreSetEditor editor);
+    // Replaces the tyre-set editor (tests); an empty one restores it.
+    void setTyreSetEditor(TyreSetEditor editor);
 
     // The filters as the boxes hold them now.
     stock::StockFilter CurrentFilter() const;
@@ -91,4 +98,6 @@ private:
     bool EditaTreno(int idTreno);
 
     QString m_baseSql; // every search starts again from it
+    bool openTyreSetEditor(int idTreno);
+    TyreSetEditor m_tyreSetEditor;
 };

@@ -1,6 +1,6 @@
 #include "customers/VeicoliClienteU.h"
 
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "customers/DettaglioTrenoGommeU.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
@@ -78,13 +78,14 @@ QLineEdit *readOnlyEdit(QWidget *parent, const QString &name)
 
 } // namespace
 
-TfrmVeicoliCliente::TfrmVeicoliCliente(QWidget *parent)
+TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)
+    , m_context(context)
 {
     setObjectName(u"frmVeicoliCliente"_s);
     setWindowTitle(u"Rovenzia - Veicoli cliente"_s);
 
-    db::Database &database = frmConfig->IBDatabase;
+    db::Database &database = m_context.database();
     dtVeicoli = new db::DataSet(database, this);
     dtVeicoli->setObjectName(u"dtVeicoli"_s);
     dtVeicoli->setSql(u"select * from VEICOLI where CODICE_CLIENTE = :codCLiente"_s);
@@ -162,10 +163,10 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(QWidget *parent)
     m_binder->bind(teTarga, u"TARGA"_s);
     m_binder->bind(teMarca, u"MARCA"_s);
     m_binder->bind(teModello, u"MODELLO"_s);
-    m_binder->bindLookup(cbLarghezza, u"COD_LARGHEZZA"_s, frmConfig->dsLarghezze, u"COD_LARGHEZZA"_s, u"VALORE"_s);
-    m_binder->bindLookup(cbAltezza, u"COD_ALTEZZA"_s, frmConfig->dsAltezze, u"COD_ALTEZZA"_s, u"VALORE"_s);
-    m_binder->bindLookup(cbRaggio, u"COD_RAGGIO"_s, frmConfig->dsRaggio, u"COD_RAGGIO"_s, u"VALORE"_s);
-    m_binder->bindLookup(cbCategoria, u"COD_CATEGORIA"_s, frmConfig->dsCategorie, u"COD_CATEGORIA"_s,
+    m_binder->bindLookup(cbLarghezza, u"COD_LARGHEZZA"_s, m_context.widths(), u"COD_LARGHEZZA"_s, u"VALORE"_s);
+    m_binder->bindLookup(cbAltezza, u"COD_ALTEZZA"_s, m_context.aspectRatios(), u"COD_ALTEZZA"_s, u"VALORE"_s);
+    m_binder->bindLookup(cbRaggio, u"COD_RAGGIO"_s, m_context.rims(), u"COD_RAGGIO"_s, u"VALORE"_s);
+    m_binder->bindLookup(cbCategoria, u"COD_CATEGORIA"_s, m_context.categories(), u"COD_CATEGORIA"_s,
                          u"DESCRIZIONE"_s);
 
     auto *form = new QGridLayout;
@@ -566,7 +567,7 @@ bool TfrmVeicoliCliente::SalvaVeicolo()
     }
     const bool inserting = dtVeicoli->state() == db::DataSetState::Insert;
     if (inserting) {
-        const QVariant conta = frmConfig->IBDatabase.selectValue(
+        const QVariant conta = m_context.database().selectValue(
             u"select count(*) as CONTA from VEICOLI \n where TARGA = :TARGA"_s, {{u"TARGA"_s, teTarga->text()}});
         if (conta.toInt() > 0) {
             rovenzia::Dialogs::plain(u"Attenzione: la targa inserita è già presente in archivio!"_s,
@@ -626,7 +627,7 @@ void TfrmVeicoliCliente::NuovoTreno(bool stock)
 {
     if (m_targaCorrente.isEmpty())
         return;
-    TfrmDettaglioTrenoGomme editor(this);
+    TfrmDettaglioTrenoGomme editor(m_context, this);
     editor.ImpostaTarga(m_targaCorrente);
     editor.ImpostaModoStock(stock);
     editor.ImpostaLarghezza(dtVeicoli->fieldByName(u"COD_LARGHEZZA"_s).asString());
@@ -647,7 +648,7 @@ void TfrmVeicoliCliente::ModificaTreno(bool stock)
     const int key = stock ? m_idStock : m_idMontate;
     if (key == -1)
         return;
-    TfrmDettaglioTrenoGomme editor(this);
+    TfrmDettaglioTrenoGomme editor(m_context, this);
     editor.CaricaTreno(key);
     editor.exec();
     if (editor.IdTreno() != -1) {
@@ -661,15 +662,12 @@ void TfrmVeicoliCliente::StampaEtichette(bool stock)
     const int key = stock ? m_idStock : m_idMontate;
     if (key == -1)
         return;
-    if (frmConfig->chkStampaEtichetteA4 && frmConfig->chkStampaEtichetteA4->isChecked()) {
-        TdmStampaA4 sheet;
-        sheet.PrintLabels(key, this);
+    if (PrintLabelsOnSheetIfChosen(m_context, key, this))
         return;
-    }
     const QString question = stock ? u"Stampare le etichette delle 4 gomme a stock?"_s
                                    : u"Stampare le etichette delle 4 gomme del veicolo?"_s;
     if (rovenzia::Dialogs::question(question, u"Stampa etichette"_s, QMessageBox::Question, this) == QMessageBox::Yes)
-        PrintStockLabels(key);
+        PrintStockLabels(m_context, key);
 }
 
 void TfrmVeicoliCliente::btnInsertMontateClick()
@@ -711,7 +709,7 @@ void TfrmVeicoliCliente::btnStampaCertificatoClick()
                                                     u"Stampa certificato"_s, QMessageBox::Information, this);
     if (answer != QMessageBox::Yes)
         return;
-    const QString path = PrintCertificate(frmConfig->IBDatabase, targa);
+    const QString path = PrintCertificate(m_context.database(), targa);
     rovenzia::OpenDocument(path); // the result is not looked at
 }
 

@@ -15,13 +15,19 @@ class FieldBinder;
 class StoredProc;
 } // namespace db
 
+namespace rovenzia {
+class AppContext;
+}
+
 // The vehicles of one customer, with the tyre set mounted on and the set
 // stored for the chosen vehicle.
 class TfrmVeicoliCliente : public QDialog
 {
     Q_OBJECT
+    rovenzia::AppContext &m_context;
+
 public:
-    explicit TfrmVeicoliCliente(QWidget *parent = nullptr);
+    explicit TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *parent = nullptr);
     ~TfrmVeicoliCliente() override;
 
     // The only entry point: the customer whose vehicles are shown.

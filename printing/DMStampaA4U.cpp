@@ -1,6 +1,5 @@
 #include "printing/DMStampaA4U.h"
 
-#include "core/ConfigU.h"
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
 #include "platform/Errors.h"
@@ -36,13 +35,6 @@ private:
     db::DataSet &m_query;
 };
 
-db::Database &configDatabase()
-{
-    if (!frmConfig)
-        throw rovenzia::Error(u"Configurazione non disponibile: impossibile stampare le etichette."_s);
-    return frmConfig->IBDatabase;
-}
-
 } // namespace
 
 struct TdmStampaA4::Private
@@ -54,11 +46,6 @@ struct TdmStampaA4::Private
     LabelDataSource frDtsEtichette;
     rovenzia::report::ReportEngine report;
 };
-
-TdmStampaA4::TdmStampaA4(QObject *parent)
-    : TdmStampaA4(configDatabase(), parent)
-{
-}
 
 TdmStampaA4::TdmStampaA4(db::Database &database, QObject *parent)
     : QObject(parent)

@@ -23,8 +23,6 @@ class TdmStampaA4 : public QObject
 {
     Q_OBJECT
 public:
-    // Over frmConfig's connection.
-    explicit TdmStampaA4(QObject *parent = nullptr);
     explicit TdmStampaA4(db::Database &database, QObject *parent = nullptr);
     ~TdmStampaA4() override;
 

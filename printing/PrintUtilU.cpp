@@ -1,6 +1,7 @@
 #include "printing/PrintUtilU.h"
 
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
+#include "printing/DMStampaA4U.h"
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
 #include "platform/Errors.h"
@@ -54,11 +55,9 @@ QStringList StockLabelPositions()
     return {u"ANT_SX"_s, u"ANT_DX"_s, u"POST_SX"_s, u"POST_DX"_s};
 }
 
-QString GetLabelTemplateName()
+QString GetLabelTemplateName(const rovenzia::AppContext &context)
 {
-    if (!frmConfig || !frmConfig->cbTemplate)
-        return {};
-    return frmConfig->cbTemplate->currentText();
+    return context.labelTemplate();
 }
 
 QByteArray LoadTextFile(const QString &fileName)
@@ -148,12 +147,10 @@ StockLabels::StockLabels(db::Database &database, QString templatesFolder, TextSo
 {
 }
 
-StockLabels StockLabels::fromConfig()
+StockLabels StockLabels::fromContext(rovenzia::AppContext &context)
 {
-    if (!frmConfig)
-        throw rovenzia::Error(u"Configurazione non disponibile: impossibile stampare le etichette."_s);
-    return StockLabels(frmConfig->IBDatabase, TemplatesFolder(), &GetLabelTemplateName,
-                       [] { return frmConfig ? frmConfig->GetLabelPrinter() : QString(); });
+    return StockLabels(context.database(), TemplatesFolder(), [&context] { return context.labelTemplate(); },
+                       [&context] { return context.labelPrinter(); });
 }
 
 QString StockLabels::debugFileName()
@@ -262,17 +259,26 @@ void StockLabels::printAll(int idTreno) const
 
 // ---- over the configuration window
 
-QByteArray BuildStockLabel(int idTreno, const QString &position)
+QByteArray BuildStockLabel(rovenzia::AppContext &context, int idTreno, const QString &position)
 {
-    return StockLabels::fromConfig().build(idTreno, position);
+    return StockLabels::fromContext(context).build(idTreno, position);
 }
 
-void PrintStockLabel(int idTreno, const QString &position, QList<QByteArray> &jobList)
+void PrintStockLabel(rovenzia::AppContext &context, int idTreno, const QString &position, QList<QByteArray> &jobList)
 {
-    StockLabels::fromConfig().printLabel(idTreno, position, jobList);
+    StockLabels::fromContext(context).printLabel(idTreno, position, jobList);
 }
 
-void PrintStockLabels(int idTreno)
+void PrintStockLabels(rovenzia::AppContext &context, int idTreno)
 {
-    StockLabels::fromConfig().printAll(idTreno);
+    StockLabels::fromContext(context).printAll(idTreno);
+}
+
+bool PrintLabelsOnSheetIfChosen(rovenzia::AppContext &context, int idTreno, QWidget *owner)
+{
+    if (!context.labelsOnA4())
+        return false;
+    TdmStampaA4 sheet(context.database());
+    sheet.PrintLabels(idTreno, owner);
+    return true;
 }

@@ -6,8 +6,14 @@
 #include <QStringList>
 #include <functional>
 
+class QWidget;
+
 namespace db {
 class Database;
+}
+
+namespace rovenzia {
+class AppContext;
 }
 
 // Raw storage labels: one label per wheel position, built from a template in
@@ -15,16 +21,15 @@ class Database;
 // fields are filled from the tyre set, and sent as one raw job per label, or
 // written to "debug_spool.txt" when the setting "DEBUG STAMPA" is "1".
 //
-// The free functions work over the configuration window of the run
-// (frmConfig): its connection, the template chosen in cbTemplate and the
-// label printer. They throw rovenzia::Error (print failures:
+// The free functions work over the application context: its connection and
+// the label template and printer chosen in the settings. They throw rovenzia::Error (print failures:
 // ERAWPrintError) with the message for the user.
 
 // "ANT_SX", "ANT_DX", "POST_SX", "POST_DX": the order labels always print in.
 QStringList StockLabelPositions();
 
-// The text of frmConfig->cbTemplate.
-QString GetLabelTemplateName();
+// The label template chosen in the settings.
+QString GetLabelTemplateName(const rovenzia::AppContext &context);
 
 // The file's text as lines, each followed by "\r\n" (the last one too); a
 // line ends at CR, LF or CR LF, and a zero byte ends the text. Everything else
@@ -38,16 +43,21 @@ QString GetStockLabelSql();
 
 // The text of one label of the set. Throws rovenzia::Error when no usable
 // template is chosen, the template is missing or empty, or there is no such set.
-QByteArray BuildStockLabel(int idTreno, const QString &position);
+QByteArray BuildStockLabel(rovenzia::AppContext &context, int idTreno, const QString &position);
 
 // One label: builds it, appends it to `jobList` and prints it, or, with
 // "DEBUG STAMPA" = "1", writes the whole job list to "debug_spool.txt" in the
 // documents folder instead. For callers that print chosen positions.
-void PrintStockLabel(int idTreno, const QString &position, QList<QByteArray> &jobList);
+void PrintStockLabel(rovenzia::AppContext &context, int idTreno, const QString &position, QList<QByteArray> &jobList);
 
 // The four labels of a set, in wheel order, with the hourglass cursor up.
 // A failure stops at that label: the labels before it stay printed.
-void PrintStockLabels(int idTreno);
+void PrintStockLabels(rovenzia::AppContext &context, int idTreno);
+
+// When the settings ask for labels on an A4 sheet, shows the set's sheet in
+// the preview and returns true; otherwise returns false and the caller prints
+// raw labels its own way.
+bool PrintLabelsOnSheetIfChosen(rovenzia::AppContext &context, int idTreno, QWidget *owner);
 
 // True for a bare file name of the form "etichettaStock_*.txt" (any case):
 // no folder, no "..", so a setting cannot lead outside the templates folder.
@@ -67,8 +77,8 @@ public:
     StockLabels(db::Database &database, QString templatesFolder, TextSource templateName,
                 TextSource labelPrinter);
 
-    // Over frmConfig and TemplatesFolder(). Throws when there is no frmConfig.
-    static StockLabels fromConfig();
+    // Over the context's connection and settings and TemplatesFolder().
+    static StockLabels fromContext(rovenzia::AppContext &context);
 
     // The chosen template's text; throws when it is unusable (see above).
     QByteArray templateText() const;

@@ -39,7 +39,7 @@ class ChangeOverTest : public TyreTest
 protected:
     std::unique_ptr<TfrmCambioGomme> open(const QString &targa)
     {
-        auto w = std::make_unique<TfrmCambioGomme>();
+        auto w = std::make_unique<TfrmCambioGomme>(context());
         w->show();
         w->ImpostaTarga(targa);
         return w;
@@ -126,9 +126,8 @@ TEST_F(ChangeOverTest, LabelsOfTheRemovedSetAndTheCertificateOfThePlateShownAtCo
     const QString templ = u"etichettaStock_ZPL.txt"_s;
     if (!QFile::exists(TemplatesFolder() + templ))
         GTEST_SKIP() << "no label template in the templates folder";
-    config->cbTemplate->addItem(templ);
-    config->cbTemplate->setCurrentText(templ);
-    config->chkStampaEtichetteA4->setChecked(false);
+    context().setSetting(rovenzia::settings::LabelTemplate, templ);
+    context().setSetting(rovenzia::settings::LabelsOnA4, u"0"_s);
     WriteSetting(u"DEBUG STAMPA"_s, u"1"_s);
     QDir().mkpath(DocumentsFolder());
 
@@ -282,7 +281,7 @@ TEST_F(ChangeOverTest, AStaleEditWritesOnlyItsOwnColumnsAndKeepsAnotherWorkstati
 {
     mounted(kTarga, u"EST"_s);
     const int winter = stored(kTarga, u"INV"_s);
-    TfrmDettaglioTrenoGomme editor;
+    TfrmDettaglioTrenoGomme editor(context());
     editor.CaricaTreno(winter);
     editor.show();
     {
@@ -507,12 +506,12 @@ TEST(ChangeOverCrash, DISABLED_Child)
     ASSERT_FALSE(path.isEmpty());
     rovenzia::Dialogs::setScripted(true);
     WriteSetting(u"DatabaseName"_s, path);
-    auto config = std::make_unique<TfrmConfig>();
-    frmConfig = config.get();
-    config->LoadSettings();
-    config->ConnectDatabase();
-    ASSERT_TRUE(config->IsConnected());
-    auto w = std::make_unique<TfrmCambioGomme>();
+    rovenzia::AppContext appContext;
+    auto context = [&appContext]() -> rovenzia::AppContext & { return appContext; };
+    appContext.loadConnectionSettings(QCoreApplication::applicationDirPath());
+    appContext.connectDatabase();
+    ASSERT_TRUE(appContext.isConnected());
+    auto w = std::make_unique<TfrmCambioGomme>(context());
     w->show();
     w->ImpostaTarga(kTarga);
     for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
@@ -602,7 +601,7 @@ TEST_F(ChangeOverTest, ScreenshotsOfTheWindowsWithARealisticSet)
     EXPECT_EQ(change.size(), QSize(964, 568));
     EXPECT_TRUE(change.save(folder + u"/cambio_gomme.png"_s));
 
-    TfrmDettaglioTrenoGomme editor;
+    TfrmDettaglioTrenoGomme editor(context());
     editor.CaricaTreno(winter);
     editor.show();
     QApplication::processEvents();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/ConfigU.h"
+#include "app/ConfigU.h"
+#include "core/AppContext.h"
 #include "core/cvUtils.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Dialogs.h"
@@ -34,8 +35,11 @@ protected:
     void TearDown() override
     {
         window.reset();
+        context.reset();
         rovenzia::Dialogs::reset();
     }
+
+    const rovenzia::LoginState &login() const { return context->login(); }
 
     // A window connected to the test database through the settings.
     TfrmConfig &connectedWindow()
@@ -50,9 +54,10 @@ protected:
 
     TfrmConfig &newWindow()
     {
-        window = std::make_unique<TfrmConfig>();
+        window.reset();
+        context = std::make_unique<rovenzia::AppContext>();
+        window = std::make_unique<TfrmConfig>(*context);
         window->setProgramFolder(programDir.path());
-        frmConfig = window.get();
         return *window;
     }
 
@@ -61,7 +66,7 @@ protected:
     // Puts a database at the default place, "{commondocuments}/Rovenzia 3/Database".
     void installDefaultDatabase()
     {
-        const QString file = TfrmConfig::DefaultDatabaseFileName();
+        const QString file = rovenzia::AppContext::defaultDatabaseFileName();
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile::remove(file);
         ASSERT_TRUE(QFile::copy(QStringLiteral(ROVENZIA_TEST_TEMPLATE_DB), file));
@@ -69,5 +74,6 @@ protected:
     }
 
     QTemporaryDir programDir;
+    std::unique_ptr<rovenzia::AppContext> context;
     std::unique_ptr<TfrmConfig> window;
 };

@@ -62,7 +62,7 @@ TEST_P(LocationRule, FindsTheDatabaseAndShowsTheOutcome)
     TfrmConfig &w = newWindow();
     w.LoadSettings();
     const QString expected = c.expectedCatalog == u"TEST"_s      ? testDb.path()
-                             : c.expectedCatalog == u"DEFAULT"_s ? TfrmConfig::DefaultDatabaseFileName()
+                             : c.expectedCatalog == u"DEFAULT"_s ? rovenzia::AppContext::defaultDatabaseFileName()
                                                                  : c.expectedCatalog;
     EXPECT_EQ(w.edCatalog->text(), expected);
     EXPECT_EQ(w.edDatasource->text(), c.host);
@@ -86,7 +86,7 @@ TEST_P(LocationRule, FindsTheDatabaseAndShowsTheOutcome)
         EXPECT_EQ(w.edErrors->text(), Unreachable.arg(c.host));
     }
     if (c.host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0) {
-        EXPECT_EQ(w.IBDatabase.databaseName(), c.host + u':' + expected); // no port test: the server is asked
+        EXPECT_EQ(w.context().database().databaseName(), c.host + u':' + expected); // no port test: the server is asked
         EXPECT_NE(w.edErrors->text(), Unreachable.arg(c.host));
     }
     // The rule never writes a setting.
@@ -155,7 +155,7 @@ TEST_F(ConfigTest, EmptyEditsFailThenTheDefaultFileIsShownAndTheSecondPressConne
     EXPECT_FALSE(w.IsConnected());
     EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
     EXPECT_TRUE(isRed(w.edErrors));
-    EXPECT_EQ(w.edCatalog->text(), TfrmConfig::DefaultDatabaseFileName());
+    EXPECT_EQ(w.edCatalog->text(), rovenzia::AppContext::defaultDatabaseFileName());
 
     w.btnConnect->click();
     EXPECT_TRUE(w.IsConnected());
@@ -168,14 +168,13 @@ TEST_F(ConfigTest, EmptyEditsFailThenTheDefaultFileIsShownAndTheSecondPressConne
 TEST_F(ConfigTest, FailedReconnectionLeavesTheLoginStateAlone)
 {
     TfrmConfig &w = connectedWindow();
-    ASSERT_TRUE(UserConnected); // USELOGIN 0: the default administrator
-    LoginEnabled = true;
-    UserConnected = false;
+    ASSERT_TRUE(login().userConnected); // USELOGIN 0: the default administrator
+    context->setLogin({true, false, login().isAdmin, login().currentUser});
     w.edCatalog->setText(programDir.path() + u"/missing.fdb"_s);
     w.btnConnect->click();
     EXPECT_FALSE(w.IsConnected());
-    EXPECT_TRUE(LoginEnabled);
-    EXPECT_FALSE(UserConnected);
+    EXPECT_TRUE(login().enabled);
+    EXPECT_FALSE(login().userConnected);
     EXPECT_FALSE(w.tbMarche->isActive());
 }
 
@@ -260,7 +259,6 @@ TEST_F(ConfigTest, APrinterThatIsGoneIsNotSelected)
     TfrmConfig &w = newWindow();
     w.LoadSettings();
     EXPECT_EQ(w.cbPrinter->currentIndex(), -1);
-    EXPECT_EQ(w.GetLabelPrinter(), QString());
 }
 
 TEST_F(ConfigTest, ATipoSmsThatIsNotANumberStopsTheCreationBeforeConnecting)

@@ -2,7 +2,7 @@
 // users with hashed passwords, the login state, the company row and logo.
 #include "tests/config/ConfigFixture.h"
 
-#include "core/ConfigGrid.h"
+#include "app/ConfigGrid.h"
 #include "database/Statement.h"
 #include "database/widgets/FieldBinder.h"
 
@@ -105,7 +105,7 @@ TEST_F(ConfigTest, HeaderClicksOrderTheLookupQueryAndEveryListThatUsesIt)
     TfrmConfig &w = connectedWindow();
 
     // A lookup list of another window over the same data source.
-    db::DataSet vehicles(w.IBDatabase);
+    db::DataSet vehicles(w.context().database());
     vehicles.setSql(u"select * from VEICOLI"_s);
     db::FieldBinder binder(&vehicles);
     QComboBox combo;
@@ -180,7 +180,7 @@ TEST_F(ConfigTest, CancellingAnEditKeepsOtherWindowsPendingWork)
     testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('A', 'uno')"_s);
     TfrmConfig &w = connectedWindow();
     // Another window's work that no commit has covered yet.
-    db::Statement pending(w.IBDatabase);
+    db::Statement pending(w.context().database());
     pending.prepare(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('SUV', 'Fuoristrada')"_s);
     pending.execute({});
 
@@ -190,8 +190,8 @@ TEST_F(ConfigTest, CancellingAnEditKeepsOtherWindowsPendingWork)
     ASSERT_TRUE(w.DataSetCancel1->isEnabled());
     w.DataSetCancel1->trigger();
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"uno"_s);
-    EXPECT_EQ(w.IBDatabase.selectValue(u"select count(*) from CATEGORIA"_s).toInt(), 1);
-    w.IBTransaction.commitRetaining();
+    EXPECT_EQ(w.context().database().selectValue(u"select count(*) from CATEGORIA"_s).toInt(), 1);
+    w.context().database().transaction().commitRetaining();
     EXPECT_EQ(testDb.value(u"select count(*) from CATEGORIA"_s).toInt(), 1);
 }
 
@@ -219,48 +219,48 @@ TEST_F(ConfigTest, UsersGridStoresAHashAndNeverShowsIt)
     EXPECT_EQ(model->data(model->index(0, 2)).toString(), ConfigGridModel::maskedPassword());
 
     for (int attempt = 0; attempt < 3; ++attempt) {
-        EXPECT_TRUE(w.CheckLogin(u"MARIO"_s, u"segreta"_s));
-        EXPECT_TRUE(UserConnected);
-        EXPECT_TRUE(UserIsAdmin);
-        EXPECT_EQ(CurrentUser, u"MARIO"_s);
-        EXPECT_FALSE(w.CheckLogin(u"MARIO"_s, u"Segreta"_s));
-        EXPECT_FALSE(UserConnected);
+        EXPECT_TRUE(w.context().checkLogin(u"MARIO"_s, u"segreta"_s));
+        EXPECT_TRUE(login().userConnected);
+        EXPECT_TRUE(login().isAdmin);
+        EXPECT_EQ(login().currentUser, u"MARIO"_s);
+        EXPECT_FALSE(w.context().checkLogin(u"MARIO"_s, u"Segreta"_s));
+        EXPECT_FALSE(login().userConnected);
     }
-    EXPECT_FALSE(w.CheckLogin(u"mario"_s, u"segreta"_s)); // codes compare with case
-    EXPECT_FALSE(w.CheckLogin(u"MARIO"_s, QString()));
-    EXPECT_FALSE(w.CheckLogin(QString(40, u'M'), u"segreta"_s)); // longer than the column: refused, no error
-    EXPECT_EQ(CurrentUser, u"MARIO"_s); // a refusal keeps the last user's code
+    EXPECT_FALSE(w.context().checkLogin(u"mario"_s, u"segreta"_s)); // codes compare with case
+    EXPECT_FALSE(w.context().checkLogin(u"MARIO"_s, QString()));
+    EXPECT_FALSE(w.context().checkLogin(QString(40, u'M'), u"segreta"_s)); // longer than the column: refused, no error
+    EXPECT_EQ(login().currentUser, u"MARIO"_s); // a refusal keeps the last user's code
 
     // A new password typed over the masked one replaces the hash; an empty entry keeps it.
     model->setData(model->index(0, 2), QString());
     EXPECT_FALSE(w.tbUtenti->isEditing());
     model->setData(model->index(0, 2), u"nuova"_s);
     w.Registra->trigger();
-    EXPECT_TRUE(w.CheckLogin(u"MARIO"_s, u"nuova"_s));
-    EXPECT_FALSE(w.CheckLogin(u"MARIO"_s, u"segreta"_s));
+    EXPECT_TRUE(w.context().checkLogin(u"MARIO"_s, u"nuova"_s));
+    EXPECT_FALSE(w.context().checkLogin(u"MARIO"_s, u"segreta"_s));
 
     // Any other route into the table is hashed as well.
     w.tbUtenti->edit();
     w.tbUtenti->fieldByName(u"PASSWD"_s).setValue(u"terza"_s);
     w.tbUtenti->post();
     EXPECT_NE(testDb.value(u"select PASSWD from G_UTENTI where COD_UTENTE = 'MARIO'"_s).toString(), u"terza"_s);
-    EXPECT_TRUE(w.CheckLogin(u"MARIO"_s, u"terza"_s));
+    EXPECT_TRUE(w.context().checkLogin(u"MARIO"_s, u"terza"_s));
 }
 
 TEST_F(ConfigTest, LegacyPlainPasswordIsAcceptedOnceAndReplacedByItsHash)
 {
     testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, PASSWD, IS_ADMIN) values ('LUCA', 'Luca', 'pippo', 's')"_s);
     TfrmConfig &w = connectedWindow();
-    EXPECT_FALSE(w.CheckLogin(u"LUCA"_s, u"pluto"_s));
+    EXPECT_FALSE(w.context().checkLogin(u"LUCA"_s, u"pluto"_s));
     EXPECT_EQ(testDb.value(u"select PASSWD from G_UTENTI where COD_UTENTE = 'LUCA'"_s).toString(), u"pippo"_s);
 
-    EXPECT_TRUE(w.CheckLogin(u"LUCA"_s, u"pippo"_s));
-    EXPECT_FALSE(UserIsAdmin); // 's' is no administrator
+    EXPECT_TRUE(w.context().checkLogin(u"LUCA"_s, u"pippo"_s));
+    EXPECT_FALSE(login().isAdmin); // 's' is no administrator
     const QString stored = testDb.value(u"select PASSWD from G_UTENTI where COD_UTENTE = 'LUCA'"_s).toString();
     EXPECT_TRUE(stored.startsWith(u"$argon2id$"_s));
-    EXPECT_TRUE(w.CheckLogin(u"LUCA"_s, u"pippo"_s));
+    EXPECT_TRUE(w.context().checkLogin(u"LUCA"_s, u"pippo"_s));
     // The stored hash typed as a password is no way in.
-    EXPECT_FALSE(w.CheckLogin(u"LUCA"_s, stored));
+    EXPECT_FALSE(w.context().checkLogin(u"LUCA"_s, stored));
 }
 
 struct UseLoginCase
@@ -283,12 +283,11 @@ TEST_P(UseLogin, TheSwitchDecidesTheLoginStateAfterConnecting)
 {
     const UseLoginCase &c = GetParam();
     testDb.exec(u"update CONFIG set USELOGIN = %1"_s.arg(QString::fromLatin1(c.value)));
-    LoginEnabled = false;
     TfrmConfig &w = connectedWindow();
-    EXPECT_EQ(LoginEnabled, c.enabled);
-    EXPECT_EQ(UserConnected, c.connected);
-    EXPECT_EQ(UserIsAdmin, c.admin);
-    EXPECT_EQ(CurrentUser, u"ADMIN"_s);
+    EXPECT_EQ(login().enabled, c.enabled);
+    EXPECT_EQ(login().userConnected, c.connected);
+    EXPECT_EQ(login().isAdmin, c.admin);
+    EXPECT_EQ(login().currentUser, u"ADMIN"_s);
     (void)w;
 }
 
@@ -302,24 +301,22 @@ INSTANTIATE_TEST_SUITE_P(Config, UseLogin,
 TEST_F(ConfigTest, TickingTheLoginBoxSwitchesLoginOnAndKeepsTheAdministratorLoggedIn)
 {
     TfrmConfig &w = connectedWindow();
-    ASSERT_FALSE(LoginEnabled);
-    ASSERT_TRUE(UserConnected);
+    ASSERT_FALSE(login().enabled);
+    ASSERT_TRUE(login().userConnected);
     w.cbUseLogin->setChecked(true);
     ASSERT_TRUE(w.Registra->isEnabled());
     w.Registra->trigger();
     EXPECT_EQ(testDb.value(u"select USELOGIN from CONFIG"_s).toInt(), 1);
-    EXPECT_TRUE(LoginEnabled);
-    EXPECT_TRUE(UserConnected);
-    EXPECT_TRUE(UserIsAdmin);
+    EXPECT_TRUE(login().enabled);
+    EXPECT_TRUE(login().userConnected);
+    EXPECT_TRUE(login().isAdmin);
 
-    LoginEnabled = true;
-    UserConnected = false;
-    UserIsAdmin = false;
+    context->setLogin({true, false, false, login().currentUser});
     w.cbUseLogin->setChecked(false);
     w.Registra->trigger();
-    EXPECT_FALSE(LoginEnabled);
-    EXPECT_TRUE(UserConnected);
-    EXPECT_TRUE(UserIsAdmin);
+    EXPECT_FALSE(login().enabled);
+    EXPECT_TRUE(login().userConnected);
+    EXPECT_TRUE(login().isAdmin);
 }
 
 // ---- company data --------------------------------------------------------------

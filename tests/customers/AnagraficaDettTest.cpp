@@ -32,7 +32,7 @@ TEST_F(DetailTest, ProposesTheNextCodePaddedToFiveAndNeverCut)
     for (const auto &[last, proposed] : cases) {
         SCOPED_TRACE(last.toString().toStdString());
         setCounter(last);
-        TfrmAnagraficaDett window;
+        TfrmAnagraficaDett window(context());
         window.ApriCliente(QString());
         EXPECT_EQ(window.teCodiceCliente->text(), proposed);
         EXPECT_TRUE(window.teCodiceCliente->isEnabled());
@@ -44,7 +44,7 @@ TEST_F(DetailTest, ProposesTheNextCodePaddedToFiveAndNeverCut)
 TEST_F(DetailTest, SavesANewCustomerInCapitalsAndAdvancesTheCounter)
 {
     setCounter(u"42"_s);
-    TfrmAnagraficaDett window;
+    TfrmAnagraficaDett window(context());
     window.ApriCliente(QString());
     window.show();
     QTest::keyClicks(window.teRagSociale, u"rossi"_s);
@@ -73,7 +73,7 @@ TEST_F(DetailTest, RequiredFieldsKeepTheWindowOpen)
     for (const Case &c : {Case{"blank name", u"00010"_s, u"   "_s}, Case{"empty code", QString(), u"ROSSI"_s}}) {
         SCOPED_TRACE(c.label);
         rovenzia::Dialogs::reset();
-        TfrmAnagraficaDett window;
+        TfrmAnagraficaDett window(context());
         window.ApriCliente(QString());
         window.show();
         window.teCodiceCliente->selectAll();
@@ -92,7 +92,7 @@ TEST_F(DetailTest, ADuplicateCodeShowsTheDatabaseMessageAndKeepsTheEdit)
 {
     addCustomer(u"00001"_s, u"ROSSI"_s);
     setCounter(u"0"_s);
-    TfrmAnagraficaDett window;
+    TfrmAnagraficaDett window(context());
     window.ApriCliente(QString());
     window.show();
     ASSERT_EQ(window.teCodiceCliente->text(), u"00001"_s);
@@ -117,7 +117,7 @@ TEST_F(DetailTest, ADuplicateCodeShowsTheDatabaseMessageAndKeepsTheEdit)
 TEST_F(DetailTest, EditingKeepsTheCodeAndAMissingCustomerIsReported)
 {
     addCustomer(u"00001"_s, u"ROSSI"_s);
-    TfrmAnagraficaDett window;
+    TfrmAnagraficaDett window(context());
     window.ApriCliente(u"00001"_s);
     EXPECT_FALSE(window.teCodiceCliente->isEnabled());
     EXPECT_FALSE(window.btnRefresh->isEnabled());
@@ -128,7 +128,7 @@ TEST_F(DetailTest, EditingKeepsTheCodeAndAMissingCustomerIsReported)
     EXPECT_EQ(testDb.value(u"select TELEFONO from CLIENTI"_s).toString(), u"02 123"_s);
     EXPECT_EQ(counter(), u"0"_s);
 
-    TfrmAnagraficaDett missing;
+    TfrmAnagraficaDett missing(context());
     missing.ApriCliente(u"00099"_s);
     EXPECT_EQ(shownTexts(), QStringList{u"Codice cliente non trovato!"_s});
     EXPECT_EQ(missing.exec(), QDialog::Rejected);
@@ -137,7 +137,7 @@ TEST_F(DetailTest, EditingKeepsTheCodeAndAMissingCustomerIsReported)
 
 TEST_F(DetailTest, CancelDiscardsANewCustomer)
 {
-    TfrmAnagraficaDett window;
+    TfrmAnagraficaDett window(context());
     window.ApriCliente(QString());
     window.show();
     QTest::keyClicks(window.teRagSociale, u"rossi"_s);
@@ -164,7 +164,7 @@ TEST_F(DetailTest, CapLooksUpTownAndProvince)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        TfrmAnagraficaDett window;
+        TfrmAnagraficaDett window(context());
         window.ApriCliente(QString());
         window.show();
         QApplication::setActiveWindow(&window);
@@ -179,7 +179,7 @@ TEST_F(DetailTest, CapLooksUpTownAndProvince)
         EXPECT_EQ(QApplication::focusWidget(), c.found ? window.teCF : window.teCap);
     }
     // Both the exact and the area row exist: one of them fills the town.
-    TfrmAnagraficaDett window;
+    TfrmAnagraficaDett window(context());
     window.ApriCliente(QString());
     window.show();
     QTest::keyClicks(window.teCap, u"20121"_s);

@@ -78,7 +78,7 @@ TEST_F(SearchTest, FiltersSelectTheMatchingCustomers)
         {"combined town and name", {}, u"gomme"_s, {}, u"milano"_s, {}, {}, {u"00004"_s}},
         {"combined without match", {}, u"rossi"_s, {}, {}, {}, u"EST"_s, {}},
     };
-    TfrmAnagraficaRic window;
+    TfrmAnagraficaRic window(context());
     for (const FilterCase &c : cases) {
         SCOPED_TRACE(c.label);
         window.btnReset->click();
@@ -98,7 +98,7 @@ TEST_F(SearchTest, FiltersSelectTheMatchingCustomers)
 
 TEST_F(SearchTest, ResetEmptiesTheFiltersWithoutSearching)
 {
-    TfrmAnagraficaRic window;
+    TfrmAnagraficaRic window(context());
     window.teRagioneSociale->setText(u"rossi"_s);
     window.cbTipoGomme->setCurrentIndex(window.cbTipoGomme->findData(u"INV"_s));
     window.btnCerca->click();
@@ -111,7 +111,7 @@ TEST_F(SearchTest, ResetEmptiesTheFiltersWithoutSearching)
 
 TEST_F(SearchTest, CodeFilterTakesOnlyDigits)
 {
-    TfrmAnagraficaRic window;
+    TfrmAnagraficaRic window(context());
     QTest::keyClicks(window.teCodiceCliente, u"4a2'%"_s);
     EXPECT_EQ(window.teCodiceCliente->text(), u"42"_s);
 }
@@ -120,7 +120,7 @@ TEST_F(SearchTest, HeaderClicksOrderTheListAndToggleTheDirection)
 {
     exec(u"update CLIENTI set TELEFONO = '0' || CODICE_CLIENTE"_s);
     exec(u"update CLIENTI set TELEFONO = '99' where CODICE_CLIENTE = '00005'"_s);
-    TfrmAnagraficaRic window;
+    TfrmAnagraficaRic window(context());
     window.show();
     QHeaderView *header = window.gridClienti->horizontalHeader();
     auto click = [&](int column) {
@@ -142,7 +142,7 @@ TEST_F(SearchTest, HeaderClicksOrderTheListAndToggleTheDirection)
     EXPECT_EQ(window.OrderBy(), u"ORDER BY LOCALITA"_s);
 
     // The sort mark starts on the company name, ascending: its first click descends.
-    TfrmAnagraficaRic fresh;
+    TfrmAnagraficaRic fresh(context());
     fresh.show();
     QHeaderView *h2 = fresh.gridClienti->horizontalHeader();
     QTest::mouseClick(h2->viewport(), Qt::LeftButton, {}, QPoint(h2->sectionViewportPosition(1) + 5, 5));
@@ -189,7 +189,7 @@ protected:
 
 TEST_F(DeleteTest, RemovesTheCustomerWithVehiclesSetsAndMovementsOnly)
 {
-    TfrmAnagraficaRic window;
+    TfrmAnagraficaRic window(context());
     ASSERT_EQ(window.qryClienti->fieldByName(u"CODICE_CLIENTE"_s).asString(), u"00001"_s);
     rovenzia::Dialogs::queueAnswer(QMessageBox::No);
     window.btnElimina->click();
@@ -214,7 +214,7 @@ TEST_F(DeleteTest, RemovesTheCustomerWithVehiclesSetsAndMovementsOnly)
 
 TEST_F(DeleteTest, AFailurePartWayLeavesEverythingAsItWas)
 {
-    TfrmAnagraficaRic window;
+    TfrmAnagraficaRic window(context());
     const Counts before = counts();
     // Another workstation holds a lock on one of the customer's sets.
     auto other = testDb.secondConnection();
@@ -238,7 +238,7 @@ TEST_F(DeleteTest, AFailurePartWayLeavesEverythingAsItWas)
 
 TEST_F(DeleteTest, NothingIsAskedOnAnEmptyList)
 {
-    TfrmAnagraficaRic window;
+    TfrmAnagraficaRic window(context());
     window.teRagioneSociale->setText(u"nessuno"_s);
     window.btnCerca->click();
     window.btnElimina->click();
@@ -249,7 +249,7 @@ TEST_F(DeleteTest, NothingIsAskedOnAnEmptyList)
 
 TEST_F(SearchTest, AfterANewCustomerTheListStandsOnTheCodeItWasSavedWith)
 {
-    TfrmAnagraficaRic window;
+    TfrmAnagraficaRic window(context());
     window.show();
     whenShown<TfrmAnagraficaDett>([](TfrmAnagraficaDett &dett) {
         // The user types a code of his own instead of the proposed one.
@@ -289,7 +289,7 @@ TEST_F(SearchTest, SelectionModeGivesTheChosenCustomer)
             w.findChild<QPushButton *>(QString::fromLatin1(c.button))->click();
         });
         QString code = u"x"_s, name = u"x"_s;
-        EXPECT_EQ(SelezionaCliente(code, name), c.chosen);
+        EXPECT_EQ(SelezionaCliente(context(), code, name), c.chosen);
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(name, c.name);
     }
@@ -304,14 +304,14 @@ TEST_F(SearchTest, DoubleClickChoosesInSelectionMode)
             w.reject();
     });
     QString code, name;
-    EXPECT_TRUE(SelezionaCliente(code, name));
+    EXPECT_TRUE(SelezionaCliente(context(), code, name));
     EXPECT_EQ(code, u"00003"_s);
     EXPECT_EQ(name, u"ÀÈÌ SERVIZI"_s);
 }
 
 TEST_F(SearchTest, VeicoliCellOpensTheVehiclesAndADoubleClickTheDetail)
 {
-    TfrmAnagraficaRic window;
+    TfrmAnagraficaRic window(context());
     window.show();
     window.qryClienti->fetchAll();
     QAbstractItemModel *model = window.gridClienti->model();

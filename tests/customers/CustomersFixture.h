@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/ConfigU.h"
 #include "platform/widgets/Dialogs.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/ContextTest.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -15,9 +14,9 @@
 
 using namespace Qt::StringLiterals;
 
-// A fresh database with the configuration window of the run over it (its
-// lookup datasets open) and scripted dialogs.
-class CustomersTest : public testsupport::DatabaseTest
+// A fresh database with sizes, a category and a brand, the application
+// context over it and scripted dialogs.
+class CustomersTest : public testsupport::ContextTest
 {
 protected:
     void SetUp() override
@@ -30,17 +29,7 @@ protected:
                                 "insert into CATEGORIA values ('AUTO', 'Autovettura')",
                                 "insert into MARCHE values ('PIRELLI', 'Pirelli')"})
             exec(QString::fromLatin1(sql));
-        config = std::make_unique<TfrmConfig>(nullptr, &database());
-        frmConfig = config.get();
-        config->OpenTables();
-    }
-    void TearDown() override
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isModal() && w->isVisible())
-                w->close();
-        config.reset();
-        rovenzia::Dialogs::reset();
+        makeContext();
     }
 
     void exec(const QString &sql, const QVariantMap &params = {}) { testDb.exec(sql, params); }
@@ -106,5 +95,4 @@ protected:
         });
     }
 
-    std::unique_ptr<TfrmConfig> config;
 };

@@ -57,20 +57,20 @@ protected:
 
 TEST_F(ScreenshotTest, Windows)
 {
-    TfrmAnagraficaRic search;
+    TfrmAnagraficaRic search(context());
     search.setWindowState(Qt::WindowNoState);
     search.resize(1100, 620);
     search.show();
     QTest::qWait(300); // the grids fetch their first screen from the event loop
     save(search, u"anagrafica-ricerca.png"_s);
 
-    TfrmAnagraficaDett detail;
+    TfrmAnagraficaDett detail(context());
     detail.ApriCliente(u"00002"_s);
     detail.show();
     QTest::qWait(300); // the grids fetch their first screen from the event loop
     save(detail, u"anagrafica-dettaglio.png"_s);
 
-    TfrmVeicoliCliente vehicles;
+    TfrmVeicoliCliente vehicles(context());
     vehicles.CaricaVeicoli(u"00001"_s);
     vehicles.dtVeicoli->locate(u"TARGA"_s, u"FG482KL"_s);
     vehicles.show();

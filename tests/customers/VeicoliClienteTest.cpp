@@ -43,7 +43,7 @@ protected:
 
 TEST_F(VehiclesTest, PanelsForMountedOnlyStoredOnlyAndNone)
 {
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00001"_s);
     w.dtVeicoli->fetchAll();
     EXPECT_EQ(w.dtVeicoli->recordCount(), 3);
@@ -104,7 +104,7 @@ TEST_F(VehiclesTest, DepthsBelowThreeAfterRoundingHalvesToEvenAreRed)
     exec(u"update GOMME set BATTI_SX_ANT = 2.5, BATTI_DX_ANT = 2.6, BATTI_SX_POST = 3, BATTI_DX_POST = null "
          u"where ID_TRENO_GOMMA = :I"_s,
          {{u"I"_s, mounted}});
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"AA111AA"_s);
     EXPECT_EQ(w.battAntSXMontate->text(), u"2,5"_s);
@@ -120,7 +120,7 @@ TEST_F(VehiclesTest, DepthsBelowThreeAfterRoundingHalvesToEvenAreRed)
 
 TEST_F(VehiclesTest, ACustomerWithoutVehiclesStartsOnANewOne)
 {
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00003"_s);
     EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
     EXPECT_EQ(w.teCodiceCliente->text(), u"00003"_s);
@@ -146,7 +146,7 @@ TEST_F(VehiclesTest, ACustomerWithoutVehiclesStartsOnANewOne)
 
 TEST_F(VehiclesTest, RequiredFieldsAndDuplicatePlatesPostNothing)
 {
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00002"_s);
     w.btnNuovo->click();
     ASSERT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
@@ -171,7 +171,7 @@ TEST_F(VehiclesTest, DeletingTheOnlyVehicleEmptiesTheList)
 {
     const int set = addSet(u"DD444DD"_s, u"EST"_s, true);
     addMovement(set, u"DD444DD"_s, u"2024-1-1"_s);
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00002"_s);
     rovenzia::Dialogs::queueAnswer(QMessageBox::No);
     w.btnElimina->click();
@@ -207,7 +207,7 @@ TEST_F(VehiclesTest, ClosingWithAPendingEditAsks)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         rovenzia::Dialogs::reset();
-        TfrmVeicoliCliente w;
+        TfrmVeicoliCliente w(context());
         w.CaricaVeicoli(u"00001"_s);
         choose(w, u"AA111AA"_s);
         w.show();
@@ -224,7 +224,7 @@ TEST_F(VehiclesTest, ClosingWithAPendingEditAsks)
 
     // A save that the checks refuse keeps the window open.
     rovenzia::Dialogs::reset();
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00002"_s);
     w.show();
     w.btnNuovo->click();
@@ -237,7 +237,7 @@ TEST_F(VehiclesTest, ClosingWithAPendingEditAsks)
 
 TEST_F(VehiclesTest, CertificateAnsweredNoWritesNothing)
 {
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"BB222BB"_s);
     ASSERT_TRUE(w.btnStampaCertificato->isEnabled());
@@ -252,7 +252,7 @@ TEST_F(VehiclesTest, CertificateAnsweredNoWritesNothing)
 TEST_F(VehiclesTest, ANewMountedSetTakesThePlateAndSizeOfTheVehicle)
 {
     exec(u"update VEICOLI set COD_CATEGORIA = 'AUTO' where TARGA = 'CC333CC'"_s);
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"CC333CC"_s);
 
@@ -285,7 +285,7 @@ TEST_F(VehiclesTest, ANewMountedSetTakesThePlateAndSizeOfTheVehicle)
 
 TEST_F(VehiclesTest, ModifyingASetRefreshesThePanelAndItsColours)
 {
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"BB222BB"_s);
     ASSERT_FALSE(red(w.battAntSXStock));
@@ -302,7 +302,7 @@ TEST_F(VehiclesTest, ModifyingASetRefreshesThePanelAndItsColours)
 
 TEST_F(VehiclesTest, RawLabelsAskFirst)
 {
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"AA111AA"_s);
     ASSERT_TRUE(w.btnStampaMontate->isEnabled());

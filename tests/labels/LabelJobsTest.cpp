@@ -1,6 +1,6 @@
 // The four labels of a set as raw jobs through a real CUPS scheduler to a
 // socket:// queue whose printer is a listener on 127.0.0.1.
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "printing/RAWPrinting.h"
 #include "tests/labels/LabelsFixture.h"
 #include "tests/raw_printing/PrivateCups.h"
@@ -30,15 +30,8 @@ protected:
                                                u"socket://127.0.0.1:%1"_s.arg(printer.port())}))
             << cups->errorLog().toStdString();
     }
-    void TearDown() override
-    {
-        frmConfig = nullptr;
-        config.reset();
-    }
-
     RawListener printer;
     std::unique_ptr<PrivateCups> cups;
-    std::unique_ptr<TfrmConfig> config;
 };
 
 } // namespace
@@ -64,18 +57,15 @@ TEST_F(LabelJobs, FourJobsInWheelOrder)
     EXPECT_FALSE(QFileInfo::exists(StockLabels::debugFileName()));
 }
 
-// The entry point the windows call: the configuration window's template and
-// label printer, and our own ZPL template from the templates folder.
+// The entry point the windows call: the template and label printer of the
+// settings, and our own ZPL template from the templates folder.
 TEST_F(LabelJobs, PrintStockLabelsThroughTheConfiguration)
 {
-    config = std::make_unique<TfrmConfig>(nullptr, &database());
-    frmConfig = config.get();
-    config->cbTemplate->setEditText(u"etichettaStock_ZPL.txt"_s);
-    config->cbPrinter->clear();
-    config->cbPrinter->addItem(Queue);
-    config->cbPrinter->setCurrentIndex(0);
+    rovenzia::AppContext context(database());
+    context.setSetting(rovenzia::settings::LabelTemplate, u"etichettaStock_ZPL.txt"_s);
+    context.setSetting(rovenzia::settings::Printer, Queue);
 
-    PrintStockLabels(7);
+    PrintStockLabels(context, 7);
 
     const auto received = printer.waitForJobs(4, 30s);
     ASSERT_EQ(received.size(), 4u) << cups->errorLog().toStdString();
@@ -92,8 +82,8 @@ TEST_F(LabelJobs, PrintStockLabelsThroughTheConfiguration)
     }
 
     // Our EPL template fills every placeholder as well.
-    config->cbTemplate->setEditText(u"etichettaStock_EPL.txt"_s);
-    PrintStockLabels(8);
+    context.setSetting(rovenzia::settings::LabelTemplate, u"etichettaStock_EPL.txt"_s);
+    PrintStockLabels(context, 8);
     const auto epl = printer.waitForJobs(8, 30s);
     ASSERT_EQ(epl.size(), 8u);
     EXPECT_TRUE(epl[4].startsWith("N\r\nI8,A,039\r\n"));

@@ -1,8 +1,8 @@
 #include "StartupFixture.h"
 
 #include "agenda/MainU.h"
-#include "core/FAbout.h"
-#include "core/VersionText.h"
+#include "app/FAbout.h"
+#include "app/VersionText.h"
 
 #include <QAction>
 #include <QLabel>
@@ -66,10 +66,10 @@ TEST_P(LoginGate, DecidesWhoGetsThrough)
     const GateCase &c = GetParam();
     start(c.loginOn);
     if (c.who == Who::Admin) {
-        ASSERT_TRUE(frmConfig->CheckLogin(Admin.first, Admin.second));
+        ASSERT_TRUE(context->checkLogin(Admin.first, Admin.second));
     }
     if (c.who == Who::User) {
-        ASSERT_TRUE(frmConfig->CheckLogin(Mario.first, Mario.second));
+        ASSERT_TRUE(context->checkLogin(Mario.first, Mario.second));
     }
     int moduleOpened = 0;
     menu->setModuleOpener(menu->btnMagazzino, [&moduleOpened] { ++moduleOpened; });
@@ -95,7 +95,7 @@ TEST_P(LoginGate, DecidesWhoGetsThrough)
 
     EXPECT_EQ(login_.dialogs, c.loginDialogs);
     EXPECT_EQ(messages().contains(OnlyAdmin), c.refusedAsNonAdmin) << messages().join(u'|').toStdString();
-    EXPECT_EQ(UserConnected, c.connectedAfter);
+    EXPECT_EQ(login().userConnected, c.connectedAfter);
     EXPECT_TRUE(menu->isVisible());
     if (c.button == Button::Exit) {
         // "Esci" asks before closing; "Disconnetti" logs out without a question.
@@ -104,7 +104,7 @@ TEST_P(LoginGate, DecidesWhoGetsThrough)
         EXPECT_EQ(menu->btnEsci->text(), u"Esci"_s);
     }
     EXPECT_EQ(menu->StatusBar->currentMessage(),
-              UserConnected ? u"Utente connesso: %1"_s.arg(CurrentUser) : u"Nessun utente connesso"_s);
+              login().userConnected ? u"Utente connesso: %1"_s.arg(login().currentUser) : u"Nessun utente connesso"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, LoginGate, ::testing::ValuesIn(GateCases),
@@ -161,8 +161,8 @@ TEST_F(MainMenuTest, DisconnettiLogsOutAndTheNextLoginProposesThatUser)
 
     menu->btnEsci->click();
     idle();
-    EXPECT_FALSE(UserConnected);
-    EXPECT_EQ(CurrentUser, u"MARIO"_s);
+    EXPECT_FALSE(login().userConnected);
+    EXPECT_EQ(login().currentUser, u"MARIO"_s);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->btnEsci->text(), u"Esci"_s);
     EXPECT_EQ(menu->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
@@ -190,8 +190,8 @@ TEST_F(MainMenuTest, AWrongPasswordCanBeRetriedWithoutLimit)
     for (const auto &shown : rovenzia::Dialogs::shownMessages())
         EXPECT_EQ(shown.kind, rovenzia::Dialogs::Kind::Error);
     EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(UserIsAdmin);
-    EXPECT_EQ(CurrentUser, u"ADMIN"_s);
+    EXPECT_TRUE(login().isAdmin);
+    EXPECT_EQ(login().currentUser, u"ADMIN"_s);
 }
 
 TEST_F(MainMenuTest, CancelAfterARefusedAttemptLeavesNobodyLoggedIn)
@@ -206,7 +206,7 @@ TEST_F(MainMenuTest, CancelAfterARefusedAttemptLeavesNobodyLoggedIn)
     EXPECT_EQ(login_.results, QList<int>{2});
     EXPECT_EQ(messages(), QStringList{Refused}); // the cancel itself says nothing
     EXPECT_EQ(opened, 0);
-    EXPECT_FALSE(UserConnected);
+    EXPECT_FALSE(login().userConnected);
     EXPECT_EQ(menu->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
 }
 
@@ -223,7 +223,7 @@ TEST_F(MainMenuTest, TheAboutBoxNeedsNoLogin)
 TEST_F(MainMenuTest, WithoutADatabaseEveryModuleOpensWithoutLogin)
 {
     start(true);
-    frmConfig->IBDatabase.close();
+    context->database().close();
     int opened = 0;
     menu->setModuleOpener(menu->btnCambioGomme, [&opened] { ++opened; });
     showMenu();

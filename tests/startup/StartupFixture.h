@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/ConfigU.h"
-#include "core/LoginU.h"
-#include "core/StartU.h"
+#include "app/ConfigU.h"
+#include "core/AppContext.h"
+#include "app/LoginU.h"
+#include "app/StartU.h"
 #include "core/cvUtils.h"
 #include "platform/widgets/Dialogs.h"
 #include "tests/support/TestDatabase.h"
@@ -80,10 +81,6 @@ protected:
     {
         rovenzia::Dialogs::setScripted(true);
         rovenzia::Dialogs::reset();
-        LoginEnabled = false;
-        UserConnected = false;
-        UserIsAdmin = false;
-        CurrentUser.clear();
         addUser(u"ADMIN"_s, u"segreta"_s, u"S"_s);
         addUser(u"MARIO"_s, u"mario"_s, u"N"_s);
         robot.handler = [this](QWidget *window) { act(window); };
@@ -92,14 +89,15 @@ protected:
     void TearDown() override
     {
         menu.reset();
-        delete frmConfig;
+        config.reset();
+        context.reset();
         rovenzia::Dialogs::reset();
     }
 
     void addUser(const QString &code, const QString &password, const QString &admin)
     {
         testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, PASSWD, IS_ADMIN) values (:c, :c, :p, :a)"_s,
-                    {{u"c"_s, code}, {u"p"_s, TfrmConfig::HashPassword(password)}, {u"a"_s, admin}});
+                    {{u"c"_s, code}, {u"p"_s, rovenzia::hashPassword(password)}, {u"a"_s, admin}});
     }
 
     // Creates the configuration window as the start-up does, on the test
@@ -108,10 +106,12 @@ protected:
     {
         testDb.exec(u"update CONFIG set USELOGIN = :u"_s, {{u"u"_s, loginOn ? 1 : 0}});
         WriteSetting(u"DatabaseName"_s, testDb.path());
-        frmConfig = new TfrmConfig();
-        frmConfig->FormCreate();
-        ASSERT_TRUE(frmConfig->IsConnected());
-        menu = std::make_unique<TfrmStart>();
+        context = std::make_unique<rovenzia::AppContext>();
+        config = std::make_unique<TfrmConfig>(*context);
+        config->FormCreate();
+        ASSERT_TRUE(config->IsConnected());
+        menu = std::make_unique<TfrmStart>(*context);
+        menu->setConfigWindow(config.get());
     }
 
     // Shows the menu without its first idle login.
@@ -142,8 +142,8 @@ protected:
             login_.results << login->LoginResult;
             if (login->isVisible())
                 login->btnCancel->click();
-        } else if (window == frmConfig) {
-            frmConfig->done(QDialog::Rejected);
+        } else if (window == config.get()) {
+            config->done(QDialog::Rejected);
         } else if (auto *dialog = qobject_cast<QDialog *>(window)) {
             dialog->done(QDialog::Accepted);
         }
@@ -160,7 +160,11 @@ protected:
 
     bool configShown() const { return robot.shown.contains(u"frmConfig"_s); }
 
+    const rovenzia::LoginState &login() const { return context->login(); }
+
     WindowRobot robot;
     LoginScript login_;
+    std::unique_ptr<rovenzia::AppContext> context;
+    std::unique_ptr<TfrmConfig> config;
     std::unique_ptr<TfrmStart> menu;
 };

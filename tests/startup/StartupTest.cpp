@@ -2,8 +2,8 @@
 
 #include "agenda/MainU.h"
 #include "agenda/PersLabelsU.h"
-#include "core/Program.h"
-#include "core/SplashScreenU.h"
+#include "app/Program.h"
+#include "app/SplashScreenU.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -43,10 +43,6 @@ protected:
         rovenzia::Dialogs::setScripted(true);
         rovenzia::Dialogs::reset();
         // The login state as a fresh process has it.
-        LoginEnabled = false;
-        UserConnected = false;
-        UserIsAdmin = false;
-        CurrentUser.clear();
     }
     void TearDown() override
     {
@@ -62,8 +58,8 @@ protected:
             const auto *animation = splash ? splash->findChild<QLabel *>(u"aniSplash"_s) : nullptr;
             steps.append({step, splash && splash->isVisible(), splash ? splash->lbVersione->text() : QString(),
                           animation && animation->movie() && animation->movie()->state() == QMovie::Running,
-                          QApplication::applicationName(), frmStart != nullptr, frmConfig != nullptr,
-                          frmConfig && frmConfig->IsConnected(), frmMainAgenda != nullptr,
+                          QApplication::applicationName(), frmStart != nullptr, ProgramConfigWindow() != nullptr,
+                          ProgramConfigWindow() && ProgramConfigWindow()->IsConnected(), frmMainAgenda != nullptr,
                           frmPersLabels != nullptr});
         });
         return steps;
@@ -113,7 +109,8 @@ TEST_F(Startup, CreatesTheLongLivedWindowsInOrderBehindTheSplash)
 
     DestroyLongLivedWindows();
     EXPECT_EQ(frmStart, nullptr);
-    EXPECT_EQ(frmConfig, nullptr);
+    EXPECT_EQ(ProgramConfigWindow(), nullptr);
+    EXPECT_EQ(ProgramContext(), nullptr);
     EXPECT_EQ(frmMainAgenda, nullptr);
     EXPECT_EQ(frmPersLabels, nullptr);
 }
@@ -136,9 +133,9 @@ TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKO)
     startProgram();
     ASSERT_NE(frmStart, nullptr);
     EXPECT_TRUE(frmStart->isVisible());
-    EXPECT_FALSE(frmConfig->IsConnected());
-    EXPECT_EQ(frmConfig->lblConnDB->text(), u"KO"_s);
-    EXPECT_FALSE(frmConfig->edErrors->text().isEmpty());
+    EXPECT_FALSE(ProgramConfigWindow()->IsConnected());
+    EXPECT_EQ(ProgramConfigWindow()->lblConnDB->text(), u"KO"_s);
+    EXPECT_FALSE(ProgramConfigWindow()->edErrors->text().isEmpty());
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
 
     // No login is asked, and the menu works on.

@@ -58,7 +58,7 @@ TEST_F(StockTest, EditRefreshesOnlyAfterOkAndNewAlwaysRefreshes)
     std::vector<int> opened;
     bool answerOk = false;
     // The editor stand-in changes the set in the database, as a save would.
-    TfrmRicercaStock::setTyreSetEditor([&](QWidget *, int id) {
+    w.setTyreSetEditor([&](QWidget *, int id) {
         opened.push_back(id);
         testDb.exec(u"update GOMME set UBICAZIONE = 'Z99' where ID_TRENO_GOMMA = 3"_s);
         if (id < 0)
@@ -90,7 +90,7 @@ TEST_F(StockTest, EditOnAnEmptyListOpensNothing)
 {
     TfrmRicercaStock &w = openWindow();
     bool called = false;
-    TfrmRicercaStock::setTyreSetEditor([&](QWidget *, int) { return called = true; });
+    w.setTyreSetEditor([&](QWidget *, int) { return called = true; });
     w.btnModifica->click();
     EXPECT_FALSE(called);
 }

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/ConfigU.h"
 #include "customers/RicercaStockU.h"
 #include "database/DataSet.h"
 #include "database/widgets/DataSetGrid.h"
 #include "platform/widgets/Dialogs.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/ContextTest.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -21,22 +20,17 @@ using namespace Qt::StringLiterals;
 
 // A stock window over a fresh database, with the configuration window as the
 // data holder (connection and lookup lists) and scripted dialogs.
-class StockTest : public testsupport::DatabaseTest
+class StockTest : public testsupport::ContextTest
 {
 protected:
     void SetUp() override
     {
-        rovenzia::Dialogs::setScripted(true);
-        rovenzia::Dialogs::reset();
-        config = std::make_unique<TfrmConfig>(nullptr, &database());
-        frmConfig = config.get();
+        ContextTest::SetUp();
     }
     void TearDown() override
     {
         window.reset();
-        TfrmRicercaStock::setTyreSetEditor(nullptr);
-        config.reset();
-        rovenzia::Dialogs::reset();
+        ContextTest::TearDown();
     }
 
     // Lookups, customers, vehicles and eight tyre sets that differ where the
@@ -99,8 +93,8 @@ protected:
 
     TfrmRicercaStock &openWindow()
     {
-        config->OpenTables();
-        window = std::make_unique<TfrmRicercaStock>();
+        reopenLookups();
+        window = std::make_unique<TfrmRicercaStock>(context());
         return *window;
     }
 
@@ -116,6 +110,5 @@ protected:
         return ids;
     }
 
-    std::unique_ptr<TfrmConfig> config;
     std::unique_ptr<TfrmRicercaStock> window;
 };

@@ -36,7 +36,7 @@ protected:
     // A new set with every required field chosen.
     std::unique_ptr<TfrmDettaglioTrenoGomme> newSet(const QString &targa, const QString &tipo, bool stock)
     {
-        auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+        auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
         w->ImpostaTarga(targa);
         w->ImpostaTipoGomme(tipo);
         w->ImpostaLarghezza(u"205"_s);
@@ -80,7 +80,7 @@ TEST_P(EditorRules, SavesOrRefusesWithItsMessage)
 
     std::unique_ptr<TfrmDettaglioTrenoGomme> w;
     if (c.reopen == 0) {
-        w = std::make_unique<TfrmDettaglioTrenoGomme>();
+        w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
         w->CaricaTreno(mountedKey);
         w->battAntSX->setValue(4.5); // an edit to save
     } else {
@@ -186,7 +186,7 @@ TEST_F(EditorTest, IdTrenoGivesTheDatabaseKeyAfterOkAndMinusOneAfterAnnulla)
                   .toString(),
               u"AB123CD/SN/INV"_s);
 
-    auto reopened = std::make_unique<TfrmDettaglioTrenoGomme>();
+    auto reopened = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     reopened->CaricaTreno(existing);
     reopened->show();
     reopened->btnOk->click();
@@ -196,7 +196,7 @@ TEST_F(EditorTest, IdTrenoGivesTheDatabaseKeyAfterOkAndMinusOneAfterAnnulla)
 TEST_F(EditorTest, NewSetTakesThePresetsAndTheFlagsOfItsMode)
 {
     for (bool stock : {false, true}) {
-        auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+        auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
         w->ImpostaTarga(u"AB123CD"_s);
         w->ImpostaLarghezza(u"225"_s);
         w->ImpostaAltezza(u"45"_s);
@@ -222,7 +222,7 @@ TEST_F(EditorTest, NewSetTakesThePresetsAndTheFlagsOfItsMode)
     }
     // An existing set follows its own flag, whatever mode the caller set.
     const int key = mounted(u"AB123CD"_s, u"EST"_s);
-    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->ImpostaModoStock(true);
     w->CaricaTreno(key);
     EXPECT_FALSE(w->teUbicazione->isEnabled());
@@ -244,7 +244,7 @@ TEST_F(EditorTest, ClosingWithAPendingEditAsks)
     for (const Case &c : {Case{QMessageBox::Cancel, true, 6.5}, Case{QMessageBox::No, false, 6.5},
                           Case{QMessageBox::Yes, false, 8.0}}) {
         rovenzia::Dialogs::reset();
-        auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+        auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
         w->CaricaTreno(key);
         w->show();
         w->battPostDX->setValue(8.0);
@@ -271,7 +271,7 @@ TEST_F(EditorTest, ClosingWithAPendingEditAsks)
 
     // Without a pending edit nothing is asked.
     rovenzia::Dialogs::reset();
-    auto plain = std::make_unique<TfrmDettaglioTrenoGomme>();
+    auto plain = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     plain->CaricaTreno(key);
     plain->show();
     plain->close();
@@ -289,7 +289,7 @@ TEST_F(EditorTest, DepthsStepByHalvesAndShowRedBelowThreeByTheExactValue)
     s.montate = u"S"_s;
     s.depth = 2.96; // shown rounded as 3,0 but still below 3
     const int key = addSet(s);
-    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(key);
     EXPECT_EQ(w->battAntSX->singleStep(), 0.5);
     EXPECT_EQ(w->battAntSX->minimum(), 0.0);
@@ -340,7 +340,7 @@ TEST_F(EditorTest, NewSetShowsItsEmptyDepthsInRed)
 TEST_F(EditorTest, ANoteIsSavedWholeUpToTheColumnSizeAndMarked)
 {
     const int key = stored(u"AB123CD"_s, u"INV"_s);
-    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(key);
     w->show();
     EXPECT_FALSE(w->lblNotePostSX->isVisible());
@@ -375,7 +375,7 @@ TEST_F(EditorTest, NoteTypedThenCancelledLeavesTheFieldAsItWas)
     s.stock = u"S"_s;
     s.note = u"Taglio sul fianco"_s;
     const int key = addSet(s);
-    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(key);
     w->show();
     EXPECT_TRUE(w->lblNotePostDX->isVisible());
@@ -407,7 +407,7 @@ TEST_F(EditorTest, NoteWindowIsReadOnlyWithoutAutomaticEditing)
     s.stock = u"S"_s;
     s.note = u"Nota"_s;
     const int key = addSet(s);
-    db::DataSet ds(config->IBDatabase);
+    db::DataSet ds(context().database());
     ds.setSql(u"select * from GOMME where ID_TRENO_GOMMA = :id"_s);
     ds.setParam(u"id"_s, key);
     ds.open();
@@ -429,15 +429,14 @@ TEST_F(EditorTest, LabelsOfTheTickedPositionsOnly)
     const QString templ = u"etichettaStock_ZPL.txt"_s;
     if (!QFile::exists(TemplatesFolder() + templ))
         GTEST_SKIP() << "no label template in the templates folder";
-    config->cbTemplate->addItem(templ);
-    config->cbTemplate->setCurrentText(templ);
-    config->chkStampaEtichetteA4->setChecked(false);
+    context().setSetting(rovenzia::settings::LabelTemplate, templ);
+    context().setSetting(rovenzia::settings::LabelsOnA4, u"0"_s);
     WriteSetting(u"DEBUG STAMPA"_s, u"1"_s);
     const QString debugFile = DocumentsFolder() + u"debug_spool.txt"_s;
     QDir().mkpath(DocumentsFolder());
 
     const int key = stored(u"AB123CD"_s, u"INV"_s);
-    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(key);
     w->show();
     // Untick ANT_SX, ANT_DX, POST_SX: only POST_DX stays.
@@ -495,7 +494,7 @@ TEST_P(EditorProcedures, StateAfterTheQuestion)
     const int key = stored(u"AB123CD"_s, u"INV"_s);
     if (c.alreadyDisposed)
         testDb.exec(u"update GOMME set DATA_SMALTIMENTO = '2026-01-01' where ID_TRENO_GOMMA = %1"_s.arg(key));
-    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(key);
     w->show();
     w->battAntSX->setValue(4.0); // a pending edit: saved first when the answer is Yes

@@ -1,10 +1,10 @@
 #pragma once
 
-// A connected configuration window over a fresh database with a workshop's
+// A connected application context over a fresh database with a workshop's
 // lookups, customers and vehicles; scripted dialogs; a recorder for the
 // documents the program would open; a script for modal windows.
 
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "core/cvUtils.h"
 #include "database/Database.h"
 #include "platform/Shell.h"
@@ -94,11 +94,11 @@ protected:
         });
         seed();
         WriteSetting(u"DatabaseName"_s, testDb.path());
-        config = std::make_unique<TfrmConfig>();
-        frmConfig = config.get();
-        config->LoadSettings();
-        config->ConnectDatabase();
-        ASSERT_TRUE(config->IsConnected());
+        // Connected the way the program connects: from the settings.
+        m_context = std::make_unique<rovenzia::AppContext>();
+        m_context->loadConnectionSettings(QCoreApplication::applicationDirPath());
+        m_context->connectDatabase();
+        ASSERT_TRUE(m_context->isConnected());
     }
 
     void TearDown() override
@@ -106,8 +106,7 @@ protected:
         for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i)
             QApplication::activeModalWidget()->close();
         rovenzia::SetDocumentOpener({});
-        config.reset();
-        frmConfig = nullptr;
+        m_context.reset();
         rovenzia::Dialogs::reset();
     }
 
@@ -207,6 +206,8 @@ protected:
         combo->setCurrentIndex(i);
     }
 
-    std::unique_ptr<TfrmConfig> config;
+    rovenzia::AppContext &context() { return *m_context; }
+
+    std::unique_ptr<rovenzia::AppContext> m_context;
     QStringList openedDocuments;
 };

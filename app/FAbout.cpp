@@ -1,7 +1,7 @@
-#include "core/FAbout.h"
+#include "app/FAbout.h"
 
 #include "core/Pictures.h"
-#include "core/VersionText.h"
+#include "app/VersionText.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 // Rovenzia: start-up, the message loop, and the windows' end at exit.
-#include "core/Program.h"
+#include "app/Program.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 

@@ -1,6 +1,6 @@
-#include "core/ConfigGrid.h"
+#include "app/ConfigGrid.h"
 
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "database/widgets/DataSetModel.h"
 #include "platform/Errors.h"
 
@@ -136,7 +136,7 @@ bool ConfigGridModel::setData(const QModelIndex &index, const QVariant &value, i
     case Kind::Password:
         if (value.toString().isEmpty())
             return false; // an empty entry keeps the password as it is
-        stored = TfrmConfig::HashPassword(value.toString());
+        stored = rovenzia::hashPassword(value.toString());
         break;
     case Kind::Number:
         stored = numberFromText(value.toString());

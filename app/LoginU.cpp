@@ -1,6 +1,6 @@
-#include "core/LoginU.h"
+#include "app/LoginU.h"
 
-#include "core/ConfigU.h"
+#include "core/AppContext.h"
 #include "core/Pictures.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
@@ -13,8 +13,9 @@ using namespace Qt::StringLiterals;
 
 TfrmLogin *frmLogin = nullptr;
 
-TfrmLogin::TfrmLogin(QWidget *parent)
+TfrmLogin::TfrmLogin(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , m_context(context)
 {
     setObjectName(u"frmLogin"_s);
     setWindowTitle(u"Rovenzia - Accesso al programma"_s);
@@ -77,7 +78,7 @@ TfrmLogin::TfrmLogin(QWidget *parent)
 
 void TfrmLogin::FormCreate()
 {
-    edUsername->setText(CurrentUser);
+    edUsername->setText(m_context.login().currentUser);
 }
 
 void TfrmLogin::showEvent(QShowEvent *event)
@@ -88,7 +89,7 @@ void TfrmLogin::showEvent(QShowEvent *event)
 
 void TfrmLogin::btnLoginClick()
 {
-    if (!frmConfig->CheckLogin(edUsername->text(), edPassword->text())) {
+    if (!m_context.checkLogin(edUsername->text(), edPassword->text())) {
         LoginResult = 2;
         throw rovenzia::Error(u"Attenzione: nome utente o password errati! Accesso negato"_s);
     }

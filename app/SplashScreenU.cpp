@@ -1,7 +1,7 @@
-#include "core/SplashScreenU.h"
+#include "app/SplashScreenU.h"
 
 #include "core/Pictures.h"
-#include "core/VersionText.h"
+#include "app/VersionText.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,16 +1,25 @@
-#include "core/Program.h"
+#include "app/Program.h"
 
 #include "agenda/MainU.h"
 #include "agenda/PersLabelsU.h"
-#include "core/ConfigU.h"
-#include "core/SplashScreenU.h"
-#include "core/StartU.h"
+#include "app/ConfigU.h"
+#include "app/WindowWiring.h"
+#include "core/AppContext.h"
+#include "app/SplashScreenU.h"
+#include "app/StartU.h"
 #include "platform/widgets/Application.h"
 
 #include <QApplication>
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// The run's shared services and its configuration window; they outlive every
+// other window.
+std::unique_ptr<rovenzia::AppContext> context;
+TfrmConfig *configWindow = nullptr;
+} // namespace
 
 // Not needed on Linux: a named mutex (it never stopped a second copy, and the
 // engine's SuperClassic mode lets copies share the database file) and the
@@ -33,13 +42,16 @@ void StartProgram(const std::function<void(const QString &step)> &afterStep)
     QApplication::setApplicationName(u"Rovenzia"_s);
     step(u"title"_s);
 
-    frmStart = new TfrmStart();
+    context = std::make_unique<rovenzia::AppContext>();
+    wireWindowOpeners(*context);
+    frmStart = new TfrmStart(*context);
     step(u"frmStart"_s);
-    frmConfig = new TfrmConfig();
+    configWindow = new TfrmConfig(*context);
+    frmStart->setConfigWindow(configWindow);
     // A failed connection only shows in the window; any other error of its
     // creation is reported and the run goes on.
     rovenzia::RovenziaApplication::guarded([] {
-        frmConfig->FormCreate();
+        configWindow->FormCreate();
         return true;
     });
     step(u"frmConfig"_s);
@@ -55,14 +67,27 @@ void StartProgram(const std::function<void(const QString &step)> &afterStep)
     frmStart->show();
 }
 
+rovenzia::AppContext *ProgramContext()
+{
+    return context.get();
+}
+
+TfrmConfig *ProgramConfigWindow()
+{
+    return configWindow;
+}
+
 void DestroyLongLivedWindows()
 {
     delete frmPersLabels;
     frmPersLabels = nullptr;
     delete frmMainAgenda;
     frmMainAgenda = nullptr;
-    delete frmConfig;
-    frmConfig = nullptr;
+    delete configWindow;
+    configWindow = nullptr;
     delete frmStart;
     frmStart = nullptr;
+    // Last: the connection, committing nothing half-made (every save is
+    // committed as it succeeds).
+    context.reset();
 }

@@ -14,6 +14,14 @@
 // "frmConfig", "frmMainAgenda", "frmPersLabels", "splash hidden").
 void StartProgram(const std::function<void(const QString &step)> &afterStep = {});
 
+class TfrmConfig;
+namespace rovenzia {
+class AppContext;
+}
+// The run's context and configuration window while the program is up.
+rovenzia::AppContext *ProgramContext();
+TfrmConfig *ProgramConfigWindow();
+
 // Destroys the long-lived windows, the last created first; the configuration
 // window takes the database connection with it (committing what is pending).
 void DestroyLongLivedWindows();

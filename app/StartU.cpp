@@ -1,11 +1,12 @@
-#include "core/StartU.h"
+#include "app/StartU.h"
 
 #include "agenda/MainU.h"
-#include "core/ConfigU.h"
-#include "core/FAbout.h"
-#include "core/LoginU.h"
+#include "app/ConfigU.h"
+#include "app/FAbout.h"
+#include "app/LoginU.h"
+#include "app/VersionText.h"
+#include "core/AppContext.h"
 #include "core/Pictures.h"
-#include "core/VersionText.h"
 #include "customers/AnagraficaRicU.h"
 #include "customers/CambioGommeU.h"
 #include "customers/RicercaStockU.h"
@@ -33,16 +34,19 @@ const QString kOnlyAdmin = u"Opzioni di configurazione accessibili solo dall'ute
 
 // A module window owned by the application: created, shown modally, freed.
 template <class Window>
-void showModal()
+TfrmStart::ModuleOpener showModal(rovenzia::AppContext &context)
 {
-    auto window = std::make_unique<Window>(nullptr);
-    window->exec();
+    return [&context] {
+        auto window = std::make_unique<Window>(context, nullptr);
+        window->exec();
+    };
 }
 
 } // namespace
 
-TfrmStart::TfrmStart(QWidget *parent)
+TfrmStart::TfrmStart(rovenzia::AppContext &context, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
+    , m_context(context)
 {
     setObjectName(u"frmStart"_s);
     setWindowTitle(u"Rovenzia - Menù principale"_s);
@@ -134,9 +138,9 @@ void TfrmStart::wireModules()
     //   setModuleOpener(btnCRM, showModal<TfrmRichiami>);
     //   setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>);
     //   setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>);
-    setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>);
-    setModuleOpener(btnStock, showModal<TfrmRicercaStock>);
-    setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>);
+    setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>(m_context));
+    setModuleOpener(btnStock, showModal<TfrmRicercaStock>(m_context));
+    setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>(m_context));
 }
 
 void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)
@@ -209,19 +213,22 @@ void TfrmStart::ActionListUpdate()
 
 void TfrmStart::UpdateUserStatus()
 {
-    StatusBar->showMessage(UserConnected ? u"Utente connesso: %1"_s.arg(CurrentUser) : u"Nessun utente connesso"_s);
+    const rovenzia::LoginState &login = m_context.login();
+    StatusBar->showMessage(login.userConnected ? u"Utente connesso: %1"_s.arg(login.currentUser)
+                                               : u"Nessun utente connesso"_s);
 }
 
 void TfrmStart::actnEsciUpdate()
 {
-    actnEsci->setText(LoginEnabled && UserConnected ? u"Disconnetti"_s : u"Esci"_s);
+    const rovenzia::LoginState &login = m_context.login();
+    actnEsci->setText(login.enabled && login.userConnected ? u"Disconnetti"_s : u"Esci"_s);
 }
 
 void TfrmStart::actnEsciExecute()
 {
-    if (LoginEnabled && UserConnected) {
+    if (m_context.login().enabled && m_context.login().userConnected) {
         // Log-out: the user's code stays as the next login's proposal.
-        UserConnected = false;
+        m_context.logOut();
         return;
     }
     close();
@@ -238,11 +245,12 @@ void TfrmStart::closeEvent(QCloseEvent *event)
 
 void TfrmStart::EnsureLogin()
 {
-    if (!frmConfig || !frmConfig->IsConnected() || !LoginEnabled || UserConnected)
+    const rovenzia::LoginState &login = m_context.login();
+    if (!m_context.isConnected() || !login.enabled || login.userConnected)
         return;
     int result = 0;
     {
-        TfrmLogin dialog(nullptr);
+        TfrmLogin dialog(m_context, nullptr);
         frmLogin = &dialog;
         dialog.exec();
         result = dialog.LoginResult;
@@ -299,15 +307,17 @@ void TfrmStart::btnPreventiviClick()
 void TfrmStart::btnConfigClick()
 {
     // A non-administrator already logged in is refused without a login.
-    if (LoginEnabled && UserConnected && !UserIsAdmin)
+    const rovenzia::LoginState &login = m_context.login();
+    if (login.enabled && login.userConnected && !login.isAdmin)
         throw rovenzia::Error(kOnlyAdmin);
     EnsureLogin();
     // Whoever has just logged in at the gate must be an administrator too.
-    if (LoginEnabled && !UserIsAdmin) {
-        UserConnected = false;
+    if (login.enabled && !login.isAdmin) {
+        m_context.logOut();
         throw rovenzia::Error(kOnlyAdmin);
     }
-    frmConfig->exec();
+    if (m_config)
+        m_config->exec();
 }
 
 void TfrmStart::bbInfoClick()

@@ -5,6 +5,10 @@
 class QLineEdit;
 class QPushButton;
 
+namespace rovenzia {
+class AppContext;
+}
+
 // The login dialog: a user code and a password, checked by the configuration
 // window against the users table. A refused attempt shows the error and keeps
 // the dialog open; the gate reads LoginResult once the dialog has closed.
@@ -12,7 +16,7 @@ class TfrmLogin : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmLogin(QWidget *parent = nullptr);
+    explicit TfrmLogin(rovenzia::AppContext &context, QWidget *parent = nullptr);
 
     // 0 nothing accepted, 1 accepted, 2 the last attempt was refused.
     int LoginResult = 0;
@@ -31,6 +35,8 @@ protected:
 
 private:
     void FormCreate();
+
+    rovenzia::AppContext &m_context;
 };
 
 // The login dialog while the main menu's gate shows it.

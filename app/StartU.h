@@ -8,6 +8,11 @@ class QAbstractButton;
 class QAction;
 class QStatusBar;
 class QToolButton;
+class TfrmConfig;
+
+namespace rovenzia {
+class AppContext;
+}
 
 // The main menu and main window: one button per module, the login gate before
 // each module, the connected user in the status bar, log-out and exit.
@@ -15,7 +20,7 @@ class TfrmStart : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmStart(QWidget *parent = nullptr);
+    explicit TfrmStart(rovenzia::AppContext &context, QWidget *parent = nullptr);
     ~TfrmStart() override;
 
     // Shows one module's window modally and frees it; runs after the gate.
@@ -26,6 +31,8 @@ public:
     // The agenda's opener: the long-lived agenda window with its data opened
     // on today, closed again afterwards.
     static void ShowAgenda();
+    // The long-lived configuration window that "Configurazione" shows.
+    void setConfigWindow(TfrmConfig *config) { m_config = config; }
 
     // The login gate: returns when the action may go on, throws
     // rovenzia::SilentAbort when it may not.
@@ -77,6 +84,8 @@ private:
     void run(void (TfrmStart::*handler)());
     void scheduleIdleUpdate();
 
+    rovenzia::AppContext &m_context;
+    TfrmConfig *m_config = nullptr;
     QHash<QAbstractButton *, ModuleOpener> m_openers;
     bool m_idleUpdatePending = false;
 };

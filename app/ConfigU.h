@@ -27,46 +27,27 @@ class DataSetModel;
 class FieldBinder;
 } // namespace db
 
-// Reopens a dataset and goes back to the row at the same position.
-using db::RefreshDataSet;
+namespace rovenzia {
+class AppContext;
+}
 
-// ---- Login state of the run (see TfrmConfig::CheckLogin / ApplyLoginSetting)
-extern bool LoginEnabled;  // users must log in
-extern bool UserConnected; // a user counts as logged in
-extern bool UserIsAdmin;   // the logged-in user is an administrator
-extern QString CurrentUser; // code of the logged-in user, or of the last one
-
-// ---- Connection parameters last set by LoadSettings or "Test Connessione"
-extern QString DBHost;
-extern QString DBName;
-extern QString DBUser;
-extern QString DBPassword;
-
-// The configuration window; it also holds the one connection, the one
-// transaction, the company row, the lookup datasets and the users.
+// The configuration window: a view over the application context, which holds
+// the connection, the company row, the lookup datasets and the users.
 //
-// Creating the window builds its widgets and resets the login state; it does
-// not touch printers, settings or the database. The start-up then calls
-// FormCreate(), which lists printers and templates, loads the settings and
-// connects. Tests may instead set the settings ("DatabaseName" = a test file)
-// and call LoadSettings() and ConnectDatabase() themselves.
+// Creating the window builds its widgets; it does not touch printers,
+// settings or the database. The start-up then calls FormCreate(), which lists
+// printers and templates, loads the settings and connects.
 class TfrmConfig : public QDialog
 {
     Q_OBJECT
-    std::unique_ptr<db::Database> m_ownDatabase; // when no connection was handed in
 
 public:
-    // `database` lets a caller hand in its own connection object (not owned,
-    // but closed when the window goes); without one the window owns its connection.
-    explicit TfrmConfig(QWidget *parent = nullptr, db::Database *database = nullptr);
+    explicit TfrmConfig(rovenzia::AppContext &context, QWidget *parent = nullptr);
     ~TfrmConfig() override;
 
-    // ---- shared connection and transaction
-    db::Database &IBDatabase;
-    db::Transaction &IBTransaction;
+    rovenzia::AppContext &context() const { return m_context; }
 
-    // ---- datasets; the lookup lists of every window use these (the "data
-    // sources" are the datasets themselves). They stay open while connected.
+    // ---- the context's datasets under the names of the window's components.
     db::DataSet *tbConfig = nullptr;                // CONFIG, the company row
     db::DataSet *tbMarche = nullptr;                // MARCHE
     db::DataSet *tbLarghezze = nullptr;             // LARGHEZZA
@@ -77,7 +58,6 @@ public:
     db::DataSet *tbNumeratoreClientiPrev = nullptr; // G_NUMERATORE_CLIENTI
     db::DataSet *tbUtenti = nullptr;                // G_UTENTI
     db::DataSet *tbTipiGomme = nullptr;             // TIPI_GOMME
-    db::DataSet *qryLogin = nullptr;                // the credential look-up
 
     // Data sources by their names: the same datasets. A lookup list built over
     // one of these follows the order chosen by a header click here, since the
@@ -93,25 +73,12 @@ public:
     db::DataSet *dsUtenti = nullptr;
     db::DataSet *dsTipiGomme = nullptr;
 
-    // ---- members that other windows read
     QCheckBox *chkStampaEtichetteA4 = nullptr; // ticked: labels on an A4 sheet
     QComboBox *cbTemplate = nullptr;           // text: the raw label template's file name
     QComboBox *cbPrinter = nullptr;
     QCheckBox *cbDebugPrint = nullptr;
 
-    // The chosen label printer, or the empty text when none is chosen.
-    QString GetLabelPrinter() const;
     bool IsConnected() const;
-
-    // True when user and password name a user of G_UTENTI; sets the login state.
-    bool CheckLogin(const QString &user, const QString &password);
-    // Derives the login state from CONFIG.USELOGIN of the company row.
-    void ApplyLoginSetting();
-
-    // Stores a password as the users table keeps it (an Argon2id hash).
-    static QString HashPassword(const QString &password);
-    // True when `password` matches the stored hash.
-    static bool VerifyPassword(const QString &stored, const QString &password);
 
     // ---- own operations
     void FormCreate(); // printers, templates, LoadSettings, ConnectDatabase
@@ -217,10 +184,6 @@ public:
     // The folder where "firebird.conf" marks an installation with the default
     // database file (the program's folder unless set).
     void setProgramFolder(const QString &folder);
-    // "{commondocuments}/Rovenzia 3/Database/ROVENZIA.FDB", expanded.
-    static QString DefaultDatabaseFileName();
-    // What "Importa i vecchi dati" opens (the legacy import window).
-    void setLegacyImport(std::function<void(QWidget *owner)> open);
     // The dataset the record toolbar acts on: the focused data-aware
     // control's on the tab shown, else the tab's own.
     db::DataSet *NavigatorDataSet() const;
@@ -231,9 +194,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void showConnectionState(bool connected, const QString &message);
+
+    rovenzia::AppContext &m_context;
     struct Private;
     std::unique_ptr<Private> d;
 };
 
-// The configuration window of the run, created at start-up.
-extern TfrmConfig *frmConfig;

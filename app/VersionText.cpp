@@ -1,4 +1,4 @@
-#include "core/VersionText.h"
+#include "app/VersionText.h"
 
 #include "core/cvUtils.h"
 

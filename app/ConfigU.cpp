@@ -1,6 +1,7 @@
-#include "core/ConfigU.h"
+#include "app/ConfigU.h"
 
-#include "core/ConfigGrid.h"
+#include "app/ConfigGrid.h"
+#include "core/AppContext.h"
 #include "core/QVShlObj.h"
 #include "core/cvUtils.h"
 #include "database/widgets/FieldBinder.h"
@@ -40,28 +41,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <sodium.h>
 
 using namespace Qt::StringLiterals;
 
-bool LoginEnabled = false;
-bool UserConnected = false;
-bool UserIsAdmin = false;
-QString CurrentUser;
-
-QString DBHost;
-QString DBName;
-QString DBUser;
-QString DBPassword;
-
-TfrmConfig *frmConfig = nullptr;
-
 namespace {
 
-const QString DefaultDatabaseFile = u"{commondocuments}/%1/Database/ROVENZIA.FDB"_s;
-const QString DefaultUser = u"SYSDBA"_s;
-const QString DefaultPassword = u"plumtrove"_s;
-const QString DefaultTemplate = u"etichettaStock_ZEBRA 2844.txt"_s;
 const QString TimeFormat = u"HH.mm"_s;
 
 // A time box without seconds that steps by 10 minutes.
@@ -108,26 +92,6 @@ void setRed(QWidget *w, bool red)
     w->setPalette(p);
 }
 
-QString lookupSql(const QString &table, const QString &keyField)
-{
-    return u"SELECT * FROM %1\nORDER BY %2"_s.arg(table, keyField);
-}
-
-// The update statements of a lookup query: the key may change, the row is
-// found by its old value.
-void setLookupStatements(db::DataSet *ds, const QString &table, const QStringList &fields)
-{
-    const QString key = fields.first();
-    QStringList params, sets;
-    for (const QString &f : fields) {
-        params.append(u':' + f);
-        sets.append(f + u" = :"_s + f);
-    }
-    ds->setInsertSql(u"insert into %1\n(%2)\nvalues\n(%3)"_s.arg(table, fields.join(u", "_s), params.join(u", "_s)));
-    ds->setModifySql(u"update %1\nset\n%2\nwhere\n%3 = :OLD_%3"_s.arg(table, sets.join(u",\n"_s), key));
-    ds->setDeleteSql(u"delete from %1\nwhere\n%2 = :OLD_%2"_s.arg(table, key));
-}
-
 } // namespace
 
 struct TfrmConfig::Private
@@ -140,17 +104,14 @@ struct TfrmConfig::Private
     QPointer<db::DataSet> focusDataSet;          // the dataset of the last focused data-aware control
     QHash<QTableView *, ConfigGrid *> grids;
     QHash<ConfigGrid *, QString> lookupTables; // grids whose header click reorders the query
-    std::function<void(QWidget *)> openLegacyImport;
-    QList<db::DataSet *> ownDataSets;
+    QList<db::DataSet *> ownDataSets; // the context's datasets this window shows
 };
 
 // ---------------------------------------------------------------------------
 
-TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
+TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)
-    , m_ownDatabase(database ? nullptr : std::make_unique<db::Database>())
-    , IBDatabase(database ? *database : *m_ownDatabase)
-    , IBTransaction(IBDatabase.transaction())
+    , m_context(context)
     , d(std::make_unique<Private>())
 {
     setObjectName(u"frmConfig"_s);
@@ -161,55 +122,17 @@ TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    UserConnected = false;
-    UserIsAdmin = false;
-    CurrentUser = u"ADMIN"_s;
-
-    auto makeDataSet = [this](const QString &name) {
-        auto *ds = new db::DataSet(IBDatabase, this);
-        ds->setObjectName(name);
-        d->ownDataSets.append(ds);
-        return ds;
-    };
-    // A lookup table, ordered by the column the user last sorted on.
-    auto makeLookup = [&](const QString &name, const QString &table, const QStringList &columns) {
-        db::DataSet *ds = makeDataSet(name);
-        ds->setSql(lookupSql(table, columns.first()));
-        setLookupStatements(ds, table, columns);
-        return ds;
-    };
-    tbConfig = makeDataSet(u"tbConfig"_s);
-    tbConfig->setTableName(u"CONFIG"_s);
-    tbConfig->setRequiredFields({u"ID"_s, u"RAGSOC"_s, u"DBVER"_s});
-    tbMarche = makeLookup(u"tbMarche"_s, u"MARCHE"_s, {u"COD_MARCA"_s, u"DESCRIZIONE"_s});
-    tbLarghezze = makeLookup(u"tbLarghezze"_s, u"LARGHEZZA"_s, {u"COD_LARGHEZZA"_s, u"VALORE"_s});
-    tbAltezze = makeLookup(u"tbAltezze"_s, u"ALTEZZA"_s, {u"COD_ALTEZZA"_s, u"VALORE"_s});
-    tbRaggio = makeLookup(u"tbRaggio"_s, u"RAGGIO"_s, {u"COD_RAGGIO"_s, u"VALORE"_s});
-    tbCategorie = makeLookup(u"tbCategorie"_s, u"CATEGORIA"_s, {u"COD_CATEGORIA"_s, u"DESCRIZIONE"_s});
-    tbNumeratoreClienti = makeLookup(u"tbNumeratoreClienti"_s, u"NUMERATORE_CLIENTI"_s, {u"ULTIMO_NUMERO"_s});
-    tbNumeratoreClientiPrev = makeDataSet(u"tbNumeratoreClientiPrev"_s);
-    tbNumeratoreClientiPrev->setTableName(u"G_NUMERATORE_CLIENTI"_s);
-    tbUtenti = makeDataSet(u"tbUtenti"_s);
-    tbUtenti->setTableName(u"G_UTENTI"_s);
-    tbUtenti->setRequiredFields({u"COD_UTENTE"_s, u"NOME"_s, u"IS_ADMIN"_s});
-    tbTipiGomme = makeDataSet(u"tbTipiGomme"_s);
-    tbTipiGomme->setTableName(u"TIPI_GOMME"_s);
-    tbTipiGomme->setRequiredFields({u"COD_TIPO_GOMME"_s, u"DESCRIZIONE"_s});
-    qryLogin = new db::DataSet(IBDatabase, this);
-    qryLogin->setObjectName(u"qryLogin"_s);
-    qryLogin->setSql(u"select COD_UTENTE, IS_ADMIN, PASSWD, NOME, EMAIL from G_UTENTI\nwhere COD_UTENTE = :codUtente"_s);
-    qryLogin->setReadOnly(true);
-
-    dsConfig = tbConfig;
-    dsMarche = tbMarche;
-    dsLarghezze = tbLarghezze;
-    dsAltezze = tbAltezze;
-    dsRaggio = tbRaggio;
-    dsCategorie = tbCategorie;
-    dsNumeratoreClienti = tbNumeratoreClienti;
-    dsNumeratoreClientiPrev = tbNumeratoreClientiPrev;
-    dsUtenti = tbUtenti;
-    dsTipiGomme = tbTipiGomme;
+    tbConfig = dsConfig = context.company();
+    tbMarche = dsMarche = context.brands();
+    tbLarghezze = dsLarghezze = context.widths();
+    tbAltezze = dsAltezze = context.aspectRatios();
+    tbRaggio = dsRaggio = context.rims();
+    tbCategorie = dsCategorie = context.categories();
+    tbNumeratoreClienti = dsNumeratoreClienti = context.customerCounter();
+    tbNumeratoreClientiPrev = dsNumeratoreClientiPrev = context.previousCustomerCounter();
+    tbUtenti = dsUtenti = context.users();
+    tbTipiGomme = dsTipiGomme = context.tyreTypes();
+    d->ownDataSets = context.lookups();
 
     // Deletes ask first (the company row and the tyre types excepted); posts
     // and deletes are committed by the dataset layer as they succeed. A
@@ -226,16 +149,13 @@ TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
         };
     tbConfig->afterOpen = [this](db::DataSet &) { ShowLogo(); };
     tbConfig->afterScroll = [this](db::DataSet &) { ShowLogo(); };
-    tbConfig->afterPost = [this](db::DataSet &) { ApplyLoginSetting(); };
-    // A password typed into the users table is stored as its hash.
-    tbUtenti->beforePost = [](db::DataSet &ds) {
-        db::Field f = ds.fieldByName(u"PASSWD"_s);
-        const QString typed = f.asString();
-        if (!typed.isEmpty() && !typed.startsWith(u"$argon2"_s) && f.value() != f.oldValue())
-            f.setValue(HashPassword(typed));
-    };
-
-    IBDatabase.afterConnect = [this] { OpenTables(); };
+    tbConfig->afterPost = [this](db::DataSet &) { m_context.applyLoginSetting(); };
+    connect(&context, &rovenzia::AppContext::connectionChanged, this, [this](bool connected) {
+        if (connected)
+            showConnectionState(true, u"Connessione al database riuscita!"_s);
+        else
+            showConnectionState(false, QString());
+    });
 
     // ---- top group: database access
     gbDatabase = new QGroupBox(u"Parametri di accesso al Database"_s, this);
@@ -249,7 +169,8 @@ TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
     btnImport->setToolTip(u"Importa i dati dalla vecchia versione di Calvetra"_s);
     btnImport->setAutoDefault(false);
     btnImport->setVisible(false);
-    btnImport->setEnabled(false); // until an import window is handed in
+    // Enabled once the app layer has wired the import window.
+    btnImport->setEnabled(static_cast<bool>(context.openers().legacyImport));
     auto lineEdit = [](QWidget *parent, const QString &name) {
         auto *e = new QLineEdit(parent);
         e->setObjectName(name);
@@ -419,7 +340,6 @@ TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
         g->horizontalHeader()->setSortIndicatorShown(false);
         DBAdvGrid1 = g;
     }
-    tbUtenti->onNewRecord = [](db::DataSet &ds) { ds.fieldByName(u"IS_ADMIN"_s).setValue(u"N"_s); };
 
     // ---- Numeratore Clienti Preventivi
     {
@@ -662,25 +582,15 @@ TfrmConfig::TfrmConfig(QWidget *parent, db::Database *database)
 TfrmConfig::~TfrmConfig()
 {
     disconnect(qApp, nullptr, this, nullptr);
-    IBDatabase.afterConnect = nullptr;
-    // Closing the connection commits what the shared transaction still holds.
-    try {
-        IBDatabase.close();
-    } catch (...) {
-    }
-    // The datasets go before the connection they are registered with.
-    const QList<db::DataSet *> dataSets = d->ownDataSets;
-    d->ownDataSets.clear();
-    for (db::DataSet *ds : dataSets)
+    // The datasets belong to the context and outlive the window: drop every
+    // hook and connection that points back here.
+    for (db::DataSet *ds : std::as_const(d->ownDataSets)) {
         disconnect(ds, nullptr, this, nullptr);
-    qDeleteAll(dataSets);
-    delete qryLogin;
-    tbConfig = tbMarche = tbLarghezze = tbAltezze = tbRaggio = tbCategorie = tbNumeratoreClienti = nullptr;
-    tbNumeratoreClientiPrev = tbUtenti = tbTipiGomme = qryLogin = nullptr;
-    dsConfig = dsMarche = dsLarghezze = dsAltezze = dsRaggio = dsCategorie = dsNumeratoreClienti = nullptr;
-    dsNumeratoreClientiPrev = dsUtenti = dsTipiGomme = nullptr;
-    if (frmConfig == this)
-        frmConfig = nullptr;
+        ds->beforeDelete = nullptr;
+    }
+    tbConfig->afterOpen = nullptr;
+    tbConfig->afterScroll = nullptr;
+    tbConfig->afterPost = nullptr;
 }
 
 // ---- settings --------------------------------------------------------------
@@ -690,16 +600,9 @@ void TfrmConfig::setProgramFolder(const QString &folder)
     d->programFolder = folder;
 }
 
-QString TfrmConfig::DefaultDatabaseFileName()
-{
-    return ExpandPathMacros(nullptr, DefaultDatabaseFile.arg(u"Rovenzia 3"_s));
-}
-
 void TfrmConfig::FormCreate()
 {
-    UserConnected = false;
-    UserIsAdmin = false;
-    CurrentUser = u"ADMIN"_s;
+    m_context.resetLogin();
 
     cbPrinter->clear();
     cbPrinter->addItems(QPrinterInfo::availablePrinterNames());
@@ -714,28 +617,16 @@ void TfrmConfig::FormCreate()
 
 void TfrmConfig::LoadSettings()
 {
-    DBHost = ReadSetting(u"Host"_s, QString());
-    DBName = ReadSetting(u"DatabaseName"_s, QString());
-    const QString defaultFile = DefaultDatabaseFileName();
-    QString folder = d->programFolder;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    const QString marker = folder + u"firebird.conf"_s;
-    if (DBName.isEmpty() && DBHost.isEmpty() && !defaultFile.isEmpty() && QFileInfo(defaultFile).isFile()
-        && QFileInfo::exists(marker)) {
-        DBName = defaultFile;
-        DBUser = DefaultUser;
-        DBPassword = DefaultPassword;
-    } else {
-        DBUser = ReadSetting(u"Username"_s, DefaultUser);
-        DBPassword = ReadSetting(u"Password"_s, DefaultPassword);
-    }
-    edCatalog->setText(DBName);
-    edUsername->setText(DBUser);
-    edPassword->setText(DBPassword);
-    edDatasource->setText(DBHost);
+    namespace settings = rovenzia::settings;
+    m_context.loadConnectionSettings(d->programFolder);
+    const rovenzia::ConnectionParameters connection = m_context.connectionParameters();
+    edCatalog->setText(connection.databaseName);
+    edUsername->setText(connection.user);
+    edPassword->setText(connection.password);
+    edDatasource->setText(connection.host);
 
-    const QString printer = ReadSetting(u"Printer"_s, QString());
+    auto read = [this](const settings::Key &key) { return m_context.setting(key); };
+    const QString printer = read(settings::Printer);
     int printerIndex = -1;
     for (int i = 0; i < cbPrinter->count(); ++i)
         if (cbPrinter->itemText(i).compare(printer, Qt::CaseInsensitive) == 0) {
@@ -744,35 +635,35 @@ void TfrmConfig::LoadSettings()
         }
     cbPrinter->setCurrentIndex(printerIndex);
 
-    chkStampaEtichetteA4->setChecked(ReadSetting(u"StampaStandardA4"_s, u"0"_s) == u"1"_s);
+    chkStampaEtichetteA4->setChecked(read(settings::LabelsOnA4) == u"1"_s);
     chkStampaEtichetteA4Click();
-    cbDebugPrint->setChecked(ReadSetting(u"DEBUG STAMPA"_s, u"0"_s) == u"1"_s);
-    cbTemplate->setEditText(ReadSetting(u"TEMPLATE ETICHETTE"_s, DefaultTemplate));
+    cbDebugPrint->setChecked(read(settings::DebugPrint) == u"1"_s);
+    cbTemplate->setEditText(read(settings::LabelTemplate));
 
-    cbLun->setChecked(ReadSetting(u"WorkLun"_s, u"1"_s) == u"1"_s);
-    cbMar->setChecked(ReadSetting(u"WorkMar"_s, u"1"_s) == u"1"_s);
-    cbMer->setChecked(ReadSetting(u"WorkMer"_s, u"1"_s) == u"1"_s);
-    cbGio->setChecked(ReadSetting(u"WorkGio"_s, u"1"_s) == u"1"_s);
-    cbVen->setChecked(ReadSetting(u"WorkVen"_s, u"1"_s) == u"1"_s);
-    cbSab->setChecked(ReadSetting(u"WorkSab"_s, u"0"_s) == u"1"_s);
-    cbDom->setChecked(ReadSetting(u"WorkDom"_s, u"0"_s) == u"1"_s);
-    teStart->setTime(timeFromSetting(ReadSetting(u"WorkTimeStart"_s, u"08.00"_s), u"08.00"_s));
-    teEnd->setTime(timeFromSetting(ReadSetting(u"WorkTimeEnd"_s, u"19.00"_s), u"19.00"_s));
+    cbLun->setChecked(read(settings::WorkMonday) == u"1"_s);
+    cbMar->setChecked(read(settings::WorkTuesday) == u"1"_s);
+    cbMer->setChecked(read(settings::WorkWednesday) == u"1"_s);
+    cbGio->setChecked(read(settings::WorkThursday) == u"1"_s);
+    cbVen->setChecked(read(settings::WorkFriday) == u"1"_s);
+    cbSab->setChecked(read(settings::WorkSaturday) == u"1"_s);
+    cbDom->setChecked(read(settings::WorkSunday) == u"1"_s);
+    teStart->setTime(timeFromSetting(read(settings::WorkTimeStart), u"08.00"_s));
+    teEnd->setTime(timeFromSetting(read(settings::WorkTimeEnd), u"19.00"_s));
 
-    teServerSMTP->setText(ReadSetting(u"Server SMTP"_s, QString()));
-    tePortaSMTP->setText(ReadSetting(u"Porta SMTP"_s, QString()));
-    teUsernameSMTP->setText(ReadSetting(u"Username SMTP"_s, QString()));
-    tePasswordSMTP->setText(ReadSetting(u"Password SMTP"_s, QString()));
-    teMittenteSMTP->setText(ReadSetting(u"Mittente SMTP"_s, QString()));
-    teNomeMittenteSMTP->setText(ReadSetting(u"Nome Mittente SMTP"_s, QString()));
-    teServerSMS->setText(ReadSetting(u"Server SMS"_s, QString()));
-    teUsernameSMS->setText(ReadSetting(u"Username SMS"_s, QString()));
-    tePasswordSMS->setText(ReadSetting(u"Password SMS"_s, QString()));
+    teServerSMTP->setText(read(settings::SmtpServer));
+    tePortaSMTP->setText(read(settings::SmtpPort));
+    teUsernameSMTP->setText(read(settings::SmtpUser));
+    tePasswordSMTP->setText(read(settings::SmtpPassword));
+    teMittenteSMTP->setText(read(settings::SmtpSender));
+    teNomeMittenteSMTP->setText(read(settings::SmtpSenderName));
+    teServerSMS->setText(read(settings::SmsServer));
+    teUsernameSMS->setText(read(settings::SmsUser));
+    tePasswordSMS->setText(read(settings::SmsPassword));
     // The sender fields come before the kind: a kind that is not a number
     // stops here, as the conversion error of the original did.
-    teNumeroMittenteSMS->setText(ReadSetting(u"Numero SMS"_s, QString()));
-    teNomeMittenteSMS->setText(ReadSetting(u"Nome SMS"_s, QString()));
-    int kind = wholeNumber(ReadSetting(u"Tipo SMS"_s, u"0"_s));
+    teNumeroMittenteSMS->setText(read(settings::SmsSenderNumber));
+    teNomeMittenteSMS->setText(read(settings::SmsSenderName));
+    int kind = wholeNumber(read(settings::SmsKind));
     // As a radio group does: below the first means none, past the last the last.
     kind = std::min(kind, static_cast<int>(cbTipoSMSButtons->buttons().size()) - 1);
     if (kind < 0) {
@@ -787,105 +678,77 @@ void TfrmConfig::LoadSettings()
 
 void TfrmConfig::SaveSettings()
 {
-    WriteSetting(u"Host"_s, edDatasource->text());
-    WriteSetting(u"DatabaseName"_s, edCatalog->text());
-    WriteSetting(u"Username"_s, edUsername->text());
-    WriteSetting(u"Password"_s, edPassword->text());
-    WriteSetting(u"Printer"_s, cbPrinter->currentIndex() >= 0 ? cbPrinter->currentText() : QString());
+    namespace settings = rovenzia::settings;
+    auto write = [this](const settings::Key &key, const QString &value) { m_context.setSetting(key, value); };
+    write(settings::Host, edDatasource->text());
+    write(settings::DatabaseName, edCatalog->text());
+    write(settings::Username, edUsername->text());
+    write(settings::Password, edPassword->text());
+    write(settings::Printer, cbPrinter->currentIndex() >= 0 ? cbPrinter->currentText() : QString());
     auto flag = [](const QCheckBox *box) { return box->isChecked() ? u"1"_s : u"0"_s; };
-    WriteSetting(u"StampaStandardA4"_s, flag(chkStampaEtichetteA4));
-    WriteSetting(u"DEBUG STAMPA"_s, flag(cbDebugPrint));
-    WriteSetting(u"TEMPLATE ETICHETTE"_s, cbTemplate->currentText());
-    WriteSetting(u"WorkLun"_s, flag(cbLun));
-    WriteSetting(u"WorkMar"_s, flag(cbMar));
-    WriteSetting(u"WorkMer"_s, flag(cbMer));
-    WriteSetting(u"WorkGio"_s, flag(cbGio));
-    WriteSetting(u"WorkVen"_s, flag(cbVen));
-    WriteSetting(u"WorkSab"_s, flag(cbSab));
-    WriteSetting(u"WorkDom"_s, flag(cbDom));
-    WriteSetting(u"WorkTimeStart"_s, teStart->time().toString(TimeFormat));
-    WriteSetting(u"WorkTimeEnd"_s, teEnd->time().toString(TimeFormat));
-    WriteSetting(u"Server SMTP"_s, teServerSMTP->text());
-    WriteSetting(u"Porta SMTP"_s, tePortaSMTP->text());
-    WriteSetting(u"Username SMTP"_s, teUsernameSMTP->text());
-    WriteSetting(u"Password SMTP"_s, tePasswordSMTP->text());
-    WriteSetting(u"Mittente SMTP"_s, teMittenteSMTP->text());
-    WriteSetting(u"Nome Mittente SMTP"_s, teNomeMittenteSMTP->text());
-    WriteSetting(u"Server SMS"_s, teServerSMS->text());
-    WriteSetting(u"Username SMS"_s, teUsernameSMS->text());
-    WriteSetting(u"Password SMS"_s, tePasswordSMS->text());
-    WriteSetting(u"Tipo SMS"_s, QString::number(cbTipoSMSButtons->checkedId()));
-    WriteSetting(u"Numero SMS"_s, teNumeroMittenteSMS->text());
-    WriteSetting(u"Nome SMS"_s, teNomeMittenteSMS->text());
+    write(settings::LabelsOnA4, flag(chkStampaEtichetteA4));
+    write(settings::DebugPrint, flag(cbDebugPrint));
+    write(settings::LabelTemplate, cbTemplate->currentText());
+    write(settings::WorkMonday, flag(cbLun));
+    write(settings::WorkTuesday, flag(cbMar));
+    write(settings::WorkWednesday, flag(cbMer));
+    write(settings::WorkThursday, flag(cbGio));
+    write(settings::WorkFriday, flag(cbVen));
+    write(settings::WorkSaturday, flag(cbSab));
+    write(settings::WorkSunday, flag(cbDom));
+    write(settings::WorkTimeStart, teStart->time().toString(TimeFormat));
+    write(settings::WorkTimeEnd, teEnd->time().toString(TimeFormat));
+    write(settings::SmtpServer, teServerSMTP->text());
+    write(settings::SmtpPort, tePortaSMTP->text());
+    write(settings::SmtpUser, teUsernameSMTP->text());
+    write(settings::SmtpPassword, tePasswordSMTP->text());
+    write(settings::SmtpSender, teMittenteSMTP->text());
+    write(settings::SmtpSenderName, teNomeMittenteSMTP->text());
+    write(settings::SmsServer, teServerSMS->text());
+    write(settings::SmsUser, teUsernameSMS->text());
+    write(settings::SmsPassword, tePasswordSMS->text());
+    write(settings::SmsKind, QString::number(cbTipoSMSButtons->checkedId()));
+    write(settings::SmsSenderNumber, teNumeroMittenteSMS->text());
+    write(settings::SmsSenderName, teNomeMittenteSMS->text());
 }
 
 // ---- connection ------------------------------------------------------------
 
 void TfrmConfig::ConnectDatabase()
 {
-    if (IBDatabase.isConnected()) {
-        CloseTables();
-        IBDatabase.close();
-    }
     try {
-        if (!DBHost.isEmpty()) {
-            if (DBHost.compare(u"localhost"_s, Qt::CaseInsensitive) != 0 && !IsPortOpen(3050, DBHost))
-                throw rovenzia::Error(
-                    u"Impossibile raggiungere il server \"%1\" oppure la porta 3050 non è aperta: utilizzare le regole del firewall del server per aprirla"_s
-                        .arg(DBHost));
-            IBDatabase.setDatabaseName(DBHost + u':' + DBName);
-        } else {
-            IBDatabase.setDatabaseName(DBName);
-        }
-        IBDatabase.setUserName(DBUser);
-        IBDatabase.setPassword(DBPassword);
         edErrors->clear();
-        IBDatabase.open(); // its after-connect handler opens the tables
-        if (IBDatabase.isConnected()) {
-            lblConnDB->setText(u"OK"_s);
-            QPalette p = lblConnDB->palette();
-            p.setColor(QPalette::WindowText, QColor(0, 128, 0));
-            p.setColor(QPalette::Text, QColor(0, 128, 0));
-            lblConnDB->setPalette(p);
-            edErrors->setText(u"Connessione al database riuscita!"_s);
-            setRed(edErrors, false);
-            pgcConfigurazione->setCurrentWidget(tsAzienda);
-            ApplyLoginSetting();
-            btnImport->setVisible(true);
-        }
-    } catch (const std::exception &e) {
-        const auto *error = dynamic_cast<const rovenzia::Error *>(&e);
-        const QString message = error ? error->message() : QString::fromLocal8Bit(e.what());
-        try {
-            CloseTables();
-            IBDatabase.close();
-        } catch (...) {
-        }
-        lblConnDB->setText(u"KO"_s);
-        setRed(lblConnDB, true);
-        edErrors->setText(message);
-        edErrors->setCursorPosition(0);
-        setRed(edErrors, true);
+        m_context.connectDatabase(); // the context's signal shows the outcome
+        pgcConfigurazione->setCurrentWidget(tsAzienda);
+    } catch (const rovenzia::Error &e) {
+        showConnectionState(false, e.message());
     }
     DataSetInsert1Update();
 }
 
-bool TfrmConfig::IsConnected() const
+void TfrmConfig::showConnectionState(bool connected, const QString &message)
 {
-    return IBDatabase.isConnected();
+    lblConnDB->setText(connected ? u"OK"_s : u"KO"_s);
+    QPalette p = lblConnDB->palette();
+    const QColor colour = connected ? QColor(0, 128, 0) : QColor(Qt::red);
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    lblConnDB->setPalette(p);
+    edErrors->setText(message);
+    edErrors->setCursorPosition(0);
+    setRed(edErrors, !connected);
+    btnImport->setVisible(connected);
 }
 
-QString TfrmConfig::GetLabelPrinter() const
+bool TfrmConfig::IsConnected() const
 {
-    return cbPrinter->currentIndex() >= 0 ? cbPrinter->currentText() : QString();
+    return m_context.isConnected();
 }
 
 void TfrmConfig::btnConnectClick()
 {
-    DBHost = edDatasource->text();
-    DBName = edCatalog->text();
-    DBUser = edUsername->text();
-    DBPassword = edPassword->text();
+    m_context.setConnectionParameters(
+        {edDatasource->text(), edCatalog->text(), edUsername->text(), edPassword->text()});
     ConnectDatabase();
     SaveSettings();
     LoadSettings();
@@ -903,16 +766,12 @@ void TfrmConfig::chkStampaEtichetteA4Click()
 
 void TfrmConfig::OpenTables()
 {
-    for (db::DataSet *ds : {tbConfig, tbMarche, tbLarghezze, tbRaggio, tbAltezze, tbCategorie, tbNumeratoreClienti,
-                            tbUtenti, tbTipiGomme, tbNumeratoreClientiPrev})
-        ds->open();
+    m_context.openLookups();
 }
 
 void TfrmConfig::CloseTables()
 {
-    for (db::DataSet *ds : {tbMarche, tbLarghezze, tbRaggio, tbAltezze, tbCategorie, tbNumeratoreClienti,
-                            tbTipiGomme, tbNumeratoreClientiPrev})
-        ds->close();
+    m_context.closeLookups();
 }
 
 db::DataSet *TfrmConfig::ActiveDataSet() const
@@ -1073,77 +932,6 @@ void TfrmConfig::edLogoClick()
 
 // ---- login -----------------------------------------------------------------
 
-QString TfrmConfig::HashPassword(const QString &password)
-{
-    if (sodium_init() < 0)
-        throw rovenzia::Error(u"Impossibile inizializzare la libreria crittografica"_s);
-    const QByteArray plain = password.toUtf8();
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
-        throw rovenzia::Error(u"Memoria insufficiente per cifrare la password"_s);
-    return QString::fromLatin1(out);
-}
-
-bool TfrmConfig::VerifyPassword(const QString &stored, const QString &password)
-{
-    if (sodium_init() < 0)
-        return false;
-    const QByteArray hash = stored.toLatin1();
-    const QByteArray plain = password.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), plain.constData(),
-                                    static_cast<unsigned long long>(plain.size()))
-           == 0;
-}
-
-bool TfrmConfig::CheckLogin(const QString &user, const QString &password)
-{
-    if (user.isEmpty() || password.isEmpty())
-        return false;
-    if (user.size() > 32) { // longer than any code in G_UTENTI: no such user
-        UserConnected = false;
-        return false;
-    }
-    qryLogin->close();
-    qryLogin->setParam(u"codUtente"_s, user);
-    qryLogin->open();
-    bool accepted = false;
-    if (qryLogin->recNo() >= 0) {
-        const QString stored = qryLogin->fieldByName(u"PASSWD"_s).asString();
-        if (stored.startsWith(u"$argon2"_s)) {
-            accepted = VerifyPassword(stored, password);
-        } else if (!stored.isEmpty() && stored == password) {
-            // A password left in clear by an older version: accepted once, then hashed.
-            accepted = true;
-            IBDatabase.execute(u"update G_UTENTI set PASSWD = :PASSWD where COD_UTENTE = :COD_UTENTE"_s,
-                               {{u"PASSWD"_s, HashPassword(password)}, {u"COD_UTENTE"_s, user}});
-            if (tbUtenti->isActive() && !tbUtenti->isEditing())
-                RefreshDataSet(*tbUtenti);
-        }
-    }
-    UserConnected = accepted;
-    if (!accepted)
-        return false;
-    CurrentUser = user;
-    UserIsAdmin = qryLogin->fieldByName(u"IS_ADMIN"_s).asString() == u"S"_s;
-    return true;
-}
-
-void TfrmConfig::ApplyLoginSetting()
-{
-    int useLogin = 0;
-    if (tbConfig->isActive() && tbConfig->recNo() >= 0)
-        useLogin = tbConfig->fieldByName(u"USELOGIN"_s).asInteger();
-    if (useLogin != 0) {
-        LoginEnabled = true;
-    } else {
-        LoginEnabled = false;
-        UserConnected = true;
-        UserIsAdmin = true;
-    }
-}
-
 // ---- SMS -------------------------------------------------------------------
 
 QString TfrmConfig::TestSmsNumber()
@@ -1183,16 +971,10 @@ void TfrmConfig::btnCreditoClick()
 
 // ---- import, showing and closing -------------------------------------------
 
-void TfrmConfig::setLegacyImport(std::function<void(QWidget *)> open)
-{
-    d->openLegacyImport = std::move(open);
-    btnImport->setEnabled(static_cast<bool>(d->openLegacyImport));
-}
-
 void TfrmConfig::btnImportClick()
 {
-    if (d->openLegacyImport)
-        d->openLegacyImport(nullptr);
+    if (const auto &open = m_context.openers().legacyImport)
+        open(this);
 }
 
 void TfrmConfig::btnEsciClick()

@@ -1,0 +1,31 @@
+#include "app/WindowWiring.h"
+
+#include "core/AppContext.h"
+#include "customers/AnagraficaRicU.h"
+#include "customers/CambioGommeU.h"
+#include "customers/DettaglioTrenoGommeU.h"
+#include "customers/VeicoliClienteU.h"
+
+void wireWindowOpeners(rovenzia::AppContext &context)
+{
+    rovenzia::WindowOpeners &openers = context.openers();
+    openers.selectCustomer = [&context](QWidget *, QString &code, QString &companyName) {
+        return SelezionaCliente(context, code, companyName);
+    };
+    openers.customerVehicles = [&context](QWidget *owner, const QString &customerCode) {
+        TfrmVeicoliCliente window(context, owner);
+        window.CaricaVeicoli(customerCode);
+        window.exec();
+    };
+    openers.changeOver = [&context](QWidget *owner, const QString &plate) {
+        TfrmCambioGomme window(context, owner);
+        if (!plate.isEmpty())
+            window.ImpostaTarga(plate);
+        window.exec();
+    };
+    openers.tyreSetEditor = [&context](QWidget *owner, int setId) {
+        TfrmDettaglioTrenoGomme editor(context, owner);
+        editor.CaricaTreno(setId);
+        editor.exec();
+    };
+}

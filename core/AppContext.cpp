@@ -1,0 +1,372 @@
+#include "core/AppContext.h"
+
+#include "core/QVShlObj.h"
+#include "core/cvUtils.h"
+#include "database/DataSet.h"
+#include "database/Database.h"
+#include "platform/Errors.h"
+
+#include <QFileInfo>
+
+#include <sodium.h>
+
+using namespace Qt::StringLiterals;
+
+namespace rovenzia {
+
+namespace {
+
+const QString DefaultDatabaseFile = u"{commondocuments}/Rovenzia 3/Database/ROVENZIA.FDB"_s;
+const QString HashPrefix = u"$argon2"_s;
+// Longer than any code of G_UTENTI: no such user.
+constexpr int MaxUserCodeLength = 32;
+
+// The statements of a lookup table: the key may change, so the row is found
+// by its old value.
+void setLookupStatements(db::DataSet *ds, const QString &table, const QStringList &fields)
+{
+    const QString key = fields.first();
+    QStringList params, sets;
+    for (const QString &f : fields) {
+        params.append(u':' + f);
+        sets.append(f + u" = :"_s + f);
+    }
+    ds->setSql(u"SELECT * FROM %1\nORDER BY %2"_s.arg(table, key));
+    ds->setInsertSql(u"insert into %1\n(%2)\nvalues\n(%3)"_s.arg(table, fields.join(u", "_s), params.join(u", "_s)));
+    ds->setModifySql(u"update %1\nset\n%2\nwhere\n%3 = :OLD_%3"_s.arg(table, sets.join(u",\n"_s), key));
+    ds->setDeleteSql(u"delete from %1\nwhere\n%2 = :OLD_%2"_s.arg(table, key));
+}
+
+} // namespace
+
+struct AppContext::Lookups
+{
+    db::DataSet *company = nullptr;
+    db::DataSet *brands = nullptr;
+    db::DataSet *widths = nullptr;
+    db::DataSet *aspectRatios = nullptr;
+    db::DataSet *rims = nullptr;
+    db::DataSet *categories = nullptr;
+    db::DataSet *tyreTypes = nullptr;
+    db::DataSet *customerCounter = nullptr;
+    db::DataSet *previousCustomerCounter = nullptr;
+    db::DataSet *users = nullptr;
+    std::vector<std::unique_ptr<db::DataSet>> owned;
+};
+
+AppContext::AppContext(QObject *parent)
+    : QObject(parent)
+    , m_ownDatabase(std::make_unique<db::Database>())
+    , m_database(m_ownDatabase.get())
+    , m_lookups(std::make_unique<Lookups>())
+{
+    createDataSets();
+}
+
+AppContext::AppContext(db::Database &database, QObject *parent)
+    : QObject(parent)
+    , m_database(&database)
+    , m_lookups(std::make_unique<Lookups>())
+{
+    createDataSets();
+}
+
+AppContext::~AppContext()
+{
+    disconnect(m_database, nullptr, this, nullptr);
+    // The datasets go before the connection they are registered with.
+    m_lookups->owned.clear();
+    if (m_ownDatabase) {
+        try {
+            m_ownDatabase->close();
+        } catch (...) {
+        }
+    }
+}
+
+void AppContext::createDataSets()
+{
+    auto make = [this](const QString &name) {
+        auto ds = std::make_unique<db::DataSet>(*m_database);
+        ds->setObjectName(name);
+        db::DataSet *raw = ds.get();
+        m_lookups->owned.push_back(std::move(ds));
+        return raw;
+    };
+    auto lookup = [&](const QString &name, const QString &table, const QStringList &columns) {
+        db::DataSet *ds = make(name);
+        setLookupStatements(ds, table, columns);
+        return ds;
+    };
+    Lookups &l = *m_lookups;
+    l.company = make(u"tbConfig"_s);
+    l.company->setTableName(u"CONFIG"_s);
+    l.company->setRequiredFields({u"ID"_s, u"RAGSOC"_s, u"DBVER"_s});
+    l.brands = lookup(u"tbMarche"_s, u"MARCHE"_s, {u"COD_MARCA"_s, u"DESCRIZIONE"_s});
+    l.widths = lookup(u"tbLarghezze"_s, u"LARGHEZZA"_s, {u"COD_LARGHEZZA"_s, u"VALORE"_s});
+    l.aspectRatios = lookup(u"tbAltezze"_s, u"ALTEZZA"_s, {u"COD_ALTEZZA"_s, u"VALORE"_s});
+    l.rims = lookup(u"tbRaggio"_s, u"RAGGIO"_s, {u"COD_RAGGIO"_s, u"VALORE"_s});
+    l.categories = lookup(u"tbCategorie"_s, u"CATEGORIA"_s, {u"COD_CATEGORIA"_s, u"DESCRIZIONE"_s});
+    l.customerCounter = lookup(u"tbNumeratoreClienti"_s, u"NUMERATORE_CLIENTI"_s, {u"ULTIMO_NUMERO"_s});
+    l.previousCustomerCounter = make(u"tbNumeratoreClientiPrev"_s);
+    l.previousCustomerCounter->setTableName(u"G_NUMERATORE_CLIENTI"_s);
+    l.users = make(u"tbUtenti"_s);
+    l.users->setTableName(u"G_UTENTI"_s);
+    l.users->setRequiredFields({u"COD_UTENTE"_s, u"NOME"_s, u"IS_ADMIN"_s});
+    l.tyreTypes = make(u"tbTipiGomme"_s);
+    l.tyreTypes->setTableName(u"TIPI_GOMME"_s);
+    l.tyreTypes->setRequiredFields({u"COD_TIPO_GOMME"_s, u"DESCRIZIONE"_s});
+
+    l.users->onNewRecord = [](db::DataSet &ds) { ds.fieldByName(u"IS_ADMIN"_s).setValue(u"N"_s); };
+    // A password typed into the users table is stored as its hash.
+    l.users->beforePost = [](db::DataSet &ds) {
+        db::Field f = ds.fieldByName(u"PASSWD"_s);
+        const QString typed = f.asString();
+        if (!typed.isEmpty() && !isPasswordHash(typed) && f.value() != f.oldValue())
+            f.setValue(hashPassword(typed));
+    };
+
+    // Whoever opens the connection (start-up, "Test Connessione", a module on
+    // demand), the lookups open and the login setting applies.
+    connect(m_database, &db::Database::connected, this, [this] {
+        openLookups();
+        applyLoginSetting();
+        emit connectionChanged(true);
+    });
+    connect(m_database, &db::Database::disconnected, this, [this] { emit connectionChanged(false); });
+}
+
+db::DataSet *AppContext::company() const { return m_lookups->company; }
+db::DataSet *AppContext::brands() const { return m_lookups->brands; }
+db::DataSet *AppContext::widths() const { return m_lookups->widths; }
+db::DataSet *AppContext::aspectRatios() const { return m_lookups->aspectRatios; }
+db::DataSet *AppContext::rims() const { return m_lookups->rims; }
+db::DataSet *AppContext::categories() const { return m_lookups->categories; }
+db::DataSet *AppContext::tyreTypes() const { return m_lookups->tyreTypes; }
+db::DataSet *AppContext::customerCounter() const { return m_lookups->customerCounter; }
+db::DataSet *AppContext::previousCustomerCounter() const { return m_lookups->previousCustomerCounter; }
+db::DataSet *AppContext::users() const { return m_lookups->users; }
+
+QList<db::DataSet *> AppContext::lookups() const
+{
+    const Lookups &l = *m_lookups;
+    return {l.company, l.brands, l.widths, l.rims, l.aspectRatios, l.categories, l.customerCounter,
+            l.users, l.tyreTypes, l.previousCustomerCounter};
+}
+
+void AppContext::openLookups()
+{
+    for (db::DataSet *ds : lookups())
+        if (!ds->isActive())
+            ds->open();
+}
+
+void AppContext::closeLookups()
+{
+    for (db::DataSet *ds : lookups()) {
+        if (ds->isEditing())
+            ds->post();
+        ds->close();
+    }
+}
+
+// ---- connection ------------------------------------------------------------
+
+QString AppContext::defaultDatabaseFileName()
+{
+    return ExpandPathMacros(nullptr, DefaultDatabaseFile);
+}
+
+void AppContext::loadConnectionSettings(const QString &programFolder)
+{
+    ConnectionParameters p;
+    p.host = setting(settings::Host);
+    p.databaseName = setting(settings::DatabaseName);
+    const QString defaultFile = defaultDatabaseFileName();
+    QString folder = programFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (p.databaseName.isEmpty() && p.host.isEmpty() && !defaultFile.isEmpty() && QFileInfo(defaultFile).isFile()
+        && QFileInfo::exists(folder + u"firebird.conf"_s)) {
+        p.databaseName = defaultFile;
+        p.user = settings::Username.defaultValue;
+        p.password = settings::Password.defaultValue;
+    } else {
+        p.user = setting(settings::Username);
+        p.password = setting(settings::Password);
+    }
+    m_connection = p;
+}
+
+void AppContext::connectDatabase()
+{
+    disconnectDatabase();
+    const ConnectionParameters &p = m_connection;
+    QString name = p.databaseName;
+    if (!p.host.isEmpty()) {
+        if (p.host.compare(u"localhost"_s, Qt::CaseInsensitive) != 0 && !IsPortOpen(3050, p.host))
+            throw Error(
+                u"Impossibile raggiungere il server \"%1\" oppure la porta 3050 non è aperta: utilizzare le regole del firewall del server per aprirla"_s
+                    .arg(p.host));
+        name = p.host + u':' + p.databaseName;
+    }
+    m_database->setDatabaseName(name);
+    m_database->setUserName(p.user);
+    m_database->setPassword(p.password);
+    try {
+        m_database->open(); // the connected signal opens the lookups
+    } catch (const std::exception &e) {
+        try {
+            disconnectDatabase();
+        } catch (...) {
+        }
+        const auto *error = dynamic_cast<const Error *>(&e);
+        const QString engineText = error ? error->message() : QString::fromLocal8Bit(e.what());
+        throw Error(u"Impossibile aprire il database \"%1\".\n%2\nVerificare i dati di accesso in Configurazione."_s
+                        .arg(name, engineText));
+    }
+}
+
+void AppContext::disconnectDatabase()
+{
+    if (!m_database->isConnected())
+        return;
+    closeLookups();
+    m_database->close();
+}
+
+bool AppContext::isConnected() const
+{
+    return m_database->isConnected();
+}
+
+// ---- settings --------------------------------------------------------------
+
+QString AppContext::setting(const settings::Key &key) const
+{
+    return ReadSetting(key.name, key.defaultValue);
+}
+
+void AppContext::setSetting(const settings::Key &key, const QString &value)
+{
+    WriteSetting(key.name, value);
+}
+
+// ---- login -----------------------------------------------------------------
+
+void AppContext::resetLogin()
+{
+    m_login.userConnected = false;
+    m_login.isAdmin = false;
+    m_login.currentUser = u"ADMIN"_s;
+    emit loginChanged();
+}
+
+void AppContext::logOut()
+{
+    m_login.userConnected = false;
+    emit loginChanged();
+}
+
+bool AppContext::checkLogin(const QString &user, const QString &password)
+{
+    if (user.isEmpty() || password.isEmpty())
+        return false;
+    if (user.size() > MaxUserCodeLength) {
+        m_login.userConnected = false;
+        emit loginChanged();
+        return false;
+    }
+    db::DataSet query(*m_database);
+    query.setSql(u"select COD_UTENTE, IS_ADMIN, PASSWD from G_UTENTI\nwhere COD_UTENTE = :codUtente"_s);
+    query.setReadOnly(true);
+    query.setParam(u"codUtente"_s, user);
+    query.open();
+    bool accepted = false;
+    bool isAdmin = false;
+    if (query.recNo() >= 0) {
+        const QString stored = query.fieldByName(u"PASSWD"_s).asString();
+        isAdmin = query.fieldByName(u"IS_ADMIN"_s).asString() == u"S"_s;
+        if (isPasswordHash(stored)) {
+            accepted = verifyPassword(stored, password);
+        } else if (!stored.isEmpty() && stored == password) {
+            // A password left in clear by an older version: accepted once, then hashed.
+            accepted = true;
+            m_database->execute(u"update G_UTENTI set PASSWD = :PASSWD where COD_UTENTE = :COD_UTENTE"_s,
+                                {{u"PASSWD"_s, hashPassword(password)}, {u"COD_UTENTE"_s, user}});
+            db::DataSet *list = users();
+            if (list->isActive() && !list->isEditing())
+                db::RefreshDataSet(*list);
+        }
+    }
+    query.close();
+    m_login.userConnected = accepted;
+    if (accepted) {
+        m_login.currentUser = user;
+        m_login.isAdmin = isAdmin;
+    }
+    emit loginChanged();
+    return accepted;
+}
+
+void AppContext::applyLoginSetting()
+{
+    int useLogin = 0;
+    db::DataSet *row = company();
+    if (row->isActive() && row->recNo() >= 0)
+        useLogin = row->fieldByName(u"USELOGIN"_s).asInteger();
+    if (useLogin != 0) {
+        m_login.enabled = true;
+    } else {
+        m_login.enabled = false;
+        m_login.userConnected = true;
+        m_login.isAdmin = true;
+    }
+    emit loginChanged();
+}
+
+bool AppContext::hasAdministratorWithPassword() const
+{
+    if (!m_database->isConnected())
+        return false;
+    const QVariant count = m_database->selectValue(
+        u"select count(*) from G_UTENTI where IS_ADMIN = 'S' and PASSWD is not null and PASSWD <> ''"_s);
+    return count.toInt() > 0;
+}
+
+QDateTime AppContext::now() const
+{
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+// ---- passwords -------------------------------------------------------------
+
+QString hashPassword(const QString &password)
+{
+    if (sodium_init() < 0)
+        throw Error(u"Impossibile inizializzare la libreria crittografica"_s);
+    const QByteArray plain = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        throw Error(u"Memoria insufficiente per cifrare la password"_s);
+    return QString::fromLatin1(out);
+}
+
+bool verifyPassword(const QString &stored, const QString &password)
+{
+    if (sodium_init() < 0)
+        return false;
+    const QByteArray hash = stored.toLatin1();
+    const QByteArray plain = password.toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), plain.constData(), static_cast<unsigned long long>(plain.size()))
+           == 0;
+}
+
+bool isPasswordHash(const QString &stored)
+{
+    return stored.startsWith(HashPrefix);
+}
+
+} // namespace rovenzia

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+// The settings that several windows read, with their defaults: one table, so a
+// name or a default is written once. Values live in the settings store under
+// the program's default key.
+namespace rovenzia::settings {
+
+struct Key
+{
+    QString name;
+    QString defaultValue;
+};
+
+// Connection
+inline const Key Host{QStringLiteral("Host"), QString()};
+inline const Key DatabaseName{QStringLiteral("DatabaseName"), QString()};
+inline const Key Username{QStringLiteral("Username"), QStringLiteral("SYSDBA")};
+// Only the default of the setting: the embedded engine checks no password.
+inline const Key Password{QStringLiteral("Password"), QStringLiteral("plumtrove")};
+
+// Printing
+inline const Key Printer{QStringLiteral("Printer"), QString()};
+inline const Key LabelsOnA4{QStringLiteral("StampaStandardA4"), QStringLiteral("0")};
+inline const Key DebugPrint{QStringLiteral("DEBUG STAMPA"), QStringLiteral("0")};
+inline const Key LabelTemplate{QStringLiteral("TEMPLATE ETICHETTE"), QStringLiteral("etichettaStock_ZEBRA 2844.txt")};
+
+// Agenda working days and hours
+inline const Key WorkMonday{QStringLiteral("WorkLun"), QStringLiteral("1")};
+inline const Key WorkTuesday{QStringLiteral("WorkMar"), QStringLiteral("1")};
+inline const Key WorkWednesday{QStringLiteral("WorkMer"), QStringLiteral("1")};
+inline const Key WorkThursday{QStringLiteral("WorkGio"), QStringLiteral("1")};
+inline const Key WorkFriday{QStringLiteral("WorkVen"), QStringLiteral("1")};
+inline const Key WorkSaturday{QStringLiteral("WorkSab"), QStringLiteral("0")};
+inline const Key WorkSunday{QStringLiteral("WorkDom"), QStringLiteral("0")};
+inline const Key WorkTimeStart{QStringLiteral("WorkTimeStart"), QStringLiteral("08.00")};
+inline const Key WorkTimeEnd{QStringLiteral("WorkTimeEnd"), QStringLiteral("19.00")};
+
+// E-mail and SMS
+inline const Key SmtpServer{QStringLiteral("Server SMTP"), QString()};
+inline const Key SmtpPort{QStringLiteral("Porta SMTP"), QString()};
+inline const Key SmtpUser{QStringLiteral("Username SMTP"), QString()};
+inline const Key SmtpPassword{QStringLiteral("Password SMTP"), QString()};
+inline const Key SmtpSender{QStringLiteral("Mittente SMTP"), QString()};
+inline const Key SmtpSenderName{QStringLiteral("Nome Mittente SMTP"), QString()};
+inline const Key SmsServer{QStringLiteral("Server SMS"), QString()};
+inline const Key SmsUser{QStringLiteral("Username SMS"), QString()};
+inline const Key SmsPassword{QStringLiteral("Password SMS"), QString()};
+inline const Key SmsKind{QStringLiteral("Tipo SMS"), QStringLiteral("0")};
+inline const Key SmsSenderNumber{QStringLiteral("Numero SMS"), QString()};
+inline const Key SmsSenderName{QStringLiteral("Nome SMS"), QString()};
+
+} // namespace rovenzia::settings
