@@ -8,6 +8,7 @@
 #include "messaging/SMS_Gateway_Skebby.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
+#include "platform/SettingsStore.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QAbstractSpinBox>
@@ -827,8 +828,22 @@ void TfrmConfig::pgcConfigurazioneChange()
 
 void TfrmConfig::DataSetInsert1Execute()
 {
-    if (db::DataSet *ds = ActiveDataSet())
-        ds->append();
+    db::DataSet *ds = ActiveDataSet();
+    if (!ds)
+        return;
+    ds->append();
+    // The new row takes the focus in its first cell, so what is typed next
+    // lands there and not in the connection fields.
+    for (auto it = d->grids.cbegin(); it != d->grids.cend(); ++it) {
+        ConfigGrid *grid = it.value();
+        if (grid->dataSet() != ds || !grid->isVisible())
+            continue;
+        grid->setFocus(Qt::OtherFocusReason);
+        const QModelIndex first = grid->model()->index(grid->model()->rowCount() - 1, 0);
+        grid->setCurrentIndex(first);
+        grid->scrollTo(first);
+        return;
+    }
 }
 
 void TfrmConfig::DataSetInsert1Update()
@@ -985,7 +1000,25 @@ void TfrmConfig::btnEsciClick()
     for (db::DataSet *ds : std::as_const(d->ownDataSets))
         if (ds->isEditing())
             ds->post();
-    SaveSettings();
+    // A damaged settings file would refuse every save and trap the window:
+    // offer to replace it with what the window shows, keeping it as a backup.
+    const rovenzia::SettingsStore store;
+    if (store.isDamaged(DefaultSettingsKey())) {
+        const QString file = store.fileForKey(DefaultSettingsKey());
+        if (rovenzia::Dialogs::question(
+                u"Il file delle impostazioni \"%1\" è danneggiato e non può essere aggiornato.\n"
+                "Sostituirlo con i valori mostrati in questa finestra? Il file danneggiato viene conservato come copia."_s
+                    .arg(file),
+                rovenzia::Dialogs::defaultCaption(), QMessageBox::Warning, this)
+            != QMessageBox::Yes)
+            return;
+        const QString backup = store.setAsideDamaged(DefaultSettingsKey());
+        SaveSettings();
+        rovenzia::Dialogs::plain(u"Impostazioni salvate. Il file danneggiato è stato conservato in \"%1\"."_s.arg(backup),
+                                 rovenzia::Dialogs::defaultCaption(), this);
+    } else {
+        SaveSettings();
+    }
     done(QDialog::Accepted); // hidden, not destroyed
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/SafeFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -199,6 +200,21 @@ QStringList SettingsStore::names(const QString &key) const
     for (const Entry &entry : load(path).entries)
         result.append(entry.first);
     return result;
+}
+
+bool SettingsStore::isDamaged(const QString &key) const
+{
+    return !load(fileForKey(key)).readable;
+}
+
+QString SettingsStore::setAsideDamaged(const QString &key) const
+{
+    const QString path = fileForKey(key);
+    const QString backup =
+        path + u".danneggiato-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    if (!QFile::rename(path, backup))
+        throw Error(u"Impossibile spostare il file delle impostazioni danneggiato \"%1\""_s.arg(path));
+    return backup;
 }
 
 } // namespace rovenzia

@@ -29,6 +29,12 @@ public:
     // The names of the key's values, in the order they were first written.
     QStringList names(const QString &key) const;
 
+    // True when the key's file exists but cannot be read or parsed.
+    bool isDamaged(const QString &key) const;
+    // Moves a damaged file aside (the same name with ".danneggiato" and the
+    // time added), so the key can be written afresh; gives the backup's path.
+    QString setAsideDamaged(const QString &key) const;
+
     QString folder() const { return m_folder; }
     // The file that holds a key: "\Software\X" and "Software\X" are the same
     // key, and keys are compared without regard to case, as the registry does.
