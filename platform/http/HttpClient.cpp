@@ -1,30 +1,12 @@
 #include "platform/http/HttpClient.h"
 
-#include <curl/curl.h>
-
-#include <memory>
-#include <mutex>
+#include "platform/http/CurlSupport.h"
 
 using namespace Qt::StringLiterals;
 
 namespace rovenzia {
 
 namespace {
-
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct CurlDeleter
-{
-    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
-};
-struct SlistDeleter
-{
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
 
 struct Sink
 {
@@ -49,41 +31,6 @@ bool isHttpUrl(const QString &url)
     return url.startsWith("http://"_L1, Qt::CaseInsensitive) || url.startsWith("https://"_L1, Qt::CaseInsensitive);
 }
 
-QString describe(CURLcode code, const char *detail)
-{
-    QString what;
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-        what = u"nome del server sconosciuto"_s;
-        break;
-    case CURLE_COULDNT_CONNECT:
-        what = u"connessione rifiutata o server non raggiungibile"_s;
-        break;
-    case CURLE_OPERATION_TIMEDOUT:
-        what = u"tempo di attesa scaduto"_s;
-        break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-        what = u"certificato del server non valido"_s;
-        break;
-    case CURLE_SSL_CONNECT_ERROR:
-        what = u"errore nella connessione sicura"_s;
-        break;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        what = u"protocollo non ammesso"_s;
-        break;
-    case CURLE_GOT_NOTHING:
-        what = u"il server non ha risposto"_s;
-        break;
-    default:
-        what = QString::fromUtf8(curl_easy_strerror(code));
-        break;
-    }
-    if (detail && *detail)
-        what += u" ("_s + QString::fromUtf8(detail).trimmed() + u')';
-    return u"Errore di comunicazione HTTP: "_s + what;
-}
-
 } // namespace
 
 HttpReply HttpClient::postForm(const QString &url, const QByteArray &body) const
@@ -94,16 +41,16 @@ HttpReply HttpClient::postForm(const QString &url, const QByteArray &body) const
         return reply;
     }
 
-    initCurlOnce();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
+    curl::initOnce();
+    const curl::Easy handle(curl_easy_init());
+    if (!handle) {
         reply.error = u"Errore di comunicazione HTTP: impossibile inizializzare il client"_s;
         return reply;
     }
-    CURL *h = curl.get();
+    CURL *h = handle.get();
 
     const QByteArray urlBytes = url.toUtf8();
-    std::unique_ptr<curl_slist, SlistDeleter> headers(
+    const curl::Slist headers(
         curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Sink sink{&reply.body};
@@ -134,7 +81,7 @@ HttpReply HttpClient::postForm(const QString &url, const QByteArray &body) const
     if (code != CURLE_OK) {
         reply.body.clear();
         reply.error = sink.tooLarge ? u"Errore di comunicazione HTTP: risposta del server troppo lunga"_s
-                                    : describe(code, errorBuffer);
+                                    : u"Errore di comunicazione HTTP: "_s + curl::failureText(code, errorBuffer);
         return reply;
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.statusCode);
