@@ -7,8 +7,8 @@
 #include "platform/spreadsheet/Workbook.h"
 
 #include "platform/Errors.h"
+#include "platform/SafeFile.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -555,10 +555,9 @@ QByteArray Workbook::toXls() const
 
 void Workbook::save(const QString &fileName) const
 {
-    const QByteArray bytes = toXls();
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(u"Impossibile salvare il file \"%1\":\n%2"_s.arg(fileName, file.errorString()));
+    if (!writeFileWhole(fileName, toXls()))
+        throw Error(u"Impossibile salvare il file \"%1\": la cartella non esiste o non è scrivibile, "
+                    "oppure il disco è pieno."_s.arg(fileName));
 }
 
 } // namespace rovenzia

@@ -3,6 +3,7 @@
 
 #include "platform/Errors.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SmallFilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -281,6 +282,31 @@ TEST_F(WorkbookTest, UnwritableTargetLeavesNothingBehind)
     QFile kept(path(u"non-una-cartella"_s));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "x");
+}
+
+TEST_F(WorkbookTest, FullDiskKeepsThePreviousFile)
+{
+    testsupport::SmallFilesystem disk(64);
+    if (!disk.ok())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString file = disk.path() + u"/Richiami.xls"_s;
+    Workbook small;
+    small.addSheet(u"Richiami"_s).setText(0, 0, u"Targa"_s);
+    small.save(file);
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+
+    disk.fill();
+    Workbook large;
+    Worksheet &sheet = large.addSheet(u"Richiami"_s);
+    for (int r = 0; r < 2000; ++r)
+        sheet.setText(r, 0, u"Cliente %1"_s.arg(r));
+    EXPECT_THROW(large.save(file), rovenzia::Error);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before);
+    EXPECT_EQ(QDir(disk.path()).entryList({u"Richiami*"_s}, QDir::Files | QDir::Hidden), QStringList{u"Richiami.xls"_s});
 }
 
 TEST_F(WorkbookTest, RefusesWhatTheFormatCannotHold)
