@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportLayout.h"
+#include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/widgets/Dialogs.h"
 
@@ -12,9 +13,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPdfWriter>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QTextLayout>
 
@@ -33,20 +31,6 @@ namespace {
 
 constexpr double kUnitsPerMm = 96.0 / 25.4;
 
-// Every text is laid out against this 96 dpi device, whatever it is painted
-// on, so that band heights (and so page breaks) never depend on the output.
-const QImage &referenceDevice()
-{
-    static const QImage image = [] {
-        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
-        const int dpm = int(std::lround(96.0 / 0.0254));
-        img.setDotsPerMeterX(dpm);
-        img.setDotsPerMeterY(dpm);
-        return img;
-    }();
-    return image;
-}
-
 struct TextBlock
 {
     QStringList lines;
@@ -56,23 +40,18 @@ struct TextBlock
     double height() const { return lineHeight * double(lines.size()); }
 };
 
-const QFontMetricsF &metricsOf(const ReportObject &o)
+// Every text is laid out against the 96 dpi reference device, whatever it is
+// painted on, so that band heights (and so page breaks) never depend on the output.
+const TextStyle &styleOf(const ReportObject &o)
 {
-    if (!o.metrics)
-        o.metrics = std::make_shared<QFontMetricsF>(o.font, &referenceDevice());
-    return *o.metrics;
+    if (!o.style)
+        o.style = std::make_shared<TextStyle>(o.font, o.fontColor, o.hAlign | o.vAlign);
+    return *o.style;
 }
 
-// The object's font for a painter scaled to 96 dpi units on its device.
-const QFont &deviceFontOf(const ReportObject &o, const QPainter &p)
+const QFontMetricsF &metricsOf(const ReportObject &o)
 {
-    const int dpi = p.device()->logicalDpiY();
-    if (o.deviceDpi != dpi) {
-        o.deviceFont = o.font;
-        o.deviceFont.setPointSizeF(o.font.pointSizeF() * 96.0 / dpi);
-        o.deviceDpi = dpi;
-    }
-    return o.deviceFont;
+    return styleOf(o).metrics();
 }
 
 TextBlock layoutText(const ReportObject &o, const QString &text, double width)
@@ -96,7 +75,7 @@ TextBlock layoutText(const ReportObject &o, const QString &text, double width)
             block.widths.push_back(w);
             continue;
         }
-        QTextLayout layout(para, font, &referenceDevice());
+        QTextLayout layout(para, font, referenceDevice());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setUseDesignMetrics(true);
@@ -189,7 +168,18 @@ struct ReportEngine::Impl
     std::vector<std::vector<int>> addOnBand; // band index -> accumulators it feeds
     std::vector<PageStart> pages;
     int totalPages = 0;
-    QHash<QString, QImage> fileImages;
+    struct FileImage
+    {
+        QByteArray data;
+        QImage image;
+    };
+    QHash<QString, FileImage> fileImages;
+    QString fileName; // of the layout, when read from a file
+    // Page setup chosen in the preview; the layout's own until then.
+    std::optional<QSizeF> paperMm;
+    std::optional<QMarginsF> marginsMm;
+    std::vector<OutlineEntry> outline;
+    std::vector<int> outlineLevel; // band index -> level of its outline entries
 
     // --- data ---
     const Source *sourceFor(const QString &name) const
@@ -249,18 +239,20 @@ struct ReportEngine::Impl
     QString expand(const std::vector<TextPart> &parts, const DisplayFormat &fmt, const Context &c, int page,
                    const std::vector<double> &acc) const;
     double bandHeight(const ReportBand &band, const Context &c, int page, const std::vector<double> &acc) const;
-    void drawBand(const ReportBand &band, const Context &c, double x, double y, double height, int page,
-                  const std::vector<double> &acc, QPainter *painter, std::vector<TextItem> *texts);
-    void drawMemo(const ReportObject &o, const QRectF &r, const QString &text, QPainter &p) const;
-    void drawPicture(const ReportObject &o, const QRectF &r, const Context &c, QPainter &p);
-    void drawBarcode(const ReportObject &o, const QRectF &r, const QString &text, QPainter &p) const;
-    void run(int first, int last, bool record, QPainter *painter, std::vector<TextItem> *texts);
+    void addBand(const ReportBand &band, const Context &c, double x, double y, double height, int page,
+                 const std::vector<double> &acc, ReportPage &out);
+    void addMemo(const ReportObject &o, const QRectF &r, const QString &text, ReportPage &out) const;
+    void addPicture(const ReportObject &o, const QRectF &r, const Context &c, ReportPage &out);
+    void addBarcode(const ReportObject &o, const QRectF &r, const QString &text, ReportPage &out) const;
+    void run(int first, int last, bool record, ReportPage *out);
     void ensurePrepared(ReportEngine &e)
     {
         if (!prepared)
             e.prepare();
     }
-    QSizeF paperPx() const { return layout.paperSizeMm() * kUnitsPerMm; }
+    QSizeF paper() const { return paperMm.value_or(layout.paperSizeMm()); }
+    QMarginsF margins() const { return marginsMm.value_or(layout.marginsMm()); }
+    QSizeF paperPx() const { return paper() * kUnitsPerMm; }
 };
 
 void ReportEngine::Impl::build()
@@ -340,6 +332,27 @@ void ReportEngine::Impl::build()
     }
 
     const auto &bands = layout.bands();
+    // Outline levels: a level's group headers nest from the outermost, its
+    // rows come under them, a detail band's rows under its master's row.
+    // Page headers and footers repeat on every page and make no entries.
+    outlineLevel.assign(bands.size(), -1);
+    auto indexOf = [&](const ReportBand *band) { return size_t(band - bands.data()); };
+    for (const ReportBand *band : {title, summary})
+        if (band)
+            outlineLevel[indexOf(band)] = 0;
+    auto setLevels = [&](const Level &l, int base) {
+        for (size_t g = 0; g < l.groups.size(); ++g)
+            if (l.groups[g].header)
+                outlineLevel[indexOf(l.groups[g].header)] = base + int(g);
+        outlineLevel[indexOf(l.band)] = base + int(l.groups.size());
+        return base + int(l.groups.size());
+    };
+    for (int m : masters) {
+        const int rowLevel = setLevels(levels[size_t(m)], 0);
+        if (levels[size_t(m)].child >= 0)
+            setLevels(levels[size_t(levels[size_t(m)].child)], rowLevel + 1);
+    }
+
     addOnBand.assign(bands.size(), {});
     const auto &aggs = layout.aggregates();
     for (size_t a = 0; a < aggs.size(); ++a)
@@ -475,10 +488,39 @@ double ReportEngine::Impl::bandHeight(const ReportBand &band, const Context &c, 
     return height;
 }
 
-void ReportEngine::Impl::drawMemo(const ReportObject &o, const QRectF &r, const QString &text, QPainter &p) const
+namespace {
+
+void addFrame(const FrameStyle &frame, const QRectF &r, ReportPage &out)
 {
-    if (o.fill.isValid())
-        p.fillRect(r, o.fill);
+    auto side = [&](QPointF a, QPointF b) {
+        PageItem line;
+        line.kind = PageItem::Kind::Line;
+        line.line = QLineF(a, b);
+        line.pen = frame.color;
+        line.penWidth = frame.width * 96.0 / 72.0;
+        out.items.push_back(std::move(line));
+    };
+    if (frame.sides & FrameStyle::Left)
+        side(r.topLeft(), r.bottomLeft());
+    if (frame.sides & FrameStyle::Right)
+        side(r.topRight(), r.bottomRight());
+    if (frame.sides & FrameStyle::Top)
+        side(r.topLeft(), r.topRight());
+    if (frame.sides & FrameStyle::Bottom)
+        side(r.bottomLeft(), r.bottomRight());
+}
+
+} // namespace
+
+void ReportEngine::Impl::addMemo(const ReportObject &o, const QRectF &r, const QString &text, ReportPage &out) const
+{
+    if (o.fill.isValid()) {
+        PageItem fill;
+        fill.kind = PageItem::Kind::Rect;
+        fill.rect = r;
+        fill.fill = o.fill;
+        out.items.push_back(std::move(fill));
+    }
     if (!text.isEmpty()) {
         const TextBlock block = layoutText(o, text, r.width() - 2 * o.gapX);
         const QRectF inner = r.adjusted(o.gapX, o.gapY, -o.gapX, -o.gapY);
@@ -486,11 +528,13 @@ void ReportEngine::Impl::drawMemo(const ReportObject &o, const QRectF &r, const 
         bool fits = block.height() <= inner.height() + 0.5;
         for (double w : block.widths)
             fits = fits && w <= inner.width() + 0.5;
-        p.save();
-        if (!fits)
-            p.setClipRect(r, Qt::IntersectClip);
-        p.setFont(deviceFontOf(o, p));
-        p.setPen(o.fontColor);
+        PageItem item;
+        item.kind = PageItem::Kind::Text;
+        item.rect = r;
+        item.text = text;
+        item.clip = !fits;
+        styleOf(o);
+        item.style = o.style;
         // Text that does not fit is cut at its end, never at its beginning:
         // too many lines start at the top and only whole lines are printed
         // (the first one always), a line too wide starts at the left.
@@ -503,7 +547,7 @@ void ReportEngine::Impl::drawMemo(const ReportObject &o, const QRectF &r, const 
             y = inner.bottom() - block.height();
         else if (!tooTall && o.vAlign == Qt::AlignVCenter)
             y = inner.top() + (inner.height() - block.height()) / 2;
-        for (qsizetype i = 0; i < lines; ++i) {
+        for (qsizetype i = 0; i < lines; ++i, y += block.lineHeight) {
             const double w = block.widths[size_t(i)];
             const bool tooWide = w > inner.width() + 0.5;
             double x = inner.left();
@@ -511,66 +555,63 @@ void ReportEngine::Impl::drawMemo(const ReportObject &o, const QRectF &r, const 
                 x = inner.right() - w;
             else if (!tooWide && o.hAlign == Qt::AlignHCenter)
                 x = inner.left() + (inner.width() - w) / 2;
-            p.drawText(QPointF(x, y + block.ascent), block.lines[i]);
-            y += block.lineHeight;
+            item.lines.push_back({block.lines[i], QPointF(x, y + block.ascent), w});
         }
-        p.restore();
+        out.items.push_back(std::move(item));
     }
-    if (o.frame.sides) {
-        p.save();
-        QPen pen(o.frame.color, o.frame.width * 96.0 / 72.0);
-        pen.setCapStyle(Qt::SquareCap);
-        p.setPen(pen);
-        if (o.frame.sides & FrameStyle::Left)
-            p.drawLine(r.topLeft(), r.bottomLeft());
-        if (o.frame.sides & FrameStyle::Right)
-            p.drawLine(r.topRight(), r.bottomRight());
-        if (o.frame.sides & FrameStyle::Top)
-            p.drawLine(r.topLeft(), r.topRight());
-        if (o.frame.sides & FrameStyle::Bottom)
-            p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.restore();
-    }
+    if (o.frame.sides)
+        addFrame(o.frame, r, out);
 }
 
-void ReportEngine::Impl::drawPicture(const ReportObject &o, const QRectF &r, const Context &c, QPainter &p)
+void ReportEngine::Impl::addPicture(const ReportObject &o, const QRectF &r, const Context &c, ReportPage &out)
 {
-    QImage image;
+    PageItem item;
+    item.kind = PageItem::Kind::Picture;
     if (!o.dataField.isEmpty()) {
         const QVariant v = value(o.dataSet, o.dataField, c);
-        if (v.typeId() == QMetaType::QByteArray)
-            image.loadFromData(v.toByteArray());
+        if (v.typeId() == QMetaType::QByteArray) {
+            item.data = v.toByteArray();
+            item.image.loadFromData(item.data);
+        }
     } else if (!o.fileLink.isEmpty()) {
         std::vector<Aggregate> none;
         QString path = expand(parseText(o.fileLink, none), DisplayFormat(), c, 0, {});
         if (QFileInfo(path).isRelative())
             path = QDir(layout.baseFolder()).filePath(path);
         auto it = fileImages.find(path);
-        if (it == fileImages.end())
-            it = fileImages.insert(path, QImage(path));
-        image = *it;
+        if (it == fileImages.end()) {
+            FileImage loaded;
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                loaded.data = file.readAll();
+            loaded.image.loadFromData(loaded.data);
+            it = fileImages.insert(path, loaded);
+        }
+        item.data = it->data;
+        item.image = it->image;
     }
-    if (image.isNull())
+    if (item.image.isNull())
         return;
-    QRectF target = r;
+    item.rect = r;
     if (o.keepAspectRatio) {
-        QSizeF size = image.size();
+        QSizeF size = item.image.size();
         size.scale(r.size(), Qt::KeepAspectRatio);
-        target = QRectF(r.topLeft(), size);
+        item.rect = QRectF(r.topLeft(), size);
         if (o.center)
-            target.moveCenter(r.center());
+            item.rect.moveCenter(r.center());
     }
-    p.drawImage(target, image);
+    out.items.push_back(std::move(item));
     if (o.frame.sides) {
-        p.save();
-        p.setPen(QPen(o.frame.color, o.frame.width * 96.0 / 72.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r);
-        p.restore();
+        PageItem frame;
+        frame.kind = PageItem::Kind::Rect;
+        frame.rect = r;
+        frame.pen = o.frame.color;
+        frame.penWidth = o.frame.width * 96.0 / 72.0;
+        out.items.push_back(std::move(frame));
     }
 }
 
-void ReportEngine::Impl::drawBarcode(const ReportObject &o, const QRectF &r, const QString &value, QPainter &p) const
+void ReportEngine::Impl::addBarcode(const ReportObject &o, const QRectF &r, const QString &value, ReportPage &out) const
 {
     // Code 39 has capital letters only; the printed text shows what is encoded.
     const QString text = value.toUpper();
@@ -587,30 +628,38 @@ void ReportEngine::Impl::drawBarcode(const ReportObject &o, const QRectF &r, con
     const int rc = ZBarcode_Encode_and_Buffer_Vector(symbol, reinterpret_cast<const unsigned char *>(data.constData()),
                                                      int(data.size()), 0);
     if (rc < ZINT_ERROR && symbol->vector && symbol->vector->width > 0) {
-        QRectF bars = r;
+        PageItem bars;
+        bars.kind = PageItem::Kind::Bars;
+        bars.rect = r;
+        QRectF area = r;
+        PageItem caption;
         if (o.showText) {
             const QFontMetricsF &fm = metricsOf(o);
-            bars.setBottom(r.bottom() - fm.height());
-            p.save();
-            p.setFont(deviceFontOf(o, p));
-            p.setPen(Qt::black);
+            area.setBottom(r.bottom() - fm.height());
+            caption.kind = PageItem::Kind::Text;
+            caption.rect = QRectF(r.left(), area.bottom(), r.width(), fm.height());
+            caption.text = text;
+            caption.style = o.style;
             const double w = fm.horizontalAdvance(text);
-            p.drawText(QPointF(r.left() + (r.width() - w) / 2, bars.bottom() + fm.ascent()), text);
-            p.restore();
+            caption.lines.push_back({text, QPointF(r.left() + (r.width() - w) / 2, area.bottom() + fm.ascent()), w});
         }
         const double scale = r.width() / double(symbol->vector->width);
         for (const zint_vector_rect *rect = symbol->vector->rectangles; rect; rect = rect->next)
-            p.fillRect(QRectF(r.left() + rect->x * scale, bars.top(), rect->width * scale, bars.height()), Qt::black);
+            bars.bars.emplace_back(r.left() + rect->x * scale, area.top(), rect->width * scale, area.height());
+        out.items.push_back(std::move(bars));
+        if (o.showText)
+            out.items.push_back(std::move(caption));
     }
     ZBarcode_Delete(symbol);
 }
 
-void ReportEngine::Impl::drawBand(const ReportBand &band, const Context &c, double x, double y, double height, int page,
-                                  const std::vector<double> &acc, QPainter *painter, std::vector<TextItem> *texts)
+void ReportEngine::Impl::addBand(const ReportBand &band, const Context &c, double x, double y, double height, int page,
+                                 const std::vector<double> &acc, ReportPage &out)
 {
     for (const ReportObject &o : band.objects) {
         QRectF r = o.rect.translated(x, y);
-        if (o.type == ReportObject::Type::Memo) {
+        switch (o.type) {
+        case ReportObject::Type::Memo: {
             const QString text = expand(o.text, o.displayFormat, c, page, acc);
             if (o.stretch == ReportObject::Stretch::MaxHeight) {
                 r.setBottom(y + height);
@@ -618,50 +667,40 @@ void ReportEngine::Impl::drawBand(const ReportBand &band, const Context &c, doub
                 const TextBlock block = layoutText(o, text, o.rect.width() - 2 * o.gapX);
                 r.setHeight(std::max(r.height(), block.height() + 2 * o.gapY));
             }
-            if (texts && !text.isEmpty())
-                texts->push_back({text, r});
-            if (painter)
-                drawMemo(o, r, text, *painter);
-            continue;
+            addMemo(o, r, text, out);
+            break;
         }
-        if (!painter)
-            continue;
-        QPainter &p = *painter;
-        switch (o.type) {
         case ReportObject::Type::Line: {
-            p.save();
-            QPen pen(o.frame.color, o.frame.width * 96.0 / 72.0);
-            p.setPen(pen);
-            p.drawLine(QPointF(r.left(), r.top()), QPointF(r.left() + o.rect.width(), r.top() + o.rect.height()));
-            p.restore();
+            PageItem line;
+            line.kind = PageItem::Kind::Line;
+            line.line = QLineF(r.left(), r.top(), r.left() + o.rect.width(), r.top() + o.rect.height());
+            line.pen = o.frame.color;
+            line.penWidth = o.frame.width * 96.0 / 72.0;
+            out.items.push_back(std::move(line));
             break;
         }
         case ReportObject::Type::Shape: {
-            p.save();
-            p.setPen(o.frame.width > 0 ? QPen(o.frame.color, o.frame.width * 96.0 / 72.0) : QPen(Qt::NoPen));
-            p.setBrush(o.fill.isValid() ? QBrush(o.fill) : QBrush(Qt::NoBrush));
-            if (o.shape == ReportObject::Shape::Ellipse) {
-                p.drawEllipse(r);
-            } else if (o.shape == ReportObject::Shape::RoundRectangle) {
-                const double radius = o.curve > 0 ? o.curve : std::min(r.width(), r.height()) / 4;
-                p.drawRoundedRect(r, radius, radius);
-            } else {
-                p.drawRect(r);
-            }
-            p.restore();
+            PageItem shape;
+            shape.kind = o.shape == ReportObject::Shape::Ellipse          ? PageItem::Kind::Ellipse
+                         : o.shape == ReportObject::Shape::RoundRectangle ? PageItem::Kind::RoundRect
+                                                                          : PageItem::Kind::Rect;
+            shape.rect = r;
+            shape.pen = o.frame.color;
+            shape.penWidth = o.frame.width > 0 ? o.frame.width * 96.0 / 72.0 : 0;
+            shape.fill = o.fill;
+            shape.radius = o.curve > 0 ? o.curve : std::min(r.width(), r.height()) / 4;
+            out.items.push_back(std::move(shape));
             break;
         }
         case ReportObject::Type::Picture:
-            drawPicture(o, r, c, p);
+            addPicture(o, r, c, out);
             break;
         case ReportObject::Type::Barcode: {
             const QString text = o.dataField.isEmpty() ? expand(o.text, DisplayFormat(), c, page, acc)
                                                        : formatValue(value(o.dataSet, o.dataField, c), DisplayFormat());
-            drawBarcode(o, r, text, p);
+            addBarcode(o, r, text, out);
             break;
         }
-        case ReportObject::Type::Memo:
-            break;
         }
     }
 }
@@ -669,9 +708,9 @@ void ReportEngine::Impl::drawBand(const ReportBand &band, const Context &c, doub
 // Lays pages out from the start of page `first` (from 0) to the end of page
 // `last`. Measuring only (record) stores where each page starts; painting and
 // text collection are for one page at a time.
-void ReportEngine::Impl::run(int first, int last, bool record, QPainter *painter, std::vector<TextItem> *texts)
+void ReportEngine::Impl::run(int first, int last, bool record, ReportPage *out)
 {
-    const QMarginsF margins = layout.marginsMm() * kUnitsPerMm;
+    const QMarginsF margins = this->margins() * kUnitsPerMm;
     const QSizeF paper = paperPx();
     const double left = margins.left();
     const double footerHeight = pageFooter ? pageFooter->height : 0;
@@ -683,7 +722,6 @@ void ReportEngine::Impl::run(int first, int last, bool record, QPainter *painter
     double y = 0;
     bool open = false, firstOnPage = true;
     Context last_ctx;
-    const bool draw = painter || texts;
 
     auto place = [&](const ReportBand &band, const Context &c, double height) {
         const size_t index = size_t(&band - layout.bands().data());
@@ -693,8 +731,10 @@ void ReportEngine::Impl::run(int first, int last, bool record, QPainter *painter
             if (v.isValid() && !v.isNull())
                 acc[size_t(a)] += v.toDouble();
         }
-        if (draw)
-            drawBand(band, c, left, y, height, page, acc, painter, texts);
+        if (out)
+            addBand(band, c, left, y, height, page, acc, *out);
+        if (record && outlineLevel[index] >= 0 && !band.outline.empty())
+            outline.push_back({expand(band.outline, DisplayFormat(), c, page, acc), page - 1, y, outlineLevel[index]});
         for (int a : band.resetAggregates)
             acc[size_t(a)] = 0;
         y += height;
@@ -756,11 +796,15 @@ void ReportEngine::clear()
     d->layout = ReportLayout();
     d->prepared = false;
     d->fileImages.clear();
+    d->fileName.clear();
+    d->paperMm.reset();
+    d->marginsMm.reset();
 }
 
 bool ReportEngine::loadFromFile(const QString &fileName)
 {
     clear();
+    d->fileName = fileName;
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -786,6 +830,15 @@ bool ReportEngine::isEmpty() const
     return d->layout.isEmpty();
 }
 
+QString ReportEngine::reportName() const
+{
+    if (!d->layout.name().isEmpty())
+        return d->layout.name();
+    if (!d->fileName.isEmpty())
+        return QFileInfo(d->fileName).completeBaseName();
+    return u"report"_s;
+}
+
 void ReportEngine::setDataSource(const QString &name, ReportDataSource *source)
 {
     if (source)
@@ -805,6 +858,7 @@ int ReportEngine::prepare()
 {
     d->prepared = true;
     d->pages.clear();
+    d->outline.clear();
     d->totalPages = 0;
     d->sources.clear();
     if (d->layout.isEmpty())
@@ -816,7 +870,7 @@ int ReportEngine::prepare()
     }
     d->build();
     d->pages.push_back({CursorState(), std::vector<double>(d->layout.aggregates().size(), 0.0)});
-    d->run(0, std::numeric_limits<int>::max(), true, nullptr, nullptr);
+    d->run(0, std::numeric_limits<int>::max(), true, nullptr);
     return d->totalPages;
 }
 
@@ -828,106 +882,73 @@ int ReportEngine::pageCount()
 
 QPageLayout ReportEngine::pageLayout() const
 {
-    const QSizeF mm = d->layout.paperSizeMm();
-    const bool landscape = mm.width() > mm.height();
-    const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter);
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-                       QPageLayout::Millimeter);
+    return paperLayout(d->paper(), QMarginsF());
+}
+
+QPageLayout ReportEngine::pageSetup() const
+{
+    return paperLayout(d->paper(), d->margins());
+}
+
+void ReportEngine::setPageSetup(const QPageLayout &layout)
+{
+    d->paperMm = layout.fullRect(QPageLayout::Millimeter).size();
+    d->marginsMm = layout.margins(QPageLayout::Millimeter);
+    d->prepared = false;
+}
+
+ReportPage ReportEngine::page(int index)
+{
+    d->ensurePrepared(*this);
+    ReportPage page;
+    if (index >= 0 && index < d->totalPages)
+        d->run(index, index, false, &page);
+    return page;
+}
+
+std::vector<OutlineEntry> ReportEngine::outline()
+{
+    d->ensurePrepared(*this);
+    return d->outline;
 }
 
 void ReportEngine::renderPage(int page, QPainter &painter)
 {
-    d->ensurePrepared(*this);
-    if (page < 0 || page >= d->totalPages)
-        return;
-    QPaintDevice *device = painter.device();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(device->logicalDpiX() / 96.0, device->logicalDpiY() / 96.0);
-    d->run(page, page, false, &painter, nullptr);
-    painter.restore();
+    paintPage(this->page(page), painter);
 }
 
 QImage ReportEngine::pageImage(int page, double dpi)
 {
-    const QSizeF px = d->layout.paperSizeMm() * (dpi / 25.4);
-    QImage image(px.toSize(), QImage::Format_RGB32);
-    const int dpm = int(std::lround(dpi / 0.0254));
-    image.setDotsPerMeterX(dpm);
-    image.setDotsPerMeterY(dpm);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    renderPage(page, painter);
-    return image;
+    return report::pageImage(*this, page, dpi);
 }
 
 std::vector<ReportEngine::TextItem> ReportEngine::pageTexts(int page)
 {
-    d->ensurePrepared(*this);
     std::vector<TextItem> texts;
-    if (page >= 0 && page < d->totalPages)
-        d->run(page, page, false, nullptr, &texts);
+    for (const PageItem &item : this->page(page).items)
+        if (item.kind == PageItem::Kind::Text)
+            texts.push_back({item.text, item.rect});
     return texts;
 }
 
 bool ReportEngine::exportToPdf(const QString &fileName)
 {
-    d->ensurePrepared(*this);
-    QPdfWriter writer(fileName);
-    writer.setCreator(u"Rovenzia"_s);
-    writer.setResolution(600);
-    writer.setPageLayout(pageLayout());
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    for (int page = 0; page < d->totalPages; ++page) {
-        if (page > 0 && !writer.newPage())
-            return false;
-        renderPage(page, painter);
-    }
-    return painter.end();
+    return writePdf(*this, fileName);
 }
 
 QStringList ReportEngine::exportToJpeg(const QString &fileName, double dpi)
 {
-    d->ensurePrepared(*this);
-    QStringList written;
-    const QFileInfo info(fileName);
-    const QString base = info.dir().filePath(info.completeBaseName());
-    QString suffix = info.suffix();
-    if (suffix.isEmpty())
-        suffix = u"jpg"_s;
-    for (int page = 0; page < d->totalPages; ++page) {
-        const QString name = d->totalPages == 1 ? base + u'.' + suffix : u"%1_%2.%3"_s.arg(base).arg(page + 1).arg(suffix);
-        if (!pageImage(page, dpi).save(name, "JPEG", 90))
-            break;
-        written << name;
-    }
-    return written;
+    return writeJpeg(*this, fileName, dpi);
+}
+
+bool ReportEngine::exportToRtf(const QString &fileName)
+{
+    return writeRtf(*this, fileName);
 }
 
 bool ReportEngine::print(QPrinter &printer)
 {
-    d->ensurePrepared(*this);
-    printer.setFullPage(true);
-    printer.setPageLayout(pageLayout());
-    int from = 1, to = d->totalPages;
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(1, printer.fromPage());
-        to = std::min(d->totalPages, printer.toPage() > 0 ? printer.toPage() : d->totalPages);
-    }
-    if (from > to)
-        return false;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    for (int page = from; page <= to; ++page) {
-        if (page > from && !printer.newPage())
-            return false;
-        renderPage(page - 1, painter);
-    }
-    return painter.end();
+    return printReport(*this, printer);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/ReportPage.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QPageLayout>
@@ -29,9 +31,9 @@ class ReportDataSource;
 //     report.showPreview(this);                                 // or exportToPdf(), print()
 //
 // Pages are laid out once (prepare(): counts the pages, which [TotalPages#]
-// needs, by measuring bands without painting) and then painted one at a
-// time from where that page starts, so no output keeps every page in memory.
-class ReportEngine
+// needs, by measuring bands without painting) and then built one at a time
+// from where that page starts, so no output keeps every page in memory.
+class ReportEngine : public PreparedReport
 {
 public:
     struct TextItem
@@ -41,17 +43,21 @@ public:
     };
 
     ReportEngine();
-    ~ReportEngine();
+    ~ReportEngine() override;
     ReportEngine(const ReportEngine &) = delete;
     ReportEngine &operator=(const ReportEngine &) = delete;
 
-    // Forgets the layout (an empty report); data sources stay bound.
+    // Forgets the layout (an empty report) and the page setup; data sources
+    // stay bound.
     void clear();
     // Clears, then reads the layout. A missing or unreadable file leaves the
     // report empty and returns false; it is not an error the user sees.
     bool loadFromFile(const QString &fileName);
     bool loadFromData(const QByteArray &data, const QString &baseFolder = QString());
     bool isEmpty() const;
+    // The layout's ReportOptions.Name, else its file's name without the
+    // extension, else "report".
+    QString reportName() const override;
 
     // Binds a dataset name of the layout ("frDtsStock") to a source, which the
     // engine does not own. nullptr unbinds.
@@ -65,10 +71,19 @@ public:
     // is not known; call it again after the data changed.
     int prepare();
     // Pages of the prepared report; 0 for an empty report.
-    int pageCount();
+    int pageCount() override;
 
-    // Paper of the layout (A4 portrait for an empty report).
-    QPageLayout pageLayout() const;
+    // Paper of the report, without margins (A4 portrait for an empty report).
+    QPageLayout pageLayout() const override;
+    // Paper, orientation and margins the pages are laid out on: the layout's
+    // own until setPageSetup(), which holds until the layout is read again.
+    // The next output lays the pages out afresh.
+    QPageLayout pageSetup() const;
+    void setPageSetup(const QPageLayout &layout);
+
+    ReportPage page(int index) override;
+    // Entries of the bands with an OutlineText, in print order.
+    std::vector<OutlineEntry> outline() override;
 
     // Paints one page (from 0) with the painter, whose device's logical dpi
     // gives the scale; the origin is the top left corner of the paper.
@@ -82,6 +97,8 @@ public:
     // Writes every page as a JPEG picture: "name.jpg" for a single page, else
     // "name_1.jpg", "name_2.jpg", ... Gives the files written.
     QStringList exportToJpeg(const QString &fileName, double dpi = 150);
+    // Writes every page as a section of an RTF document.
+    bool exportToRtf(const QString &fileName);
     // Prints the pages of the printer's range (all when it has none).
     bool print(QPrinter &printer);
 

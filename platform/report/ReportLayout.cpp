@@ -451,6 +451,10 @@ bool ReportLayout::parse(QIODevice &device, const QString &baseFolder, QString *
             continue;
         const QStringView tag = xml.name();
         const QXmlStreamAttributes a = xml.attributes();
+        if (tag == u"TfrxReport") {
+            m_name = a.value(u"ReportOptions.Name"_s).toString().trimmed();
+            continue;
+        }
         if (tag == u"TfrxReportPage") {
             if (pageDone) {
                 // Only the first report page is printed.
@@ -484,6 +488,7 @@ bool ReportLayout::parse(QIODevice &device, const QString &baseFolder, QString *
             b.height = toDouble(a.value(u"Height"_s).toString());
             b.stretched = toBool(a.value(u"Stretched"_s).toString(), false);
             b.dataSet = dataSetAttribute(a);
+            b.outline = parseText(a.value(u"OutlineText"_s).toString(), m_aggregates);
             if (kind == ReportBand::Kind::GroupHeader) {
                 QString cond = a.value(u"Condition"_s).toString().trimmed();
                 if (cond.startsWith(u'[') && cond.endsWith(u']'))

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "platform/report/ReportPage.h"
+
 #include <memory>
 #include <vector>
 
@@ -83,10 +85,8 @@ struct ReportObject
     bool showText = true, checksum = false;
     bool barcodeSupported = true;
 
-    // Caches of the painter, filled on first use.
-    mutable std::shared_ptr<QFontMetricsF> metrics; // at the 96 dpi reference
-    mutable QFont deviceFont;
-    mutable int deviceDpi = 0;
+    // The look of its texts, shared by every text it prints; made on first use.
+    mutable std::shared_ptr<const TextStyle> style;
 };
 
 struct ReportBand
@@ -101,6 +101,7 @@ struct ReportBand
     QString condDataSet, condField; // GroupHeader: the value whose change starts a group
     std::vector<ReportObject> objects;
     std::vector<int> resetAggregates; // accumulators held by objects of this band
+    std::vector<TextPart> outline;    // OutlineText: the band's entry in the report's outline
 };
 
 struct Aggregate
@@ -116,6 +117,8 @@ public:
     bool parse(QIODevice &device, const QString &baseFolder, QString *error = nullptr);
 
     bool isEmpty() const { return !m_hasPage; }
+    // ReportOptions.Name; empty when the file gives none.
+    const QString &name() const { return m_name; }
 
     QSizeF paperSizeMm() const { return m_paperMm; }
     QMarginsF marginsMm() const { return m_marginsMm; }
@@ -126,6 +129,7 @@ public:
 
 private:
     bool m_hasPage = false;
+    QString m_name;
     QSizeF m_paperMm{210, 297};
     QMarginsF m_marginsMm{10, 10, 10, 10};
     bool m_usesTotalPages = false;

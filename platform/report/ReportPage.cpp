@@ -1,0 +1,313 @@
+#include "platform/report/ReportPage.h"
+
+#include <QDataStream>
+#include <QHash>
+#include <QPainter>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace rovenzia::report {
+
+TextStyle::TextStyle(const QFont &font, const QColor &color, Qt::Alignment alignment)
+    : m_font(font)
+    , m_color(color)
+    , m_alignment(alignment)
+{
+}
+
+const QFontMetricsF &TextStyle::metrics() const
+{
+    if (!m_metrics)
+        m_metrics = std::make_unique<QFontMetricsF>(m_font, referenceDevice());
+    return *m_metrics;
+}
+
+const QFont &TextStyle::deviceFont(const QPainter &painter) const
+{
+    const int dpi = painter.device()->logicalDpiY();
+    if (m_deviceDpi != dpi) {
+        m_deviceFont = m_font;
+        m_deviceFont.setPointSizeF(m_font.pointSizeF() * 96.0 / dpi);
+        m_deviceDpi = dpi;
+    }
+    return m_deviceFont;
+}
+
+const QPaintDevice *referenceDevice()
+{
+    static const QImage image = [] {
+        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dpm = int(std::lround(96.0 / 0.0254));
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    }();
+    return &image;
+}
+
+namespace {
+
+void paintItem(const PageItem &item, QPainter &p)
+{
+    switch (item.kind) {
+    case PageItem::Kind::Text:
+        if (!item.style)
+            return;
+        p.save();
+        if (item.clip)
+            p.setClipRect(item.rect, Qt::IntersectClip);
+        p.setFont(item.style->deviceFont(p));
+        p.setPen(item.style->color());
+        for (const PageLine &line : item.lines)
+            p.drawText(line.origin, line.text);
+        p.restore();
+        return;
+    case PageItem::Kind::Line:
+        p.setPen(QPen(item.pen, item.penWidth));
+        p.drawLine(item.line);
+        return;
+    case PageItem::Kind::Rect:
+    case PageItem::Kind::RoundRect:
+    case PageItem::Kind::Ellipse:
+        p.setPen(item.penWidth > 0 ? QPen(item.pen, item.penWidth) : QPen(Qt::NoPen));
+        p.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
+        if (item.kind == PageItem::Kind::Ellipse)
+            p.drawEllipse(item.rect);
+        else if (item.kind == PageItem::Kind::RoundRect)
+            p.drawRoundedRect(item.rect, item.radius, item.radius);
+        else
+            p.drawRect(item.rect);
+        return;
+    case PageItem::Kind::Picture:
+        if (!item.image.isNull())
+            p.drawImage(item.rect, item.image);
+        return;
+    case PageItem::Kind::Bars:
+        for (const QRectF &bar : item.bars)
+            p.fillRect(bar, Qt::black);
+        return;
+    }
+}
+
+} // namespace
+
+QPageLayout paperLayout(const QSizeF &mm, const QMarginsF &marginsMm)
+{
+    const bool landscape = mm.width() > mm.height();
+    const QPageSize size(landscape ? mm.transposed() : mm, QPageSize::Millimeter);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, marginsMm,
+                       QPageLayout::Millimeter);
+}
+
+void paintPage(const ReportPage &page, QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(device->logicalDpiX() / 96.0, device->logicalDpiY() / 96.0);
+    for (const PageItem &item : page.items)
+        paintItem(item, painter);
+    painter.restore();
+}
+
+QImage pageImage(const ReportPage &page, const QPageLayout &paper, double dpi)
+{
+    const QSizeF mm = paper.fullRect(QPageLayout::Millimeter).size();
+    QImage image((mm * (dpi / 25.4)).toSize(), QImage::Format_RGB32);
+    const int dpm = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(page, painter);
+    painter.end();
+    return image;
+}
+
+QImage pageImage(PreparedReport &report, int page, double dpi)
+{
+    return pageImage(report.page(page), report.pageLayout(), dpi);
+}
+
+std::vector<TextMatch> findOnPage(const ReportPage &page, const QString &text)
+{
+    std::vector<TextMatch> matches;
+    if (text.isEmpty())
+        return matches;
+    for (size_t i = 0; i < page.items.size(); ++i) {
+        const PageItem &item = page.items[i];
+        if (item.kind != PageItem::Kind::Text || !item.style || item.lines.empty())
+            continue;
+        // A text wrapped over several lines is searched as one: a name broken
+        // at a blank is still found.
+        QString joined;
+        std::vector<qsizetype> starts;
+        for (const PageLine &line : item.lines) {
+            if (!starts.empty())
+                joined += u' ';
+            starts.push_back(joined.size());
+            joined += line.text;
+        }
+        const QFontMetricsF &fm = item.style->metrics();
+        for (qsizetype at = joined.indexOf(text, 0, Qt::CaseInsensitive); at >= 0;
+             at = joined.indexOf(text, at + text.size(), Qt::CaseInsensitive)) {
+            TextMatch match;
+            match.item = int(i);
+            match.start = int(at);
+            const qsizetype end = at + text.size();
+            for (size_t l = 0; l < item.lines.size(); ++l) {
+                const PageLine &line = item.lines[l];
+                const qsizetype from = std::max(at, starts[l]) - starts[l];
+                const qsizetype to = std::min(end, starts[l] + line.text.size()) - starts[l];
+                if (to <= from)
+                    continue;
+                const double x1 = line.origin.x() + fm.horizontalAdvance(line.text.left(from));
+                const double x2 = line.origin.x() + fm.horizontalAdvance(line.text.left(to));
+                QRectF r(x1, line.origin.y() - fm.ascent(), x2 - x1, fm.height());
+                if (item.clip)
+                    r = r.intersected(item.rect);
+                if (!r.isEmpty())
+                    match.rects.push_back(r);
+            }
+            if (!match.rects.empty())
+                matches.push_back(std::move(match));
+        }
+    }
+    return matches;
+}
+
+// --- the page in a file ---
+
+namespace {
+
+constexpr quint32 kMaxCount = 10'000'000;
+
+} // namespace
+
+void writePage(QDataStream &out, const ReportPage &page)
+{
+    QHash<const TextStyle *, quint32> styleIndex;
+    std::vector<const TextStyle *> styles;
+    for (const PageItem &item : page.items)
+        if (item.style && !styleIndex.contains(item.style.get())) {
+            styleIndex.insert(item.style.get(), quint32(styles.size()));
+            styles.push_back(item.style.get());
+        }
+    out << quint32(styles.size());
+    for (const TextStyle *style : styles)
+        out << style->font() << style->color() << quint32(style->alignment().toInt());
+
+    out << quint32(page.items.size());
+    for (const PageItem &item : page.items) {
+        out << quint8(item.kind);
+        switch (item.kind) {
+        case PageItem::Kind::Text:
+            out << (item.style ? styleIndex.value(item.style.get()) : quint32(0xFFFFFFFF)) << item.rect << item.text
+                << item.clip << quint32(item.lines.size());
+            for (const PageLine &line : item.lines)
+                out << line.text << line.origin << line.width;
+            break;
+        case PageItem::Kind::Line:
+            out << item.line << item.pen << item.penWidth;
+            break;
+        case PageItem::Kind::Rect:
+        case PageItem::Kind::RoundRect:
+        case PageItem::Kind::Ellipse:
+            out << item.rect << item.pen << item.penWidth << item.fill << item.radius;
+            break;
+        case PageItem::Kind::Picture:
+            out << item.rect << item.data;
+            break;
+        case PageItem::Kind::Bars:
+            out << item.rect << quint32(item.bars.size());
+            for (const QRectF &bar : item.bars)
+                out << bar;
+            break;
+        }
+    }
+}
+
+bool readPage(QDataStream &in, ReportPage &page)
+{
+    page.items.clear();
+    auto failed = [&in] {
+        if (in.status() == QDataStream::Ok)
+            in.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    };
+    quint32 styleCount = 0;
+    in >> styleCount;
+    if (in.status() != QDataStream::Ok || styleCount > kMaxCount)
+        return failed();
+    std::vector<std::shared_ptr<const TextStyle>> styles;
+    for (quint32 i = 0; i < styleCount; ++i) {
+        QFont font;
+        QColor color;
+        quint32 alignment = 0;
+        in >> font >> color >> alignment;
+        if (in.status() != QDataStream::Ok)
+            return failed();
+        styles.push_back(std::make_shared<TextStyle>(font, color, Qt::Alignment::fromInt(int(alignment))));
+    }
+
+    quint32 itemCount = 0;
+    in >> itemCount;
+    if (in.status() != QDataStream::Ok || itemCount > kMaxCount)
+        return failed();
+    for (quint32 i = 0; i < itemCount; ++i) {
+        quint8 kind = 0;
+        in >> kind;
+        PageItem item;
+        item.kind = PageItem::Kind(kind);
+        switch (item.kind) {
+        case PageItem::Kind::Text: {
+            quint32 style = 0, lines = 0;
+            in >> style >> item.rect >> item.text >> item.clip >> lines;
+            if (style >= styles.size() || lines > kMaxCount)
+                return failed();
+            item.style = styles[style];
+            for (quint32 l = 0; l < lines && in.status() == QDataStream::Ok; ++l) {
+                PageLine line;
+                in >> line.text >> line.origin >> line.width;
+                item.lines.push_back(std::move(line));
+            }
+            break;
+        }
+        case PageItem::Kind::Line:
+            in >> item.line >> item.pen >> item.penWidth;
+            break;
+        case PageItem::Kind::Rect:
+        case PageItem::Kind::RoundRect:
+        case PageItem::Kind::Ellipse:
+            in >> item.rect >> item.pen >> item.penWidth >> item.fill >> item.radius;
+            break;
+        case PageItem::Kind::Picture:
+            in >> item.rect >> item.data;
+            item.image.loadFromData(item.data);
+            break;
+        case PageItem::Kind::Bars: {
+            quint32 bars = 0;
+            in >> item.rect >> bars;
+            if (bars > kMaxCount)
+                return failed();
+            for (quint32 b = 0; b < bars && in.status() == QDataStream::Ok; ++b) {
+                QRectF bar;
+                in >> bar;
+                item.bars.push_back(bar);
+            }
+            break;
+        }
+        default:
+            return failed();
+        }
+        if (in.status() != QDataStream::Ok)
+            return failed();
+        page.items.push_back(std::move(item));
+    }
+    return true;
+}
+
+} // namespace rovenzia::report
