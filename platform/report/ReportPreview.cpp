@@ -1,10 +1,20 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/Errors.h"
+#include "platform/Shell.h"
+#include "platform/report/PageSetupDialog.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportFile.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -15,6 +25,9 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -27,9 +40,36 @@ namespace {
 const double kZoomSteps[] = {0.5, 0.75, 1.0, 1.5, 2.0};
 constexpr int kFitWidth = 5;
 constexpr int kFitPage = 6;
+
+QSizeF paperPx(PreparedReport &report)
+{
+    return report.pageLayout().fullRect(QPageLayout::Millimeter).size() / 25.4 * 96.0;
+}
+
+// A report's name as a file name: no folders, no control characters.
+QString fileNameOf(const QString &reportName)
+{
+    QString name;
+    for (const QChar ch : reportName)
+        name += (ch.isPrint() && ch != u'/' && ch != u'\\' && ch != u':') ? ch : u'_';
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    name = name.trimmed();
+    return name.isEmpty() ? u"report"_s : name;
+}
+
+// Hourglass for the length of a scope.
+struct BusyCursor
+{
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
 } // namespace
 
-// Paints the current page, rendered by the engine at the zoom of the moment.
+// Paints the page shown at the zoom of the moment, with the search's marks.
 class PageView : public QWidget
 {
 public:
@@ -44,11 +84,16 @@ public:
     void invalidate()
     {
         m_cache = QImage();
-        const QSizeF mm = m_preview.m_engine.pageLayout().fullRectPoints().size() / 72.0 * 25.4;
-        const QSizeF px = mm / 25.4 * 96.0 * m_preview.m_zoom;
+        const QSizeF px = paperPx(*m_preview.m_report) * m_preview.m_zoom;
         setFixedSize(px.toSize() + QSize(2 * kBorder, 2 * kBorder));
         update();
     }
+    void pageTurned()
+    {
+        m_cache = QImage();
+        update();
+    }
+    static constexpr int kBorder = 8;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -58,37 +103,41 @@ protected:
         if (m_preview.m_pageCount == 0)
             return;
         const qreal ratio = devicePixelRatioF();
-        if (m_cache.isNull() || m_cachePage != m_preview.m_page) {
-            m_cache = m_preview.m_engine.pageImage(m_preview.m_page, 96.0 * m_preview.m_zoom * ratio);
+        if (m_cache.isNull()) {
+            m_cache = pageImage(m_preview.shownPage(), m_preview.m_report->pageLayout(),
+                                96.0 * m_preview.m_zoom * ratio);
             m_cache.setDevicePixelRatio(ratio);
-            m_cachePage = m_preview.m_page;
         }
         p.drawImage(QPointF(kBorder, kBorder), m_cache);
+        const double z = m_preview.m_zoom;
+        auto onScreen = [&](const QRectF &r) {
+            return QRectF(kBorder + r.x() * z, kBorder + r.y() * z, r.width() * z, r.height() * z);
+        };
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 220, 0, 90));
+        for (const QRectF &r : m_preview.highlights())
+            p.drawRect(onScreen(r));
         if (m_preview.m_findPage == m_preview.m_page && !m_preview.m_foundRect.isNull()) {
-            const double z = m_preview.m_zoom;
-            const QRectF r(kBorder + m_preview.m_foundRect.x() * z, kBorder + m_preview.m_foundRect.y() * z,
-                           m_preview.m_foundRect.width() * z, m_preview.m_foundRect.height() * z);
             p.setPen(QPen(QColor(255, 128, 0), 2));
-            p.setBrush(QColor(255, 200, 0, 70));
-            p.drawRect(r);
+            p.setBrush(QColor(255, 160, 0, 90));
+            p.drawRect(onScreen(m_preview.m_foundRect));
         }
     }
 
 private:
-    static constexpr int kBorder = 8;
     ReportPreview &m_preview;
     QImage m_cache;
-    int m_cachePage = -1;
 };
 
 ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     : QDialog(parent)
-    , m_engine(engine)
+    , m_engine(&engine)
+    , m_report(&engine)
 {
     setObjectName(u"frmReportPreview"_s);
     setWindowTitle(u"Anteprima di stampa"_s);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    m_pageCount = m_engine.pageCount();
+    m_pageCount = m_report->pageCount();
 
     auto button = [this](const QString &name, const QString &text, const QString &tip) {
         auto *b = new QPushButton(text, this);
@@ -97,6 +146,25 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
         b->setAutoDefault(false);
         return b;
     };
+    btnPrint = button(u"btnPrint"_s, u"Stampa"_s, u"Stampa"_s);
+    btnLoad = button(u"btnLoad"_s, u"Apri"_s, u"Apri un report salvato"_s);
+    btnSave = button(u"btnSave"_s, u"Salva"_s, u"Salva il report per riaprirlo in anteprima"_s);
+    btnExportPdf = button(u"btnExportPdf"_s, u"PDF"_s, u"Esporta in PDF"_s);
+    btnExportRtf = button(u"btnExportRtf"_s, u"RTF"_s, u"Esporta in RTF, per un programma di videoscrittura"_s);
+    btnExportJpeg = button(u"btnExportJpeg"_s, u"JPEG"_s, u"Esporta in immagini JPEG, una per pagina"_s);
+    btnQuickExport = button(u"btnQuickExport"_s, u"PDF rapido"_s,
+                            u"Esporta in PDF nella cartella Documenti e lo apre"_s);
+    btnOutline = button(u"btnOutline"_s, u"Indice"_s, u"Mostra o nasconde l'indice del report"_s);
+    btnOutline->setCheckable(true);
+    btnPageSetup = button(u"btnPageSetup"_s, u"Imposta pagina"_s, u"Formato della carta, orientamento e margini"_s);
+    const QString noDesigner = u"Non disponibile: il programma non ha un designer dei layout. "
+                               u"I layout sono file di testo documentati (templates/README.md)."_s;
+    btnTools = button(u"btnTools"_s, u"Strumenti"_s, noDesigner);
+    btnEdit = button(u"btnEdit"_s, u"Modifica"_s, noDesigner);
+    btnTools->setEnabled(false);
+    btnEdit->setEnabled(false);
+    btnClose = button(u"btnClose"_s, u"Chiudi"_s, u"Chiudi l'anteprima"_s);
+
     btnFirst = button(u"btnFirst"_s, u"|<"_s, u"Prima pagina"_s);
     btnPrior = button(u"btnPrior"_s, u"<"_s, u"Pagina precedente"_s);
     btnNext = button(u"btnNext"_s, u">"_s, u"Pagina successiva"_s);
@@ -105,7 +173,6 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
         b->setMaximumWidth(40);
     spinPage = new QSpinBox(this);
     spinPage->setObjectName(u"spinPage"_s);
-    spinPage->setRange(m_pageCount > 0 ? 1 : 0, std::max(1, m_pageCount));
     lblPageCount = new QLabel(this);
     lblPageCount->setObjectName(u"lblPageCount"_s);
     cbZoom = new QComboBox(this);
@@ -119,32 +186,33 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     edtFind->setObjectName(u"edtFind"_s);
     edtFind->setPlaceholderText(u"Trova testo"_s);
     edtFind->setMinimumWidth(180);
-    btnFind = button(u"btnFind"_s, u"Trova"_s, u"Trova il testo"_s);
+    btnFindPrior = button(u"btnFindPrior"_s, u"Precedente"_s, u"Trova il testo più indietro (Maiusc+F3)"_s);
+    btnFindNext = button(u"btnFindNext"_s, u"Successivo"_s, u"Trova il testo più avanti (F3)"_s);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(u"lblStatus"_s);
-    btnPrint = button(u"btnPrint"_s, u"Stampa"_s, u"Stampa"_s);
-    btnExportPdf = button(u"btnExportPdf"_s, u"PDF"_s, u"Esporta in PDF"_s);
-    btnExportJpeg = button(u"btnExportJpeg"_s, u"JPEG"_s, u"Esporta in immagini JPEG, una per pagina"_s);
-    btnClose = button(u"btnClose"_s, u"Chiudi"_s, u"Chiudi l'anteprima"_s);
+
+    auto *commands = new QHBoxLayout;
+    for (QPushButton *b : {btnPrint, btnLoad, btnSave})
+        commands->addWidget(b);
+    commands->addSpacing(12);
+    for (QPushButton *b : {btnExportPdf, btnExportRtf, btnExportJpeg, btnQuickExport})
+        commands->addWidget(b);
+    commands->addSpacing(12);
+    for (QPushButton *b : {btnOutline, btnPageSetup, btnTools, btnEdit})
+        commands->addWidget(b);
+    commands->addStretch(1);
+    commands->addWidget(btnClose);
 
     auto *bar = new QHBoxLayout;
-    bar->addWidget(btnPrint);
-    bar->addWidget(btnExportPdf);
-    bar->addWidget(btnExportJpeg);
-    bar->addSpacing(12);
     bar->addWidget(cbZoom);
     bar->addSpacing(12);
-    bar->addWidget(btnFirst);
-    bar->addWidget(btnPrior);
-    bar->addWidget(spinPage);
-    bar->addWidget(lblPageCount);
-    bar->addWidget(btnNext);
-    bar->addWidget(btnLast);
+    for (QWidget *w : std::initializer_list<QWidget *>{btnFirst, btnPrior, spinPage, lblPageCount, btnNext, btnLast})
+        bar->addWidget(w);
     bar->addSpacing(12);
     bar->addWidget(edtFind);
-    bar->addWidget(btnFind);
+    bar->addWidget(btnFindPrior);
+    bar->addWidget(btnFindNext);
     bar->addWidget(lblStatus, 1);
-    bar->addWidget(btnClose);
 
     m_view = new PageView(*this);
     m_scroll = new QScrollArea(this);
@@ -153,9 +221,31 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setWidget(m_view);
 
+    pnlOutline = new QWidget(this);
+    pnlOutline->setObjectName(u"pnlOutline"_s);
+    treeOutline = new QTreeWidget(pnlOutline);
+    treeOutline->setObjectName(u"treeOutline"_s);
+    treeOutline->setHeaderHidden(true);
+    lblOutlineEmpty = new QLabel(u"Questo report non ha un indice."_s, pnlOutline);
+    lblOutlineEmpty->setObjectName(u"lblOutlineEmpty"_s);
+    lblOutlineEmpty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblOutlineEmpty->setWordWrap(true);
+    auto *outlineLayout = new QVBoxLayout(pnlOutline);
+    outlineLayout->setContentsMargins(0, 0, 0, 0);
+    outlineLayout->addWidget(treeOutline);
+    outlineLayout->addWidget(lblOutlineEmpty, 1);
+    pnlOutline->setVisible(false);
+
+    m_splitter = new QSplitter(this);
+    m_splitter->addWidget(pnlOutline);
+    m_splitter->addWidget(m_scroll);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({220, 780});
+
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(commands);
     layout->addLayout(bar);
-    layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_splitter, 1);
 
     connect(btnFirst, &QPushButton::clicked, this, [this] { setCurrentPage(0); });
     connect(btnPrior, &QPushButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
@@ -163,11 +253,20 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     connect(btnLast, &QPushButton::clicked, this, [this] { setCurrentPage(m_pageCount - 1); });
     connect(spinPage, &QSpinBox::valueChanged, this, [this](int value) { setCurrentPage(value - 1); });
     connect(cbZoom, &QComboBox::activated, this, &ReportPreview::zoomChosen);
-    connect(btnFind, &QPushButton::clicked, this, [this] { findNext(edtFind->text()); });
+    connect(btnFindNext, &QPushButton::clicked, this, [this] { findNext(edtFind->text()); });
+    connect(btnFindPrior, &QPushButton::clicked, this, [this] { findPrior(edtFind->text()); });
     connect(edtFind, &QLineEdit::returnPressed, this, [this] { findNext(edtFind->text()); });
-    connect(btnPrint, &QPushButton::clicked, this, &ReportPreview::printReport);
-    connect(btnExportPdf, &QPushButton::clicked, this, &ReportPreview::askExportPdf);
-    connect(btnExportJpeg, &QPushButton::clicked, this, &ReportPreview::askExportJpeg);
+    connect(btnOutline, &QPushButton::toggled, pnlOutline, &QWidget::setVisible);
+    connect(treeOutline, &QTreeWidget::itemClicked, this, &ReportPreview::outlineChosen);
+    connect(treeOutline, &QTreeWidget::itemActivated, this, &ReportPreview::outlineChosen);
+    connectGuarded(btnPrint, this, &ReportPreview::printReport);
+    connectGuarded(btnLoad, this, &ReportPreview::askLoad);
+    connectGuarded(btnSave, this, &ReportPreview::askSave);
+    connectGuarded(btnExportPdf, this, &ReportPreview::askExportPdf);
+    connectGuarded(btnExportRtf, this, &ReportPreview::askExportRtf);
+    connectGuarded(btnExportJpeg, this, &ReportPreview::askExportJpeg);
+    connectGuarded(btnQuickExport, this, &ReportPreview::quickExport);
+    connectGuarded(btnPageSetup, this, &ReportPreview::askPageSetup);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
 
     auto shortcut = [this](QKeySequence key, auto slot) {
@@ -178,22 +277,67 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { setCurrentPage(0); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { setCurrentPage(m_pageCount - 1); });
     shortcut(QKeySequence::Find, [this] { edtFind->setFocus(); edtFind->selectAll(); });
+    shortcut(QKeySequence::FindNext, [this] { findNext(edtFind->text()); });
+    shortcut(QKeySequence::FindPrevious, [this] { findPrior(edtFind->text()); });
     shortcut(QKeySequence::ZoomIn, [this] { setZoom(m_zoom * 1.25); });
     shortcut(QKeySequence::ZoomOut, [this] { setZoom(m_zoom / 1.25); });
 
     resize(1000, 760);
-    m_view->invalidate();
-    updateControls();
+    showReport(*m_report);
 }
 
 ReportPreview::~ReportPreview() = default;
+
+// Shows a report from its first page: at opening, after a load and after the
+// page setup laid the engine's report out again.
+void ReportPreview::showReport(PreparedReport &report)
+{
+    m_report = &report;
+    m_pageCount = m_report->pageCount();
+    m_page = 0;
+    m_shownIndex = -1;
+    m_findPage = -1;
+    m_foundRect = QRectF();
+    m_pageMatches.clear();
+    m_findText.clear();
+    lblStatus->clear();
+    {
+        const QSignalBlocker block(spinPage);
+        spinPage->setRange(m_pageCount > 0 ? 1 : 0, std::max(1, m_pageCount));
+    }
+    fillOutline();
+    m_view->invalidate();
+    m_scroll->verticalScrollBar()->setValue(0);
+    updateControls();
+}
+
+const ReportPage &ReportPreview::shownPage()
+{
+    if (m_shownIndex != m_page) {
+        m_shown = m_report->page(m_page);
+        m_shownIndex = m_page;
+        m_pageMatches = findOnPage(m_shown, m_findText);
+    }
+    return m_shown;
+}
+
+std::vector<QRectF> ReportPreview::highlights() const
+{
+    std::vector<QRectF> rects;
+    if (m_shownIndex != m_page)
+        return rects;
+    for (const TextMatch &match : m_pageMatches)
+        rects.insert(rects.end(), match.rects.begin(), match.rects.end());
+    return rects;
+}
 
 void ReportPreview::setCurrentPage(int page)
 {
     page = std::clamp(page, 0, std::max(0, m_pageCount - 1));
     if (page != m_page) {
         m_page = page;
-        m_view->update();
+        shownPage();
+        m_view->pageTurned();
         m_scroll->verticalScrollBar()->setValue(0);
     }
     updateControls();
@@ -207,7 +351,7 @@ void ReportPreview::setZoom(double zoom)
 
 void ReportPreview::zoomChosen(int index)
 {
-    const QSizeF pagePx = m_engine.pageLayout().fullRectPoints().size() / 72.0 * 96.0;
+    const QSizeF pagePx = paperPx(*m_report);
     const QSizeF room = m_scroll->viewport()->size() - QSizeF(24, 24);
     if (index == kFitWidth)
         setZoom(room.width() / pagePx.width());
@@ -226,82 +370,234 @@ void ReportPreview::updateControls()
     btnPrior->setEnabled(m_page > 0);
     btnNext->setEnabled(m_page < m_pageCount - 1);
     btnLast->setEnabled(m_page < m_pageCount - 1);
-    btnPrint->setEnabled(m_pageCount > 0);
+    const bool pages = m_pageCount > 0;
+    for (QPushButton *b : {btnPrint, btnSave, btnExportPdf, btnExportRtf, btnExportJpeg, btnQuickExport})
+        b->setEnabled(pages);
+    // A report loaded from a file has its pages, not its layout: nothing to lay out again.
+    btnPageSetup->setEnabled(m_engine && m_report == m_engine && !m_engine->isEmpty());
 }
 
 bool ReportPreview::findNext(const QString &text)
 {
-    if (text.isEmpty())
+    return find(text, true);
+}
+
+bool ReportPreview::findPrior(const QString &text)
+{
+    return find(text, false);
+}
+
+// Looks page by page from the place last found (or, for a new text, from the
+// page shown) in the direction asked, round the end of the report and back to
+// where it started, so "Testo non trovato" means nowhere in the report.
+bool ReportPreview::find(const QString &text, bool forward)
+{
+    if (text.isEmpty() || m_pageCount == 0)
         return false;
-    if (text.compare(m_findText, Qt::CaseInsensitive) != 0 || m_findPage < 0) {
-        m_findText = text;
-        m_findPage = m_page;
-        m_findItem = -1;
-    } else if (m_findPage != m_page) {
-        m_findPage = m_page;
-        m_findItem = -1;
-    }
-    for (int page = m_findPage; page < m_pageCount; ++page) {
-        const auto items = m_engine.pageTexts(page);
-        for (int i = page == m_findPage ? m_findItem + 1 : 0; i < int(items.size()); ++i) {
-            if (items[size_t(i)].text.contains(text, Qt::CaseInsensitive)) {
-                m_findPage = page;
-                m_findItem = i;
-                m_foundRect = items[size_t(i)].rect;
-                lblStatus->clear();
-                setCurrentPage(page);
-                m_view->update();
-                const QPointF centre = m_foundRect.center() * m_zoom;
-                m_scroll->ensureVisible(int(centre.x()), int(centre.y()), 50, int(m_foundRect.height() * m_zoom));
-                return true;
-            }
+    BusyCursor busy;
+    const bool fresh = m_findPage < 0 || text.compare(m_findText, Qt::CaseInsensitive) != 0;
+    m_findText = text;
+    const int startPage = fresh ? m_page : m_findPage;
+    const std::pair<int, int> from{m_findItem, m_findStart};
+    auto before = [](const TextMatch &m, std::pair<int, int> at) { return std::pair(m.item, m.start) < at; };
+    auto after = [](const TextMatch &m, std::pair<int, int> at) { return std::pair(m.item, m.start) > at; };
+
+    for (int step = 0; step <= m_pageCount; ++step) {
+        const int raw = forward ? startPage + step : startPage - step;
+        const int page = (raw % m_pageCount + m_pageCount) % m_pageCount;
+        const std::vector<TextMatch> matches = findOnPage(page == m_shownIndex ? m_shown : m_report->page(page), text);
+        const TextMatch *found = nullptr;
+        if (step == 0 && !fresh) {
+            // Beyond the last place found, on its page.
+            for (const TextMatch &m : matches)
+                if (forward ? after(m, from) : before(m, from)) {
+                    found = &m;
+                    if (forward)
+                        break;
+                }
+        } else if (step == m_pageCount) {
+            // Back on the first page, round the end: what lies before the start.
+            if (fresh)
+                break;
+            for (const TextMatch &m : matches)
+                if (forward ? !after(m, from) : !before(m, from)) {
+                    found = &m;
+                    if (forward)
+                        break;
+                }
+        } else if (!matches.empty()) {
+            found = forward ? &matches.front() : &matches.back();
         }
+        if (!found)
+            continue;
+
+        m_findPage = page;
+        m_findItem = found->item;
+        m_findStart = found->start;
+        m_foundRect = QRectF();
+        for (const QRectF &r : found->rects)
+            m_foundRect = m_foundRect.united(r);
+        const bool wrapped = forward ? raw >= m_pageCount : raw < 0;
+        lblStatus->setText(!wrapped ? QString()
+                           : forward ? u"Ricerca ripresa dall'inizio"_s
+                                     : u"Ricerca ripresa dalla fine"_s);
+        setCurrentPage(page);
+        m_pageMatches = findOnPage(shownPage(), m_findText);
+        m_view->update();
+        const QPointF centre = m_foundRect.center() * m_zoom;
+        m_scroll->ensureVisible(int(centre.x()) + PageView::kBorder, int(centre.y()) + PageView::kBorder, 50,
+                                int(m_foundRect.height() * m_zoom) + 50);
+        return true;
     }
     lblStatus->setText(u"Testo non trovato"_s);
     m_foundRect = QRectF();
     m_findPage = -1;
+    m_pageMatches.clear();
     m_view->update();
     return false;
 }
 
+void ReportPreview::fillOutline()
+{
+    m_outline = m_report->outline();
+    treeOutline->clear();
+    std::vector<QTreeWidgetItem *> parents; // the last entry of each level
+    for (size_t i = 0; i < m_outline.size(); ++i) {
+        const int level = std::clamp(m_outline[i].level, 0, int(parents.size()));
+        auto *item = level == 0 ? new QTreeWidgetItem(treeOutline) : new QTreeWidgetItem(parents[size_t(level - 1)]);
+        item->setText(0, m_outline[i].text);
+        item->setData(0, Qt::UserRole, int(i));
+        parents.resize(size_t(level));
+        parents.push_back(item);
+    }
+    treeOutline->setVisible(!m_outline.empty());
+    lblOutlineEmpty->setVisible(m_outline.empty());
+}
+
+void ReportPreview::outlineChosen(QTreeWidgetItem *item)
+{
+    const int index = item ? item->data(0, Qt::UserRole).toInt() : -1;
+    if (index < 0 || index >= int(m_outline.size()))
+        return;
+    const OutlineEntry &entry = m_outline[size_t(index)];
+    setCurrentPage(entry.page);
+    m_scroll->verticalScrollBar()->setValue(int(entry.y * m_zoom));
+}
+
 bool ReportPreview::exportPdf(const QString &fileName)
 {
-    return m_engine.exportToPdf(fileName);
+    return writePdf(*m_report, fileName);
 }
 
 QStringList ReportPreview::exportJpeg(const QString &fileName)
 {
-    return m_engine.exportToJpeg(fileName);
+    return writeJpeg(*m_report, fileName);
 }
 
 void ReportPreview::printReport()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(m_engine.pageLayout());
+    printer.setPageLayout(m_report->pageLayout());
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, std::max(1, m_pageCount));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!m_engine.print(printer))
+    if (!report::printReport(*m_report, printer))
         Dialogs::error(u"Stampa non riuscita."_s, Dialogs::defaultCaption(), this);
+}
+
+// The name chosen in the save dialog, offered as the report's name; the
+// extension is added when the name has none.
+QString ReportPreview::askFileName(const QString &caption, const QString &suffix, const QString &filter)
+{
+    QString name = Dialogs::saveFileName(this, caption, fileNameOf(m_report->reportName()) + u'.' + suffix, filter);
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += u'.' + suffix;
+    return name;
 }
 
 void ReportPreview::askExportPdf()
 {
-    const QString name = Dialogs::saveFileName(this, u"Esporta in PDF"_s, u"report.pdf"_s, u"File PDF (*.pdf)"_s);
+    const QString name = askFileName(u"Esporta in PDF"_s, u"pdf"_s, u"File PDF (*.pdf)"_s);
+    if (!name.isEmpty() && !exportPdf(name))
+        throw Error(u"Impossibile scrivere il file %1."_s.arg(name));
+}
+
+void ReportPreview::askExportRtf()
+{
+    const QString name = askFileName(u"Esporta in RTF"_s, u"rtf"_s, u"Documento RTF (*.rtf)"_s);
     if (name.isEmpty())
         return;
-    if (!exportPdf(name))
-        Dialogs::error(u"Impossibile scrivere il file %1."_s.arg(name), Dialogs::defaultCaption(), this);
+    BusyCursor busy;
+    if (!writeRtf(*m_report, name))
+        throw Error(u"Impossibile scrivere il file %1."_s.arg(name));
 }
 
 void ReportPreview::askExportJpeg()
 {
-    const QString name = Dialogs::saveFileName(this, u"Esporta in JPEG"_s, u"report.jpg"_s, u"Immagini JPEG (*.jpg)"_s);
-    if (name.isEmpty() || m_pageCount == 0)
+    const QString name = askFileName(u"Esporta in JPEG"_s, u"jpg"_s, u"Immagini JPEG (*.jpg)"_s);
+    if (!name.isEmpty() && exportJpeg(name).size() != m_pageCount)
+        throw Error(u"Impossibile scrivere il file %1."_s.arg(name));
+}
+
+// The PDF straight into the documents folder under the report's name, then
+// opened with the desktop's application for PDF files.
+void ReportPreview::quickExport()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(fileNameOf(m_report->reportName()) + u".pdf"_s);
+    {
+        BusyCursor busy;
+        if (!writePdf(*m_report, file))
+            throw Error(u"Impossibile scrivere il file %1."_s.arg(file));
+    }
+    if (!OpenDocument(file))
+        Dialogs::information(
+            u"Il report è stato esportato in %1, ma nessun programma ha potuto aprirlo."_s.arg(file),
+            Dialogs::defaultCaption(), this);
+}
+
+void ReportPreview::askSave()
+{
+    const QString name = askFileName(u"Salva report"_s, preparedReportSuffix(), preparedReportFilter());
+    if (name.isEmpty())
         return;
-    if (exportJpeg(name).size() != m_pageCount)
-        Dialogs::error(u"Impossibile scrivere il file %1."_s.arg(name), Dialogs::defaultCaption(), this);
+    BusyCursor busy;
+    saveReport(*m_report, name);
+}
+
+void ReportPreview::askLoad()
+{
+    const QString name = Dialogs::openFileName(this, u"Apri report"_s, QString(),
+                                               preparedReportFilter() + u";;Tutti i file (*)"_s);
+    if (name.isEmpty())
+        return;
+    std::unique_ptr<SavedReport> loaded;
+    {
+        BusyCursor busy;
+        loaded = SavedReport::load(name);
+    }
+    m_loaded = std::move(loaded);
+    setWindowTitle(u"Anteprima di stampa - %1"_s.arg(QFileInfo(name).fileName()));
+    showReport(*m_loaded);
+}
+
+void ReportPreview::askPageSetup()
+{
+    if (!m_engine || m_report != m_engine)
+        return;
+    auto *dialog = new PageSetupDialog(m_engine->pageSetup(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        runGuarded([&] {
+            BusyCursor busy;
+            m_engine->setPageSetup(dialog->pageLayout());
+            m_engine->prepare();
+            showReport(*m_engine);
+        });
+    });
+    dialog->open();
 }
 
 } // namespace rovenzia::report

@@ -1,13 +1,18 @@
 // The A4 label sheet through the report engine and our "etichette.fr3":
 // rendered to PDF instead of the preview, read back as text and as barcodes.
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/widgets/Dialogs.h"
 #include "database/DataSet.h"
 #include "printing/DMStampaA4U.h"
 #include "tests/labels/LabelsFixture.h"
 #include "tests/report_engine/ReportTestSupport.h"
 #include "tests/support/PdfCheck.h"
 
+#include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 
@@ -121,4 +126,54 @@ TEST_F(A4Sheet, LongCustomerNameKeepsItsFirstLine)
                             << word.yMax;
     }
     EXPECT_EQ(found, 4);
+
+// "RTF" in the sheet's preview: one page whose four quarters keep their texts
+// and their barcodes, as pictures a scanner reads. LibreOffice, when
+// installed, shows the same on one page.
+TEST_F(A4Sheet, RtfFromThePreviewKeepsTheFourLabels)
+{
+    const QString rtf = dir.filePath(u"etichette.rtf"_s);
+    rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
+        rovenzia::report::ReportPreview preview(report);
+        preview.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 5000));
+        rovenzia::Dialogs::queueFileName(rtf);
+        preview.findChild<QPushButton *>(u"btnExportRtf"_s)->click();
+    });
+    TdmStampaA4 dm(database());
+    dm.PrintLabels(7);
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const reporttest::RtfContent content = reporttest::parseRtf(file.readAll());
+
+    EXPECT_EQ(content.sections, 1);
+    EXPECT_EQ(content.texts.count(u"Società Ròssi Nicolò"_s), 4) << content.texts.join(u" | "_s).toStdString();
+    EXPECT_EQ(content.texts.count(u"AB123CD"_s), 4);
+    for (const QString &expected : {u"ANT. SX"_s, u"ANT. DX"_s, u"POST. SX"_s, u"POST. DX"_s, u"3,5 mm"_s, u"7 mm"_s,
+                                    u"6,25 mm"_s, u"scaffale b3 €"_s, u"205 / 55 R 16 h"_s})
+        EXPECT_TRUE(content.texts.contains(expected)) << expected.toStdString();
+    ASSERT_EQ(content.pictures.size(), 4);
+    for (qsizetype i = 0; i < content.pictures.size(); ++i) {
+        EXPECT_EQ(content.pictureKinds[i], "pngblip");
+        const QString png = dir.filePath(u"barcode%1.png"_s.arg(i));
+        QFile out(png);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content.pictures[i]);
+        out.close();
+        EXPECT_FALSE(QImage(png).isNull()) << i;
+        EXPECT_EQ(reporttest::runTool(u"zbarimg"_s, {u"-q"_s, u"--raw"_s, png}).trimmed(), u"AB123CD"_s) << i;
+    }
+
+    const QString pdf = reporttest::libreOfficePdf(rtf, dir.path());
+    if (pdf.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the RTF was checked by parsing only";
+    EXPECT_EQ(reporttest::pdfPages(pdf), 1);
+    EXPECT_EQ(reporttest::pdfText(pdf).count(u"Società Ròssi Nicolò"_s), 4) << reporttest::pdfText(pdf).toStdString();
+    const QString images = reporttest::runTool(u"pdfimages"_s, {u"-list"_s, pdf});
+    EXPECT_EQ(images.split(u'\n', Qt::SkipEmptyParts).size(), 2 + 4) << images.toStdString();
+    // The plate of the bottom right quarter prints where the report puts it.
+    const QString ours = dir.filePath(u"nostro.pdf"_s);
+    ASSERT_TRUE(dm.rptEtichette().exportToPdf(ours));
+    const auto theirs = reporttest::wordBox(pdf, u"POST."_s), mine = reporttest::wordBox(ours, u"POST."_s);
+    EXPECT_LT(QLineF(theirs.box.topLeft(), mine.box.topLeft()).length(), 6.0);
 }

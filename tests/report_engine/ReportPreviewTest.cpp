@@ -62,7 +62,10 @@ TEST(ReportPreview, OpensOnFirstPageNavigatesFindsAndExports)
     EXPECT_TRUE(preview.findNext(u"pl0100"_s));
     EXPECT_EQ(preview.currentPage(), pages - 1);
     EXPECT_FALSE(preview.foundRect().isEmpty());
-    EXPECT_FALSE(preview.findNext(u"pl0100"_s)) << "only one occurrence";
+    // Only one occurrence: the search goes round the end back to it.
+    EXPECT_TRUE(preview.findNext(u"pl0100"_s));
+    EXPECT_EQ(preview.currentPage(), pages - 1);
+    EXPECT_EQ(preview.findChild<QLabel *>(u"lblStatus"_s)->text(), u"Ricerca ripresa dall'inizio"_s);
     EXPECT_FALSE(preview.findNext(u"nessuno"_s));
     EXPECT_EQ(preview.findChild<QLabel *>(u"lblStatus"_s)->text(), u"Testo non trovato"_s);
 

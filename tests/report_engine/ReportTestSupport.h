@@ -1,12 +1,17 @@
 #pragma once
 
 #include "platform/report/ReportDataSource.h"
+#include "tests/support/PdfCheck.h"
 
+#include <QFileInfo>
 #include <QList>
 #include <QProcess>
+#include <QRectF>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
 
+#include <cctype>
 #include <functional>
 
 namespace reporttest {
@@ -91,6 +96,158 @@ inline int pdfPages(const QString &pdf)
         if (line.startsWith(QStringLiteral("Pages:")))
             return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+} // namespace reporttest
+
+namespace reporttest {
+
+// What an RTF document holds, read back as a word processor would: its
+// sections, the text of every text box (lines joined by "\n") and every
+// picture's bytes.
+struct RtfContent
+{
+    int sections = 0;
+    QStringList texts;
+    QList<QByteArray> pictures;
+    QList<QByteArray> pictureKinds; // "pngblip", "jpegblip"
+};
+
+inline RtfContent parseRtf(const QByteArray &rtf)
+{
+    struct State
+    {
+        bool text = false;
+        bool picture = false;
+        int skip = 0; // characters after \uN still to skip
+    };
+    RtfContent content;
+    QList<State> stack{State()};
+    QString text;
+    QByteArray hex, kind;
+    bool any = false;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        State &s = stack.last();
+        if (c == '{') {
+            stack.append(s);
+            continue;
+        }
+        if (c == '}') {
+            const State closed = stack.takeLast();
+            if (stack.isEmpty())
+                break;
+            if (closed.picture && !stack.last().picture) {
+                content.pictures << QByteArray::fromHex(hex);
+                content.pictureKinds << kind;
+                hex.clear();
+            }
+            if (closed.text && !stack.last().text) {
+                content.texts << text;
+                text.clear();
+            }
+            continue;
+        }
+        if (c == '\r' || c == '\n')
+            continue;
+        if (c != '\\') {
+            if (s.picture)
+                hex += c;
+            else if (s.text && s.skip > 0)
+                --s.skip;
+            else if (s.text)
+                text += QChar::fromLatin1(c);
+            continue;
+        }
+        // A control word, symbol or escaped character.
+        const char next = i + 1 < rtf.size() ? rtf[i + 1] : '\0';
+        if (next == '\\' || next == '{' || next == '}') {
+            if (s.text)
+                text += QChar::fromLatin1(next);
+            ++i;
+            continue;
+        }
+        if (next == '\'') {
+            if (s.text)
+                text += QString::fromLatin1(QByteArray::fromHex(rtf.mid(i + 2, 2)));
+            i += 3;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j])))
+            ++j;
+        const QByteArray word = rtf.mid(i + 1, j - i - 1);
+        qsizetype k = j;
+        if (k < rtf.size() && (rtf[k] == '-' || std::isdigit(static_cast<unsigned char>(rtf[k]))))
+            ++k;
+        while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k])))
+            ++k;
+        const int parameter = rtf.mid(j, k - j).toInt();
+        if (k < rtf.size() && rtf[k] == ' ')
+            ++k;
+        i = (word.isEmpty() ? j : k) - 1;
+        if (word == "shptxt") {
+            s.text = true;
+        } else if (word == "pict") {
+            s.picture = true;
+        } else if (word == "pngblip" || word == "jpegblip") {
+            kind = word;
+        } else if (word == "sect") {
+            ++content.sections;
+        } else if (word == "sectd") {
+            any = true;
+        } else if (s.text && word == "u") {
+            text += QChar(char16_t(parameter));
+            s.skip = 1;
+        } else if (s.text && word == "line") {
+            text += u'\n';
+        } else if (s.text && word == "tab") {
+            text += u'\t';
+        }
+    }
+    // \sect separates sections: one more section than separators.
+    if (any)
+        ++content.sections;
+    return content;
+}
+
+} // namespace reporttest
+
+namespace reporttest {
+
+// The PDF that LibreOffice makes of a document (in `folder`), or the empty
+// text when LibreOffice is not installed or fails.
+inline QString libreOfficePdf(const QString &document, const QString &folder)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        return {};
+    bool ok = false;
+    runTool(soffice,
+            {QStringLiteral("--headless"), QStringLiteral("--norestore"),
+             QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/lo-profile"),
+             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), folder, document},
+            &ok, 180000);
+    const QString pdf = folder + u'/' + QFileInfo(document).completeBaseName() + QStringLiteral(".pdf");
+    return ok && QFileInfo::exists(pdf) ? pdf : QString();
+}
+
+// Where a word is first printed in a PDF: its page (from 1) and its box in
+// points; page 0 when it is nowhere.
+struct WordBox
+{
+    int page = 0;
+    QRectF box;
+};
+
+inline WordBox wordBox(const QString &pdf, const QString &word)
+{
+    const int pages = pdfPages(pdf);
+    for (int page = 1; page <= pages; ++page)
+        for (const pdfcheck::Word &w : pdfcheck::words(pdf, page))
+            if (w.text == word)
+                return {page, QRectF(QPointF(w.xMin, w.yMin), QPointF(w.xMax, w.yMax))};
+    return {};
 }
 
 } // namespace reporttest
