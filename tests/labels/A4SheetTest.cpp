@@ -126,6 +126,7 @@ TEST_F(A4Sheet, LongCustomerNameKeepsItsFirstLine)
                             << word.yMax;
     }
     EXPECT_EQ(found, 4);
+}
 
 // "RTF" in the sheet's preview: one page whose four quarters keep their texts
 // and their barcodes, as pictures a scanner reads. LibreOffice, when
