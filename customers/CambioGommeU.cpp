@@ -4,6 +4,7 @@
 #include "customers/DettaglioTrenoGommeU.h"
 #include "customers/NotePneumaticoU.h"
 #include "customers/TyrePictures.h"
+#include "customers/TyreSetQueries.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
 #include "database/StoredProc.h"
@@ -161,6 +162,7 @@ TfrmCambioGomme::TfrmCambioGomme(rovenzia::AppContext &context, QWidget *parent)
     qryCalc->setReadOnly(true);
     spCambiaGomme = new db::StoredProc(database, u"CAMBIA_GOMME"_s);
     spAssociaGomme = new db::StoredProc(database, u"ASSOCIA_GOMME_DA_STOCK"_s);
+    connect(qryGommeCompatibili, &db::DataSet::currentRowChanged, this, &TfrmCambioGomme::updateAssociaEnabled);
     spSpostaUsato = new db::StoredProc(database, u"SPOSTA_GOMME_IN_USATO"_s);
     spSmaltisciGomme = new db::StoredProc(database, u"SMALTISCI_GOMME"_s);
 
@@ -716,7 +718,6 @@ void TfrmCambioGomme::CaricaGomme(const QString &targa)
         btnCambioGomme->setText(u"MONTA GOMME"_s);
         btnCambioGomme->setEnabled(false);
         qryGommeCompatibili->close();
-        btnAssociaGomme->setEnabled(false);
     } else {
         m_idMontate = dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
         auto mounted = [this](const QString &f) { return dtGommeMontate->fieldByName(f).asString(); };
@@ -738,17 +739,12 @@ void TfrmCambioGomme::CaricaGomme(const QString &targa)
         for (const auto &[name, value] : params)
             qryGommeCompatibili->setParam(name, value);
         qryGommeCompatibili->open();
-        btnAssociaGomme->setEnabled(!qryGommeCompatibili->isEmpty());
     }
+    updateAssociaEnabled();
 
     qryCalc->close();
     qryCalc->clearParams();
-    qryCalc->setSql(u"select max(DATA_MONTAGGIO) as DATA_MONT,\n"
-                    "     max(DATA_SMONTAGGIO) as DATA_SMONT\n"
-                    "from CAMBIO_GOMME\n"
-                    "where TARGA = :Targa\n"
-                    " and ID_TRENO_GOMMA = :Id_Treno_Gomma\n"
-                    " and COALESCE(SMALTITE, 'N') = 'N'"_s);
+    qryCalc->setSql(tyresets::movementDatesSql());
     dateMovimenti(m_idMontate, edDataMontMontate, edDataSmontMontate);
     dateMovimenti(m_idStock, edDataMontStock, edDataSmontStock);
 }
@@ -939,6 +935,18 @@ void TfrmCambioGomme::btnSpostaUsatoClick()
 void TfrmCambioGomme::btnSmaltimentoClick()
 {
     procedura(spSmaltisciGomme, u"Confemare lo smaltimento delle gomme?"_s, u"Rovenzia - Smaltimento gomme"_s);
+}
+
+void TfrmCambioGomme::updateAssociaEnabled()
+{
+    // Only a set the procedure accepts: the vehicle has no stored set yet,
+    // and the chosen set is not of the mounted set's type.
+    bool acceptable = false;
+    if (!dtGommeMontate->isEmpty() && dtGommeStock->isEmpty() && qryGommeCompatibili->isActive()
+        && qryGommeCompatibili->recNo() >= 0)
+        acceptable = qryGommeCompatibili->fieldByName(u"COD_TIPO_GOMME"_s).asString()
+                     != dtGommeMontate->fieldByName(u"COD_TIPO_GOMME"_s).asString();
+    btnAssociaGomme->setEnabled(acceptable);
 }
 
 void TfrmCambioGomme::btnAssociaGommeClick()

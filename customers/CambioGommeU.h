@@ -66,6 +66,7 @@ public:
     void btnSpostaUsatoClick();
     void btnSmaltimentoClick();
     void btnAssociaGommeClick();
+    void updateAssociaEnabled();
     void apriNota(const QString &field);
 
     // ---- data

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "customers/NotePneumaticoU.h"
 #include "customers/TyrePictures.h"
+#include "customers/TyreSetQueries.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
 #include "database/StoredProc.h"
@@ -67,6 +68,10 @@ protected:
 
 const QString kCampiObbligatori = u"Compilare tutti i campi obbligatori!"_s;
 const QString kStessoStato = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
+const QString kTargaSconosciuta = u"Targa inserita non presente in anagrafica"_s;
+const QString kCambiatoAltrove =
+    u"Le gomme del veicolo sono state modificate da un'altra postazione: i dati sono stati ricaricati, le modifiche fatte qui sono state mantenute. Verificare e confermare di nuovo."_s;
+const QString kEliminatoAltrove = u"Il treno gomme è stato eliminato da un'altra postazione."_s;
 const QString kStessoTipo = u"Esistono già delle gomme associate al veicolo dello stesso tipo (INV/EST)!"_s;
 
 } // namespace
@@ -563,8 +568,24 @@ bool TfrmDettaglioTrenoGomme::ValidaESalva()
             return false;
         }
     }
+    bool deleted = false;
+    if (changedElsewhere(deleted)) {
+        if (deleted) {
+            Dialogs::warning(kEliminatoAltrove, Dialogs::defaultCaption(), this);
+            return false;
+        }
+        reloadKeepingEdits();
+        Dialogs::warning(kCambiatoAltrove, Dialogs::defaultCaption(), this);
+        return false;
+    }
     auto text = [this](const QString &field) { return dtDettaglioGomme->fieldByName(field).asString(); };
     if (!text(u"TARGA"_s).isEmpty()) {
+        // A plate the registry does not hold would make stock nobody can find.
+        if (m_context.database().selectValue(tyresets::vehicleCountSql(), {{u"targa"_s, text(u"TARGA"_s)}}).toInt()
+            == 0) {
+            Dialogs::warning(kTargaSconosciuta, Dialogs::defaultCaption(), this);
+            return false;
+        }
         if (contaGomme({u"   and FLG_STOCK = :flgStock"_s, u"   and FLG_MONTATE = :flgMontate"_s},
                        {{u"flgStock"_s, text(u"FLG_STOCK"_s)}, {u"flgMontate"_s, text(u"FLG_MONTATE"_s)}})
             > 0) {
@@ -579,6 +600,47 @@ bool TfrmDettaglioTrenoGomme::ValidaESalva()
     if (dtDettaglioGomme->isEditing())
         dtDettaglioGomme->post(); // commits at once
     return true;
+}
+
+bool TfrmDettaglioTrenoGomme::changedElsewhere(bool &deleted)
+{
+    deleted = false;
+    if (m_idTreno == -1 || !dtDettaglioGomme->isEditing())
+        return false;
+    db::DataSet now(m_context.database());
+    now.setReadOnly(true);
+    now.setSql(tyresets::setPlacementSql());
+    now.setParam(u"idTreno"_s, m_idTreno);
+    now.open();
+    if (now.isEmpty()) {
+        deleted = true;
+        return true;
+    }
+    for (const QString &field : {u"TARGA"_s, u"FLG_STOCK"_s, u"FLG_MONTATE"_s, u"COD_TIPO_GOMME"_s}) {
+        if (now.fieldByName(field).asString() != dtDettaglioGomme->fieldByName(field).oldValue().toString())
+            return true;
+    }
+    return false;
+}
+
+void TfrmDettaglioTrenoGomme::reloadKeepingEdits()
+{
+    // Where the set belongs now comes from the database; the rest is the user's.
+    static const QStringList placement{u"TARGA"_s, u"FLG_STOCK"_s, u"FLG_MONTATE"_s, u"COD_TIPO_GOMME"_s};
+    QVariantMap edits;
+    for (int i = 0; i < dtDettaglioGomme->fieldCount(); ++i) {
+        const QString name = dtDettaglioGomme->fieldName(i);
+        const db::Field f = dtDettaglioGomme->fieldByName(name);
+        if (!placement.contains(name) && !f.isCalculated() && f.value() != f.oldValue())
+            edits.insert(name, f.value());
+    }
+    dtDettaglioGomme->cancel();
+    CaricaTreno(m_idTreno);
+    if (edits.isEmpty())
+        return;
+    dtDettaglioGomme->edit();
+    for (auto it = edits.cbegin(); it != edits.cend(); ++it)
+        dtDettaglioGomme->fieldByName(it.key()).setValue(it.value());
 }
 
 void TfrmDettaglioTrenoGomme::btnOkClick()

@@ -141,6 +141,11 @@ private:
     void abilitaStock(bool on);
     bool lookupScelto(const QComboBox *combo) const;
     int contaGomme(const QStringList &conditions, const QVariantMap &params);
+    // True when another workstation moved, re-typed or deleted the loaded set
+    // since it was read; `deleted` tells which.
+    bool changedElsewhere(bool &deleted);
+    // Reads the set again and puts back what the user changed in it.
+    void reloadKeepingEdits();
     void eseguiProcedura(db::StoredProc *proc, const QString &question, const QString &caption);
     Position *positionOf(const QObject *widget);
 

@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "customers/DettaglioTrenoGommeU.h"
+#include "customers/TyreSetQueries.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
 #include "database/StoredProc.h"
@@ -101,12 +102,7 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *p
     qryCalc = new db::DataSet(database, this);
     qryCalc->setObjectName(u"qryCalc"_s);
     qryCalc->setReadOnly(true);
-    qryCalc->setSql(u"select max(DATA_MONTAGGIO) as DATA_MONT,\n"
-                    u"     max(DATA_SMONTAGGIO) as DATA_SMONT\n"
-                    u"from CAMBIO_GOMME\n"
-                    u"where TARGA = :Targa\n"
-                    u" and ID_TRENO_GOMMA = :Id_Treno_Gomma\n"
-                    u" and COALESCE(SMALTITE, 'N') = 'N'"_s);
+    qryCalc->setSql(tyresets::movementDatesSql());
     spEliminaVeicolo = new db::StoredProc(database, u"ELIMINA_VEICOLO"_s);
 
     // ---- left half: the vehicle

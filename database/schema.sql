@@ -535,6 +535,8 @@ DECLARE VARIABLE TIPO VARCHAR(20);
 BEGIN
   IF (TRIM(COALESCE(TARGA, '')) = '') THEN
     EXCEPTION E_ROVENZIA 'Cambio gomme: targa non indicata';
+  IF (NOT EXISTS(SELECT 1 FROM VEICOLI V WHERE V.TARGA = :TARGA)) THEN
+    EXCEPTION E_ROVENZIA 'Targa inserita non presente in anagrafica';
   IF (IDTRENOMONTATE IS NULL OR IDTRENOSTOCK IS NULL) THEN
     EXCEPTION E_ROVENZIA 'Cambio gomme: indicare il treno montato e il treno a stock';
   IF (IDTRENOMONTATE = IDTRENOSTOCK) THEN

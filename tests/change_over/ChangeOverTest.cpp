@@ -609,3 +609,32 @@ TEST_F(ChangeOverTest, ScreenshotsOfTheWindowsWithARealisticSet)
     EXPECT_FALSE(detail.isNull());
     EXPECT_TRUE(detail.save(folder + u"/dettaglio_treno_gomme.png"_s));
 }
+
+// "ASSOCIA" only for a set the procedure accepts: not one of the mounted
+// set's type, and none while the vehicle already has a stored set.
+TEST_F(ChangeOverTest, AssociaIsEnabledOnlyForASetTheProcedureAccepts)
+{
+    mounted(kTarga, u"EST"_s);
+    Set sameType;
+    sameType.tipo = u"EST"_s;
+    sameType.stock = u"S"_s;
+    const int summerFree = addSet(sameType);
+    Set otherType = sameType;
+    otherType.tipo = u"INV"_s;
+    const int winterFree = addSet(otherType);
+
+    auto w = open(kTarga);
+    ASSERT_TRUE(w->qryGommeCompatibili->locate(u"ID_TRENO_GOMMA"_s, summerFree));
+    EXPECT_FALSE(w->btnAssociaGomme->isEnabled());
+    ASSERT_TRUE(w->qryGommeCompatibili->locate(u"ID_TRENO_GOMMA"_s, winterFree));
+    EXPECT_TRUE(w->btnAssociaGomme->isEnabled());
+
+    w->btnAssociaGomme->click();
+    EXPECT_EQ(state(winterFree), kTarga + u"/SN"_s);
+    ASSERT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
+    // Now a stored set is there: nothing more can be attached.
+    if (w->qryGommeCompatibili->isActive() && w->qryGommeCompatibili->locate(u"ID_TRENO_GOMMA"_s, summerFree)) {
+        EXPECT_FALSE(w->btnAssociaGomme->isEnabled());
+    }
+    EXPECT_FALSE(w->btnAssociaGomme->isEnabled());
+}

@@ -170,6 +170,18 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeOverRefusal{"NoPlate", "", Pick::Mounted, Pick::Stored, "targa non indicata"}),
     [](const ::testing::TestParamInfo<ChangeOverRefusal> &info) { return std::string(info.param.name); });
 
+// A plate the vehicle registry does not hold (a typo) would make orphan stock.
+TEST_F(TyreSets, AChangeOverOnAPlateWithoutVehicleIsRefused)
+{
+    const int summer = addSet(u"QQ1"_s, u"EST"_s, u"S"_s, u"N"_s);
+    const int winter = addSet(u"QQ1"_s, u"INV"_s, u"N"_s, u"S"_s);
+    const QString message =
+        refusal(u"CAMBIA_GOMME"_s, {u"TARGA"_s, u"IDTRENOMONTATE"_s, u"IDTRENOSTOCK"_s},
+                {{u"TARGA"_s, u"QQ1"_s}, {u"IDTRENOMONTATE"_s, summer}, {u"IDTRENOSTOCK"_s, winter}});
+    EXPECT_TRUE(mentions(message, u"Targa inserita non presente in anagrafica"_s)) << message.toStdString();
+    EXPECT_EQ(set(summer).value(u"FLG_MONTATE"_s).toString(), u"S"_s);
+}
+
 // ---- ASSOCIA_GOMME_DA_STOCK
 
 TEST_F(TyreSets, AttachingMakesAFreeSetThePlatesStoredSet)

@@ -22,6 +22,7 @@ namespace {
 const QString kStessoStato = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
 const QString kStessoTipo = u"Esistono già delle gomme associate al veicolo dello stesso tipo (INV/EST)!"_s;
 const QString kObbligatori = u"Compilare tutti i campi obbligatori!"_s;
+const QString kTargaSconosciuta = u"Targa inserita non presente in anagrafica"_s;
 
 QColor textColour(const QDoubleSpinBox *spin)
 {
@@ -118,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"StoredSetOfTheOtherType", u"AB123CD"_s, u"EST"_s, {}, -1, u"AB123CD"_s, u"INV"_s, true, {}},
         RuleCase{"ReSavingTheOneSetOfThePlate", u"AB123CD"_s, u"EST"_s, u"INV"_s, 0, {}, {}, false, {}},
         RuleCase{"FreeSetBesideAnIdenticalFreeSet", {}, {}, u"INV"_s, -1, {}, u"INV"_s, true, {}},
+        RuleCase{"PlateWithoutVehicle", {}, {}, {}, -1, u"QQ1"_s, u"INV"_s, true, kTargaSconosciuta},
         RuleCase{"PlateWithApostropheFirstStoredSet", u"AB'12"_s, u"EST"_s, {}, -1, u"AB'12"_s, u"INV"_s, true, {}},
         RuleCase{"PlateWithApostropheSecondStoredSet", u"AB'12"_s, u"EST"_s, u"INV"_s, -1, u"AB'12"_s, u"INV"_s, true,
                  kStessoStato},
@@ -531,3 +533,36 @@ INSTANTIATE_TEST_SUITE_P(
         ProcedureCase{"DisposalOfADisposedSetIsRefused", "btnSmaltimento", QMessageBox::Yes, true, u"AB123CD/SN/D"_s,
                       u"Smaltimento: il treno gomme %1 è già stato smaltito"_s, true}),
     [](const ::testing::TestParamInfo<ProcedureCase> &info) { return std::string(info.param.name); });
+
+// Another workstation's change-over while the editor is open: the user is told
+// the sets changed elsewhere, the set is read again, and the depths typed
+// here survive for the next OK.
+TEST_F(EditorTest, ASetChangedElsewhereIsReloadedKeepingTheUsersEdits)
+{
+    const int summer = mounted(u"AB123CD"_s, u"EST"_s);
+    const int winter = stored(u"AB123CD"_s, u"INV"_s);
+    TfrmDettaglioTrenoGomme w(context());
+    w.CaricaTreno(summer);
+    w.show();
+    w.battAntSX->setValue(3.5);
+    {
+        auto other = testDb.secondConnection();
+        other->execute(u"execute procedure CAMBIA_GOMME('AB123CD', %1, %2)"_s.arg(summer).arg(winter));
+    }
+    w.btnOk->click();
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts().first().contains(u"modificate da un'altra postazione"_s));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.dtDettaglioGomme->fieldByName(u"FLG_STOCK"_s).asString(), u"S"_s);
+    EXPECT_DOUBLE_EQ(w.battAntSX->value(), 3.5);
+
+    rovenzia::Dialogs::reset();
+    w.btnOk->click();
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(committed(u"select BATTI_SX_ANT from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, summer}})
+                         .toDouble(),
+                     3.5);
+    EXPECT_EQ(committed(u"select FLG_STOCK from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, summer}}).toString(),
+              u"S"_s);
+}
