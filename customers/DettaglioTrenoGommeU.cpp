@@ -568,16 +568,22 @@ bool TfrmDettaglioTrenoGomme::ValidaESalva()
             return false;
         }
     }
-    bool deleted = false;
-    if (changedElsewhere(deleted)) {
-        if (deleted) {
-            Dialogs::warning(kEliminatoAltrove, Dialogs::defaultCaption(), this);
+    // A per-plate rule broken only because another workstation moved this set
+    // since it was read is no mistake of the user's: say so and read it again.
+    auto refuse = [this](const QString &message) {
+        bool deleted = false;
+        if (changedElsewhere(deleted)) {
+            if (deleted) {
+                Dialogs::warning(kEliminatoAltrove, Dialogs::defaultCaption(), this);
+                return false;
+            }
+            reloadKeepingEdits();
+            Dialogs::warning(kCambiatoAltrove, Dialogs::defaultCaption(), this);
             return false;
         }
-        reloadKeepingEdits();
-        Dialogs::warning(kCambiatoAltrove, Dialogs::defaultCaption(), this);
+        Dialogs::warning(message, Dialogs::defaultCaption(), this);
         return false;
-    }
+    };
     auto text = [this](const QString &field) { return dtDettaglioGomme->fieldByName(field).asString(); };
     if (!text(u"TARGA"_s).isEmpty()) {
         // A plate the registry does not hold would make stock nobody can find.
@@ -588,14 +594,10 @@ bool TfrmDettaglioTrenoGomme::ValidaESalva()
         }
         if (contaGomme({u"   and FLG_STOCK = :flgStock"_s, u"   and FLG_MONTATE = :flgMontate"_s},
                        {{u"flgStock"_s, text(u"FLG_STOCK"_s)}, {u"flgMontate"_s, text(u"FLG_MONTATE"_s)}})
-            > 0) {
-            Dialogs::warning(kStessoStato, Dialogs::defaultCaption(), this);
-            return false;
-        }
-        if (contaGomme({u"   and COD_TIPO_GOMME = :tipo"_s}, {{u"tipo"_s, text(u"COD_TIPO_GOMME"_s)}}) > 0) {
-            Dialogs::warning(kStessoTipo, Dialogs::defaultCaption(), this);
-            return false;
-        }
+            > 0)
+            return refuse(kStessoStato);
+        if (contaGomme({u"   and COD_TIPO_GOMME = :tipo"_s}, {{u"tipo"_s, text(u"COD_TIPO_GOMME"_s)}}) > 0)
+            return refuse(kStessoTipo);
     }
     if (dtDettaglioGomme->isEditing())
         dtDettaglioGomme->post(); // commits at once
