@@ -273,8 +273,9 @@ stock::StockFilter TfrmRicercaStock::CurrentFilter() const
 
 void TfrmRicercaStock::btnCercaClick()
 {
-    qryStock->close();
+    // A filter that cannot be searched is refused before the list is closed.
     const stock::StockSql query = stock::stockSearchSql(CurrentFilter());
+    qryStock->close();
     qryStock->setSql(query.sql);
     qryStock->clearParams();
     for (auto it = query.params.cbegin(); it != query.params.cend(); ++it)

@@ -1,5 +1,7 @@
 #include "customers/StockQuery.h"
 
+#include "platform/Errors.h"
+
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -49,21 +51,28 @@ QString StockBaseSql()
     return lines.join(u'\n');
 }
 
-QString upperText(const QString &text)
-{
-    // The whole of Unicode, as the database's UPPER() does on the column
-    // side: an accented capital is found from its small letter too.
-    return text.toUpper();
-}
-
 namespace {
 
-// A typed text may be longer than the column it is compared with: the
-// parameter gets a width of its own, so a long text finds nothing instead
-// of failing on truncation.
+// The widest text a parameter can carry: Firebird's 32,765 bytes of
+// VARCHAR hold 8,191 characters of UTF8, and a LIKE pattern adds its "%".
+constexpr int MaxFilterText = 8190;
+
+// Typed text goes to the database as typed: the database upper-cases both
+// sides with the same UPPER(), so what it finds does not depend on how Qt
+// and Firebird differ ("ß" stays "ß" in both). The parameter gets a width of
+// its own, so a text longer than the column finds nothing instead of
+// failing on truncation.
 QString textParam(const char *name)
 {
-    return u"cast(:%1 as varchar(8191))"_s.arg(QLatin1StringView(name));
+    return u"UPPER(cast(:%1 as varchar(8191)))"_s.arg(QLatin1StringView(name));
+}
+
+void checkLength(const QString &text)
+{
+    if (text.size() > MaxFilterText)
+        throw rovenzia::Error(
+            u"Il testo di ricerca è troppo lungo: sono ammessi al massimo %1 caratteri per campo."_s.arg(
+                MaxFilterText));
 }
 
 void addLine(StockSql &query, const QString &line)
@@ -88,45 +97,47 @@ QString locationCondition(const QString &column, const StockFilter &f, LocationB
 
 void appendStockFilters(StockSql &query, const StockFilter &f, LocationBounds bounds)
 {
+    for (const QString *text : {&f.codiceCliente, &f.targa, &f.ragioneSociale, &f.ubiDa, &f.ubiA})
+        checkLength(*text);
     if (!f.codiceCliente.isEmpty()) {
         addLine(query, u"   and (C.CODICE_CLIENTE = %1)"_s.arg(textParam("CODICE_CLIENTE")));
-        query.params.insert(u"CODICE_CLIENTE"_s, upperText(f.codiceCliente));
+        query.params.insert(u"CODICE_CLIENTE"_s, f.codiceCliente);
     }
     // LIKE patterns are bound too, the "%" added to the value, so "%" and "_"
     // typed by the user keep their pattern meaning and quotes need nothing.
     if (!f.targa.isEmpty()) {
         addLine(query, u"   and (UPPER(V.TARGA) like %1)"_s.arg(textParam("TARGA")));
-        query.params.insert(u"TARGA"_s, upperText(f.targa) + u'%');
+        query.params.insert(u"TARGA"_s, f.targa + u'%');
     }
     if (!f.ragioneSociale.isEmpty()) {
         addLine(query, u"   and (UPPER(C.RAGIONE_SOCIALE) like %1)"_s.arg(textParam("RAGIONE_SOCIALE")));
-        query.params.insert(u"RAGIONE_SOCIALE"_s, upperText(f.ragioneSociale) + u'%');
+        query.params.insert(u"RAGIONE_SOCIALE"_s, f.ragioneSociale + u'%');
     }
     if (!f.codTipoGomme.isEmpty()) {
         addLine(query, u"   and (UPPER(G.COD_TIPO_GOMME) = %1)"_s.arg(textParam("COD_TIPO_GOMME")));
-        query.params.insert(u"COD_TIPO_GOMME"_s, upperText(f.codTipoGomme));
+        query.params.insert(u"COD_TIPO_GOMME"_s, f.codTipoGomme);
     }
     if (!f.ubiDa.isEmpty() || !f.ubiA.isEmpty()) {
         // Either of the set's two locations may match.
         addLine(query, u"   and (%1 or "_s.arg(locationCondition(u"G.UBICAZIONE"_s, f, bounds)));
         addLine(query, u"        %1)"_s.arg(locationCondition(u"G.UBICAZIONE_2"_s, f, bounds)));
         if (!f.ubiDa.isEmpty())
-            query.params.insert(u"UBI_DA"_s, upperText(f.ubiDa));
+            query.params.insert(u"UBI_DA"_s, f.ubiDa);
         if (!f.ubiA.isEmpty())
-            query.params.insert(u"UBI_A"_s, upperText(f.ubiA));
+            query.params.insert(u"UBI_A"_s, f.ubiA);
     }
     // The sizes compare the chosen code with the code column.
     if (!f.codLarghezza.isEmpty()) {
         addLine(query, u"   and (UPPER(G.COD_LARGHEZZA) = %1)"_s.arg(textParam("COD_LARGHEZZA")));
-        query.params.insert(u"COD_LARGHEZZA"_s, upperText(f.codLarghezza));
+        query.params.insert(u"COD_LARGHEZZA"_s, f.codLarghezza);
     }
     if (!f.codAltezza.isEmpty()) {
         addLine(query, u"   and (UPPER(G.COD_ALTEZZA) = %1)"_s.arg(textParam("COD_ALTEZZA")));
-        query.params.insert(u"COD_ALTEZZA"_s, upperText(f.codAltezza));
+        query.params.insert(u"COD_ALTEZZA"_s, f.codAltezza);
     }
     if (!f.codRaggio.isEmpty()) {
         addLine(query, u"   and (UPPER(G.COD_RAGGIO) = %1)"_s.arg(textParam("COD_RAGGIO")));
-        query.params.insert(u"COD_RAGGIO"_s, upperText(f.codRaggio));
+        query.params.insert(u"COD_RAGGIO"_s, f.codRaggio);
     }
     switch (f.state) {
     case StockFilter::State::AStock:

@@ -41,14 +41,12 @@ struct StockSql
 };
 
 // Appends the filter lines to `query`, in the fixed order, with their
-// parameters.
+// parameters. Throws rovenzia::Error when a typed text is longer than a
+// parameter can carry.
 void appendStockFilters(StockSql &query, const StockFilter &filter, LocationBounds bounds);
 
 // The stock list's search: base text, filters with strict one-sided location
 // bounds, ordered by company name.
 StockSql stockSearchSql(const StockFilter &filter);
-
-// A filter text as the conditions compare it with UPPER() of a column.
-QString upperText(const QString &text);
 
 } // namespace stock

@@ -62,15 +62,31 @@ void FieldBinder::refresh()
     m_refreshing = false;
 }
 
+namespace {
+
+// Letter by letter, as the database's UPPER() and the Windows edits do: "ß"
+// stays "ß" (QString::toUpper() would write "SS"), so a text is stored the
+// way the searches upper-case what the user types.
+QString upperLetters(const QString &text)
+{
+    std::u32string letters = text.toStdU32String();
+    for (char32_t &c : letters)
+        c = QChar::toUpper(c);
+    return QString::fromStdU32String(letters);
+}
+
+} // namespace
+
 void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
 {
     connect(edit, &QLineEdit::textEdited, this, [this, edit, field, upperCase](const QString &text) {
-        if (upperCase && text != text.toUpper()) {
+        const QString upper = upperCase ? upperLetters(text) : text;
+        if (upper != text) {
             const int pos = edit->cursorPosition();
-            edit->setText(text.toUpper());
+            edit->setText(upper);
             edit->setCursorPosition(pos);
         }
-        write(field, upperCase ? text.toUpper() : text);
+        write(field, upper);
     });
     add(edit, field, [this, edit, field](const QVariant &v) {
         const int idx = m_dataSet->fieldIndex(field);

@@ -63,6 +63,19 @@ TEST_F(DetailTest, SavesANewCustomerInCapitalsAndAdvancesTheCounter)
               u"ABCDEFGHIJKLMNOPQRST"_s);
 }
 
+// Capitals letter by letter, as the database's UPPER() makes them: "ß" has
+// no capital of its own, so the searches find the name as it is typed.
+TEST_F(DetailTest, CapitalsKeepSharpSAsTheDatabaseDoes)
+{
+    TfrmAnagraficaDett window(context());
+    window.ApriCliente(QString());
+    window.show();
+    QTest::keyClicks(window.teRagSociale, u"weiß"_s);
+    EXPECT_EQ(window.teRagSociale->text(), u"WEIß"_s);
+    window.btnOk->click();
+    EXPECT_EQ(testDb.value(u"select count(*) from CLIENTI where RAGIONE_SOCIALE = UPPER('weiß')"_s).toInt(), 1);
+}
+
 TEST_F(DetailTest, RequiredFieldsKeepTheWindowOpen)
 {
     struct Case

@@ -2,6 +2,7 @@
 
 #include "customers/LookupComboBox.h"
 #include "customers/StockQuery.h"
+#include "platform/widgets/Application.h"
 
 #include <QAbstractItemModelTester>
 #include <QButtonGroup>
@@ -97,6 +98,66 @@ TEST_P(StockFilterTest, SearchListsTheMatchingSets)
 INSTANTIATE_TEST_SUITE_P(Cases, StockFilterTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
 
+// The database upper-cases the typed text with the same UPPER() as the
+// column: "ß" has no capital of its own there, and Qt's "SS" found nothing.
+TEST_F(StockTest, TypedTextIsUpperCasedByTheDatabaseLikeTheColumn)
+{
+    insertFixture();
+    testDb.exec(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values ('00005', 'Weiß Reifen')"_s);
+    testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('WEIß1', '00005')"_s);
+    testDb.exec(u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, FLG_STOCK, FLG_MONTATE, UBICAZIONE) "
+                u"values (9, 'WEIß1', 'EST', 'S', 'N', 'straße 1')"_s);
+    TfrmRicercaStock &w = openWindow();
+    const struct
+    {
+        const char *box;
+        QString typed;
+    } cases[] = {
+        {"teRagioneSociale", u"Weiß"_s},
+        {"teRagioneSociale", u"WEIß R"_s},
+        {"teTarga", u"weiß"_s},
+        {"teUbiDa", u"STRAßE 1"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        w.btnReset->click();
+        w.findChild<QLineEdit *>(QString::fromLatin1(c.box))->setText(c.typed);
+        if (QString::fromLatin1(c.box) == u"teUbiDa"_s)
+            w.findChild<QLineEdit *>(u"teUbiA"_s)->setText(c.typed);
+        w.btnCerca->click();
+        EXPECT_EQ(listedIds(*w.qryStock), std::vector<int>{9});
+    }
+}
+
+// A text longer than a parameter can carry is refused in Italian before the
+// list is touched; one character less is searched (and finds nothing).
+TEST_F(StockTest, FilterTextTooLongIsRefusedInItalian)
+{
+    insertFixture();
+    TfrmRicercaStock &w = openWindow();
+    for (const char *box : {"teCodiceCliente", "teRagioneSociale", "teTarga", "teUbiDa", "teUbiA"}) {
+        SCOPED_TRACE(box);
+        rovenzia::Dialogs::reset();
+        w.btnReset->click();
+        w.btnCerca->click(); // every set
+        QLineEdit *edit = w.findChild<QLineEdit *>(QString::fromLatin1(box));
+        edit->setText(QString(8191, u'W'));
+        rovenzia::runGuarded([&] { w.btnCerca->click(); });
+        ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+        EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].text,
+                  u"Il testo di ricerca è troppo lungo: sono ammessi al massimo 8190 caratteri per campo."_s);
+        EXPECT_TRUE(w.qryStock->isActive());
+        EXPECT_EQ(listedIds(*w.qryStock).size(), 8u);
+
+        edit->setText(QString(8190, u'W'));
+        rovenzia::runGuarded([&] { w.btnCerca->click(); });
+        EXPECT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+        EXPECT_TRUE(w.qryStock->isActive());
+        const bool upperBoundOnly = QString::fromLatin1(box) == u"teUbiA"_s;
+        EXPECT_EQ(listedIds(*w.qryStock).size(), upperBoundOnly ? 6u : 0u);
+    }
+}
+
 TEST_F(StockTest, OpensOnEverySetUnorderedAndSearchOrdersByCompanyName)
 {
     insertFixture();
@@ -129,17 +190,17 @@ TEST_F(StockTest, LocationFilterTakesTwoLinesOnTheSetsTwoLocations)
     stock::StockSql both{stock::StockBaseSql(), {}};
     stock::appendStockFilters(both, f, stock::LocationBounds::Strict);
     EXPECT_TRUE(both.sql.endsWith(u" where (1=1)\n"
-                                  "   and ((UPPER(G.UBICAZIONE) between cast(:UBI_DA as varchar(8191)) and "
-                                  "cast(:UBI_A as varchar(8191))) or \n"
-                                  "        (UPPER(G.UBICAZIONE_2) between cast(:UBI_DA as varchar(8191)) and "
-                                  "cast(:UBI_A as varchar(8191))))\n"_s))
+                                  "   and ((UPPER(G.UBICAZIONE) between UPPER(cast(:UBI_DA as varchar(8191))) and "
+                                  "UPPER(cast(:UBI_A as varchar(8191)))) or \n"
+                                  "        (UPPER(G.UBICAZIONE_2) between UPPER(cast(:UBI_DA as varchar(8191))) and "
+                                  "UPPER(cast(:UBI_A as varchar(8191)))))\n"_s))
         << both.sql.toStdString();
     f.ubiA.clear();
     stock::StockSql strict{QString(), {}}, inclusive{QString(), {}};
     stock::appendStockFilters(strict, f, stock::LocationBounds::Strict);
     stock::appendStockFilters(inclusive, f, stock::LocationBounds::Inclusive);
-    EXPECT_TRUE(strict.sql.contains(u"(UPPER(G.UBICAZIONE_2) > cast(:UBI_DA as varchar(8191))))"_s)) << strict.sql.toStdString();
-    EXPECT_TRUE(inclusive.sql.contains(u"(UPPER(G.UBICAZIONE_2) >= cast(:UBI_DA as varchar(8191))))"_s)) << inclusive.sql.toStdString();
+    EXPECT_TRUE(strict.sql.contains(u"(UPPER(G.UBICAZIONE_2) > UPPER(cast(:UBI_DA as varchar(8191)))))"_s)) << strict.sql.toStdString();
+    EXPECT_TRUE(inclusive.sql.contains(u"(UPPER(G.UBICAZIONE_2) >= UPPER(cast(:UBI_DA as varchar(8191)))))"_s)) << inclusive.sql.toStdString();
     EXPECT_EQ(strict.params.value(u"UBI_DA"_s).toString(), u"B1"_s);
 }
 
