@@ -1,6 +1,6 @@
 #include "app/ConfigU.h"
 
-#include "app/ConfigGrid.h"
+#include "core/ConfigGrid.h"
 #include "core/AppContext.h"
 #include "core/QVShlObj.h"
 #include "core/cvUtils.h"

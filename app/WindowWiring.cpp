@@ -26,6 +26,6 @@ void wireWindowOpeners(rovenzia::AppContext &context)
     openers.tyreSetEditor = [&context](QWidget *owner, int setId) {
         TfrmDettaglioTrenoGomme editor(context, owner);
         editor.CaricaTreno(setId);
-        editor.exec();
+        return editor.exec() == QDialog::Accepted;
     };
 }

@@ -19,8 +19,8 @@ struct WindowOpeners
     std::function<void(QWidget *owner, const QString &customerCode)> customerVehicles;
     // The seasonal change-over, on a plate (empty: the user types one).
     std::function<void(QWidget *owner, const QString &plate)> changeOver;
-    // The tyre-set editor on a set.
-    std::function<void(QWidget *owner, int setId)> tyreSetEditor;
+    // The tyre-set editor on a set: true when it closed with OK.
+    std::function<bool(QWidget *owner, int setId)> tyreSetEditor;
     // The legacy data import.
     std::function<void(QWidget *owner)> legacyImport;
 };

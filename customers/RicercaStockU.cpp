@@ -3,7 +3,7 @@
 #include "core/AppContext.h"
 #include "core/cvUtils.h"
 #include "customers/DettaglioTrenoGommeU.h"
-#include "customers/LookupComboBox.h"
+#include "database/widgets/LookupComboBox.h"
 #include "database/DataSet.h"
 #include "database/StoredProc.h"
 #include "database/widgets/DataSetGrid.h"

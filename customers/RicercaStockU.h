@@ -1,6 +1,6 @@
 #pragma once
 
-#include "customers/StockQuery.h"
+#include "core/StockQuery.h"
 #include "database/widgets/DataSetReportSource.h"
 #include "platform/report/ReportEngine.h"
 

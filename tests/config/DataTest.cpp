@@ -2,7 +2,7 @@
 // users with hashed passwords, the login state, the company row and logo.
 #include "tests/config/ConfigFixture.h"
 
-#include "app/ConfigGrid.h"
+#include "core/ConfigGrid.h"
 #include "database/Statement.h"
 #include "database/widgets/FieldBinder.h"
 

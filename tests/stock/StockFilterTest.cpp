@@ -1,7 +1,7 @@
 #include "StockFixture.h"
 
-#include "customers/LookupComboBox.h"
-#include "customers/StockQuery.h"
+#include "core/StockQuery.h"
+#include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/Application.h"
 
 #include <QAbstractItemModelTester>

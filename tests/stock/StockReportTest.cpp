@@ -1,7 +1,7 @@
 #include "StockFixture.h"
 
 #include "database/widgets/DataSetGrid.h"
-#include "customers/LookupComboBox.h"
+#include "database/widgets/LookupComboBox.h"
 #include "platform/report/ReportPreview.h"
 #include "tests/support/PdfCheck.h"
 

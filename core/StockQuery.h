@@ -40,6 +40,9 @@ struct StockSql
     QVariantMap params;
 };
 
+// Appends one condition line (after a line break when the text has none).
+void appendLine(StockSql &query, const QString &line);
+
 // Appends the filter lines to `query`, in the fixed order, with their
 // parameters. Throws rovenzia::Error when a typed text is longer than a
 // parameter can carry.

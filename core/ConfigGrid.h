@@ -7,7 +7,8 @@
 
 #include "database/DataSet.h"
 
-// The in-place editing grids of the configuration window: a model that shows
+// The in-place editing grids (the configuration window's tables, the standard
+// texts of the messaging dialogs): a model that shows
 // a dataset's rows plus the row being inserted, writes edits into the
 // dataset, and a view that posts a row when the cursor leaves it.
 class ConfigGridModel : public QAbstractTableModel

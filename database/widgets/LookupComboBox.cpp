@@ -1,4 +1,4 @@
-#include "customers/LookupComboBox.h"
+#include "database/widgets/LookupComboBox.h"
 
 #include "database/DataSet.h"
 #include "database/widgets/DataSetModel.h"

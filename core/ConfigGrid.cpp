@@ -1,4 +1,4 @@
-#include "app/ConfigGrid.h"
+#include "core/ConfigGrid.h"
 
 #include "core/AppContext.h"
 #include "database/widgets/DataSetModel.h"

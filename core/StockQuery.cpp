@@ -1,4 +1,4 @@
-#include "customers/StockQuery.h"
+#include "core/StockQuery.h"
 
 #include "platform/Errors.h"
 
@@ -75,13 +75,6 @@ void checkLength(const QString &text)
                 MaxFilterText));
 }
 
-void addLine(StockSql &query, const QString &line)
-{
-    if (!query.sql.isEmpty() && !query.sql.endsWith(u'\n'))
-        query.sql += u'\n';
-    query.sql += line + u'\n';
-}
-
 // One location column against the range; the parameters are shared by both columns.
 QString locationCondition(const QString &column, const StockFilter &f, LocationBounds bounds)
 {
@@ -95,32 +88,39 @@ QString locationCondition(const QString &column, const StockFilter &f, LocationB
 
 } // namespace
 
+void appendLine(StockSql &query, const QString &line)
+{
+    if (!query.sql.isEmpty() && !query.sql.endsWith(u'\n'))
+        query.sql += u'\n';
+    query.sql += line + u'\n';
+}
+
 void appendStockFilters(StockSql &query, const StockFilter &f, LocationBounds bounds)
 {
     for (const QString *text : {&f.codiceCliente, &f.targa, &f.ragioneSociale, &f.ubiDa, &f.ubiA})
         checkLength(*text);
     if (!f.codiceCliente.isEmpty()) {
-        addLine(query, u"   and (C.CODICE_CLIENTE = %1)"_s.arg(textParam("CODICE_CLIENTE")));
+        appendLine(query, u"   and (C.CODICE_CLIENTE = %1)"_s.arg(textParam("CODICE_CLIENTE")));
         query.params.insert(u"CODICE_CLIENTE"_s, f.codiceCliente);
     }
     // LIKE patterns are bound too, the "%" added to the value, so "%" and "_"
     // typed by the user keep their pattern meaning and quotes need nothing.
     if (!f.targa.isEmpty()) {
-        addLine(query, u"   and (UPPER(V.TARGA) like %1)"_s.arg(textParam("TARGA")));
+        appendLine(query, u"   and (UPPER(V.TARGA) like %1)"_s.arg(textParam("TARGA")));
         query.params.insert(u"TARGA"_s, f.targa + u'%');
     }
     if (!f.ragioneSociale.isEmpty()) {
-        addLine(query, u"   and (UPPER(C.RAGIONE_SOCIALE) like %1)"_s.arg(textParam("RAGIONE_SOCIALE")));
+        appendLine(query, u"   and (UPPER(C.RAGIONE_SOCIALE) like %1)"_s.arg(textParam("RAGIONE_SOCIALE")));
         query.params.insert(u"RAGIONE_SOCIALE"_s, f.ragioneSociale + u'%');
     }
     if (!f.codTipoGomme.isEmpty()) {
-        addLine(query, u"   and (UPPER(G.COD_TIPO_GOMME) = %1)"_s.arg(textParam("COD_TIPO_GOMME")));
+        appendLine(query, u"   and (UPPER(G.COD_TIPO_GOMME) = %1)"_s.arg(textParam("COD_TIPO_GOMME")));
         query.params.insert(u"COD_TIPO_GOMME"_s, f.codTipoGomme);
     }
     if (!f.ubiDa.isEmpty() || !f.ubiA.isEmpty()) {
         // Either of the set's two locations may match.
-        addLine(query, u"   and (%1 or "_s.arg(locationCondition(u"G.UBICAZIONE"_s, f, bounds)));
-        addLine(query, u"        %1)"_s.arg(locationCondition(u"G.UBICAZIONE_2"_s, f, bounds)));
+        appendLine(query, u"   and (%1 or "_s.arg(locationCondition(u"G.UBICAZIONE"_s, f, bounds)));
+        appendLine(query, u"        %1)"_s.arg(locationCondition(u"G.UBICAZIONE_2"_s, f, bounds)));
         if (!f.ubiDa.isEmpty())
             query.params.insert(u"UBI_DA"_s, f.ubiDa);
         if (!f.ubiA.isEmpty())
@@ -128,23 +128,23 @@ void appendStockFilters(StockSql &query, const StockFilter &f, LocationBounds bo
     }
     // The sizes compare the chosen code with the code column.
     if (!f.codLarghezza.isEmpty()) {
-        addLine(query, u"   and (UPPER(G.COD_LARGHEZZA) = %1)"_s.arg(textParam("COD_LARGHEZZA")));
+        appendLine(query, u"   and (UPPER(G.COD_LARGHEZZA) = %1)"_s.arg(textParam("COD_LARGHEZZA")));
         query.params.insert(u"COD_LARGHEZZA"_s, f.codLarghezza);
     }
     if (!f.codAltezza.isEmpty()) {
-        addLine(query, u"   and (UPPER(G.COD_ALTEZZA) = %1)"_s.arg(textParam("COD_ALTEZZA")));
+        appendLine(query, u"   and (UPPER(G.COD_ALTEZZA) = %1)"_s.arg(textParam("COD_ALTEZZA")));
         query.params.insert(u"COD_ALTEZZA"_s, f.codAltezza);
     }
     if (!f.codRaggio.isEmpty()) {
-        addLine(query, u"   and (UPPER(G.COD_RAGGIO) = %1)"_s.arg(textParam("COD_RAGGIO")));
+        appendLine(query, u"   and (UPPER(G.COD_RAGGIO) = %1)"_s.arg(textParam("COD_RAGGIO")));
         query.params.insert(u"COD_RAGGIO"_s, f.codRaggio);
     }
     switch (f.state) {
     case StockFilter::State::AStock:
-        addLine(query, u"   and (UPPER(G.FLG_STOCK) = 'S')"_s);
+        appendLine(query, u"   and (UPPER(G.FLG_STOCK) = 'S')"_s);
         break;
     case StockFilter::State::Montate:
-        addLine(query, u"   and (UPPER(G.FLG_MONTATE) = 'S')"_s);
+        appendLine(query, u"   and (UPPER(G.FLG_MONTATE) = 'S')"_s);
         break;
     case StockFilter::State::Tutte:
         break;
@@ -155,7 +155,7 @@ StockSql stockSearchSql(const StockFilter &filter)
 {
     StockSql query{StockBaseSql(), {}};
     appendStockFilters(query, filter, LocationBounds::Strict);
-    addLine(query, u" order by C.RAGIONE_SOCIALE"_s);
+    appendLine(query, u" order by C.RAGIONE_SOCIALE"_s);
     return query;
 }
 
