@@ -220,6 +220,8 @@ void TfrmAnagraficaDett::btnRefreshClick()
     spCodiceCliente->execProc();
     const QString codice = CodiceProposto(spCodiceCliente->param(u"CODCLI"_s));
     tbClienti->fieldByName(u"CODICE_CLIENTE"_s).setValue(codice);
+    m_proposedCode = codice;
+    m_codeHandedOut = false;
 }
 
 void TfrmAnagraficaDett::dsClientiStateChange()
@@ -255,15 +257,19 @@ void TfrmAnagraficaDett::btnOkClick()
     }
     if (!tbClienti->isActive())
         return;
-    const bool inserting = tbClienti->state() == db::DataSetState::Insert;
+    db::Field code = tbClienti->fieldByName(u"CODICE_CLIENTE"_s);
+    // The proposal only tells the user what the code will likely be: another
+    // workstation may take it meanwhile. The counter hands the code out and
+    // advances in one step just before the save, so no two customers get
+    // the same one. A code the user typed is saved as typed.
+    if (tbClienti->state() == db::DataSetState::Insert && !m_codeHandedOut && code.asString() == m_proposedCode) {
+        spAggiornaUltimoCodice->execProc();
+        m_proposedCode = spAggiornaUltimoCodice->param(u"CODCLI"_s).toString();
+        m_codeHandedOut = true;
+        code.setValue(m_proposedCode);
+    }
     tbClienti->post(); // commits at once
     m_codiceSalvato = tbClienti->fieldByName(u"CODICE_CLIENTE"_s).asString();
-    if (inserting) {
-        spAggiornaUltimoCodice->execProc();
-        // Shown only: the saved row keeps the code it was posted with.
-        const QSignalBlocker block(teCodiceCliente);
-        teCodiceCliente->setText(spAggiornaUltimoCodice->param(u"CODCLI"_s).toString());
-    }
     accept();
 }
 

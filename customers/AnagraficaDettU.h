@@ -82,4 +82,8 @@ private:
     db::FieldBinder *m_binder = nullptr;
     QString m_codiceSalvato;
     bool m_nonTrovato = false;
+    // The code last proposed, and whether the counter already handed it to
+    // this window (a refused save keeps it for the next try).
+    QString m_proposedCode;
+    bool m_codeHandedOut = false;
 };

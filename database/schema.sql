@@ -46,11 +46,6 @@ CREATE TABLE G_UTENTI (
   CONSTRAINT PK_G_UTENTI PRIMARY KEY (COD_UTENTE)
 );
 
-CREATE TABLE NUMERATORE_CLIENTI (
-  ULTIMO_NUMERO VARCHAR(20) NOT NULL,
-  CONSTRAINT PK_NUMERATORE_CLIENTI PRIMARY KEY (ULTIMO_NUMERO)
-);
-
 CREATE TABLE G_NUMERATORE_CLIENTI (
   ULTIMO_NUMERO VARCHAR(20) NOT NULL,
   CONSTRAINT PK_G_NUMERATORE_CLIENTI PRIMARY KEY (ULTIMO_NUMERO)
@@ -318,6 +313,19 @@ CREATE SEQUENCE GEN_G_PREVENTIVI_ID;
 CREATE SEQUENCE GEN_G_RIGHE_PREVENTIVO_ID;
 CREATE SEQUENCE GEN_AGD_EVENTS_ID;
 
+/* The last customer number handed out. A generator, so that several
+   workstations take numbers at once without waiting for or conflicting with
+   each other (a counter row updated by each would). */
+CREATE SEQUENCE GEN_CODICE_CLIENTE;
+
+/* ----------------------------------------------------------------- views */
+
+/* The customer counter as the program shows and edits it: one row whose
+   ULTIMO_NUMERO is the generator's value; writing it sets the generator
+   (triggers below), so the two never drift apart. */
+CREATE VIEW NUMERATORE_CLIENTI (ULTIMO_NUMERO) AS
+  SELECT CAST(GEN_ID(GEN_CODICE_CLIENTE, 0) AS VARCHAR(20)) FROM RDB$DATABASE;
+
 /* ------------------------------------------------------------ exceptions */
 
 CREATE EXCEPTION E_ROVENZIA 'Operazione non consentita';
@@ -464,43 +472,63 @@ BEGIN
     G = GEN_ID(GEN_AGD_EVENTS_ID, NEW.ID - GEN_ID(GEN_AGD_EVENTS_ID, 0));
 END^
 
+/* Writing the customer counter sets the generator; deleting it starts the
+   numbers again from 1. Only a whole number is accepted. */
+CREATE TRIGGER NUMERATORE_CLIENTI_BIU FOR NUMERATORE_CLIENTI
+ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+DECLARE VARIABLE TESTO VARCHAR(20);
+DECLARE VARIABLE N BIGINT;
+BEGIN
+  TESTO = TRIM(COALESCE(NEW.ULTIMO_NUMERO, ''));
+  IF (TESTO = '') THEN
+    N = 0;
+  ELSE IF (TESTO SIMILAR TO '[0-9]{1,18}') THEN
+    N = CAST(TESTO AS BIGINT);
+  ELSE
+    EXCEPTION E_ROVENZIA 'Il numeratore clienti "' || TESTO || '" non è un numero valido';
+  N = GEN_ID(GEN_CODICE_CLIENTE, N - GEN_ID(GEN_CODICE_CLIENTE, 0));
+  NEW.ULTIMO_NUMERO = CAST(N AS VARCHAR(20));
+END^
+
+CREATE TRIGGER NUMERATORE_CLIENTI_BD FOR NUMERATORE_CLIENTI
+ACTIVE BEFORE DELETE POSITION 0
+AS
+DECLARE VARIABLE N BIGINT;
+BEGIN
+  N = GEN_ID(GEN_CODICE_CLIENTE, -GEN_ID(GEN_CODICE_CLIENTE, 0));
+END^
+
 /* ------------------------------------------------------------ procedures */
 
-/* Customer codes: the counter holds the last code handed out. */
+/* Customer codes: the counter holds the last number handed out. */
 
+/* The last number handed out, so that one more is the code to propose. */
 CREATE PROCEDURE PROSSIMO_CODICE_CLIENTE
 RETURNS (CODCLI VARCHAR(20))
 AS
 BEGIN
-  CODCLI = NULL;
-  SELECT FIRST 1 ULTIMO_NUMERO FROM NUMERATORE_CLIENTI INTO :CODCLI;
+  CODCLI = CAST(GEN_ID(GEN_CODICE_CLIENTE, 0) AS VARCHAR(20));
 END^
 
-/* Advances the counter by one and gives the new value, padded with zeros to
-   five digits; a longer number is kept whole. */
+/* Hands out the next customer code and advances the counter in one step,
+   so two workstations never get the same code and never wait for each
+   other: the number, padded with zeros to five digits (a longer number is
+   kept whole). A code some customer already has (typed by hand, imported)
+   is passed over. */
 CREATE PROCEDURE AGGIORNA_ULTIMO_CODICE
 RETURNS (CODCLI VARCHAR(20))
 AS
-DECLARE VARIABLE ATTUALE VARCHAR(20);
 DECLARE VARIABLE N BIGINT;
 BEGIN
-  ATTUALE = NULL;
-  SELECT FIRST 1 ULTIMO_NUMERO FROM NUMERATORE_CLIENTI INTO :ATTUALE;
-  ATTUALE = TRIM(COALESCE(ATTUALE, ''));
-  IF (ATTUALE = '') THEN
-    N = 0;
-  ELSE IF (ATTUALE SIMILAR TO '[0-9]{1,18}') THEN
-    N = CAST(ATTUALE AS BIGINT);
-  ELSE
-    EXCEPTION E_ROVENZIA 'Il numeratore clienti "' || ATTUALE || '" non è un numero valido';
-
-  CODCLI = CAST(N + 1 AS VARCHAR(20));
-  IF (CHAR_LENGTH(CODCLI) < 5) THEN
-    CODCLI = LPAD(CODCLI, 5, '0');
-
-  UPDATE NUMERATORE_CLIENTI SET ULTIMO_NUMERO = :CODCLI;
-  IF (ROW_COUNT = 0) THEN
-    INSERT INTO NUMERATORE_CLIENTI (ULTIMO_NUMERO) VALUES (:CODCLI);
+  CODCLI = NULL;
+  WHILE (CODCLI IS NULL OR EXISTS(SELECT 1 FROM CLIENTI C WHERE C.CODICE_CLIENTE = :CODCLI)) DO
+  BEGIN
+    N = GEN_ID(GEN_CODICE_CLIENTE, 1);
+    CODCLI = CAST(N AS VARCHAR(20));
+    IF (CHAR_LENGTH(CODCLI) < 5) THEN
+      CODCLI = LPAD(CODCLI, 5, '0');
+  END
 END^
 
 /* Deletes a vehicle with its tyre sets and their movements (also the
@@ -756,6 +784,5 @@ SET TERM ; ^
 INSERT INTO CONFIG (ID, RAGSOC, DBVER, USELOGIN) VALUES (1, 'Officina', '3.0', 0);
 INSERT INTO TIPI_GOMME (COD_TIPO_GOMME, DESCRIZIONE) VALUES ('INV', 'Invernali');
 INSERT INTO TIPI_GOMME (COD_TIPO_GOMME, DESCRIZIONE) VALUES ('EST', 'Estive');
-INSERT INTO NUMERATORE_CLIENTI (ULTIMO_NUMERO) VALUES ('0');
 INSERT INTO G_NUMERATORE_CLIENTI (ULTIMO_NUMERO) VALUES ('0');
 INSERT INTO G_NUMERATORE_PREVENTIVI (ID, ULTIMO_NUMERO) VALUES (1, 0);

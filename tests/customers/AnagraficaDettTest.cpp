@@ -3,9 +3,19 @@
 #include "platform/Errors.h"
 #include "tests/customers/CustomersFixture.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -55,8 +65,8 @@ TEST_F(DetailTest, SavesANewCustomerInCapitalsAndAdvancesTheCounter)
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(window.CodiceSalvato(), u"00043"_s);
-    EXPECT_EQ(window.teCodiceCliente->text(), u"00043"_s); // the counter procedure's output
-    EXPECT_EQ(counter(), u"00043"_s);
+    EXPECT_EQ(window.teCodiceCliente->text(), u"00043"_s); // the code handed out and saved
+    EXPECT_EQ(counter(), u"43"_s);
     EXPECT_EQ(testDb.value(u"select CF from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(), u"RSSMRA80A01F205X"_s);
     EXPECT_EQ(testDb.value(u"select EMAIL from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(), u"Mario@Example.it"_s);
     EXPECT_EQ(testDb.value(u"select NOME_BREVE from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(),
@@ -101,14 +111,41 @@ TEST_F(DetailTest, RequiredFieldsKeepTheWindowOpen)
     }
 }
 
-TEST_F(DetailTest, ADuplicateCodeShowsTheDatabaseMessageAndKeepsTheEdit)
+// The counter hands out the code when the customer is saved and passes over
+// codes already taken, so a proposal that was taken meanwhile (by another
+// workstation, by hand, by an import) is no error.
+TEST_F(DetailTest, AProposalTakenMeanwhileSavesWithTheNextFreeCode)
 {
-    addCustomer(u"00001"_s, u"ROSSI"_s);
     setCounter(u"0"_s);
     TfrmAnagraficaDett window(context());
     window.ApriCliente(QString());
     window.show();
     ASSERT_EQ(window.teCodiceCliente->text(), u"00001"_s);
+    addCustomer(u"00001"_s, u"ROSSI"_s);
+    addCustomer(u"00002"_s, u"BIANCHI"_s);
+    QTest::keyClicks(window.teRagSociale, u"verdi"_s);
+    window.btnOk->click();
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(window.CodiceSalvato(), u"00003"_s);
+    EXPECT_EQ(window.teCodiceCliente->text(), u"00003"_s);
+    EXPECT_EQ(testDb.value(u"select RAGIONE_SOCIALE from CLIENTI where CODICE_CLIENTE = '00003'"_s).toString(),
+              u"VERDI"_s);
+    EXPECT_EQ(counter(), u"3"_s);
+}
+
+// A code typed by the user is saved as typed: one that exists is refused
+// with the database's message, the edit stays and no number is used up.
+TEST_F(DetailTest, ADuplicateCodeShowsTheDatabaseMessageAndKeepsTheEdit)
+{
+    addCustomer(u"00001"_s, u"ROSSI"_s);
+    setCounter(u"5"_s);
+    TfrmAnagraficaDett window(context());
+    window.ApriCliente(QString());
+    window.show();
+    ASSERT_EQ(window.teCodiceCliente->text(), u"00006"_s);
+    window.teCodiceCliente->clear();
+    QTest::keyClicks(window.teCodiceCliente, u"00001"_s);
     QTest::keyClicks(window.teRagSociale, u"verdi"_s);
     window.btnOk->click();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
@@ -116,15 +153,16 @@ TEST_F(DetailTest, ADuplicateCodeShowsTheDatabaseMessageAndKeepsTheEdit)
     EXPECT_TRUE(shownTexts().first().contains(u"PK_CLIENTI"_s)) << shownTexts().first().toStdString();
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.tbClienti->state(), db::DataSetState::Insert);
-    EXPECT_EQ(counter(), u"0"_s); // the counter procedure did not run
+    EXPECT_EQ(counter(), u"5"_s); // no number handed out
     EXPECT_EQ(testDb.value(u"select RAGIONE_SOCIALE from CLIENTI"_s).toString(), u"ROSSI"_s);
 
-    // A fresh code from "Recupera nuovo codice" would collide too; another one saves.
     window.teCodiceCliente->clear();
     QTest::keyClicks(window.teCodiceCliente, u"00002"_s);
     window.btnOk->click();
     EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.teCodiceCliente->text(), u"00002"_s);
     EXPECT_EQ(count(u"select count(*) from CLIENTI"_s), 2);
+    EXPECT_EQ(counter(), u"5"_s);
 }
 
 TEST_F(DetailTest, EditingKeepsTheCodeAndAMissingCustomerIsReported)
@@ -204,3 +242,88 @@ TEST_F(DetailTest, CapLooksUpTownAndProvince)
 }
 
 } // namespace
+
+// ---- two workstations taking customer codes at once
+
+// Run only as a child of the test below: one workstation that creates
+// customers through the window as fast as it can, once told to start, and
+// prints every code saved and every message shown.
+TEST(CustomerCodesChild, DISABLED_Workstation)
+{
+    const QString path = qEnvironmentVariable("ROVENZIA_CODES_DB");
+    const QString go = qEnvironmentVariable("ROVENZIA_CODES_GO");
+    const int customers = qEnvironmentVariableIntValue("ROVENZIA_CODES_COUNT");
+    ASSERT_FALSE(path.isEmpty());
+    rovenzia::Dialogs::setScripted(true);
+    db::Database database;
+    database.setDatabaseName(path);
+    database.open();
+    rovenzia::AppContext context(database);
+    context.openLookups();
+    context.applyLoginSetting();
+    std::printf("READY\n");
+    std::fflush(stdout);
+    for (int i = 0; i < 3000 && !QFileInfo::exists(go); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < customers; ++i) {
+        TfrmAnagraficaDett window(context);
+        window.ApriCliente(QString());
+        window.show();
+        QTest::keyClicks(window.teRagSociale, u"cliente"_s);
+        window.btnOk->click();
+        std::printf("CODE %s\n", qPrintable(window.CodiceSalvato()));
+    }
+    for (const rovenzia::Dialogs::Shown &shown : rovenzia::Dialogs::shownMessages())
+        std::printf("MESSAGE %s\n", qPrintable(QString(shown.text).replace(u'\n', u' ')));
+    std::printf("DONE\n");
+    std::fflush(stdout);
+}
+
+// Two workstations creating customers at the same moment: every customer
+// gets a code of its own, nobody sees an error, and the counter ends at the
+// last code handed out.
+TEST_F(DetailTest, TwoWorkstationsAtOnceGetDifferentCodesWithoutErrors)
+{
+    constexpr int PerWorkstation = 40;
+    setCounter(u"0"_s);
+    QTemporaryDir dir;
+    const QString go = dir.filePath(u"go"_s);
+    QProcess workstations[2];
+    QByteArray output[2];
+    for (QProcess &child : workstations) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"ROVENZIA_CODES_DB"_s, testDb.path());
+        env.insert(u"ROVENZIA_CODES_GO"_s, go);
+        env.insert(u"ROVENZIA_CODES_COUNT"_s, QString::number(PerWorkstation));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=CustomerCodesChild.DISABLED_Workstation"_s});
+        ASSERT_TRUE(child.waitForStarted(10000));
+    }
+    for (int i = 0; i < 2; ++i) {
+        for (int wait = 0; wait < 60 && !output[i].contains("READY"); ++wait) {
+            workstations[i].waitForReadyRead(500);
+            output[i] += workstations[i].readAllStandardOutput();
+        }
+        ASSERT_TRUE(output[i].contains("READY")) << output[i].constData();
+    }
+    QFile(go).open(QIODevice::WriteOnly);
+
+    QStringList codes;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(workstations[i].waitForFinished(120000));
+        output[i] += workstations[i].readAllStandardOutput();
+        EXPECT_EQ(workstations[i].exitCode(), 0) << output[i].constData();
+        EXPECT_TRUE(output[i].contains("DONE")) << output[i].constData();
+        EXPECT_FALSE(output[i].contains("MESSAGE")) << output[i].constData();
+        for (const QByteArray &line : output[i].split('\n'))
+            if (line.startsWith("CODE "))
+                codes << QString::fromUtf8(line.mid(5)).trimmed();
+    }
+    EXPECT_EQ(codes.size(), 2 * PerWorkstation);
+    EXPECT_EQ(QSet<QString>(codes.cbegin(), codes.cend()).size(), 2 * PerWorkstation) << codes.join(u' ').toStdString();
+    EXPECT_FALSE(codes.contains(QString()));
+    EXPECT_EQ(count(u"select count(distinct CODICE_CLIENTE) from CLIENTI"_s), 2 * PerWorkstation);
+    EXPECT_EQ(counter(), QString::number(2 * PerWorkstation));
+}

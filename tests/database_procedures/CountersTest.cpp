@@ -10,48 +10,66 @@ namespace {
 
 struct CustomerCounterCase
 {
-    std::optional<const char *> counter; // nullopt: the table has no row
-    QVariant next;                       // PROSSIMO_CODICE_CLIENTE: the last code handed out
-    const char *advanced;                // AGGIORNA_ULTIMO_CODICE: the new code, stored back
+    std::optional<const char *> counter; // nullopt: the counter row deleted
+    const char *next;                    // PROSSIMO_CODICE_CLIENTE: the last number handed out
+    const char *advanced;                // AGGIORNA_ULTIMO_CODICE: the code handed out
 };
 
 class CustomerCounter : public ProcedureTest, public ::testing::WithParamInterface<CustomerCounterCase>
 {
 };
 
-TEST_P(CustomerCounter, NextGivesTheLastCodeAndUpdateAdvancesIt)
+TEST_P(CustomerCounter, NextGivesTheLastNumberAndUpdateHandsOutTheNextCode)
 {
     const CustomerCounterCase &c = GetParam();
     exec(u"delete from NUMERATORE_CLIENTI"_s);
     if (c.counter)
-        exec(u"insert into NUMERATORE_CLIENTI (ULTIMO_NUMERO) values (:N)"_s,
-             {{u"N"_s, QString::fromLatin1(*c.counter)}});
+        exec(u"update NUMERATORE_CLIENTI set ULTIMO_NUMERO = :N"_s, {{u"N"_s, QString::fromLatin1(*c.counter)}});
 
-    EXPECT_EQ(call(u"PROSSIMO_CODICE_CLIENTE"_s).value(u"CODCLI"_s), c.next);
+    EXPECT_EQ(call(u"PROSSIMO_CODICE_CLIENTE"_s).value(u"CODCLI"_s).toString(), QString::fromLatin1(c.next));
 
     const QString advanced = QString::fromLatin1(c.advanced);
     EXPECT_EQ(call(u"AGGIORNA_ULTIMO_CODICE"_s).value(u"CODCLI"_s).toString(), advanced);
     EXPECT_EQ(count(u"select count(*) from NUMERATORE_CLIENTI"_s), 1);
-    EXPECT_EQ(value(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), advanced);
+    const QString number = QString::number(advanced.toLongLong());
+    EXPECT_EQ(value(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), number);
     // The next proposal starts from the code just handed out.
-    EXPECT_EQ(call(u"PROSSIMO_CODICE_CLIENTE"_s).value(u"CODCLI"_s).toString(), advanced);
+    EXPECT_EQ(call(u"PROSSIMO_CODICE_CLIENTE"_s).value(u"CODCLI"_s).toString(), number);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CustomerCounter,
-    ::testing::Values(CustomerCounterCase{"0", QVariant(u"0"_s), "00001"},
-                      CustomerCounterCase{"42", QVariant(u"42"_s), "00043"},
-                      CustomerCounterCase{"00042", QVariant(u"00042"_s), "00043"},
-                      CustomerCounterCase{"99999", QVariant(u"99999"_s), "100000"},
-                      CustomerCounterCase{"1234567", QVariant(u"1234567"_s), "1234568"},
-                      CustomerCounterCase{"", QVariant(u""_s), "00001"},
-                      CustomerCounterCase{std::nullopt, QVariant(), "00001"}));
+INSTANTIATE_TEST_SUITE_P(Cases, CustomerCounter,
+                         ::testing::Values(CustomerCounterCase{"0", "0", "00001"}, CustomerCounterCase{"42", "42", "00043"},
+                                           CustomerCounterCase{"00042", "42", "00043"},
+                                           CustomerCounterCase{"99999", "99999", "100000"},
+                                           CustomerCounterCase{"1234567", "1234567", "1234568"},
+                                           CustomerCounterCase{"", "0", "00001"},
+                                           CustomerCounterCase{std::nullopt, "0", "00001"}));
 
 TEST_F(ProcedureTest, CustomerCounterThatIsNoNumberIsRefused)
 {
-    exec(u"update NUMERATORE_CLIENTI set ULTIMO_NUMERO = 'C12'"_s);
-    EXPECT_TRUE(mentions(refusal(u"AGGIORNA_ULTIMO_CODICE"_s, {}, {}), u"non è un numero valido"_s));
-    EXPECT_EQ(value(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"C12"_s);
+    exec(u"update NUMERATORE_CLIENTI set ULTIMO_NUMERO = '7'"_s);
+    try {
+        exec(u"update NUMERATORE_CLIENTI set ULTIMO_NUMERO = 'C12'"_s);
+        ADD_FAILURE() << "accepted";
+    } catch (const db::DbError &error) {
+        EXPECT_TRUE(error.message().contains(u"non è un numero valido"_s)) << error.message().toStdString();
+    }
+    EXPECT_EQ(value(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"7"_s);
+}
+
+// Codes already taken (typed by hand, imported) are passed over; each call
+// hands out a code of its own.
+TEST_F(ProcedureTest, CustomerCodesTakenArePassedOver)
+{
+    exec(u"update NUMERATORE_CLIENTI set ULTIMO_NUMERO = '4'"_s);
+    for (const char *taken : {"00005", "00006", "00008"})
+        exec(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values (:C, 'X')"_s,
+             {{u"C"_s, QString::fromLatin1(taken)}});
+    QStringList handedOut;
+    for (int i = 0; i < 3; ++i)
+        handedOut << call(u"AGGIORNA_ULTIMO_CODICE"_s).value(u"CODCLI"_s).toString();
+    EXPECT_EQ(handedOut, (QStringList{u"00007"_s, u"00009"_s, u"00010"_s}));
+    EXPECT_EQ(value(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"10"_s);
 }
 
 // ---- quote numbers
