@@ -38,6 +38,66 @@ QString upperAscii(QString text)
     return text;
 }
 
+// A raw label is in the printer's own command language: ZPL (labels start
+// with ^XA) or EPL2, whose text fields are quoted.
+enum class LabelLanguage { Epl2, Zpl };
+
+LabelLanguage labelLanguage(const QByteArray &label)
+{
+    return label.toUpper().contains("^XA") ? LabelLanguage::Zpl : LabelLanguage::Epl2;
+}
+
+// A line break in a value would start a command line of its own: line
+// breaks and other control characters become blanks.
+QString withoutLineBreaks(QString value)
+{
+    value.replace(u"\r\n"_s, u" "_s);
+    for (QChar &c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u' ';
+    return value;
+}
+
+// The ^FH indicator of the ZPL field that the text at `at` belongs to, or 0
+// when that field takes no hex escapes.
+char zplHexIndicator(const QByteArray &label, qsizetype at)
+{
+    const QByteArray before = label.left(at).toUpper();
+    const qsizetype fieldStart = before.lastIndexOf("^FS");
+    const qsizetype hex = before.lastIndexOf("^FH");
+    if (hex < 0 || hex < fieldStart)
+        return 0;
+    // "^FHx" chooses x; anything that is no character of its own means "_".
+    const char chosen = hex + 3 < label.size() ? label.at(hex + 3) : '\0';
+    return chosen == '^' || chosen == '~' || static_cast<unsigned char>(chosen) <= ' ' ? '_' : chosen;
+}
+
+// A value as the printer language takes it literally. EPL2: a quote or a
+// backslash inside a quoted field is escaped with a backslash. ZPL: "^" and
+// "~" start commands; in a field with ^FH they (and the indicator itself)
+// become hex escapes, elsewhere they are left out.
+QByteArray escapeLabelValue(const QByteArray &value, LabelLanguage language, const QByteArray &label, qsizetype at)
+{
+    QByteArray escaped;
+    escaped.reserve(value.size() + 8);
+    if (language == LabelLanguage::Epl2) {
+        for (const char c : value) {
+            if (c == '"' || c == '\\')
+                escaped += '\\';
+            escaped += c;
+        }
+        return escaped;
+    }
+    const char indicator = zplHexIndicator(label, at);
+    for (const char c : value) {
+        if (c != '^' && c != '~' && (indicator == 0 || c != indicator))
+            escaped += c;
+        else if (indicator != 0)
+            escaped += indicator + QByteArray(1, c).toHex().toUpper();
+    }
+    return escaped;
+}
+
 // Restores the cursor however the labels end.
 class WaitCursor
 {
@@ -190,8 +250,16 @@ QByteArray StockLabels::build(int idTreno, const QString &position) const
         throw rovenzia::Error(u"Il treno gomme %1 non esiste."_s.arg(idTreno));
 
     const auto text = [&](const char *field) { return query.fieldByName(QString::fromLatin1(field)).asString(); };
+    const LabelLanguage language = labelLanguage(label);
     const auto put = [&](const char *placeholder, const QString &value) {
-        label.replace(placeholder, ToWindows1252(value));
+        const QByteArray bytes = ToWindows1252(withoutLineBreaks(value));
+        const QByteArray key(placeholder);
+        // Each place on its own: a ZPL field may or may not take hex escapes.
+        for (qsizetype at = label.indexOf(key); at >= 0; at = label.indexOf(key, at)) {
+            const QByteArray escaped = escapeLabelValue(bytes, language, label, at);
+            label.replace(at, key.size(), escaped);
+            at += escaped.size();
+        }
     };
 
     put("%TARGA%", text("TARGA"));

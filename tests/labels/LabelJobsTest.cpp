@@ -76,7 +76,7 @@ TEST_F(LabelJobs, PrintStockLabelsThroughTheConfiguration)
         EXPECT_TRUE(job.endsWith("^XZ\r\n")) << i;
         EXPECT_TRUE(job.contains(QByteArray("^FD") + wheels[i] + "^FS")) << job.toStdString();
         EXPECT_TRUE(job.contains("^FDSOCIET\xe0 R\xf2SSI NICOL\xf2^FS"));
-        EXPECT_TRUE(job.contains("^B3N,N,150,N,N^FDAB123CD^FS"));
+        EXPECT_TRUE(job.contains("^B3N,N,150,N,N^FH^FDAB123CD^FS"));
         EXPECT_TRUE(job.contains("^FDIn deposito dal: 20/10/2025^FS"));
         EXPECT_FALSE(job.contains('%')) << "every placeholder filled";
     }
