@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QSpinBox>
 
 #include "database/widgets/DataSetModel.h"
+#include "database/widgets/LookupComboBox.h"
 
 namespace db {
 
@@ -159,6 +161,18 @@ void FieldBinder::bindLookup(QComboBox *combo, const QString &field, DataSet *lo
     });
 }
 
+void FieldBinder::bind(LookupComboBox *box, const QString &field)
+{
+    connect(box, &QComboBox::currentIndexChanged, this, [this, box, field](int) {
+        const QString key = box->key();
+        write(field, key.isEmpty() ? QVariant() : QVariant(key));
+    });
+    add(box, field, [box](const QVariant &v) {
+        if (v.isNull() || !box->setKey(v.toString()))
+            box->clearChoice();
+    });
+}
+
 void FieldBinder::bind(QComboBox *combo, const QString &field)
 {
     connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field](int) {
@@ -203,6 +217,15 @@ void FieldBinder::bind(rovenzia::DatePicker *picker, const QString &field)
             picker->setChecked(d.isValid());
         if (d.isValid())
             picker->setDate(d);
+    });
+}
+
+void FieldBinder::bind(QDateTimeEdit *edit, const QString &field)
+{
+    connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this, field](const QDateTime &value) { write(field, value); });
+    add(edit, field, [edit](const QVariant &v) {
+        const QDateTime value = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+        edit->setDateTime(value.isValid() ? value : edit->minimumDateTime());
     });
 }
 

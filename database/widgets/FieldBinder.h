@@ -9,12 +9,14 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateTimeEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QWidget;
+class LookupComboBox;
 
 namespace rovenzia {
 class DatePicker;
@@ -40,11 +42,15 @@ public:
     // A lookup list: items from `lookup` (display field shown, key field stored).
     void bindLookup(QComboBox *combo, const QString &field, DataSet *lookup, const QString &keyField,
                     const QString &displayField, bool allowEmpty = true);
+    // A lookup box: the chosen row's key is stored, null for no choice.
+    void bind(LookupComboBox *box, const QString &field);
     // A list of fixed values: the item's data (or its text) is stored.
     void bind(QComboBox *combo, const QString &field);
     void bind(QDoubleSpinBox *spin, const QString &field);
     void bind(QSpinBox *spin, const QString &field);
     void bind(rovenzia::DatePicker *picker, const QString &field);
+    // Date and time; a null value shows the edit's minimum.
+    void bind(QDateTimeEdit *edit, const QString &field);
     void bind(QLabel *label, const QString &field);
 
     // Shows the current record again in every bound widget.
