@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariantMap>
+
+// The SQL of the warehouse and quote windows. Searches keep a base SELECT
+// ending in "where (1=1)" and add one "   and (...)" line per filled filter;
+// every value typed or chosen by the user is a bound parameter, never text
+// in the SQL, so quotes, "%" and "_" and SQL fragments stay data (in a LIKE
+// filter "%" and "_" keep their pattern meaning).
+namespace sales {
+
+// SQL text and the values of its parameters.
+struct Query
+{
+    QString sql;
+    QVariantMap params;
+};
+
+// ---- warehouse articles (G_MAGAZZINO)
+
+// The warehouse list's SELECT, without ORDER BY: five lines, the last "where (1=1)".
+QString warehouseBaseSql();
+
+// The warehouse filters. Texts as typed; the lookup filters hold the chosen
+// code, empty for no choice.
+struct ArticleFilter
+{
+    enum class Kit { All, KitOnly, TyresOnly };
+
+    QString codArticolo;   // beginning of the article code
+    QString ricercaLibera; // anywhere in the search code; blanks only: no filter
+    QString codMarca;
+    QString codTipoGomme;
+    QString ubiDa, ubiA;   // one-sided bounds are strict, "between" includes both ends
+    QString codLarghezza, codAltezza, codRaggio;
+    Kit kit = Kit::All;
+    bool giacenzaPositiva = false;
+};
+
+Query warehouseSearchSql(const ArticleFilter &filter);
+
+// One article by its key (:idMagazzino), for the article editor.
+QString articleSql();
+// Every article in key order, for the quote's article chooser.
+QString articleListSql();
+// The stock of every article, for the quote lines' availability mark.
+QString articleStockSql();
+
+// ---- customers, as the quote area finds them
+
+// Every customer in code order, for the quote's customer chooser.
+QString customerListSql();
+
+// How the quote editor looks a customer up: the first of code, VAT number and
+// name whose trimmed text is not empty decides. An empty query (no SQL) means
+// all three are blank: the chooser opens at once.
+Query customerLookupSql(const QString &code, const QString &name, const QString &vatNumber);
+
+// ---- quotes (G_PREVENTIVI, G_RIGHE_PREVENTIVO)
+
+// One header (:idPreventivo) with its vehicle's data.
+QString quoteHeaderSql();
+// The lines of a header (:ID_PREVENTIVO), in key order.
+QString quoteLinesSql();
+// The plates a quote's customer (:CODICE_CLIENTE) may choose: vehicles with a
+// mounted tyre set.
+QString quoteVehiclesSql();
+// Code and name of the users (never their passwords), in code order; only
+// :COD_UTENTE's row when `oneUser`.
+QString quoteUsersSql(bool oneUser);
+
+// The quote list's base SELECT: three lines, the last " where (1=1)".
+QString quoteListBaseSql();
+
+// The quote list filters. Texts as typed; the lookup filters hold the
+// chosen code, empty for no choice; a date range is a half-open interval
+// of whole days [dataDa, dataA + 1 day).
+struct QuoteFilter
+{
+    QString numero;         // a whole number (trimmed); anything else is refused
+    QString codiceCliente;  // exact
+    QString ragioneSociale; // beginning of the company name, any case
+    QString codUtente;
+    QDate dataDa, dataA;    // null: no bound
+    QString targa;          // beginning of the plate, any case
+    QString codLarghezza, codAltezza, codRaggio, codTipoGomme;
+    QString codArticolo;    // as typed: "%" and "_" are the only wildcards
+};
+
+// The quote list's search, newest first. `ownerOnly` restricts it to the
+// quotes of `currentUser` (a user who is not an administrator). Throws
+// rovenzia::Error for a number that is not a whole number.
+Query quoteSearchSql(const QuoteFilter &filter, bool ownerOnly, const QString &currentUser);
+
+// ---- amounts
+
+// An amount as a currency value: four decimals kept. Shown and printed with
+// two, rounded half away from zero (locale_it::amount).
+double currency(double value);
+
+// What a quote line computes from its quantity, unit list price, discount
+// in percent and its article's stock (null values count as 0).
+struct LineValues
+{
+    double listTotal = 0; // quantity × unit list price
+    double net = 0;       // the list total less the discount
+    bool unavailable = false; // the quantity exceeds the stock: "ND"
+};
+LineValues lineValues(const QVariant &quantity, const QVariant &unitPrice, const QVariant &discountPercent, int stock);
+
+} // namespace sales

@@ -1,0 +1,251 @@
+#include "WarehouseFixture.h"
+
+#include "database/widgets/DataSetGrid.h"
+#include "database/widgets/LookupComboBox.h"
+
+#include <QAbstractItemModelTester>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using rovenzia::Dialogs;
+
+namespace {
+
+struct FilterCase
+{
+    const char *name;
+    QString codice, libera, marca, tipo, ubiDa, ubiA, larghezza, altezza, raggio;
+    int kit; // 0 Tutto, 1 Kit, 2 Solo gomme
+    bool positive;
+    std::vector<int> expected;
+};
+
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WarehouseFilterTest : public WarehouseTest, public ::testing::WithParamInterface<FilterCase>
+{
+};
+
+const std::vector<int> kAll{1, 2, 3, 4, 5, 6};
+
+const FilterCase kCases[] = {
+    {"none", {}, {}, {}, {}, {}, {}, {}, {}, {}, 0, false, kAll},
+    {"code_prefix_any_case", u"m"_s, {}, {}, {}, {}, {}, {}, {}, {}, 0, false, {2, 3}},
+    {"code_is_a_prefix_not_a_substring", u"205"_s, {}, {}, {}, {}, {}, {}, {}, {}, 0, false, {}},
+    {"code_underscore_is_a_wildcard", u"g_"_s, {}, {}, {}, {}, {}, {}, {}, {}, 0, false, {5}},
+    {"code_with_percent", u"x%"_s, {}, {}, {}, {}, {}, {}, {}, {}, 0, false, {4}},
+    {"free_text_anywhere_any_case", {}, u"alpin"_s, {}, {}, {}, {}, {}, {}, {}, 0, false, {2, 3}},
+    {"free_text_of_blanks_only", {}, u"   "_s, {}, {}, {}, {}, {}, {}, {}, 0, false, kAll},
+    {"free_text_keeps_its_leading_blank", {}, u" ab"_s, {}, {}, {}, {}, {}, {}, {}, 0, false, {5}},
+    {"free_text_with_apostrophe", {}, u"l'alp"_s, {}, {}, {}, {}, {}, {}, {}, 0, false, {3}},
+    {"free_text_percent_is_a_wildcard", {}, u"sconto%x"_s, {}, {}, {}, {}, {}, {}, {}, 0, false, {4}},
+    {"free_text_underscore_is_a_wildcard", {}, u"a_pin"_s, {}, {}, {}, {}, {}, {}, {}, 0, false, {2, 3}},
+    {"free_text_sql_fragment", {}, u"'); delete"_s, {}, {}, {}, {}, {}, {}, {}, 0, false, {6}},
+    {"free_text_always_true_fragment", {}, u"' or '1'='1"_s, {}, {}, {}, {}, {}, {}, {}, 0, false, {}},
+    {"brand_by_its_code", {}, {}, u"MICH"_s, {}, {}, {}, {}, {}, {}, 0, false, {2, 3}},
+    {"type", {}, {}, {}, u"INV"_s, {}, {}, {}, {}, {}, 0, false, {2, 3}},
+    {"location_range_includes_both_ends", {}, {}, {}, {}, u"b10"_s, u"B12"_s, {}, {}, {}, 0, false, {2, 3, 4}},
+    {"location_from_only_is_strict", {}, {}, {}, {}, u"B10"_s, {}, {}, {}, {}, 0, false, {3, 4, 5}},
+    {"location_to_only_is_strict", {}, {}, {}, {}, {}, u"b11"_s, {}, {}, {}, 0, false, {1, 2}},
+    {"location_with_apostrophe", {}, {}, {}, {}, u"B1'"_s, u"C'"_s, {}, {}, {}, 0, false, {2, 3, 4}},
+    {"width_by_its_code", {}, {}, {}, {}, {}, {}, u"L205"_s, {}, {}, 0, false, {1, 3, 5}},
+    {"whole_size", {}, {}, {}, {}, {}, {}, u"L205"_s, u"A55"_s, u"R16"_s, 0, false, {1, 3}},
+    {"rim", {}, {}, {}, {}, {}, {}, {}, {}, u"R15"_s, 0, false, {2, 6}},
+    {"kit", {}, {}, {}, {}, {}, {}, {}, {}, {}, 1, false, {1, 3, 5}},
+    {"tyres_only", {}, {}, {}, {}, {}, {}, {}, {}, {}, 2, false, {2, 4, 6}},
+    {"positive_stock_leaves_out_zero_and_negative", {}, {}, {}, {}, {}, {}, {}, {}, {}, 0, true, {1, 4, 5}},
+    {"type_and_kit", {}, {}, {}, u"INV"_s, {}, {}, {}, {}, {}, 1, false, {3}},
+};
+
+} // namespace
+
+// Each case is typed into the window's boxes and searched with "Ricerca".
+TEST_P(WarehouseFilterTest, SearchListsTheMatchingArticles)
+{
+    const FilterCase &c = GetParam();
+    insertFixture();
+    TfrmRicercaMagazzino &w = openWindow();
+    w.findChild<QLineEdit *>(u"teCodArticolo"_s)->setText(c.codice);
+    w.findChild<QLineEdit *>(u"teRicercaLibera"_s)->setText(c.libera);
+    w.findChild<QLineEdit *>(u"teUbiDa"_s)->setText(c.ubiDa);
+    w.findChild<QLineEdit *>(u"teUbiA"_s)->setText(c.ubiA);
+    const std::pair<const char *, QString> lookups[] = {{"cbMarca", c.marca},         {"cbTipoGomme", c.tipo},
+                                                        {"cbLarghezza", c.larghezza}, {"cbAltezza", c.altezza},
+                                                        {"cbRaggio", c.raggio}};
+    for (const auto &[name, code] : lookups) {
+        if (!code.isEmpty()) {
+            ASSERT_TRUE(w.findChild<LookupComboBox *>(QString::fromLatin1(name))->setKey(code)) << name;
+        }
+    }
+    w.findChild<QRadioButton *>(u"cbKitSoloGomme%1"_s.arg(c.kit))->click();
+    w.findChild<QCheckBox *>(u"cbGiacenzaPos"_s)->setChecked(c.positive);
+
+    w.findChild<QPushButton *>(u"btnCerca"_s)->click();
+
+    EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+    EXPECT_EQ(listedIds(*w.qryMagazzino), c.expected) << w.qryMagazzino->sql().toStdString();
+    // Typed text never becomes SQL.
+    for (const QString &typed : {c.codice, c.libera, c.ubiDa, c.ubiA}) {
+        if (typed.trimmed().size() >= 3) {
+            EXPECT_FALSE(w.qryMagazzino->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
+        }
+    }
+    EXPECT_FALSE(w.qryMagazzino->sql().contains(u"order by"_s, Qt::CaseInsensitive));
+    EXPECT_EQ(articleCount(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WarehouseFilterTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
+
+TEST_F(WarehouseTest, OpensOnEveryArticleWithItsColumns)
+{
+    insertFixture();
+    TfrmRicercaMagazzino &w = openWindow();
+    QAbstractItemModelTester tester(w.DBAdvGrid1->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(w.windowTitle(), u"Rovenzia - Gestione Magazzino"_s);
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    EXPECT_GE(w.minimumWidth(), 1000);
+    EXPECT_EQ(listedIds(*w.qryMagazzino), kAll);
+    QAbstractItemModel *model = w.DBAdvGrid1->model();
+    QStringList headers;
+    for (int c = 0; c < model->columnCount(); ++c)
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{u"Codice"_s, u"Marca"_s, u"Largh."_s, u"Spalla"_s, u"R"_s, u"Cat."_s, u"Tipo"_s,
+                                    u"Kit"_s, u"Descrizione"_s, u"Prezzo list."_s, u"Giacenza"_s, u"Ubicazione"_s}));
+    // Codes as stored; the price with two decimals, half away from zero.
+    ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 5));
+    const int row = w.qryMagazzino->recNo();
+    EXPECT_EQ(model->index(row, 0).data().toString(), u"G_1"_s);
+    EXPECT_EQ(model->index(row, 2).data().toString(), u"L205"_s);
+    EXPECT_EQ(model->index(row, 9).data().toString(), u"10,13"_s);
+    ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 1));
+    EXPECT_EQ(model->index(w.qryMagazzino->recNo(), 9).data().toString(), u"100,00"_s);
+}
+
+TEST_F(WarehouseTest, ResetClearsTheFiltersButNotTheTextsNorTheList)
+{
+    insertFixture();
+    TfrmRicercaMagazzino &w = openWindow();
+    w.teRicercaLibera->setText(u"alpin"_s);
+    w.teCodArticolo->setText(u"M"_s);
+    w.teUbiDa->setText(u"A"_s);
+    w.teUbiA->setText(u"Z"_s);
+    ASSERT_TRUE(w.cbMarca->setKey(u"PIR"_s));
+    ASSERT_TRUE(w.cbRaggio->setKey(u"R16"_s));
+    w.cbGiacenzaPos->setChecked(true);
+    w.findChild<QRadioButton *>(u"cbKitSoloGomme2"_s)->click();
+    w.btnCerca->click();
+    EXPECT_TRUE(listedIds(*w.qryMagazzino).empty());
+
+    w.btnReset->click();
+    EXPECT_TRUE(w.teUbiDa->text().isEmpty());
+    EXPECT_TRUE(w.teUbiA->text().isEmpty());
+    EXPECT_EQ(w.cbMarca->currentIndex(), -1);
+    EXPECT_EQ(w.cbRaggio->currentIndex(), -1);
+    EXPECT_TRUE(w.cdsLookup.COD_MARCA.isEmpty());
+    EXPECT_FALSE(w.cbGiacenzaPos->isChecked());
+    EXPECT_EQ(w.cbKitSoloGommeButtons->checkedId(), 0);
+    EXPECT_EQ(w.teRicercaLibera->text(), u"alpin"_s);
+    EXPECT_EQ(w.teCodArticolo->text(), u"M"_s);
+    EXPECT_TRUE(listedIds(*w.qryMagazzino).empty()); // not searched again
+
+    w.btnCerca->click();
+    EXPECT_EQ(listedIds(*w.qryMagazzino), (std::vector<int>{2, 3}));
+}
+
+TEST_F(WarehouseTest, DeleteAsksAndRemovesTheArticle)
+{
+    insertFixture();
+    TfrmRicercaMagazzino &w = openWindow();
+    ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 3));
+
+    Dialogs::queueAnswer(QMessageBox::No);
+    w.btnElimina->click();
+    ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+    EXPECT_EQ(Dialogs::shownMessages()[0].text, u"Si vuole eliminare l'articolo selezionato?"_s);
+    EXPECT_EQ(Dialogs::shownMessages()[0].caption, u"Rovenzia - Magazzino"_s);
+    EXPECT_EQ(articleCount(), 6);
+
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    w.btnElimina->click();
+    EXPECT_EQ(testDb.value(u"select count(*) from G_MAGAZZINO where ID_MAGAZZINO = 3"_s).toInt(), 0);
+    EXPECT_EQ(listedIds(*w.qryMagazzino), (std::vector<int>{1, 2, 4, 5, 6}));
+    // Another workstation sees it gone: nothing is left pending.
+    auto other = testDb.secondConnection();
+    EXPECT_EQ(other->selectValue(u"select count(*) from G_MAGAZZINO"_s).toInt(), 5);
+}
+
+TEST_F(WarehouseTest, DeleteOnAnEmptyListAsksNothing)
+{
+    TfrmRicercaMagazzino &w = openWindow();
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    w.btnElimina->click();
+    EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+// Administrators create and edit; anyone deletes. The rule holds also when
+// the window's handlers are called directly, whatever the buttons say.
+TEST_F(WarehouseTest, OnlyAdministratorsCreateAndEdit)
+{
+    insertFixture();
+    for (const bool admin : {false, true}) {
+        SCOPED_TRACE(admin ? "administrator" : "user");
+        loginAs(admin ? u"ADMIN"_s : u"MARIO"_s, admin);
+        TfrmRicercaMagazzino &w = openWindow();
+        std::vector<int> opened;
+        w.setArticleEditor([&](QWidget *, int id) {
+            opened.push_back(id);
+            return false;
+        });
+        EXPECT_EQ(w.btnNuovo->isEnabled(), admin);
+        EXPECT_EQ(w.btnModifica->isEnabled(), admin);
+        EXPECT_TRUE(w.btnElimina->isEnabled());
+
+        ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 4));
+        w.btnNuovoClick();
+        w.gridMagazzinoDBTableView1DblClick();
+        emit w.DBAdvGrid1->doubleClicked(w.DBAdvGrid1->model()->index(w.qryMagazzino->recNo(), 0));
+        EXPECT_EQ(opened, admin ? (std::vector<int>{-1, 4, 4}) : std::vector<int>{});
+
+        Dialogs::queueAnswer(QMessageBox::Yes);
+        w.btnElimina->click();
+        EXPECT_EQ(testDb.value(u"select count(*) from G_MAGAZZINO where ID_MAGAZZINO = 4"_s).toInt(), 0);
+        testDb.exec(u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, GIACENZA, PREZZO_LISTINO) "
+                    "values (4, 'X%1', 10, 55)"_s);
+    }
+}
+
+// The list is read again after "Nuovo articolo" whatever happened, after
+// "Modifica" only when the editor closed with OK.
+TEST_F(WarehouseTest, EditRefreshesOnlyAfterOkAndNewAlwaysRefreshes)
+{
+    insertFixture();
+    TfrmRicercaMagazzino &w = openWindow();
+    bool answerOk = false;
+    int next = 100;
+    // The editor stand-in adds an article behind the list, as another save would.
+    w.setArticleEditor([&](QWidget *, int) {
+        testDb.exec(u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, GIACENZA, PREZZO_LISTINO) "
+                    "values (:I, 'NEW', 1, 1)"_s,
+                    {{u"I"_s, next++}});
+        return answerOk;
+    });
+    ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 2));
+    const int row = w.qryMagazzino->recNo();
+
+    w.btnModifica->click(); // closed with "Chiudi"
+    EXPECT_EQ(listedIds(*w.qryMagazzino).size(), 6u);
+    answerOk = true;
+    w.btnModifica->click(); // saved
+    EXPECT_EQ(listedIds(*w.qryMagazzino).size(), 8u);
+    EXPECT_EQ(w.qryMagazzino->recNo(), row);
+    answerOk = false;
+    w.btnNuovo->click(); // closed without saving: read again all the same
+    EXPECT_EQ(listedIds(*w.qryMagazzino).size(), 9u);
+}
