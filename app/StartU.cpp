@@ -13,6 +13,7 @@
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "sales/RicercaMagazzinoU.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -141,6 +142,7 @@ void TfrmStart::wireModules()
     setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>(m_context));
     setModuleOpener(btnStock, showModal<TfrmRicercaStock>(m_context));
     setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>(m_context));
+    setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>(m_context));
 }
 
 void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)
