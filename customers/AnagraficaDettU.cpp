@@ -1,10 +1,10 @@
 #include "customers/AnagraficaDettU.h"
 
 #include "core/AppContext.h"
+#include "core/CustomerRegistry.h"
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
-#include "database/StoredProc.h"
 #include "database/widgets/FieldBinder.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
@@ -41,11 +41,6 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *p
     tbClienti->setObjectName(u"tbClienti"_s);
     tbClienti->setSql(u"select * from CLIENTI where UPPER(CODICE_CLIENTE) = UPPER(CAST(:CODICE AS VARCHAR(20)))"_s);
     tbClienti->setUpdateTable(u"CLIENTI"_s, {u"CODICE_CLIENTE"_s});
-    qryCalc = new db::DataSet(database, this);
-    qryCalc->setObjectName(u"qryCalc"_s);
-    qryCalc->setReadOnly(true);
-    spCodiceCliente = new db::StoredProc(database, u"PROSSIMO_CODICE_CLIENTE"_s);
-    spAggiornaUltimoCodice = new db::StoredProc(database, u"AGGIORNA_ULTIMO_CODICE"_s);
 
     auto edit = [this](const QString &name) {
         auto *e = new QLineEdit(this);
@@ -159,8 +154,6 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *p
 
 TfrmAnagraficaDett::~TfrmAnagraficaDett()
 {
-    delete spCodiceCliente;
-    delete spAggiornaUltimoCodice;
 }
 
 void TfrmAnagraficaDett::FormCreate()
@@ -170,15 +163,7 @@ void TfrmAnagraficaDett::FormCreate()
 
 QString TfrmAnagraficaDett::CodiceProposto(const QVariant &ultimoCodice)
 {
-    const QString text = ultimoCodice.isNull() ? QString() : ultimoCodice.toString().trimmed();
-    qint64 n = 0;
-    if (!text.isEmpty()) {
-        bool ok = false;
-        n = text.toLongLong(&ok);
-        if (!ok)
-            throw rovenzia::Error(u"'%1' non è un valore intero valido"_s.arg(ultimoCodice.toString()));
-    }
-    return PadLeft(QString::number(n + 1), u'0', 5);
+    return rovenzia::customerdata::nextCode(ultimoCodice);
 }
 
 void TfrmAnagraficaDett::ApriCliente(const QString &codice)
@@ -217,11 +202,7 @@ void TfrmAnagraficaDett::btnRefreshClick()
 {
     if (tbClienti->state() != db::DataSetState::Insert)
         return;
-    spCodiceCliente->execProc();
-    const QString codice = CodiceProposto(spCodiceCliente->param(u"CODCLI"_s));
-    tbClienti->fieldByName(u"CODICE_CLIENTE"_s).setValue(codice);
-    m_proposedCode = codice;
-    m_codeHandedOut = false;
+    tbClienti->fieldByName(u"CODICE_CLIENTE"_s).setValue(m_newCode.propose(m_context.database()));
 }
 
 void TfrmAnagraficaDett::dsClientiStateChange()
@@ -235,18 +216,12 @@ void TfrmAnagraficaDett::CompletaComuneDaCap()
 {
     if (!tbClienti->isEditing())
         return;
-    const QString cap = teCap->text();
-    qryCalc->close();
-    qryCalc->setSql(u"select * from COMUNI where CAP in(:CAP, :CAP_ZONA)"_s);
-    qryCalc->setParam(u"CAP"_s, cap);
-    qryCalc->setParam(u"CAP_ZONA"_s, cap.left(3) + u"xx"_s);
-    qryCalc->open();
-    if (qryCalc->recNo() >= 0) {
-        tbClienti->fieldByName(u"LOCALITA"_s).setValue(qryCalc->fieldByName(u"COMUNE"_s).value());
-        tbClienti->fieldByName(u"PROVINCIA"_s).setValue(qryCalc->fieldByName(u"PROVINCIA"_s).value());
+    rovenzia::customerdata::Town town;
+    if (rovenzia::customerdata::findTown(m_context.database(), teCap->text(), town)) {
+        tbClienti->fieldByName(u"LOCALITA"_s).setValue(town.name);
+        tbClienti->fieldByName(u"PROVINCIA"_s).setValue(town.province);
         teCF->setFocus();
     }
-    qryCalc->close();
 }
 
 void TfrmAnagraficaDett::btnOkClick()
@@ -257,16 +232,11 @@ void TfrmAnagraficaDett::btnOkClick()
     }
     if (!tbClienti->isActive())
         return;
-    db::Field code = tbClienti->fieldByName(u"CODICE_CLIENTE"_s);
-    // The proposal only tells the user what the code will likely be: another
-    // workstation may take it meanwhile. The counter hands the code out and
-    // advances in one step just before the save, so no two customers get
-    // the same one. A code the user typed is saved as typed.
-    if (tbClienti->state() == db::DataSetState::Insert && !m_codeHandedOut && code.asString() == m_proposedCode) {
-        spAggiornaUltimoCodice->execProc();
-        m_proposedCode = spAggiornaUltimoCodice->param(u"CODCLI"_s).toString();
-        m_codeHandedOut = true;
-        code.setValue(m_proposedCode);
+    // The proposal only tells the user what the code will likely be: the
+    // code itself is handed out just before the save.
+    if (tbClienti->state() == db::DataSetState::Insert) {
+        db::Field code = tbClienti->fieldByName(u"CODICE_CLIENTE"_s);
+        code.setValue(m_newCode.codeToSave(m_context.database(), code.asString()));
     }
     tbClienti->post(); // commits at once
     m_codiceSalvato = tbClienti->fieldByName(u"CODICE_CLIENTE"_s).asString();

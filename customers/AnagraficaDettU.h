@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CustomerRegistry.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -9,7 +11,6 @@ class QPushButton;
 namespace db {
 class DataSet;
 class FieldBinder;
-class StoredProc;
 } // namespace db
 
 namespace rovenzia {
@@ -46,9 +47,6 @@ public:
 
     // ---- data
     db::DataSet *tbClienti = nullptr;
-    db::DataSet *qryCalc = nullptr;
-    db::StoredProc *spCodiceCliente = nullptr;
-    db::StoredProc *spAggiornaUltimoCodice = nullptr;
 
     // ---- components (objectName = member name)
     QLineEdit *teCodiceCliente = nullptr;
@@ -82,8 +80,5 @@ private:
     db::FieldBinder *m_binder = nullptr;
     QString m_codiceSalvato;
     bool m_nonTrovato = false;
-    // The code last proposed, and whether the counter already handed it to
-    // this window (a refused save keeps it for the next try).
-    QString m_proposedCode;
-    bool m_codeHandedOut = false;
+    rovenzia::customerdata::NewCustomerCode m_newCode;
 };
