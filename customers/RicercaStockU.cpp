@@ -326,10 +326,10 @@ void TfrmRicercaStock::btnEliminaClick()
 
 void TfrmRicercaStock::btnStampaClick()
 {
-    // Read afresh at every print; a missing file leaves an empty report. The
-    // preview prepares the report anew, reading the list as it stands.
-    frxReportStock.clear();
-    frxReportStock.loadFromFile(TemplatesFolder() + u"report.fr3"_s);
+    // Read afresh at every print; a missing or damaged file is reported as
+    // the label sheet's is. The preview prepares the report anew, reading the
+    // list as it stands.
+    frxReportStock.loadRequiredFile(TemplatesFolder() + u"report.fr3"_s);
     frxReportStock.setDataSource(u"frDtsStock"_s, frDtsStock.get());
     frxReportStock.showPreview(this);
 }

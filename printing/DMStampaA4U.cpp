@@ -7,7 +7,6 @@
 #include "platform/report/ReportEngine.h"
 #include "printing/PrintUtilU.h"
 
-#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -79,10 +78,7 @@ void TdmStampaA4::PrintLabels(int idTreno, QWidget *previewParent)
     if (qryReport->isEmpty())
         throw rovenzia::Error(u"Il treno gomme %1 non esiste."_s.arg(idTreno));
 
-    const QString layout = LayoutFileName();
-    if (!d->report.loadFromFile(layout) || d->report.isEmpty())
-        throw rovenzia::Error(u"Il modello di stampa \"%1\" non esiste o non è leggibile."_s.arg(
-            QFileInfo(layout).fileName()));
+    d->report.loadRequiredFile(LayoutFileName());
     d->report.prepare();
     d->report.showPreview(previewParent);
 }

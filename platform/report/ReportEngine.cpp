@@ -1,5 +1,6 @@
 #include "platform/report/ReportEngine.h"
 
+#include "platform/Errors.h"
 #include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportOutput.h"
@@ -814,6 +815,13 @@ bool ReportEngine::loadFromFile(const QString &fileName)
         return false;
     }
     return true;
+}
+
+void ReportEngine::loadRequiredFile(const QString &fileName)
+{
+    if (!loadFromFile(fileName) || isEmpty())
+        throw rovenzia::Error(
+            u"Il modello di stampa \"%1\" non esiste o non è leggibile."_s.arg(QFileInfo(fileName).fileName()));
 }
 
 bool ReportEngine::loadFromData(const QByteArray &data, const QString &baseFolder)

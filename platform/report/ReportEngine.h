@@ -26,7 +26,7 @@ class ReportDataSource;
 //
 // Typical use:
 //     ReportEngine report;
-//     report.loadFromFile(TemplatesFolder() + u"report.fr3"_s); // missing: empty report, no message
+//     report.loadRequiredFile(TemplatesFolder() + u"report.fr3"_s); // missing: rovenzia::Error
 //     report.setDataSource(u"frDtsStock"_s, &stock);
 //     report.showPreview(this);                                 // or exportToPdf(), print()
 //
@@ -53,6 +53,9 @@ public:
     // Clears, then reads the layout. A missing or unreadable file leaves the
     // report empty and returns false; it is not an error the user sees.
     bool loadFromFile(const QString &fileName);
+    // The same for a layout the print cannot do without: a missing,
+    // unreadable, damaged or empty file throws rovenzia::Error naming it.
+    void loadRequiredFile(const QString &fileName);
     bool loadFromData(const QByteArray &data, const QString &baseFolder = QString());
     bool isEmpty() const;
     // The layout's ReportOptions.Name, else its file's name without the

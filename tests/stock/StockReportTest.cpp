@@ -3,6 +3,7 @@
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/widgets/Application.h"
 #include "tests/support/PdfCheck.h"
 
 #include <QAbstractItemView>
@@ -211,5 +212,61 @@ TEST_F(StockTest, ReportPrintsLongValuesFromTheirBeginning)
                 << " to " << to;
         }
         EXPECT_GE(found, 1) << e.word.toStdString();
+    }
+}
+
+// The templates folder sits beside the program's folder, so a missing or
+// damaged "report.fr3" is seen by a copy of this program placed beside a
+// folder of our own. The parent test below runs this one in such copies.
+TEST_F(StockTest, DISABLED_ReportLayoutInThisFolderIsReported)
+{
+    insertFixture();
+    TfrmRicercaStock &w = openWindow();
+    bool previewed = false;
+    rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &) { previewed = true; });
+    rovenzia::runGuarded([&] { w.btnStampa->click(); });
+    rovenzia::report::ReportEngine::setPreviewHook(nullptr);
+    EXPECT_FALSE(previewed);
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].text,
+              u"Il modello di stampa \"report.fr3\" non esiste o non è leggibile."_s);
+}
+
+// A missing, damaged or empty "report.fr3" is reported as a missing
+// "etichette.fr3" is, instead of an empty preview.
+TEST(StockReportLayout, MissingOrDamagedIsReported)
+{
+    const struct
+    {
+        const char *name;
+        const char *content; // nullptr: no file
+    } cases[] = {
+        {"missing", nullptr},
+        {"damaged", "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"Page1\"><TfrxMasterData"},
+        {"empty", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root(QStringLiteral(ROVENZIA_BINARY_DIR "/report-layout-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(QDir(root.path()).mkpath(u"bin"_s));
+        ASSERT_TRUE(QDir(root.path()).mkpath(u"DocTemplates"_s));
+        if (c.content) {
+            QFile layout(root.filePath(u"DocTemplates/report.fr3"_s));
+            ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+            layout.write(c.content);
+        }
+        const QString copy = root.filePath(u"bin/test_stock"_s);
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(copy, {u"--gtest_also_run_disabled_tests"_s,
+                           u"--gtest_filter=StockTest.DISABLED_ReportLayoutInThisFolderIsReported"_s});
+        ASSERT_TRUE(child.waitForFinished(60000)) << "the copy did not finish";
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_s)) << output.toStdString();
     }
 }
