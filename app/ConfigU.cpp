@@ -141,16 +141,14 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     // alone, so no other window's work is ever rolled back.
     for (db::DataSet *ds : {tbMarche, tbLarghezze, tbAltezze, tbRaggio, tbCategorie, tbNumeratoreClienti,
                             tbNumeratoreClientiPrev, tbUtenti})
-        ds->beforeDelete = [this](db::DataSet &) {
+        ds->setBeforeDelete([this](db::DataSet &) {
             const auto answer = rovenzia::Dialogs::questionYesNoCancel(
                 u"Attenzione: confermi cancellazione del record?"_s, rovenzia::Dialogs::defaultCaption(),
                 QMessageBox::Warning, this);
-            if (answer != QMessageBox::Yes)
-                throw rovenzia::SilentAbort();
-        };
-    tbConfig->afterOpen = [this](db::DataSet &) { ShowLogo(); };
-    tbConfig->afterScroll = [this](db::DataSet &) { ShowLogo(); };
-    tbConfig->afterPost = [this](db::DataSet &) { m_context.applyLoginSetting(); };
+            return answer == QMessageBox::Yes;
+        });
+    connect(tbConfig, &db::DataSet::currentRowChanged, this, &TfrmConfig::ShowLogo);
+    connect(tbConfig, &db::DataSet::posted, this, [this] { m_context.applyLoginSetting(); });
     connect(&context, &rovenzia::AppContext::connectionChanged, this, [this](bool connected) {
         if (connected)
             showConnectionState(true, u"Connessione al database riuscita!"_s);
@@ -298,7 +296,8 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
         l->addWidget(g);
         d->grids.insert(g, g);
         d->dataWidgets.insert(g, ds);
-        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, g](int section) { gridCanSort(g, section); });
+        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this, g](int section) { rovenzia::runGuarded([&] { gridCanSort(g, section); }); });
         return g;
     };
     using Kind = ConfigGridModel::Kind;
@@ -515,17 +514,26 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, DataSetInsert1, DataSetEdit1,
                 DataSetDelete1, DataSetRefresh1, Registra, DataSetCancel1});
 
-    auto navTarget = [this] { return NavigatorDataSet(); };
-    connect(DataSetFirst1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->first(); });
-    connect(DataSetPrior1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->prior(); });
-    connect(DataSetNext1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->next(); });
-    connect(DataSetLast1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->last(); });
+    // Nothing leaves a slot: a refused post or delete is shown by the one
+    // error handler and the dataset stays as it was.
+    auto navigate = [this](QAction *action, void (*step)(db::DataSet &)) {
+        connect(action, &QAction::triggered, this, [this, step] {
+            rovenzia::runGuarded([&] {
+                if (auto *ds = NavigatorDataSet())
+                    step(*ds);
+            });
+        });
+    };
+    navigate(DataSetFirst1, [](db::DataSet &ds) { ds.first(); });
+    navigate(DataSetPrior1, [](db::DataSet &ds) { ds.prior(); });
+    navigate(DataSetNext1, [](db::DataSet &ds) { ds.next(); });
+    navigate(DataSetLast1, [](db::DataSet &ds) { ds.last(); });
     connect(DataSetInsert1, &QAction::triggered, this, &TfrmConfig::DataSetInsert1Execute);
-    connect(DataSetEdit1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->edit(); });
-    connect(DataSetDelete1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->deleteRecord(); });
-    connect(DataSetRefresh1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) RefreshDataSet(*ds); });
-    connect(Registra, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->post(); });
-    connect(DataSetCancel1, &QAction::triggered, this, [navTarget] { if (auto *ds = navTarget()) ds->cancel(); });
+    navigate(DataSetEdit1, [](db::DataSet &ds) { ds.edit(); });
+    navigate(DataSetDelete1, [](db::DataSet &ds) { ds.deleteRecord(); });
+    navigate(DataSetRefresh1, [](db::DataSet &ds) { RefreshDataSet(ds); });
+    navigate(Registra, [](db::DataSet &ds) { ds.post(); });
+    navigate(DataSetCancel1, [](db::DataSet &ds) { ds.cancel(); });
 
     btnEsci = new QPushButton(u"Chiudi"_s, this);
     btnEsci->setObjectName(u"btnEsci"_s);
@@ -552,9 +560,10 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     main->addWidget(pgcConfigurazione, 1);
     main->addLayout(bottom);
 
-    connect(btnConnect, &QPushButton::clicked, this, &TfrmConfig::btnConnectClick);
+    rovenzia::connectGuarded(btnConnect, this, &TfrmConfig::btnConnectClick);
     connect(btnImport, &QPushButton::clicked, this, &TfrmConfig::btnImportClick);
-    connect(pgcConfigurazione, &QTabWidget::currentChanged, this, &TfrmConfig::pgcConfigurazioneChange);
+    connect(pgcConfigurazione, &QTabWidget::currentChanged, this,
+            [this] { rovenzia::runGuarded([this] { pgcConfigurazioneChange(); }); });
 
     // The record actions follow the focused data-aware control and its dataset's state.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -587,11 +596,8 @@ TfrmConfig::~TfrmConfig()
     // hook and connection that points back here.
     for (db::DataSet *ds : std::as_const(d->ownDataSets)) {
         disconnect(ds, nullptr, this, nullptr);
-        ds->beforeDelete = nullptr;
+        ds->setBeforeDelete(nullptr);
     }
-    tbConfig->afterOpen = nullptr;
-    tbConfig->afterScroll = nullptr;
-    tbConfig->afterPost = nullptr;
 }
 
 // ---- settings --------------------------------------------------------------

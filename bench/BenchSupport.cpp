@@ -58,8 +58,7 @@ void runBlock(db::Database &database, const QString &psql)
 {
     db::Statement st(database);
     st.prepare(psql, false);
-    st.execute({});
-    database.transaction().commitRetaining();
+    st.execute({}); // committed at once
 }
 
 void fill(const QString &path, int sets)

@@ -56,7 +56,6 @@ void fillStock(db::Database &database, int sets)
           "case when mod(b.i, 2) = 0 then 'S' else 'N' end, case when mod(b.i, 2) = 0 then 'N' else 'S' end, "
           "'A' || mod(b.i, 97), 'B' || mod(a.i, 89), 5.5, 5.5, 4, 4 "
           "from n a cross join n b where a.i * 1000 + b.i < %1"_s.arg(sets).arg(sets / 2).arg(vehicles));
-    database.transaction().commitRetaining();
 }
 
 struct Workshop

@@ -117,14 +117,16 @@ void AppContext::createDataSets()
     l.tyreTypes->setTableName(u"TIPI_GOMME"_s);
     l.tyreTypes->setRequiredFields({u"COD_TIPO_GOMME"_s, u"DESCRIZIONE"_s});
 
-    l.users->onNewRecord = [](db::DataSet &ds) { ds.fieldByName(u"IS_ADMIN"_s).setValue(u"N"_s); };
+    db::DataSet *users = l.users;
+    connect(users, &db::DataSet::newRecord, this, [users] { users->fieldByName(u"IS_ADMIN"_s).setValue(u"N"_s); });
     // A password typed into the users table is stored as its hash.
-    l.users->beforePost = [](db::DataSet &ds) {
+    users->setBeforePost([](db::DataSet &ds) {
         db::Field f = ds.fieldByName(u"PASSWD"_s);
         const QString typed = f.asString();
         if (!typed.isEmpty() && !isPasswordHash(typed) && f.value() != f.oldValue())
             f.setValue(hashPassword(typed));
-    };
+        return true;
+    });
 
     // Whoever opens the connection (start-up, "Test Connessione", a module on
     // demand), the lookups open and the login setting applies.
@@ -163,11 +165,8 @@ void AppContext::openLookups()
 
 void AppContext::closeLookups()
 {
-    for (db::DataSet *ds : lookups()) {
-        if (ds->isEditing())
-            ds->post();
-        ds->close();
-    }
+    for (db::DataSet *ds : lookups())
+        ds->close(); // posts an edit the user made first
 }
 
 // ---- connection ------------------------------------------------------------

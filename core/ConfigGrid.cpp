@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "database/widgets/DataSetModel.h"
 #include "platform/Errors.h"
+#include "platform/widgets/Application.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -119,6 +120,18 @@ QVariant ConfigGridModel::data(const QModelIndex &index, int role) const
 }
 
 bool ConfigGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    // Called from the view's editor slots: an error is shown here and the
+    // cell keeps what the dataset holds.
+    try {
+        return writeCell(index, value, role);
+    } catch (...) {
+        rovenzia::RovenziaApplication::handleException(std::current_exception());
+        return false;
+    }
+}
+
+bool ConfigGridModel::writeCell(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || !m_dataSet || !m_dataSet->isActive() || index.row() >= rowCount())
         return false;
@@ -330,9 +343,10 @@ ConfigGrid::ConfigGrid(db::DataSet *dataSet, QWidget *parent)
                         ds->post();
                     ds->setRecNo(current.row());
                 } catch (...) {
-                    // The refused row stays current; the handler shows why.
+                    // Nothing leaves a slot: the handler shows why, and the
+                    // refused row becomes current again once the click is over.
+                    rovenzia::RovenziaApplication::handleException(std::current_exception());
                     QTimer::singleShot(0, this, &ConfigGrid::followDataSet);
-                    throw;
                 }
             });
     connect(dataSet, &db::DataSet::currentRowChanged, this, &ConfigGrid::followDataSet);

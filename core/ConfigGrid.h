@@ -44,6 +44,7 @@ public:
     static QString maskedPassword() { return QStringLiteral("********"); }
 
 private:
+    bool writeCell(const QModelIndex &index, const QVariant &value, int role);
     void reset();
     void rowsArrived(int last);
     void stateChanged();

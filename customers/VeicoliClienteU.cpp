@@ -10,6 +10,7 @@
 #include "database/widgets/FieldBinder.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/Errors.h"
 #include "platform/Shell.h"
 #include "printing/DMStampaA4U.h"
 #include "printing/PrintUtilU.h"
@@ -210,22 +211,16 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *p
     setFixedSize(sizeHint().expandedTo(QSize(1040, 720)));
 
     // ---- behaviour
-    dtVeicoli->onNewRecord = [this](db::DataSet &ds) {
+    connect(dtVeicoli, &db::DataSet::newRecord, this, [this] {
         PulisciGomme();
-        ds.fieldByName(u"CODICE_CLIENTE"_s).setValue(m_codiceCliente);
-    };
-    dtVeicoli->afterScroll = [this](db::DataSet &ds) {
-        const QString targa = ds.recNo() >= 0 ? ds.fieldByName(u"TARGA"_s).asString() : QString();
-        CaricaGomme(targa);
-    };
-    dtVeicoli->afterCancel = [this](db::DataSet &ds) {
-        // A new vehicle dropped: back on the vehicle that was current before it.
-        if (ds.recNo() < 0 && ds.recordCount() > 0) {
-            ds.setRecNo(std::clamp(m_rigaPrimaDelNuovo, 0, ds.recordCount() - 1)); // loads its sets
-            return;
-        }
-        CaricaGomme(ds.recNo() >= 0 ? ds.fieldByName(u"TARGA"_s).asString() : QString());
-    };
+        dtVeicoli->fieldByName(u"CODICE_CLIENTE"_s).setValue(m_codiceCliente);
+    });
+    connect(dtVeicoli, &db::DataSet::currentRowChanged, this, [this](int row) {
+        CaricaGomme(row >= 0 ? dtVeicoli->fieldByName(u"TARGA"_s).asString() : QString());
+    });
+    // "Salva veicolo"'s checks hold on every path that posts (a row change in
+    // the grid included).
+    dtVeicoli->setBeforePost([this](db::DataSet &) { return VeicoloValido(); });
     for (auto signal : {&db::DataSet::stateChanged, &db::DataSet::opened, &db::DataSet::closed})
         connect(dtVeicoli, signal, this, &TfrmVeicoliCliente::dsVeicoliStateChange);
     for (auto signal : {&db::DataSet::rowInserted, &db::DataSet::rowRemoved})
@@ -250,9 +245,7 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *p
 TfrmVeicoliCliente::~TfrmVeicoliCliente()
 {
     // The hooks call back into widgets that go before the datasets.
-    dtVeicoli->onNewRecord = nullptr;
-    dtVeicoli->afterScroll = nullptr;
-    dtVeicoli->afterCancel = nullptr;
+    dtVeicoli->setBeforePost(nullptr);
     disconnect(dtVeicoli, nullptr, this, nullptr);
     delete spEliminaVeicolo;
 }
@@ -553,27 +546,36 @@ void TfrmVeicoliCliente::dsVeicoliStateChange()
     teTarga->setEnabled(inserting);
 }
 
-bool TfrmVeicoliCliente::SalvaVeicolo()
+bool TfrmVeicoliCliente::VeicoloValido()
 {
-    if (!dtVeicoli->isEditing())
-        return true;
-    if (teCodiceCliente->text().trimmed().isEmpty() || teTarga->text().trimmed().isEmpty()) {
+    if (dtVeicoli->fieldByName(u"CODICE_CLIENTE"_s).asString().trimmed().isEmpty()
+        || dtVeicoli->fieldByName(u"TARGA"_s).asString().trimmed().isEmpty()) {
         rovenzia::Dialogs::plain(kDatiObbligatori, rovenzia::Dialogs::defaultCaption(), this);
         return false;
     }
-    const bool inserting = dtVeicoli->state() == db::DataSetState::Insert;
-    if (inserting) {
+    if (dtVeicoli->state() == db::DataSetState::Insert) {
         const QVariant conta = m_context.database().selectValue(
-            u"select count(*) as CONTA from VEICOLI \n where TARGA = :TARGA"_s, {{u"TARGA"_s, teTarga->text()}});
+            u"select count(*) as CONTA from VEICOLI \n where TARGA = :TARGA"_s,
+            {{u"TARGA"_s, dtVeicoli->fieldByName(u"TARGA"_s).asString()}});
         if (conta.toInt() > 0) {
             rovenzia::Dialogs::plain(u"Attenzione: la targa inserita è già presente in archivio!"_s,
                                      rovenzia::Dialogs::defaultCaption(), this);
             return false;
         }
     }
-    dtVeicoli->post(); // commits at once
-    if (inserting)
-        CaricaGomme(dtVeicoli->fieldByName(u"TARGA"_s).asString());
+    return true;
+}
+
+bool TfrmVeicoliCliente::SalvaVeicolo()
+{
+    if (!dtVeicoli->isEditing())
+        return true;
+    // The checks run as the post's veto: a refusal has told the user why.
+    try {
+        dtVeicoli->post(); // commits at once
+    } catch (const rovenzia::SilentAbort &) {
+        return false;
+    }
     return true;
 }
 
@@ -584,7 +586,6 @@ void TfrmVeicoliCliente::btnSalvaClick()
 
 void TfrmVeicoliCliente::btnNuovoClick()
 {
-    m_rigaPrimaDelNuovo = dtVeicoli->recNo();
     dtVeicoli->append();
     teTarga->setFocus();
 }

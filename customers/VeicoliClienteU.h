@@ -40,6 +40,8 @@ public:
     // Saves the vehicle being edited or entered; false when a check refused it
     // (its message has been shown). Database errors are thrown.
     bool SalvaVeicolo();
+    // "Salva veicolo"'s checks, run before every post of the vehicle.
+    bool VeicoloValido();
 
     // Red below 3 after rounding to a whole number, halves to the even one.
     static bool BattistradaBasso(const QVariant &value);
@@ -146,5 +148,4 @@ private:
     QString m_targaCorrente;
     int m_idMontate = -1;
     int m_idStock = -1;
-    int m_rigaPrimaDelNuovo = 0;
 };

@@ -3,7 +3,9 @@
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "database/Statement.h"
+#include "platform/Errors.h"
 
+#include <QCollator>
 #include <algorithm>
 
 namespace db {
@@ -128,18 +130,48 @@ void Field::setValue(const QVariant &value) { m_dataSet->setFieldValue(m_index, 
 
 DataSet::DataSet(Database &database, QObject *parent)
     : QObject(parent)
-    , m_database(database)
+    , m_database(&database)
 {
-    m_database.registerDataSet(this);
+    m_database->registerDataSet(this);
 }
 
 DataSet::~DataSet()
 {
+    // A dataset being destroyed notifies nobody: its receivers may be half
+    // destroyed themselves (a window's widgets go before its datasets).
+    blockSignals(true);
     try {
-        close();
+        closeWithoutPosting();
     } catch (...) {
     }
-    m_database.unregisterDataSet(this);
+    if (m_database)
+        m_database->unregisterDataSet(this);
+}
+
+Database &DataSet::database() const
+{
+    return db();
+}
+
+Database &DataSet::db() const
+{
+    if (!m_database)
+        throw rovenzia::ProgrammingError(
+            QStringLiteral("Dataset %1 used after its database was destroyed").arg(objectName()));
+    return *m_database;
+}
+
+void DataSet::databaseDestroyed()
+{
+    if (m_select)
+        m_select->abandon();
+    m_select.reset();
+    m_state = DataSetState::Inactive;
+    m_rows.clear();
+    m_current = -1;
+    m_editValues.clear();
+    m_oldValues.clear();
+    m_database = nullptr;
 }
 
 void DataSet::setSql(const QString &selectSql)
@@ -179,7 +211,7 @@ void DataSet::loadKeyFields()
         "left join RDB$RELATION_CONSTRAINTS c on c.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
         "where i.RDB$RELATION_NAME = :T and i.RDB$UNIQUE_FLAG = 1 "
         "order by case when c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' then 0 else 1 end, i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION");
-    Statement st(m_database);
+    Statement st(db());
     st.prepare(keySql);
     RowStore rows;
     st.openCursor({{QStringLiteral("T"), m_updateTable}}, rows);
@@ -191,14 +223,14 @@ void DataSet::loadKeyFields()
         "left join RDB$RELATION_CONSTRAINTS c on c.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
         "where i.RDB$RELATION_NAME = :T and i.RDB$UNIQUE_FLAG = 1 "
         "order by case when c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' then 0 else 1 end, i.RDB$INDEX_NAME");
-    Statement first(m_database);
+    Statement first(db());
     first.prepare(indexSql);
     RowStore idx;
     first.openCursor({{QStringLiteral("T"), m_updateTable}}, idx);
     if (!first.fetch(idx))
         return;
     first.closeCursor();
-    Statement segs(m_database);
+    Statement segs(db());
     segs.prepare(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$INDEX_SEGMENTS where RDB$INDEX_NAME = :I order by RDB$FIELD_POSITION"));
     RowStore segRows;
     segs.openCursor({{QStringLiteral("I"), idx.value(0, 0)}}, segRows);
@@ -254,9 +286,8 @@ void DataSet::ensureSelect()
         if (!m_keyFields.isEmpty())
             m_selectSql += QStringLiteral(" order by ") + m_keyFields.join(QStringLiteral(", "));
     }
-    if (!m_select) {
-        m_select = std::make_unique<Statement>(m_database);
-    }
+    if (!m_select)
+        m_select = std::make_unique<Statement>(db());
     if (!m_select->isPrepared())
         m_select->prepare(m_selectSql);
 }
@@ -267,11 +298,16 @@ void DataSet::open()
         return;
     ensureSelect();
     QVariantMap params = m_params;
-    if (m_master && m_master->isActive() && m_master->recNo() >= 0) {
+    if (m_master) {
+        // Parameters named like the master's fields take its current values;
+        // with no master record they are null.
+        const bool masterRow = m_master->isActive() && m_master->recNo() >= 0;
         for (const QString &name : m_select->parameterNames()) {
-            const int i = m_master->fieldIndex(name);
+            const int i = masterRow ? m_master->fieldIndex(name) : -1;
             if (i >= 0)
                 params.insert(name, m_master->valueAt(m_master->recNo(), i));
+            else if (!params.contains(name))
+                params.insert(name, QVariant());
         }
     }
     m_select->openCursor(params, m_rows);
@@ -283,19 +319,21 @@ void DataSet::open()
     m_eof = m_current < 0;
     emit opened();
     emit stateChanged();
-    if (afterOpen)
-        afterOpen(*this);
     emit currentRowChanged(m_current);
-    if (afterScroll)
-        afterScroll(*this);
 }
 
 void DataSet::close()
 {
     if (!isActive())
         return;
-    if (beforeClose)
-        beforeClose(*this);
+    postPendingEdit();
+    closeWithoutPosting();
+}
+
+void DataSet::closeWithoutPosting()
+{
+    if (!isActive())
+        return;
     if (m_select)
         m_select->closeCursor();
     m_rows.clear();
@@ -307,6 +345,16 @@ void DataSet::close()
     m_modified = false;
     emit closed();
     emit stateChanged();
+}
+
+void DataSet::postPendingEdit()
+{
+    if (!isEditing())
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
 }
 
 bool DataSet::allFetched() const
@@ -341,14 +389,18 @@ bool DataSet::isEmpty()
 
 void DataSet::setCurrent(int row)
 {
+    if (m_state == DataSetState::Insert) {
+        const int at = m_insertAt;
+        const bool inserted = m_modified;
+        postPendingEdit();
+        if (inserted && row >= at)
+            ++row; // the rows from the new one on moved down by one
+    }
     if (row == m_current)
         return;
-    if (isEditing())
-        post();
+    postPendingEdit();
     m_current = row;
     emit currentRowChanged(m_current);
-    if (afterScroll)
-        afterScroll(*this);
 }
 
 bool DataSet::setRecNo(int row)
@@ -396,8 +448,7 @@ void DataSet::next()
         m_bof = false;
         m_eof = false;
     } else {
-        if (isEditing())
-            post();
+        postPendingEdit();
         m_eof = true;
     }
 }
@@ -438,36 +489,57 @@ bool DataSet::locate(const QString &fieldName, const QVariant &value, Qt::CaseSe
 void DataSet::sortRows(const QString &fieldName, bool ascending)
 {
     const int idx = fieldIndex(fieldName);
-    if (idx < 0 || !isActive())
+    if (idx < 0)
+        throw rovenzia::ProgrammingError(QStringLiteral("Cannot sort %1 on %2: no such field").arg(objectName(), fieldName));
+    if (!isActive())
         return;
-    if (isEditing())
-        post();
+    postPendingEdit();
     fetchAll();
     const int n = m_rows.rowCount();
     std::vector<int> order(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         order[static_cast<std::size_t>(i)] = i;
+    // Only the sort column is read; the rows themselves just change places.
+    const FieldType type = fieldDef(idx).type;
+    const bool text = type == FieldType::String || type == FieldType::TextBlob;
     std::vector<QVariant> keys(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        keys[static_cast<std::size_t>(i)] = valueAt(i, idx);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = compareValues(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]);
+    std::vector<QCollatorSortKey> textKeys;
+    std::vector<bool> nulls(static_cast<std::size_t>(n));
+    if (text) {
+        QCollator collator;
+        textKeys.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = valueAt(i, idx);
+            nulls[static_cast<std::size_t>(i)] = v.isNull();
+            textKeys.push_back(collator.sortKey(v.toString()));
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            keys[static_cast<std::size_t>(i)] = valueAt(i, idx);
+            nulls[static_cast<std::size_t>(i)] = keys[static_cast<std::size_t>(i)].isNull();
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int ia, int ib) {
+        const auto a = static_cast<std::size_t>(ia), b = static_cast<std::size_t>(ib);
+        int c;
+        if (nulls[a] || nulls[b])
+            c = nulls[a] == nulls[b] ? 0 : (nulls[a] ? -1 : 1);
+        else if (text)
+            c = textKeys[a].compare(textKeys[b]);
+        else
+            c = compareValues(keys[a], keys[b]);
         return ascending ? c < 0 : c > 0;
     });
-    // Rebuild the row order; the current record stays current.
-    std::vector<QVector<QVariant>> rows;
-    rows.reserve(static_cast<std::size_t>(n));
-    for (int i : order)
-        rows.push_back(m_rows.rowValues(i));
+    m_rows.reorder(order);
+    // The current record stays current.
     const int oldCurrent = m_current;
-    int newCurrent = -1;
-    m_rows.clear();
-    for (int i = 0; i < n; ++i) {
-        m_rows.appendRow(rows[static_cast<std::size_t>(i)]);
-        if (order[static_cast<std::size_t>(i)] == oldCurrent)
-            newCurrent = i;
+    m_current = -1;
+    for (int i = 0; i < n && oldCurrent >= 0; ++i) {
+        if (order[static_cast<std::size_t>(i)] == oldCurrent) {
+            m_current = i;
+            break;
+        }
     }
-    m_current = newCurrent;
     emit rowsReordered();
     emit currentRowChanged(m_current);
 }
@@ -511,7 +583,8 @@ Field DataSet::fieldByName(const QString &name)
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw DbError(QStringLiteral("Campo '%1' non trovato").arg(name));
+        throw rovenzia::ProgrammingError(QStringLiteral("Field %1 does not exist in %2 (%3)")
+                                             .arg(name, objectName(), isActive() ? m_selectSql : QStringLiteral("closed")));
     return Field(this, i);
 }
 
@@ -523,7 +596,9 @@ QVariant DataSet::valueAt(int row, int index) const
         const Calculated &c = m_calculated[static_cast<std::size_t>(index - m_rows.columnCount())];
         return c.calculator ? c.calculator(*this, row) : QVariant();
     }
-    if (isEditing() && row == m_current && index < m_editValues.size())
+    // The record being edited shows its edit buffer; a new record being
+    // inserted has no row of its own yet.
+    if (m_state == DataSetState::Edit && row == m_current && index < m_editValues.size())
         return m_editValues[index];
     if (row < 0 || row >= m_rows.rowCount())
         return QVariant();
@@ -561,9 +636,11 @@ void DataSet::setRequiredFields(const QStringList &names)
 void DataSet::setFieldValue(int index, const QVariant &value)
 {
     if (index < 0 || index >= m_rows.columnCount())
-        throw DbError(QStringLiteral("Campo non modificabile"));
+        throw rovenzia::ProgrammingError(
+            QStringLiteral("Field %1 of %2 cannot be written").arg(index < 0 ? QString() : fieldName(index), objectName()));
     if (!isEditing())
-        throw DbError(QStringLiteral("Il dataset non è in modifica o inserimento"));
+        throw rovenzia::ProgrammingError(
+            QStringLiteral("%1.%2 written outside edit or insert").arg(objectName(), fieldName(index)));
     const FieldDef &def = m_rows.columns()[index];
     const QVariant v = convertTo(def.type, def.size, value);
     if (v == m_editValues[index] && v.isNull() == m_editValues[index].isNull())
@@ -571,8 +648,7 @@ void DataSet::setFieldValue(int index, const QVariant &value)
     m_editValues[index] = v;
     m_changed[index] = true;
     m_modified = true;
-    if (onFieldChange)
-        onFieldChange(*this, def.name);
+    emit fieldChanged(def.name);
     emit currentValuesChanged();
 }
 
@@ -580,37 +656,35 @@ void DataSet::insert()
 {
     if (!isActive())
         open();
-    if (m_readOnly)
-        throw DbError(QStringLiteral("Il dataset è di sola lettura"));
-    if (isEditing())
-        post();
-    if (beforeInsert)
-        beforeInsert(*this);
-    m_insertAt = m_current < 0 ? m_rows.rowCount() : m_current;
-    m_beforeInsert = m_current;
-    m_editValues = QVector<QVariant>(m_rows.columnCount());
-    m_oldValues = m_editValues;
-    m_changed = QVector<bool>(m_rows.columnCount(), false);
-    m_modified = false;
-    m_state = DataSetState::Insert;
-    if (onNewRecord)
-        onNewRecord(*this);
-    emit stateChanged();
-    emit currentValuesChanged();
-    if (afterInsert)
-        afterInsert(*this);
+    postPendingEdit();
+    beginInsert(m_current < 0 ? m_rows.rowCount() : m_current);
 }
 
 void DataSet::append()
 {
     if (!isActive())
         open();
+    // The pending edit is posted while its row is still current.
+    postPendingEdit();
     fetchAll();
-    const int current = m_current;
-    m_current = -1;
-    insert();
-    m_insertAt = m_rows.rowCount();
-    m_beforeInsert = current;
+    beginInsert(m_rows.rowCount());
+}
+
+void DataSet::beginInsert(int at)
+{
+    if (m_readOnly)
+        throw rovenzia::ProgrammingError(QStringLiteral("Insert into the read-only dataset %1").arg(objectName()));
+    m_insertAt = at;
+    m_editValues = QVector<QVariant>(m_rows.columnCount());
+    m_oldValues = m_editValues;
+    m_changed = QVector<bool>(m_rows.columnCount(), false);
+    m_modified = false;
+    m_state = DataSetState::Insert;
+    emit newRecord();
+    m_modified = false; // defaults are no edit of the user's
+    emit stateChanged();
+    emit currentRowChanged(-1);
+    emit currentValuesChanged();
 }
 
 void DataSet::edit()
@@ -620,17 +694,13 @@ void DataSet::edit()
     if (!isActive() || m_current < 0)
         throw DbError(QStringLiteral("Nessun record da modificare"));
     if (m_readOnly)
-        throw DbError(QStringLiteral("Il dataset è di sola lettura"));
-    if (beforeEdit)
-        beforeEdit(*this);
+        throw rovenzia::ProgrammingError(QStringLiteral("Edit of the read-only dataset %1").arg(objectName()));
     m_editValues = m_rows.rowValues(m_current);
     m_oldValues = m_editValues;
     m_changed = QVector<bool>(m_rows.columnCount(), false);
     m_modified = false;
     m_state = DataSetState::Edit;
     emit stateChanged();
-    if (afterEdit)
-        afterEdit(*this);
 }
 
 void DataSet::checkRequired() const
@@ -712,9 +782,9 @@ QString DataSet::generatedDelete() const
 
 void DataSet::runUpdate(const QString &sql, bool isInsert)
 {
-    Statement st(m_database);
+    Statement st(db());
     st.prepare(sql);
-    const QVariantMap out = st.execute(updateParams());
+    const QVariantMap out = st.execute(updateParams()); // committed at once, or with the open unit
     if (isInsert) {
         // Values the database assigned (keys, defaults) come back through RETURNING.
         for (auto it = out.cbegin(); it != out.cend(); ++it) {
@@ -729,8 +799,10 @@ void DataSet::post()
 {
     if (!isEditing())
         return;
-    if (beforePost)
-        beforePost(*this);
+    if (m_beforePost && !m_beforePost(*this))
+        throw rovenzia::SilentAbort(); // the veto has told the user why
+    if (!isEditing())
+        return; // the veto posted or dropped the edit itself
     checkRequired();
     const bool inserting = m_state == DataSetState::Insert;
     const bool generated = !m_updateTable.isEmpty();
@@ -739,15 +811,13 @@ void DataSet::post()
     QString sql = inserting ? m_insertSql : m_modifySql;
     if (sql.isEmpty()) {
         if (!generated)
-            throw DbError(QStringLiteral("Il dataset non è aggiornabile"));
+            throw rovenzia::ProgrammingError(QStringLiteral("Dataset %1 has no update statements").arg(objectName()));
         if (!inserting && m_keyFields.isEmpty())
-            throw DbError(QStringLiteral("Tabella %1 senza chiave: impossibile aggiornare").arg(m_updateTable));
+            throw rovenzia::ProgrammingError(QStringLiteral("Table %1 has no key: cannot update").arg(m_updateTable));
         sql = inserting ? generatedInsert() : generatedModify(); // empty when nothing changed
     }
-    if (!sql.isEmpty()) {
+    if (!sql.isEmpty())
         runUpdate(sql, inserting);
-        m_database.transaction().commitWork();
-    }
     if (inserting) {
         const int at = std::clamp(m_insertAt, 0, m_rows.rowCount());
         emit rowAboutToBeInserted(at);
@@ -766,26 +836,25 @@ void DataSet::post()
     m_modified = false;
     emit stateChanged();
     emit currentRowChanged(m_current);
-    if (afterPost)
-        afterPost(*this);
+    emit posted();
 }
 
 void DataSet::cancel()
 {
     if (!isEditing())
         return;
-    if (beforeCancel)
-        beforeCancel(*this);
-    if (m_state == DataSetState::Insert) // back on the record that was current
-        m_current = std::min(m_beforeInsert, m_rows.rowCount() - 1);
+    const bool inserting = m_state == DataSetState::Insert;
+    if (inserting) // back on the record that was current
+        m_current = std::min(m_current, m_rows.rowCount() - 1);
     m_state = DataSetState::Browse;
     m_editValues.clear();
     m_oldValues.clear();
     m_modified = false;
     emit stateChanged();
+    if (inserting)
+        emit currentRowChanged(m_current);
     emit currentValuesChanged();
-    if (afterCancel)
-        afterCancel(*this);
+    emit cancelled();
 }
 
 void DataSet::deleteRecord()
@@ -797,20 +866,19 @@ void DataSet::deleteRecord()
     if (!isActive() || m_current < 0)
         throw DbError(QStringLiteral("Nessun record da cancellare"));
     if (m_readOnly)
-        throw DbError(QStringLiteral("Il dataset è di sola lettura"));
-    if (isEditing())
-        cancel();
-    if (beforeDelete)
-        beforeDelete(*this);
+        throw rovenzia::ProgrammingError(QStringLiteral("Delete from the read-only dataset %1").arg(objectName()));
+    if (m_beforeDelete && !m_beforeDelete(*this))
+        throw rovenzia::SilentAbort(); // the veto has told the user why
     QString sql = m_deleteSql;
     if (sql.isEmpty() && !m_updateTable.isEmpty()) {
         loadKeyFields();
         if (m_keyFields.isEmpty())
-            throw DbError(QStringLiteral("Tabella %1 senza chiave: impossibile cancellare").arg(m_updateTable));
+            throw rovenzia::ProgrammingError(QStringLiteral("Table %1 has no key: cannot delete").arg(m_updateTable));
         sql = generatedDelete();
     }
     if (sql.isEmpty())
-        throw DbError(QStringLiteral("Il dataset non è aggiornabile"));
+        throw rovenzia::ProgrammingError(QStringLiteral("Dataset %1 has no delete statement").arg(objectName()));
+    cancel(); // the edit of a record being deleted goes with it
     m_editValues = m_rows.rowValues(m_current);
     m_oldValues = m_editValues;
     try {
@@ -822,7 +890,6 @@ void DataSet::deleteRecord()
     }
     m_editValues.clear();
     m_oldValues.clear();
-    m_database.transaction().commitWork();
     const int removed = m_current;
     emit rowAboutToBeRemoved(removed);
     m_rows.removeRow(removed);
@@ -832,16 +899,21 @@ void DataSet::deleteRecord()
     m_current = std::min(removed, m_rows.rowCount() - 1);
     m_eof = m_rows.rowCount() == 0;
     emit currentRowChanged(m_current);
-    if (afterDelete)
-        afterDelete(*this);
-    if (afterScroll)
-        afterScroll(*this);
+    emit deleted();
 }
 
-void DataSet::releaseStatement()
+void DataSet::releaseStatement(bool orderly)
 {
-    close();
-    m_select.reset();
+    if (!m_select)
+        return;
+    if (orderly) {
+        close();
+        m_select->free();
+    } else {
+        // The rows fetched so far stay on screen and an edit stays pending;
+        // the cursor is gone, and the next open or post connects again.
+        m_select->abandon();
+    }
 }
 
 // ---- RefreshDataSet --------------------------------------------------------

@@ -59,18 +59,26 @@ private:
 
 // A query or table with lazy fetch, named parameters and write-back through
 // update statements (given, or generated for a table and its key).
+//
+// An edit the user made is posted before the dataset closes, reopens, is
+// re-sorted or moves to another record; when the post is refused the call
+// throws and the dataset stays in edit with its values. Windows hear of
+// changes through the signals below and may refuse a post or a delete
+// through the two veto hooks. Misuse (a field that does not exist, a
+// parameter left without a value) throws rovenzia::ProgrammingError.
 class DataSet : public QObject
 {
     Q_OBJECT
 public:
-    using Hook = std::function<void(DataSet &)>;
-    using FieldHook = std::function<void(DataSet &, const QString &fieldName)>;
+    // Returns false to refuse (after telling the user why); may also throw.
+    using Veto = std::function<bool(DataSet &)>;
     using Calculator = std::function<QVariant(const DataSet &, int row)>;
 
     explicit DataSet(Database &database, QObject *parent = nullptr);
+    // Never posts: a window posts or drops its edit before it goes.
     ~DataSet() override;
 
-    Database &database() const { return m_database; }
+    Database &database() const;
 
     // ---- statements
     void setSql(const QString &selectSql);
@@ -100,12 +108,12 @@ public:
 
     // ---- open / close
     void open();
-    void close();
+    void close(); // posts a pending edit first
     bool isActive() const { return m_state != DataSetState::Inactive; }
     DataSetState state() const { return m_state; }
-    // The connection is closing: prepared statements go with it.
-    void releaseStatement();
     bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    // Posts the pending edit when the user changed something, else drops it.
+    void postPendingEdit();
 
     // ---- rows and navigation
     int recordCount() const { return m_rows.rowCount(); } // rows fetched so far
@@ -114,7 +122,8 @@ public:
     std::size_t memoryUsed() const { return m_rows.memoryUsed(); }
     void fetchAll();
     bool isEmpty();
-    int recNo() const { return m_current; }   // 0-based, -1 when there is no row
+    // 0-based; -1 when there is no row and while a new record is inserted.
+    int recNo() const { return m_state == DataSetState::Insert ? -1 : m_current; }
     bool setRecNo(int row);                   // fetches as far as needed; false beyond the end
     void first();
     void last();
@@ -123,7 +132,7 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool locate(const QString &fieldName, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive);
-    void sortRows(const QString &fieldName, bool ascending); // fetches every row first
+    void sortRows(const QString &fieldName, bool ascending); // fetches every row first; keeps the current record
 
     // ---- fields
     int fieldCount() const { return m_rows.columnCount() + static_cast<int>(m_calculated.size()); }
@@ -131,7 +140,7 @@ public:
     QString fieldName(int index) const;
     QStringList fieldNames() const;
     FieldDef fieldDef(int index) const;
-    Field fieldByName(const QString &name); // throws for an unknown name
+    Field fieldByName(const QString &name); // throws ProgrammingError for an unknown name
     Field field(int index) { return Field(this, index); }
     Field operator[](const QString &name) { return fieldByName(name); }
     QVariant valueAt(int row, int fieldIndex) const; // the edit buffer for the edited row
@@ -139,26 +148,40 @@ public:
     void addCalculatedField(const QString &name, FieldType type, Calculator calculator);
     void setRequiredFields(const QStringList &names);
 
-    // ---- editing (each post and delete is committed at once)
+    // ---- editing (each post and delete is committed at once, or with the
+    // open unit of work)
     void insert(); // before the current row
     void append(); // after the last row
     void edit();
     void post();
     void cancel();
     void deleteRecord();
+    // The user changed a value since the edit began (not the defaults that a
+    // newRecord handler sets).
     bool isModified() const { return m_modified; }
 
-    // ---- hooks (called in the order the VCL used)
-    Hook onNewRecord, beforeInsert, afterInsert, beforeEdit, afterEdit, beforePost, afterPost, beforeCancel,
-        afterCancel, beforeDelete, afterDelete, afterOpen, beforeClose, afterScroll;
-    FieldHook onFieldChange;
+    // ---- veto hooks: run before the post (on every path that posts: a
+    // button, a row change, a close) and before the delete.
+    void setBeforePost(Veto veto) { m_beforePost = std::move(veto); }
+    void setBeforeDelete(Veto veto) { m_beforeDelete = std::move(veto); }
+
+    // ---- internal to the dataset layer
+    void releaseStatement(bool orderly); // the connection closes, or was lost
+    void databaseDestroyed();
 
 signals:
     void opened();
     void closed();
     void stateChanged();
+    // The current record changed (a move, an open, a delete, a new record
+    // begun or dropped); -1 while a new record is inserted.
     void currentRowChanged(int row);
     void currentValuesChanged();
+    void newRecord(); // in insert state: set default values here
+    void fieldChanged(const QString &fieldName);
+    void posted();
+    void cancelled();
+    void deleted();
     void rowsAppended(int first, int last);
     void rowAboutToBeInserted(int row);
     void rowInserted(int row);
@@ -169,7 +192,10 @@ signals:
 
 private:
     friend class Field;
+    Database &db() const; // the database, or ProgrammingError once it is gone
     void ensureSelect();
+    void closeWithoutPosting();
+    void beginInsert(int at);
     void setCurrent(int row);
     QVariantMap updateParams() const;
     void runUpdate(const QString &sql, bool isInsert);
@@ -184,7 +210,7 @@ private:
     void masterMoved();
     void checkRequired() const;
 
-    Database &m_database;
+    Database *m_database;
     QString m_selectSql, m_insertSql, m_modifySql, m_deleteSql;
     QString m_table, m_updateTable;
     QStringList m_keyFields;
@@ -209,7 +235,7 @@ private:
     QVector<bool> m_changed;
     bool m_modified = false;
     int m_insertAt = -1;
-    int m_beforeInsert = -1;
+    Veto m_beforePost, m_beforeDelete;
 };
 
 // Reopens a dataset and goes back to the row at the same position (the last

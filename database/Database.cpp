@@ -4,113 +4,97 @@
 #include "database/FbApi.h"
 #include "database/Statement.h"
 
+#include <QRegularExpression>
 #include <algorithm>
+#include <csignal>
 
 using namespace Firebird;
 
 namespace db {
 
-// ---- Transaction ----------------------------------------------------------
+namespace {
 
-Transaction::Transaction(Database &database)
-    : m_database(database)
-{
-}
+// Cursors: read only, read committed with record versions. Firebird starts
+// such a transaction already committed, so it never holds the oldest
+// snapshot back, however long it stays open.
+const unsigned char ReadTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_nowait};
+// Writes: read committed, record versions, no wait; a lock held elsewhere
+// fails at once.
+const unsigned char WriteTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                  isc_tpb_nowait};
 
-Transaction::~Transaction()
+// The client library installs its own SIGINT and SIGTERM handlers on the
+// first attach: they shut every connection down and leave the process
+// running. The program's own handling (or the default) is put back.
+class KeepSignalHandlers
 {
-    if (m_handle) {
-        try {
-            end(true);
-        } catch (...) {
-        }
+public:
+    KeepSignalHandlers()
+    {
+        sigaction(SIGINT, nullptr, &m_int);
+        sigaction(SIGTERM, nullptr, &m_term);
     }
-}
-
-ITransaction *Transaction::handle()
-{
-    if (!m_handle) {
-        IAttachment *att = m_database.attachment();
-        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                            isc_tpb_rec_version, isc_tpb_nowait};
-        fb::Status st;
-        m_handle = fb::guarded([&] { return att->startTransaction(&st, sizeof tpb, tpb); });
+    ~KeepSignalHandlers()
+    {
+        sigaction(SIGINT, &m_int, nullptr);
+        sigaction(SIGTERM, &m_term, nullptr);
     }
-    return m_handle;
-}
+    KeepSignalHandlers(const KeepSignalHandlers &) = delete;
+    KeepSignalHandlers &operator=(const KeepSignalHandlers &) = delete;
 
-void Transaction::commitRetaining()
+private:
+    struct sigaction m_int{};
+    struct sigaction m_term{};
+};
+
+ITransaction *startTransaction(IAttachment *attachment, const unsigned char *tpb, unsigned length)
 {
-    if (!m_handle)
-        return;
     fb::Status st;
-    fb::guarded([&] { m_handle->commitRetaining(&st); });
+    return fb::guarded([&] { return attachment->startTransaction(&st, length, tpb); });
 }
 
-void Transaction::rollbackRetaining()
-{
-    if (!m_handle)
-        return;
-    fb::Status st;
-    fb::guarded([&] { m_handle->rollbackRetaining(&st); });
-}
-
-void Transaction::commit()
-{
-    end(true);
-}
-
-void Transaction::rollback()
-{
-    end(false);
-}
-
-void Transaction::end(bool commit)
-{
-    if (!m_handle)
-        return;
-    fb::Status st;
-    fb::guarded([&] {
-        if (commit)
-            m_handle->commit(&st);
-        else
-            m_handle->rollback(&st);
-    });
-    m_handle = nullptr; // commit/rollback release the interface
-    m_unitDepth = 0;
-}
-
-void Transaction::commitWork()
-{
-    if (m_unitDepth == 0)
-        commitRetaining();
-}
+} // namespace
 
 // ---- UnitOfWork ------------------------------------------------------------
 
 UnitOfWork::UnitOfWork(Database &database)
+    : UnitOfWork(database, Nesting::Savepoint)
+{
+}
+
+UnitOfWork::UnitOfWork(Database &database, Nesting nesting)
     : m_database(database)
 {
-    Transaction &tr = database.transaction();
-    m_savepoint = QStringLiteral("ROVENZIA_UOW_%1").arg(++tr.m_savepointCounter);
-    Statement sp(database);
-    sp.prepare(QStringLiteral("SAVEPOINT ") + m_savepoint);
-    sp.execute({});
-    ++tr.m_unitDepth;
+    if (!database.m_work) {
+        database.beginWork();
+    } else if (nesting == Nesting::Savepoint) {
+        m_savepoint = QStringLiteral("ROVENZIA_UOW_%1").arg(++database.m_savepointCounter);
+        database.execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    }
+    ++database.m_workDepth;
+    m_generation = database.m_workGeneration;
 }
 
 UnitOfWork::~UnitOfWork()
 {
-    if (m_done)
-        return;
-    Transaction &tr = m_database.transaction();
-    --tr.m_unitDepth;
+    if (!m_done)
+        rollback();
+}
+
+void UnitOfWork::rollback() noexcept
+{
+    m_done = true;
+    Database &db = m_database;
+    if (!db.m_work || db.m_workGeneration != m_generation)
+        return; // already ended with the connection
+    --db.m_workDepth;
     try {
-        if (tr.isActive()) {
-            Statement sp(m_database);
-            sp.prepare(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
-            sp.execute({});
-        }
+        if (db.m_workDepth == 0)
+            db.endWork(false);
+        else if (!m_savepoint.isEmpty())
+            db.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+        // A joined statement failed whole: there is nothing of it to take back.
     } catch (...) {
         // The connection is gone: nothing of the unit was committed.
     }
@@ -120,35 +104,54 @@ void UnitOfWork::commit()
 {
     if (m_done)
         return;
-    Transaction &tr = m_database.transaction();
-    Statement sp(m_database);
-    sp.prepare(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
-    sp.execute({});
+    Database &db = m_database;
+    if (!db.m_work || db.m_workGeneration != m_generation) {
+        m_done = true;
+        throw DbError(QStringLiteral("Operazione annullata: la connessione al database è stata chiusa"));
+    }
+    if (db.m_workDepth == 1) {
+        db.endWork(true); // on failure the unit stays open and rolls back when left
+    } else if (!m_savepoint.isEmpty()) {
+        db.execute(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    }
+    --db.m_workDepth;
     m_done = true;
-    --tr.m_unitDepth;
-    tr.commitWork();
 }
 
 // ---- Database --------------------------------------------------------------
 
 Database::Database(QObject *parent)
     : QObject(parent)
-    , m_transaction(*this)
 {
 }
 
 Database::~Database()
 {
+    // Datasets still bound to this connection learn that it is gone: using
+    // one later is reported as the bug it is instead of touching freed memory.
+    for (DataSet *ds : m_dataSets)
+        ds->databaseDestroyed();
+    m_dataSets.clear();
     try {
-        close();
+        releaseHandles(true);
     } catch (...) {
     }
+}
+
+bool Database::isRemoteName(const QString &databaseName)
+{
+    // "host:path" or "host/port:path"; a drive letter ("C:\…") is not a host.
+    static const QRegularExpression remote(QStringLiteral("^[^:/\\\\]{2,}(/[0-9A-Za-z]+)?:"));
+    return remote.match(databaseName).hasMatch();
 }
 
 void Database::open()
 {
     if (m_attachment)
         return;
+    if (m_shutDown)
+        throw rovenzia::SilentAbort();
+    const bool remote = isRemoteName(m_databaseName);
     fb::Status st;
     IXpbBuilder *dpb = nullptr;
     try {
@@ -158,9 +161,14 @@ void Database::open()
             dpb->insertString(&st, isc_dpb_password, m_password.toUtf8().constData());
         dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
         dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+        dpb->insertInt(&st, isc_dpb_connect_timeout, m_connectTimeout);
+        // A local path is opened by the embedded engine only: a failed open
+        // must not go on to try a server on localhost.
+        dpb->insertString(&st, isc_dpb_config, remote ? "Providers = Remote" : "Providers = Engine12");
         IProvider *provider = fb::master()->getDispatcher();
         const QByteArray name = m_databaseName.toUtf8();
         try {
+            KeepSignalHandlers keep;
             m_attachment = provider->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st),
                                                     dpb->getBuffer(&st));
         } catch (...) {
@@ -175,8 +183,6 @@ void Database::open()
             dpb->dispose();
         fb::rethrow(e);
     }
-    if (afterConnect)
-        afterConnect();
     emit connected();
 }
 
@@ -192,31 +198,116 @@ IAttachment *Database::attachment()
     return m_attachment;
 }
 
+ITransaction *Database::readTransaction()
+{
+    IAttachment *att = attachment();
+    if (!m_read) {
+        m_read = fb::guardedOn(*this, [&] { return startTransaction(att, ReadTpb, sizeof ReadTpb); });
+    }
+    return m_read;
+}
+
+void Database::beginWork()
+{
+    IAttachment *att = attachment();
+    m_work = fb::guardedOn(*this, [&] { return startTransaction(att, WriteTpb, sizeof WriteTpb); });
+    ++m_workGeneration;
+    m_workDepth = 0;
+}
+
+void Database::endWork(bool commit)
+{
+    if (!m_work)
+        return;
+    fb::Status st;
+    fb::guardedOn(*this, [&] {
+        if (commit)
+            m_work->commit(&st);
+        else
+            m_work->rollback(&st);
+    });
+    m_work = nullptr; // commit and rollback release the interface
+    m_workDepth = 0;
+}
+
 void Database::close()
 {
     if (!m_attachment)
         return;
-    // Datasets free their statements before the attachment goes.
+    // An edit the user made is posted before its dataset closes; a refused
+    // post stops the close here, with the edit intact.
     const auto dataSets = m_dataSets;
     for (DataSet *ds : dataSets)
-        ds->releaseStatement();
-    try {
-        m_transaction.end(true);
-    } catch (...) {
+        ds->post();
+    releaseHandles(true);
+}
+
+void Database::shutDown()
+{
+    m_shutDown = true;
+    const auto dataSets = m_dataSets;
+    for (DataSet *ds : dataSets) {
         try {
-            m_transaction.end(false);
+            ds->cancel();
         } catch (...) {
         }
-        m_transaction.m_handle = nullptr;
     }
-    fb::Status st;
     try {
-        m_attachment->detach(&st);
-        m_attachment = nullptr;
-    } catch (const FbException &) {
-        m_attachment->release();
-        m_attachment = nullptr;
+        releaseHandles(true);
+    } catch (...) {
     }
+}
+
+void Database::connectionLost()
+{
+    if (!m_attachment)
+        return;
+    releaseHandles(false);
+}
+
+void Database::releaseHandles(bool orderly)
+{
+    if (!m_attachment)
+        return;
+    const auto dataSets = m_dataSets;
+    for (DataSet *ds : dataSets)
+        ds->releaseStatement(orderly);
+    // Half-made work is never committed: a unit still open is rolled back.
+    // After a lost connection the handles are dead and are only released.
+    fb::Status st;
+    auto end = [&](ITransaction *&tr, bool commit) {
+        if (!tr)
+            return;
+        bool ended = false;
+        if (orderly) {
+            try {
+                if (commit)
+                    tr->commit(&st);
+                else
+                    tr->rollback(&st);
+                ended = true; // commit and rollback release the interface
+            } catch (const FbException &) {
+            }
+        }
+        if (!ended)
+            tr->release();
+        tr = nullptr;
+    };
+    end(m_work, false);
+    ++m_workGeneration;
+    m_workDepth = 0;
+    end(m_read, true);
+    bool detached = false;
+    if (orderly) {
+        try {
+            m_attachment->detach(&st);
+            detached = true;
+        } catch (const FbException &) {
+        }
+    }
+    if (!detached)
+        m_attachment->release();
+    m_attachment = nullptr;
     emit disconnected();
 }
 
@@ -234,9 +325,7 @@ QVariantMap Database::execute(const QString &sql, const QVariantMap &params)
 {
     Statement stmt(*this);
     stmt.prepare(sql);
-    QVariantMap out = stmt.execute(params);
-    m_transaction.commitWork();
-    return out;
+    return stmt.execute(params);
 }
 
 QVariant Database::selectValue(const QString &sql, const QVariantMap &params)
@@ -244,7 +333,7 @@ QVariant Database::selectValue(const QString &sql, const QVariantMap &params)
     Statement stmt(*this);
     stmt.prepare(sql);
     RowStore rows;
-    stmt.openCursor(params, rows);
+    stmt.openCursor(params, rows, inUnitOfWork() ? Statement::Reading::InWork : Statement::Reading::Shared);
     QVariant v;
     if (stmt.fetch(rows))
         v = rows.value(0, 0);

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
-#include <functional>
 #include <vector>
 
 namespace Firebird {
@@ -16,43 +14,14 @@ namespace db {
 
 class Database;
 class DataSet;
+class Statement;
 
-// The one shared transaction: read committed, record versions, no wait;
-// committed when the connection closes. Started on first use.
-class Transaction
-{
-public:
-    explicit Transaction(Database &database);
-    ~Transaction();
-    Transaction(const Transaction &) = delete;
-    Transaction &operator=(const Transaction &) = delete;
-
-    bool isActive() const { return m_handle != nullptr; }
-    void commitRetaining();
-    void rollbackRetaining();
-    void commit();
-    void rollback();
-
-    // Commits with retaining what has just succeeded, unless a UnitOfWork is
-    // collecting several statements into one.
-    void commitWork();
-
-    Firebird::ITransaction *handle(); // starts the transaction when needed
-
-private:
-    friend class UnitOfWork;
-    friend class Database;
-    void end(bool commit);
-
-    Database &m_database;
-    Firebird::ITransaction *m_handle = nullptr;
-    int m_unitDepth = 0;
-    int m_savepointCounter = 0;
-};
-
-// Several statements that must succeed or fail together: a savepoint in the
-// shared transaction, committed at the end of the outermost unit, rolled back
-// to the savepoint when the unit is left by an exception.
+// Several statements that must succeed or fail together: one short write
+// transaction (read committed, record versions, no wait) committed hard at
+// the end of the outermost unit. An inner unit is a savepoint of the outer
+// one. A unit left without commit() (an exception) takes back what it did.
+// Nothing else writes: every post, delete, procedure call and statement runs
+// in the open unit, or in a unit of its own committed at once.
 class UnitOfWork
 {
 public:
@@ -63,13 +32,24 @@ public:
     void commit();
 
 private:
+    friend class Statement;
+    enum class Nesting { Savepoint, Join };
+    UnitOfWork(Database &database, Nesting nesting);
+    void rollback() noexcept;
+
     Database &m_database;
-    QString m_savepoint;
+    QString m_savepoint; // an inner unit's
+    quint64 m_generation = 0;
     bool m_done = false;
 };
 
 // The connection. A database name without a host is opened through the
-// embedded engine; "host:path" through a server.
+// embedded engine only; "host:path" through a server only, within the
+// connect timeout.
+//
+// Cursors read in one read-only read-committed transaction, which holds
+// back no garbage collection however long the program stays connected;
+// writes go through units of work (above).
 class Database : public QObject
 {
     Q_OBJECT
@@ -81,38 +61,61 @@ public:
     QString databaseName() const { return m_databaseName; }
     void setUserName(const QString &user) { m_userName = user; }
     void setPassword(const QString &password) { m_password = password; }
+    // Seconds a connect to a server may take, handshake included.
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+    static bool isRemoteName(const QString &databaseName);
 
     void open();
-    void close(); // commits the transaction first
+    // Posts every dataset's pending edit first: a refused post throws and the
+    // connection stays open. An open unit of work is rolled back.
+    void close();
+    // The end of the run (a termination signal): pending edits are dropped,
+    // an open unit of work is rolled back, the connection closes, and any
+    // later use is cancelled silently (rovenzia::SilentAbort).
+    void shutDown();
     bool isConnected() const { return m_attachment != nullptr; }
     void ensureConnected(); // connects on demand with the last parameters
 
-    Transaction &transaction() { return m_transaction; }
-
     // Runs a statement that returns no rows (or one row of outputs, which are
-    // given back by name); commits with retaining after success.
+    // given back by name), in the open unit of work or committed at once.
     QVariantMap execute(const QString &sql, const QVariantMap &params = {});
-    // First column of the first row of a query, or an invalid QVariant.
+    // First column of the first row of a query, or an invalid QVariant; read
+    // inside the open unit of work, when there is one.
     QVariant selectValue(const QString &sql, const QVariantMap &params = {});
 
-    // Runs after every successful connect.
-    std::function<void()> afterConnect;
+    bool inUnitOfWork() const { return m_work != nullptr; }
 
+    // Internal to the dataset layer.
     Firebird::IAttachment *attachment();
-
+    Firebird::ITransaction *readTransaction();
+    Firebird::ITransaction *workTransaction() const { return m_work; }
     void registerDataSet(DataSet *dataSet);
     void unregisterDataSet(DataSet *dataSet);
+    // The server or the engine ended the connection under us: the handles
+    // are dropped and the next use connects again.
+    void connectionLost();
 
 signals:
     void connected();
     void disconnected();
 
 private:
+    friend class UnitOfWork;
+    void beginWork();
+    void endWork(bool commit);
+    void releaseHandles(bool orderly);
+
     QString m_databaseName;
     QString m_userName = QStringLiteral("SYSDBA");
     QString m_password;
+    int m_connectTimeout = 10;
+    bool m_shutDown = false;
     Firebird::IAttachment *m_attachment = nullptr;
-    Transaction m_transaction;
+    Firebird::ITransaction *m_read = nullptr;
+    Firebird::ITransaction *m_work = nullptr;
+    int m_workDepth = 0;
+    int m_savepointCounter = 0;
+    quint64 m_workGeneration = 0; // a new one per write transaction
     std::vector<DataSet *> m_dataSets;
 };
 

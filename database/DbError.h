@@ -17,6 +17,8 @@ public:
     long gdsCode() const noexcept { return m_gdsCode; }
     bool isLockConflict() const noexcept;
     bool isUniqueViolation() const noexcept;
+    // The server or the engine ended the connection (shutdown, network).
+    bool isConnectionLost() const noexcept;
 
 private:
     long m_gdsCode;

@@ -1,5 +1,7 @@
 #include "database/FbApi.h"
 
+#include "database/Database.h"
+
 #include <ibase.h>
 
 #include <QByteArray>
@@ -10,6 +12,22 @@ namespace db {
 bool DbError::isLockConflict() const noexcept
 {
     return m_gdsCode == isc_lock_conflict || m_gdsCode == isc_update_conflict || m_gdsCode == isc_deadlock;
+}
+
+bool DbError::isConnectionLost() const noexcept
+{
+    switch (m_gdsCode) {
+    case isc_att_shutdown:
+    case isc_shutdown:
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool DbError::isUniqueViolation() const noexcept
@@ -70,6 +88,18 @@ DbError toDbError(Firebird::IStatus *status)
 void rethrow(const Firebird::FbException &e)
 {
     throw toDbError(e.getStatus());
+}
+
+void rethrowOn(Database &database, const Firebird::FbException &e)
+{
+    const DbError error = toDbError(e.getStatus());
+    if (!error.isConnectionLost())
+        throw error;
+    database.connectionLost();
+    throw DbError(QStringLiteral("La connessione al database \"%1\" è stata chiusa; verrà riaperta alla "
+                                 "prossima operazione.\n\n%2")
+                      .arg(database.databaseName(), error.message()),
+                  error.gdsCode());
 }
 
 } // namespace fb

@@ -7,6 +7,10 @@
 
 #include "database/DbError.h"
 
+namespace db {
+class Database;
+}
+
 namespace db::fb {
 
 Firebird::IMaster *master();
@@ -33,6 +37,20 @@ auto guarded(F &&f) -> decltype(f())
         return f();
     } catch (const Firebird::FbException &e) {
         rethrow(e);
+    }
+}
+
+// The same for work on a connection: when the error says the connection is
+// gone, the database drops its handles (the next use connects again) and
+// the user reads that in Italian, with the engine's text under it.
+[[noreturn]] void rethrowOn(Database &database, const Firebird::FbException &e);
+template <typename F>
+auto guardedOn(Database &database, F &&f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const Firebird::FbException &e) {
+        rethrowOn(database, e);
     }
 }
 

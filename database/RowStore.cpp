@@ -1,5 +1,7 @@
 #include "database/RowStore.h"
 
+#include "database/Encoding.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -11,20 +13,9 @@ namespace db {
 namespace {
 constexpr std::size_t ChunkSize = RowStore::ChunkBytes;
 
-template <typename T>
-T readAt(const char *p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename T>
-void put(std::vector<char> &out, T v)
-{
-    const char *p = reinterpret_cast<const char *>(&v);
-    out.insert(out.end(), p, p + sizeof v);
-}
+using encoding::FbEpochJulian;
+using encoding::put;
+using encoding::readAt;
 
 void putBytes(std::vector<char> &out, const QByteArray &bytes)
 {
@@ -32,11 +23,11 @@ void putBytes(std::vector<char> &out, const QByteArray &bytes)
     out.insert(out.end(), bytes.constData(), bytes.constData() + bytes.size());
 }
 
-// Firebird day numbers count from 17 November 1858 (Julian day 2400001).
-constexpr qint64 FbEpochJulian = 2400001;
 // Freed chunks are kept for the next result: touching fresh pages costs far
 // more than the copy itself on the machines we run on, and a list that is
-// reopened (refresh, new search) needs the same amount again.
+// reopened (refresh, new search) needs the same amount again. The pool keeps
+// at most RowStore::PooledChunksMax of them: a long list once scrolled to its
+// end does not keep its memory for the rest of the run.
 class ChunkPool
 {
 public:
@@ -57,12 +48,16 @@ public:
     void give(std::unique_ptr<char[]> chunk)
     {
         std::lock_guard lock(m_mutex);
-        if (m_free.size() < MaxKept)
+        if (m_free.size() < RowStore::PooledChunksMax)
             m_free.push_back(std::move(chunk));
+    }
+    std::size_t size()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_free.size();
     }
 
 private:
-    static constexpr std::size_t MaxKept = 256; // 256 MiB at most
     std::mutex m_mutex;
     std::vector<std::unique_ptr<char[]>> m_free;
 };
@@ -233,6 +228,20 @@ void RowStore::replaceRow(int row, const QVector<QVariant> &values)
 void RowStore::removeRow(int row)
 {
     m_rows.erase(m_rows.begin() + row);
+}
+
+std::size_t RowStore::pooledChunks()
+{
+    return ChunkPool::instance().size();
+}
+
+void RowStore::reorder(const std::vector<int> &order)
+{
+    std::vector<const char *> rows;
+    rows.reserve(order.size());
+    for (int i : order)
+        rows.push_back(m_rows[static_cast<std::size_t>(i)]);
+    m_rows.swap(rows);
 }
 
 void RowStore::moveRow(int from, int to)

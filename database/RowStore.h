@@ -50,8 +50,14 @@ public:
     void removeRow(int row);
     void clear(); // rows only
     void moveRow(int from, int to);
+    // Puts the rows in the given order (order[i] is the row that becomes row
+    // i): the blocks stay where they are, only the row table changes.
+    void reorder(const std::vector<int> &order);
     std::size_t memoryUsed() const { return m_chunks.size() * ChunkBytes + m_rows.capacity() * sizeof(char *); }
     static constexpr std::size_t ChunkBytes = 1 << 20;
+    // Freed chunks kept for the next result, at most (64 MiB).
+    static constexpr std::size_t PooledChunksMax = 64;
+    static std::size_t pooledChunks();
 
     // Fast path for the fetch loop: a row already encoded in the block format.
     void appendEncoded(const char *block, std::size_t size);

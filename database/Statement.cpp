@@ -1,7 +1,9 @@
 #include "database/Statement.h"
 
 #include "database/Database.h"
+#include "database/Encoding.h"
 #include "database/FbApi.h"
+#include "platform/Errors.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -14,12 +16,15 @@ using namespace Firebird;
 
 namespace db {
 
+using encoding::FbEpochJulian;
+using encoding::readAt;
+using encoding::writeAt;
+
 namespace {
 
 constexpr unsigned CharsetNone = 0;
 constexpr unsigned CharsetOctets = 1;
 constexpr unsigned CharsetUtf8 = 4;
-constexpr qint64 FbEpochJulian = 2400001;
 constexpr int MaxVarying = 32765;
 
 int bytesPerChar(unsigned charset)
@@ -39,26 +44,69 @@ bool isIdentChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
-template <typename T>
-void writeAt(unsigned char *p, T v)
+// Closes a blob when it goes out of scope on an error path; close() or
+// cancel() on the normal path releases it.
+class BlobHandle
 {
-    std::memcpy(p, &v, sizeof v);
-}
+public:
+    explicit BlobHandle(IBlob *blob)
+        : m_blob(blob)
+    {
+    }
+    ~BlobHandle()
+    {
+        if (!m_blob)
+            return;
+        fb::Status st;
+        try {
+            m_blob->cancel(&st);
+        } catch (const FbException &) {
+            m_blob->release();
+        }
+    }
+    BlobHandle(const BlobHandle &) = delete;
+    BlobHandle &operator=(const BlobHandle &) = delete;
+    IBlob *operator->() const { return m_blob; }
+    void close(fb::Status &st)
+    {
+        m_blob->close(&st);
+        m_blob = nullptr;
+    }
 
-template <typename T>
-T readAt(const unsigned char *p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+private:
+    IBlob *m_blob;
+};
 
+// Releases a reference-counted interface when it goes out of scope.
 template <typename T>
-void put(std::vector<char> &out, T v)
+class Ref
 {
-    const char *p = reinterpret_cast<const char *>(&v);
-    out.insert(out.end(), p, p + sizeof v);
-}
+public:
+    Ref() = default;
+    explicit Ref(T *p)
+        : m_p(p)
+    {
+    }
+    ~Ref() { fb::release(m_p); }
+    Ref(const Ref &) = delete;
+    Ref &operator=(const Ref &) = delete;
+    T *get() const { return m_p; }
+    T *operator->() const { return m_p; }
+    void reset(T *p)
+    {
+        fb::release(m_p);
+        m_p = p;
+    }
+    T *take()
+    {
+        T *p = m_p;
+        m_p = nullptr;
+        return p;
+    }
+
+private:
+    T *m_p = nullptr;
+};
 
 } // namespace
 
@@ -147,16 +195,26 @@ void Statement::free()
     m_slots.clear();
 }
 
+void Statement::abandon()
+{
+    fb::release(m_cursor);
+    fb::release(m_outMeta);
+    fb::release(m_statement);
+    m_transaction = nullptr;
+    m_outputColumns.clear();
+    m_slots.clear();
+}
+
 void Statement::prepare(const QString &sql, bool namedParameters)
 {
     free();
     m_sql = sql;
     m_parsed = namedParameters ? parseNamedParameters(sql) : ParsedSql{sql, {}};
     IAttachment *att = m_database.attachment();
-    ITransaction *tra = m_database.transaction().handle();
+    ITransaction *tra = m_database.readTransaction();
     fb::Status st;
     const QByteArray text = m_parsed.sql.toUtf8();
-    fb::guarded([&] {
+    fb::guardedOn(m_database, [&] {
         m_statement = att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         const unsigned type = m_statement->getType(&st);
         m_isSelect = (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd);
@@ -177,7 +235,7 @@ QStringList Statement::parameterNames() const
 void Statement::describeOutput()
 {
     fb::Status st;
-    fb::guarded([&] {
+    fb::guardedOn(m_database, [&] {
         const unsigned n = m_outMeta->getCount(&st);
         m_outputColumns.clear();
         m_slots.clear();
@@ -245,8 +303,10 @@ void Statement::describeOutput()
     });
 }
 
-void Statement::bindInput(const QVariantMap &params, Input &input)
+void Statement::bindInput(const QVariantMap &params, Input &input, ITransaction *transaction)
 {
+    if (!m_statement)
+        throw rovenzia::ProgrammingError(QStringLiteral("Statement executed before it was prepared"));
     fb::Status st;
     QHash<QString, QVariant> byName;
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
@@ -255,16 +315,24 @@ void Statement::bindInput(const QVariantMap &params, Input &input)
             key.remove(0, 1);
         byName.insert(key, it.value());
     }
-    IMessageMetadata *desc = nullptr;
-    IMetadataBuilder *builder = nullptr;
+    Ref<IMessageMetadata> desc;
+    Ref<IMetadataBuilder> builder;
     try {
-        desc = m_statement->getInputMetadata(&st);
+        desc.reset(m_statement->getInputMetadata(&st));
         const unsigned n = desc->getCount(&st);
+        for (unsigned i = 0; i < n; ++i) {
+            const QString name = i < static_cast<unsigned>(m_parsed.names.size()) ? m_parsed.names[static_cast<int>(i)] : QString();
+            if (name.isEmpty())
+                throw rovenzia::ProgrammingError(
+                    QStringLiteral("Parameter %1 has no name in: %2").arg(i + 1).arg(m_sql));
+            if (!byName.contains(name))
+                throw rovenzia::ProgrammingError(QStringLiteral("Parameter %1 has no value in: %2").arg(name, m_sql));
+        }
         if (n == 0) {
-            input.meta = desc;
+            input.meta = desc.take();
             return;
         }
-        builder = desc->getBuilder(&st);
+        builder.reset(desc->getBuilder(&st));
         std::vector<QVariant> values(n);
         std::vector<QByteArray> bytes(n);
         for (unsigned i = 0; i < n; ++i) {
@@ -334,10 +402,6 @@ void Statement::bindInput(const QVariantMap &params, Input &input)
             values[i] = v;
         }
         input.meta = builder->getMetadata(&st);
-        builder->release();
-        builder = nullptr;
-        desc->release();
-        desc = nullptr;
 
         IMessageMetadata *m = input.meta;
         input.buffer.assign(m->getMessageLength(&st), 0);
@@ -376,13 +440,13 @@ void Statement::bindInput(const QVariantMap &params, Input &input)
             }
             case SQL_BLOB: {
                 ISC_QUAD id{};
-                IBlob *blob = m_database.attachment()->createBlob(&st, m_database.transaction().handle(), &id, 0, nullptr);
+                BlobHandle blob(m_database.attachment()->createBlob(&st, transaction, &id, 0, nullptr));
                 const QByteArray &data = bytes[i];
                 for (qsizetype pos = 0; pos < data.size(); pos += 32000) {
                     const qsizetype len = std::min<qsizetype>(32000, data.size() - pos);
                     blob->putSegment(&st, static_cast<unsigned>(len), data.constData() + pos);
                 }
-                blob->close(&st);
+                blob.close(st);
                 std::memcpy(p, &id, sizeof id);
                 break;
             }
@@ -391,45 +455,64 @@ void Statement::bindInput(const QVariantMap &params, Input &input)
             }
         }
     } catch (const FbException &e) {
-        fb::release(builder);
-        fb::release(desc);
-        fb::rethrow(e);
+        fb::rethrowOn(m_database, e);
     }
 }
 
 QVariantMap Statement::execute(const QVariantMap &params)
 {
+    // A statement on its own is a unit of its own; inside a unit it joins it
+    // (a failed statement leaves nothing behind, so no savepoint is needed).
+    UnitOfWork unit(m_database, UnitOfWork::Nesting::Join);
+    ITransaction *tra = m_database.workTransaction();
     Input input;
-    bindInput(params, input);
+    bindInput(params, input, tra);
     fb::Status st;
     QVariantMap out;
-    fb::guarded([&] {
-        ITransaction *tra = m_database.transaction().handle();
-        const bool hasOutput = !m_slots.empty();
+    const bool hasOutput = !m_slots.empty();
+    fb::guardedOn(m_database, [&] {
         m_statement->execute(&st, tra, input.meta, input.buffer.empty() ? nullptr : input.buffer.data(),
                              hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
     });
-    if (!m_slots.empty()) {
+    if (hasOutput) {
+        // Blob outputs are read in the transaction that produced them.
+        m_transaction = tra;
         RowStore rows;
         rows.setColumns(m_outputColumns);
-        encodeFetched(rows);
+        try {
+            encodeFetched(rows);
+        } catch (...) {
+            m_transaction = nullptr;
+            throw;
+        }
+        m_transaction = nullptr;
         for (int c = 0; c < m_outputColumns.size(); ++c)
             out.insert(m_outputColumns[c].name, rows.value(0, c));
     }
+    unit.commit();
     return out;
 }
 
-void Statement::openCursor(const QVariantMap &params, RowStore &rows)
+void Statement::openCursor(const QVariantMap &params, RowStore &rows, Reading reading)
 {
     closeCursor();
+    ITransaction *tra = nullptr;
+    if (reading == Reading::InWork) {
+        tra = m_database.workTransaction();
+        if (!tra)
+            throw rovenzia::ProgrammingError(QStringLiteral("A cursor in the unit of work needs an open unit"));
+    } else {
+        tra = m_database.readTransaction();
+    }
     Input input;
-    bindInput(params, input);
+    bindInput(params, input, tra);
     rows.setColumns(m_outputColumns);
     fb::Status st;
-    fb::guarded([&] {
-        m_cursor = m_statement->openCursor(&st, m_database.transaction().handle(), input.meta,
-                                           input.buffer.empty() ? nullptr : input.buffer.data(), m_outMeta, 0);
+    fb::guardedOn(m_database, [&] {
+        m_cursor = m_statement->openCursor(&st, tra, input.meta, input.buffer.empty() ? nullptr : input.buffer.data(),
+                                           m_outMeta, 0);
     });
+    m_transaction = tra;
 }
 
 bool Statement::fetch(RowStore &rows)
@@ -438,7 +521,7 @@ bool Statement::fetch(RowStore &rows)
         return false;
     if (!m_fetchStatus)
         m_fetchStatus = std::make_unique<fb::Status>();
-    const int result = fb::guarded([&] { return m_cursor->fetchNext(m_fetchStatus.get(), m_outBuffer.data()); });
+    const int result = fb::guardedOn(m_database, [&] { return m_cursor->fetchNext(m_fetchStatus.get(), m_outBuffer.data()); });
     if (result != IStatus::RESULT_OK) {
         closeCursor();
         return false;
@@ -449,6 +532,7 @@ bool Statement::fetch(RowStore &rows)
 
 void Statement::closeCursor()
 {
+    m_transaction = nullptr;
     if (!m_cursor)
         return;
     fb::Status st;
@@ -467,7 +551,8 @@ QByteArray Statement::readBlob(const unsigned char *quadBytes)
     std::memcpy(&id, quadBytes, sizeof id);
     fb::Status st;
     QByteArray data;
-    IBlob *blob = m_database.attachment()->openBlob(&st, m_database.transaction().handle(), &id, 0, nullptr);
+    // A blob id is valid in the transaction that fetched it: the cursor's.
+    BlobHandle blob(m_database.attachment()->openBlob(&st, m_transaction, &id, 0, nullptr));
     char buf[32768];
     for (;;) {
         unsigned got = 0;
@@ -477,7 +562,7 @@ QByteArray Statement::readBlob(const unsigned char *quadBytes)
         else
             break;
     }
-    blob->close(&st);
+    blob.close(st);
     return data;
 }
 
@@ -549,7 +634,7 @@ void Statement::encodeFetched(RowStore &rows)
                 base[pos++] = *p ? 1 : 0;
                 break;
             case SQL_BLOB: {
-                const QByteArray data = fb::guarded([&] { return readBlob(p); });
+                const QByteArray data = fb::guardedOn(m_database, [&] { return readBlob(p); });
                 const auto len = static_cast<std::uint32_t>(data.size());
                 if (out.size() < pos + 4 + len + m_maxRowSize) {
                     out.resize(pos + 4 + len + m_maxRowSize);

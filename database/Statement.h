@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace Firebird {
+class ITransaction;
 class IStatement;
 class IResultSet;
 class IMessageMetadata;
@@ -29,11 +30,17 @@ struct ParsedSql
 };
 ParsedSql parseNamedParameters(const QString &sql);
 
-// One prepared statement in the shared transaction. Every value is bound as a
-// parameter, never pasted into the SQL.
+// One prepared statement. Every value is bound as a parameter, never pasted
+// into the SQL, and every parameter must be given a value (null included):
+// one left out is a programming error that names it.
 class Statement
 {
 public:
+    // Where a cursor reads: the shared read-only transaction (a dataset's
+    // cursor, which may stay open for long), or the open unit of work, whose
+    // own changes it then sees (the cursor ends with the unit).
+    enum class Reading { Shared, InWork };
+
     explicit Statement(Database &database);
     ~Statement();
     Statement(const Statement &) = delete;
@@ -50,23 +57,28 @@ public:
     bool returnsRows() const { return m_isSelect; }
     QVector<FieldDef> outputColumns() const { return m_outputColumns; }
 
-    // Runs a statement without a cursor; gives its outputs (RETURNING,
-    // EXECUTE PROCEDURE) by name. Parameter names are matched ignoring case.
+    // Runs a statement without a cursor, in the open unit of work or in one
+    // of its own committed at once; gives its outputs (RETURNING, EXECUTE
+    // PROCEDURE) by name. Parameter names are matched ignoring case.
     QVariantMap execute(const QVariantMap &params);
 
-    void openCursor(const QVariantMap &params, RowStore &rows);
+    void openCursor(const QVariantMap &params, RowStore &rows, Reading reading = Reading::Shared);
     bool fetch(RowStore &rows); // appends one row; false at the end
     bool isCursorOpen() const { return m_cursor != nullptr; }
     void closeCursor();
+    // The connection went away under the statement: its handles are only
+    // released; the next prepare starts afresh.
+    void abandon();
 
 private:
     struct Input;
-    void bindInput(const QVariantMap &params, Input &input);
+    void bindInput(const QVariantMap &params, Input &input, Firebird::ITransaction *transaction);
     void describeOutput();
     void encodeFetched(RowStore &rows);
     QByteArray readBlob(const unsigned char *quad);
 
     Database &m_database;
+    Firebird::ITransaction *m_transaction = nullptr; // of the running execute or the open cursor
     QString m_sql;
     ParsedSql m_parsed;
     Firebird::IStatement *m_statement = nullptr;
@@ -88,7 +100,6 @@ private:
     std::vector<char> m_scratch;
     std::size_t m_maxRowSize = 0;
     std::unique_ptr<fb::Status> m_fetchStatus; // reused: a status per row costs an allocation
-
 };
 
 } // namespace db

@@ -75,7 +75,6 @@ void StoredProc::execProc()
     m_outputs.clear();
     for (auto it = out.cbegin(); it != out.cend(); ++it)
         m_outputs.insert(it.key().toUpper(), it.value());
-    m_database.transaction().commitWork();
 }
 
 } // namespace db

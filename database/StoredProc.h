@@ -7,7 +7,8 @@ namespace db {
 
 class Database;
 
-// Executes a stored procedure in the shared transaction. Its parameter list
+// Executes a stored procedure, in the open unit of work or committed at once
+// (executed, not selected from). Its parameter list
 // comes from the database; inputs and outputs are read by name ignoring case.
 class StoredProc
 {
@@ -20,7 +21,7 @@ public:
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const; // an input, or an output after execProc
 
-    // Runs the procedure and commits with retaining (unless a UnitOfWork is open).
+    // Runs the procedure; an input never set is passed as null.
     void execProc();
     QVariantMap outputs() const { return m_outputs; }
 

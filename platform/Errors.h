@@ -21,6 +21,18 @@ private:
     QString m_message;
 };
 
+// A bug of the program (a field that does not exist, a parameter left
+// without a value): nothing the user did or can fix, so not one of the
+// application's messages. The error handler reports it as an internal error.
+class ProgrammingError : public std::logic_error
+{
+public:
+    explicit ProgrammingError(const QString &what)
+        : std::logic_error(what.toStdString())
+    {
+    }
+};
+
 // Cancels an action without a message; the error handler swallows it.
 class SilentAbort : public std::exception
 {

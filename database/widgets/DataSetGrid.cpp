@@ -1,7 +1,10 @@
 #include "database/widgets/DataSetGrid.h"
 
+#include "platform/widgets/Application.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace db {
 
@@ -33,25 +36,25 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
             order = Qt::DescendingOrder;
         h->setProperty("sortedSection", section + 1);
         h->setSortIndicator(section, order);
-        m_model->sort(section, order);
+        runInSlot([this, section, order] { m_model->sort(section, order); });
     });
+    // Moving the grid's row moves the dataset's, which posts a pending edit
+    // first; a refused post keeps the dataset where it was, and the grid
+    // goes back there too.
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
         if (m_syncing || !current.isValid() || !this->dataSet())
             return;
         m_syncing = true;
-        try {
-            this->dataSet()->setRecNo(current.row());
-        } catch (...) {
-            m_syncing = false;
-            throw;
-        }
+        runInSlot([this, &current] { this->dataSet()->setRecNo(current.row()); });
         m_syncing = false;
     });
     connect(dataSet, &DataSet::currentRowChanged, this, &DataSetGrid::followDataSet);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        fillScreen();
         if (this->dataSet())
             followDataSet(this->dataSet()->recNo());
     });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataSetGrid::fillScreen);
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit recordActivated(); });
 }
 
@@ -59,6 +62,48 @@ void DataSetGrid::setColumnWidths(const QList<int> &widths)
 {
     for (int i = 0; i < widths.size(); ++i)
         setColumnWidth(i, widths[i]);
+}
+
+void DataSetGrid::runInSlot(const std::function<void()> &action)
+{
+    // Nothing may leave a slot: Qt does not carry exceptions through its
+    // signals. The one error handler shows it, and the grid shows the row
+    // the dataset is on once the click that moved it is over.
+    try {
+        action();
+    } catch (...) {
+        rovenzia::RovenziaApplication::handleException(std::current_exception());
+        QTimer::singleShot(0, this, [this] {
+            if (this->dataSet())
+                followDataSet(this->dataSet()->recNo());
+        });
+    }
+}
+
+void DataSetGrid::fillScreen()
+{
+    // A list shows as many rows as fit as soon as its dataset opens,
+    // reopens or is re-sorted, without waiting for the user to scroll.
+    QHeaderView *rows = verticalHeader();
+    while (m_model->canFetchMore(QModelIndex())
+           && rows->length() - verticalOffset() < viewport()->height() + rows->defaultSectionSize()) {
+        const int before = m_model->rowCount();
+        m_model->fetchMore(QModelIndex());
+        if (m_model->rowCount() == before)
+            break; // the model is busy announcing a change: no progress now
+    }
+}
+
+void DataSetGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    fillScreen();
+}
+
+void DataSetGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fillScreen();
 }
 
 void DataSetGrid::followDataSet(int row)

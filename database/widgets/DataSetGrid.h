@@ -22,15 +22,20 @@ public:
     void setHeaderClickHandler(std::function<void(int section)> handler) { m_headerClick = std::move(handler); }
     // Sets the column widths (in pixels) in column order.
     void setColumnWidths(const QList<int> &widths);
+    // Fetches rows until the visible part of the grid is full.
+    void fillScreen();
 
 signals:
     void recordActivated();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void followDataSet(int row);
+    void runInSlot(const std::function<void()> &action);
     DataSetModel *m_model;
     bool m_syncing = false;
     std::function<void(int)> m_headerClick;

@@ -31,14 +31,41 @@ bool FieldBinder::ready() const
     return m_dataSet && m_dataSet->isActive() && (m_dataSet->isEditing() || m_dataSet->recNo() >= 0);
 }
 
-void FieldBinder::write(const QString &field, const QVariant &value)
+void FieldBinder::write(QWidget *source, const QString &field, const QVariant &value)
 {
     if (m_refreshing || !ready())
         return;
-    if (!m_dataSet->isEditing())
-        m_dataSet->edit();
-    m_dataSet->fieldByName(field).setValue(value);
+    // The control the user is typing in is not written back while the
+    // dataset takes its value: "7," stays "7," on its way to "7,5".
+    const QPointer<QWidget> previous = m_writing;
+    m_writing = source;
+    try {
+        if (!m_dataSet->isEditing())
+            m_dataSet->edit();
+        m_dataSet->fieldByName(field).setValue(value);
+    } catch (...) {
+        m_writing = previous;
+        throw;
+    }
+    m_writing = previous;
     emit fieldEdited(field);
+}
+
+void FieldBinder::showAgain(QWidget *widget)
+{
+    if (!m_dataSet || m_writing == widget)
+        return;
+    m_refreshing = true;
+    const bool hasRecord = ready();
+    for (const Binding &b : m_bindings) {
+        if (b.widget != widget)
+            continue;
+        const int idx = m_dataSet->fieldIndex(b.field);
+        const QVariant v = (hasRecord && idx >= 0) ? m_dataSet->field(idx).value() : QVariant();
+        const QSignalBlocker block(b.widget);
+        b.show(v);
+    }
+    m_refreshing = false;
 }
 
 void FieldBinder::add(QWidget *widget, const QString &field, std::function<void(const QVariant &)> show)
@@ -54,7 +81,7 @@ void FieldBinder::refresh()
     m_refreshing = true;
     const bool hasRecord = ready();
     for (const Binding &b : m_bindings) {
-        if (!b.widget)
+        if (!b.widget || b.widget == m_writing)
             continue;
         const int idx = m_dataSet->fieldIndex(b.field);
         const QVariant v = (hasRecord && idx >= 0) ? m_dataSet->field(idx).value() : QVariant();
@@ -88,8 +115,10 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
             edit->setText(upper);
             edit->setCursorPosition(pos);
         }
-        write(field, upper);
+        write(edit, field, upper);
     });
+    // Leaving the box shows the value as the dataset keeps it.
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showAgain(edit); });
     add(edit, field, [this, edit, field](const QVariant &v) {
         const int idx = m_dataSet->fieldIndex(field);
         if (idx >= 0 && m_dataSet->fieldDef(idx).type == FieldType::String && m_dataSet->fieldDef(idx).size > 0)
@@ -102,7 +131,7 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
 
 void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
 {
-    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field] { write(field, edit->toPlainText()); });
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field] { write(edit, field, edit->toPlainText()); });
     add(edit, field, [edit](const QVariant &v) {
         if (edit->toPlainText() != v.toString())
             edit->setPlainText(v.toString());
@@ -111,7 +140,8 @@ void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
 
 void FieldBinder::bind(QCheckBox *box, const QString &field, const QString &checked, const QString &unchecked)
 {
-    connect(box, &QCheckBox::toggled, this, [this, field, checked, unchecked](bool on) { write(field, on ? checked : unchecked); });
+    connect(box, &QCheckBox::toggled, this,
+            [this, box, field, checked, unchecked](bool on) { write(box, field, on ? checked : unchecked); });
     add(box, field, [box, checked](const QVariant &v) { box->setChecked(v.toString() == checked); });
 }
 
@@ -152,7 +182,7 @@ void FieldBinder::bindLookup(QComboBox *combo, const QString &field, DataSet *lo
         connect(lookup, &DataSet::rowChanged, combo, refill);
     }
     fillLookup(combo, lookup, keyField, displayField, allowEmpty);
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field](int) { write(field, combo->currentData()); });
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field](int) { write(combo, field, combo->currentData()); });
     add(combo, field, [combo](const QVariant &v) {
         int i = v.isNull() ? combo->findData(QVariant()) : combo->findData(v);
         if (i < 0 && !v.isNull())
@@ -177,10 +207,10 @@ void FieldBinder::bind(QComboBox *combo, const QString &field)
 {
     connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field](int) {
         const QVariant data = combo->currentData();
-        write(field, data.isValid() ? data : QVariant(combo->currentText()));
+        write(combo, field, data.isValid() ? data : QVariant(combo->currentText()));
     });
     if (combo->isEditable())
-        connect(combo, &QComboBox::editTextChanged, this, [this, field](const QString &t) { write(field, t); });
+        connect(combo, &QComboBox::editTextChanged, this, [this, combo, field](const QString &t) { write(combo, field, t); });
     add(combo, field, [combo](const QVariant &v) {
         int i = combo->findData(v);
         if (i < 0)
@@ -194,20 +224,21 @@ void FieldBinder::bind(QComboBox *combo, const QString &field)
 
 void FieldBinder::bind(QDoubleSpinBox *spin, const QString &field)
 {
-    connect(spin, &QDoubleSpinBox::valueChanged, this, [this, field](double v) { write(field, v); });
+    connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin, field](double v) { write(spin, field, v); });
+    connect(spin, &QDoubleSpinBox::editingFinished, this, [this, spin] { showAgain(spin); });
     add(spin, field, [spin](const QVariant &v) { spin->setValue(v.isNull() ? spin->minimum() : v.toDouble()); });
 }
 
 void FieldBinder::bind(QSpinBox *spin, const QString &field)
 {
-    connect(spin, &QSpinBox::valueChanged, this, [this, field](int v) { write(field, v); });
+    connect(spin, &QSpinBox::valueChanged, this, [this, spin, field](int v) { write(spin, field, v); });
     add(spin, field, [spin](const QVariant &v) { spin->setValue(v.isNull() ? spin->minimum() : v.toInt()); });
 }
 
 void FieldBinder::bind(rovenzia::DatePicker *picker, const QString &field)
 {
     auto store = [this, picker, field] {
-        write(field, picker->showCheckbox() && !picker->isChecked() ? QVariant() : QVariant(picker->date()));
+        write(picker, field, picker->showCheckbox() && !picker->isChecked() ? QVariant() : QVariant(picker->date()));
     };
     connect(picker, &rovenzia::DatePicker::dateChanged, this, store);
     connect(picker, &rovenzia::DatePicker::checkedChanged, this, store);

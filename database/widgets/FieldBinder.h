@@ -26,7 +26,9 @@ namespace db {
 
 // Data-aware controls: each bound widget shows its field of the dataset's
 // current record, and a change by the user puts the dataset in edit state
-// and writes the field.
+// and writes the field. A control is written back only when the value
+// changes from elsewhere (another record, another control, the program),
+// never while the user types in it.
 class FieldBinder : public QObject
 {
     Q_OBJECT
@@ -71,12 +73,14 @@ private:
         std::function<void(const QVariant &)> show;
     };
     void add(QWidget *widget, const QString &field, std::function<void(const QVariant &)> show);
-    void write(const QString &field, const QVariant &value);
+    void write(QWidget *source, const QString &field, const QVariant &value);
+    void showAgain(QWidget *widget);
     bool ready() const;
 
     QPointer<DataSet> m_dataSet;
     std::vector<Binding> m_bindings;
     bool m_refreshing = false;
+    QPointer<QWidget> m_writing; // the control whose change is being written
 };
 
 } // namespace db

@@ -38,6 +38,11 @@ void RovenziaApplication::handleException(std::exception_ptr exception)
         } catch (const SilentAbort &) {
         } catch (const Error &error) {
             Dialogs::error(error.message(), Dialogs::defaultCaption());
+        } catch (const std::logic_error &bug) {
+            // A bug of the program, not a message of the application's.
+            qCritical("Programming error: %s", bug.what());
+            Dialogs::error(u"Errore interno del programma:\n%1"_s.arg(QString::fromUtf8(bug.what())),
+                           Dialogs::defaultCaption());
         } catch (const std::exception &other) {
             Dialogs::error(QString::fromLocal8Bit(other.what()), Dialogs::defaultCaption());
         } catch (...) {

@@ -257,7 +257,6 @@ TEST_F(ChangeOverTest, ARefusingProcedureShowsItsMessageAndChangesNothing)
     {
         auto other = testDb.secondConnection();
         other->execute(u"execute procedure SMALTISCI_GOMME(%1)"_s.arg(winter));
-        other->transaction().commit();
     }
     const int movements = count(u"select count(*) from CAMBIO_GOMME"_s);
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
@@ -287,7 +286,6 @@ TEST_F(ChangeOverTest, AStaleEditWritesOnlyItsOwnColumnsAndKeepsAnotherWorkstati
     {
         auto other = testDb.secondConnection();
         other->execute(u"execute procedure SMALTISCI_GOMME(%1)"_s.arg(winter));
-        other->transaction().commit();
     }
     editor.battPostDX->setValue(1.5);
     editor.btnOk->click();

@@ -3,7 +3,6 @@
 #include "tests/config/ConfigFixture.h"
 
 #include "core/ConfigGrid.h"
-#include "database/Statement.h"
 #include "database/widgets/FieldBinder.h"
 
 #include <QAbstractItemModelTester>
@@ -94,7 +93,11 @@ TEST_F(ConfigTest, NumbersTypedInAGridReadWithACommaOrAPoint)
     w.Registra->trigger();
     EXPECT_DOUBLE_EQ(testDb.value(u"select VALORE from LARGHEZZA"_s).toDouble(), 205.5);
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"205,5"_s);
-    EXPECT_THROW(model->setData(model->index(0, 1), u"largo"_s), rovenzia::Error);
+    // A cell's edit comes from a slot of the view: the error is shown there.
+    EXPECT_FALSE(model->setData(model->index(0, 1), u"largo"_s));
+    ASSERT_FALSE(rovenzia::Dialogs::shownMessages().isEmpty());
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages().last().text, u"'largo' non è un valore in virgola mobile valido"_s);
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"205,5"_s);
 }
 
 TEST_F(ConfigTest, HeaderClicksOrderTheLookupQueryAndEveryListThatUsesIt)
@@ -175,14 +178,12 @@ TEST_F(ConfigTest, ChangingTabShowsWhatAnotherProgramChanged)
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"Anna Bianchi"_s);
 }
 
-TEST_F(ConfigTest, CancellingAnEditKeepsOtherWindowsPendingWork)
+TEST_F(ConfigTest, CancellingAnEditKeepsOtherWindowsWork)
 {
     testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('A', 'uno')"_s);
     TfrmConfig &w = connectedWindow();
-    // Another window's work that no commit has covered yet.
-    db::Statement pending(w.context().database());
-    pending.prepare(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('SUV', 'Fuoristrada')"_s);
-    pending.execute({});
+    // Another window's work, done on the same connection just before.
+    w.context().database().execute(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('SUV', 'Fuoristrada')"_s);
 
     w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
     ConfigGridModel *model = modelOf(w.gridMarche);
@@ -191,8 +192,7 @@ TEST_F(ConfigTest, CancellingAnEditKeepsOtherWindowsPendingWork)
     w.DataSetCancel1->trigger();
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"uno"_s);
     EXPECT_EQ(w.context().database().selectValue(u"select count(*) from CATEGORIA"_s).toInt(), 1);
-    w.context().database().transaction().commitRetaining();
-    EXPECT_EQ(testDb.value(u"select count(*) from CATEGORIA"_s).toInt(), 1);
+    EXPECT_EQ(testDb.secondConnection()->selectValue(u"select count(*) from CATEGORIA"_s).toInt(), 1);
 }
 
 // ---- users and login -----------------------------------------------------------

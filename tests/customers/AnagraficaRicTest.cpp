@@ -2,6 +2,7 @@
 #include "customers/AnagraficaRicU.h"
 #include "customers/VeicoliClienteU.h"
 #include "database/DataSet.h"
+#include "database/Database.h"
 #include "database/Statement.h"
 #include "database/widgets/DataSetGrid.h"
 #include "tests/customers/CustomersFixture.h"
@@ -218,9 +219,8 @@ TEST_F(DeleteTest, AFailurePartWayLeavesEverythingAsItWas)
     const Counts before = counts();
     // Another workstation holds a lock on one of the customer's sets.
     auto other = testDb.secondConnection();
-    db::Statement lock(*other);
-    lock.prepare(u"update GOMME set UBICAZIONE = 'B2' where TARGA = 'BB222BB'"_s);
-    lock.execute({}); // not committed
+    auto lock = std::make_unique<db::UnitOfWork>(*other);
+    other->execute(u"update GOMME set UBICAZIONE = 'B2' where TARGA = 'BB222BB'"_s); // not committed
 
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
     window.btnElimina->click();
@@ -230,7 +230,7 @@ TEST_F(DeleteTest, AFailurePartWayLeavesEverythingAsItWas)
     EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME where TARGA = 'AA111AA'"_s), 1);
 
     // Once the lock is gone the same delete goes through whole.
-    other->transaction().rollback();
+    lock.reset(); // rolled back
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
     window.btnElimina->click();
     EXPECT_EQ(counts(), (Counts{1, 1, 2, 1}));

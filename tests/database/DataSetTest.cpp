@@ -32,11 +32,12 @@ protected:
 
     void addItems(int count)
     {
+        UnitOfWork unit(database());
         Statement insert(database());
         insert.prepare(QStringLiteral("insert into T_ITEM (ID, NAME) values (:ID, :NAME)"));
         for (int i = 1; i <= count; ++i)
             insert.execute({{QStringLiteral("ID"), i}, {QStringLiteral("NAME"), QStringLiteral("R%1").arg(i)}});
-        database().transaction().commitRetaining();
+        unit.commit();
     }
 
     int countInOther(Database &other, const QString &where)
@@ -104,11 +105,9 @@ TEST_F(DataSetTest, EveryPostDeleteAndProcedureIsVisibleToAnotherConnectionAtOnc
 TEST_F(DataSetTest, LockConflictFailsAtOnceAndKeepsTheEdit)
 {
     addItems(1);
-    database().transaction().commitRetaining();
     auto other = testDb.secondConnection();
-    Statement hold(*other);
-    hold.prepare(QStringLiteral("update T_ITEM set NOTE = 'altro' where ID = 1"));
-    hold.execute({}); // not committed: the row stays locked
+    UnitOfWork hold(*other);
+    other->execute(QStringLiteral("update T_ITEM set NOTE = 'altro' where ID = 1")); // not committed: the row stays locked
 
     DataSet ds(database());
     ds.setTableName(QStringLiteral("T_ITEM"));
@@ -125,7 +124,7 @@ TEST_F(DataSetTest, LockConflictFailsAtOnceAndKeepsTheEdit)
     EXPECT_EQ(ds.state(), DataSetState::Edit);
     EXPECT_EQ(ds[QStringLiteral("NAME")].asString(), QStringLiteral("mio"));
 
-    other->transaction().commitRetaining();
+    hold.commit();
     ds.post();
     auto third = testDb.secondConnection();
     EXPECT_EQ(countInOther(*third, QStringLiteral("NAME = 'mio' and NOTE = 'altro'")), 1)
@@ -323,7 +322,7 @@ TEST_F(DataSetTest, DetailFollowsItsMaster)
     EXPECT_EQ(detail[QStringLiteral("NAME")].asString(), QStringLiteral("R2"));
 }
 
-TEST_F(DataSetTest, ReconnectsOnDemandAndCommitsAtClose)
+TEST_F(DataSetTest, ReconnectsOnDemandAndLeavesNothingHalfMadeAtClose)
 {
     DataSet ds(database());
     ds.setTableName(QStringLiteral("T_ITEM"));
@@ -331,12 +330,18 @@ TEST_F(DataSetTest, ReconnectsOnDemandAndCommitsAtClose)
     EXPECT_FALSE(database().isConnected());
     ds.open(); // connects first
     EXPECT_TRUE(database().isConnected());
-    Statement pending(database());
-    pending.prepare(QStringLiteral("insert into T_ITEM (ID) values (5)"));
-    pending.execute({});
-    database().close();
     auto other = testDb.secondConnection();
-    EXPECT_EQ(countInOther(*other, QStringLiteral("ID = 5")), 1);
+    {
+        Statement done(database());
+        done.prepare(QStringLiteral("insert into T_ITEM (ID) values (5)"));
+        done.execute({});
+        EXPECT_EQ(countInOther(*other, QStringLiteral("ID = 5")), 1) << "a statement on its own is committed at once";
+        UnitOfWork unit(database());
+        database().execute(QStringLiteral("insert into T_ITEM (ID) values (6)"));
+        database().close(); // the unit is not finished: rolled back
+        EXPECT_THROW(unit.commit(), DbError);
+    }
+    EXPECT_EQ(countInOther(*other, QStringLiteral("1=1")), 1);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "database/DataSet.h"
+#include "database/Database.h"
 #include "database/Statement.h"
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/DataSetModel.h"
@@ -22,13 +23,14 @@ protected:
     void SetUp() override
     {
         testDb.exec(QStringLiteral("create table T_ROW (ID integer not null primary key, NAME varchar(20), FLAG varchar(1))"));
+        UnitOfWork unit(database());
         Statement insert(database());
         insert.prepare(QStringLiteral("insert into T_ROW values (:ID, :NAME, :FLAG)"));
         for (int i = 1; i <= 1500; ++i)
             insert.execute({{QStringLiteral("ID"), i},
                             {QStringLiteral("NAME"), QStringLiteral("N%1").arg(1500 - i, 4, 10, QLatin1Char('0'))},
                             {QStringLiteral("FLAG"), i % 2 ? QStringLiteral("S") : QStringLiteral("N")}});
-        database().transaction().commitRetaining();
+        unit.commit();
     }
 };
 

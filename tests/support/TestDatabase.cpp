@@ -32,8 +32,7 @@ std::unique_ptr<db::Database> TestDatabase::secondConnection() const
 
 void TestDatabase::exec(const QString &sql, const QVariantMap &params)
 {
-    m_database->execute(sql, params);
-    m_database->transaction().commitRetaining();
+    m_database->execute(sql, params); // committed at once
 }
 
 QVariant TestDatabase::value(const QString &sql, const QVariantMap &params)

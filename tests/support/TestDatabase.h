@@ -20,7 +20,7 @@ public:
     QString path() const { return m_path; }
     // A second, independent connection to the same file (another workstation).
     std::unique_ptr<db::Database> secondConnection() const;
-    // Runs SQL through its own statement and commits (fixture rows).
+    // Runs SQL through its own statement, committed at once (fixture rows).
     void exec(const QString &sql, const QVariantMap &params = {});
     QVariant value(const QString &sql, const QVariantMap &params = {});
 

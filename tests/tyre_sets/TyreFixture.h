@@ -163,7 +163,6 @@ protected:
              {u"montate"_s, s.montate},
              {u"d"_s, s.depth},
              {u"note"_s, s.note.isEmpty() ? QVariant() : QVariant(s.note)}});
-        testDb.database().transaction().commitRetaining();
         return out.value(u"ID_TRENO_GOMMA"_s).toInt();
     }
     int mounted(const QString &targa, const QString &tipo)
