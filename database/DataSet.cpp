@@ -506,7 +506,9 @@ void DataSet::sortRows(const QString &fieldName, bool ascending)
     std::vector<QCollatorSortKey> textKeys;
     std::vector<bool> nulls(static_cast<std::size_t>(n));
     if (text) {
-        QCollator collator;
+        // Italian order whatever the machine's locale: case and accents
+        // only break ties.
+        QCollator collator(QLocale(QLocale::Italian, QLocale::Italy));
         textKeys.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             const QVariant v = valueAt(i, idx);

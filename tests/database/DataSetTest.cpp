@@ -3,6 +3,7 @@
 #include "database/DbError.h"
 #include "database/Statement.h"
 #include "database/StoredProc.h"
+#include "platform/Errors.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSignalSpy>
@@ -320,6 +321,174 @@ TEST_F(DataSetTest, DetailFollowsItsMaster)
     EXPECT_EQ(detail[QStringLiteral("NAME")].asString(), QStringLiteral("R1"));
     master.next();
     EXPECT_EQ(detail[QStringLiteral("NAME")].asString(), QStringLiteral("R2"));
+}
+
+TEST_F(DataSetTest, AParameterLeftWithoutAValueIsAnErrorThatNamesIt)
+{
+    addItems(3);
+    DataSet ds(database());
+    ds.setSql(QStringLiteral("select * from T_ITEM where ID = :Wanted or NAME = :Other"));
+    ds.setParam(QStringLiteral("wanted"), 2);
+    try {
+        ds.open();
+        FAIL() << "opened with :Other unset";
+    } catch (const rovenzia::ProgrammingError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("OTHER"))) << e.what();
+    }
+    ds.setParam(QStringLiteral("other"), QVariant()); // null is a value
+    ds.open();
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_THROW(database().execute(QStringLiteral("update T_ITEM set NAME = :N where ID = 1")),
+                 rovenzia::ProgrammingError);
+    EXPECT_EQ(testDb.value(QStringLiteral("select NAME from T_ITEM where ID = 1")).toString(), QStringLiteral("R1"));
+}
+
+TEST_F(DataSetTest, MisuseIsAProgrammingErrorNotAMessageForTheUser)
+{
+    addItems(1);
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    EXPECT_THROW(ds.fieldByName(QStringLiteral("NO_SUCH_FIELD")), rovenzia::ProgrammingError);
+    EXPECT_THROW(ds[QStringLiteral("NAME")].setValue(QStringLiteral("x")), rovenzia::ProgrammingError) << "not in edit";
+    try {
+        ds.fieldByName(QStringLiteral("NO_SUCH_FIELD"));
+    } catch (const rovenzia::Error &) {
+        FAIL() << "shown to the user as one of the application's messages";
+    } catch (const std::logic_error &) {
+    }
+}
+
+TEST_F(DataSetTest, ADataSetThatOutlivesItsDatabaseSaysSo)
+{
+    addItems(2);
+    auto other = testDb.secondConnection();
+    auto ds = std::make_unique<DataSet>(*other);
+    ds->setSql(QStringLiteral("select * from T_ITEM"));
+    ds->open();
+    other.reset();
+    EXPECT_FALSE(ds->isActive());
+    EXPECT_THROW(ds->open(), rovenzia::ProgrammingError);
+    EXPECT_THROW(ds->database(), rovenzia::ProgrammingError);
+    ds.reset(); // and goes without touching the freed connection
+}
+
+TEST_F(DataSetTest, VetoHooksRefuseAPostAndADeleteOnEveryPath)
+{
+    addItems(3);
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    bool allow = false;
+    int asked = 0;
+    ds.setBeforePost([&](DataSet &) {
+        ++asked;
+        return allow;
+    });
+    ds.setBeforeDelete([&](DataSet &) { return allow; });
+    QSignalSpy posted(&ds, &DataSet::posted);
+
+    ds.edit();
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("nuovo"));
+    EXPECT_THROW(ds.post(), rovenzia::SilentAbort);
+    EXPECT_THROW(ds.next(), rovenzia::SilentAbort) << "moving posts too";
+    EXPECT_THROW(ds.close(), rovenzia::SilentAbort) << "closing posts too";
+    EXPECT_THROW(RefreshDataSet(ds), rovenzia::SilentAbort);
+    EXPECT_THROW(ds.sortRows(QStringLiteral("NAME"), false), rovenzia::SilentAbort);
+    EXPECT_THROW(ds.append(), rovenzia::SilentAbort);
+    EXPECT_EQ(asked, 6);
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(ds.recNo(), 0);
+    EXPECT_EQ(ds[QStringLiteral("NAME")].asString(), QStringLiteral("nuovo"));
+    EXPECT_EQ(posted.count(), 0);
+    EXPECT_EQ(testDb.value(QStringLiteral("select NAME from T_ITEM where ID = 1")).toString(), QStringLiteral("R1"));
+
+    allow = true;
+    ds.next();
+    EXPECT_EQ(posted.count(), 1);
+    EXPECT_EQ(testDb.value(QStringLiteral("select NAME from T_ITEM where ID = 1")).toString(), QStringLiteral("nuovo"));
+    allow = false;
+    EXPECT_THROW(ds.deleteRecord(), rovenzia::SilentAbort);
+    EXPECT_EQ(testDb.value(QStringLiteral("select count(*) from T_ITEM")).toInt(), 3);
+}
+
+TEST_F(DataSetTest, AppendDuringAnEditPostsTheEditOnItsOwnRow)
+{
+    addItems(3);
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    ds.setRecNo(1);
+    ds.edit();
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("due"));
+    ds.append();
+    EXPECT_EQ(ds.state(), DataSetState::Insert);
+    EXPECT_EQ(ds.valueAt(1, QStringLiteral("NAME")).toString(), QStringLiteral("due"));
+    EXPECT_EQ(testDb.value(QStringLiteral("select NAME from T_ITEM where ID = 2")).toString(), QStringLiteral("due"));
+    ds[QStringLiteral("ID")].setValue(4);
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("quattro"));
+    ds.post();
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_EQ(ds.recordCount(), 4);
+    EXPECT_EQ(ds.valueAt(3, QStringLiteral("NAME")).toString(), QStringLiteral("quattro"));
+    EXPECT_EQ(testDb.value(QStringLiteral("select count(*) from T_ITEM")).toInt(), 4);
+}
+
+TEST_F(DataSetTest, ClosingPostsTheUsersEditAndDropsAnUntouchedNewRecord)
+{
+    addItems(2);
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    QObject::connect(&ds, &DataSet::newRecord, &ds, [&ds] { ds[QStringLiteral("NOTE")].setValue(QStringLiteral("default")); });
+    ds.open();
+    ds.edit();
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("tenuto"));
+    ds.close();
+    EXPECT_EQ(testDb.value(QStringLiteral("select NAME from T_ITEM where ID = 1")).toString(), QStringLiteral("tenuto"));
+    ds.open();
+    ds.append(); // only the default: nothing of the user's
+    EXPECT_FALSE(ds.isModified());
+    RefreshDataSet(ds);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(testDb.value(QStringLiteral("select count(*) from T_ITEM")).toInt(), 2);
+}
+
+TEST_F(DataSetTest, SortKeepsTheCurrentRecordAndPutsNullsFirst)
+{
+    addItems(5);
+    database().execute(QStringLiteral("update T_ITEM set NOTE = case ID when 1 then 'perché' when 2 then 'Zeta' "
+                                      "when 3 then 'alfa' when 5 then 'perche' end"));
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    ds.setRecNo(2); // ID 3
+    ds.sortRows(QStringLiteral("NOTE"), true);
+    QList<int> ids;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        ids.append(ds.valueAt(r, QStringLiteral("ID")).toInt());
+    EXPECT_EQ(ids, (QList<int>{4, 3, 5, 1, 2}));
+    EXPECT_EQ(ds[QStringLiteral("ID")].asInteger(), 3);
+    ds.sortRows(QStringLiteral("ID"), false);
+    EXPECT_EQ(ds.valueAt(0, QStringLiteral("ID")).toInt(), 5);
+    EXPECT_EQ(ds[QStringLiteral("ID")].asInteger(), 3);
+    EXPECT_EQ(ds.valueAt(2, QStringLiteral("NOTE")).toString(), QStringLiteral("alfa"));
+    EXPECT_THROW(ds.sortRows(QStringLiteral("NO_SUCH_FIELD"), true), rovenzia::ProgrammingError);
+}
+
+TEST(RowStorePool, KeepsABoundedNumberOfFreedChunks)
+{
+    QVector<FieldDef> columns(1);
+    columns[0].type = FieldType::Blob;
+    const QByteArray big(600 * 1024, 'x'); // one row per chunk
+    {
+        RowStore rows;
+        rows.setColumns(columns);
+        for (std::size_t i = 0; i < RowStore::PooledChunksMax + 40; ++i)
+            rows.appendRow({big});
+        EXPECT_GE(rows.memoryUsed(), (RowStore::PooledChunksMax + 40) * RowStore::ChunkBytes);
+    }
+    EXPECT_LE(RowStore::pooledChunks(), RowStore::PooledChunksMax);
+    EXPECT_LE(RowStore::PooledChunksMax * RowStore::ChunkBytes, std::size_t(64) << 20);
 }
 
 TEST_F(DataSetTest, ReconnectsOnDemandAndLeavesNothingHalfMadeAtClose)
