@@ -173,8 +173,9 @@ void DataSetModel::resetFromDataSet()
     m_announcing = true;
     beginResetModel();
     m_rows = m_dataSet && m_dataSet->isActive() ? m_dataSet->recordCount() : 0;
-    endResetModel();
+    // Views may fetch from their reset handlers: the grid fills its screen.
     m_announcing = false;
+    endResetModel();
 }
 
 void DataSetModel::rowsArrived(int first, int last)
@@ -222,9 +223,9 @@ void DataSetModel::rowRemovedFromDataSet(int)
     if (!m_pendingRemove)
         return;
     --m_rows;
-    endRemoveRows();
     m_announcing = false;
     m_pendingRemove = false;
+    endRemoveRows();
 }
 
 void DataSetModel::rowChangedInDataSet(int row)

@@ -97,6 +97,39 @@ TEST_F(SearchTest, FiltersSelectTheMatchingCustomers)
     EXPECT_FALSE(window.qryClienti->sql().contains(u"1'='1"_s));
 }
 
+// The rows the visible grid shows without any scrolling.
+int rowsOnScreen(db::DataSetGrid *grid)
+{
+    QCoreApplication::processEvents();
+    return grid->model()->rowCount();
+}
+
+TEST_F(SearchTest, EverySearchShowsAFullScreenAtOnce)
+{
+    for (int i = 0; i < 32; ++i)
+        addCustomer(u"1%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"CLIENTE BRO %1"_s.arg(i));
+    TfrmAnagraficaRic window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const int fits = window.gridClienti->viewport()->height() / window.gridClienti->verticalHeader()->defaultSectionSize();
+    ASSERT_GE(fits, 5);
+    struct Search
+    {
+        QString name;
+        int matching;
+    };
+    // "b" and "ro" twice in a row, then everything (41 customers).
+    for (const Search &search : {Search{u"b"_s, 35}, Search{u"ro"_s, 33}, Search{u"ssi"_s, 1}, Search{QString(), 41}}) {
+        SCOPED_TRACE(search.name.toStdString());
+        window.btnReset->click();
+        window.teRagioneSociale->setText(search.name);
+        window.btnCerca->click();
+        EXPECT_GE(rowsOnScreen(window.gridClienti), std::min(search.matching, fits));
+        EXPECT_LE(window.qryClienti->recordCount(), std::max(search.matching, fits) + 200)
+            << "a first screen, not the whole result";
+    }
+}
+
 TEST_F(SearchTest, ResetEmptiesTheFiltersWithoutSearching)
 {
     TfrmAnagraficaRic window(context());

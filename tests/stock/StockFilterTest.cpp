@@ -3,11 +3,15 @@
 #include "core/StockQuery.h"
 #include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/Application.h"
+#include "database/widgets/DataSetGrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QButtonGroup>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -180,6 +184,31 @@ TEST_F(StockTest, OpensOnEverySetUnorderedAndSearchOrdersByCompanyName)
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(names.size(), 6);
     EXPECT_EQ(names, sorted);
+}
+
+TEST_F(StockTest, EverySearchShowsAFullScreenAtOnce)
+{
+    insertManySets(60);
+    testDb.exec(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values ('00001', 'ROSSI')"_s);
+    testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE) select TARGA, '00001' from GOMME"_s);
+    TfrmRicercaStock &w = openWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const int fits = w.AdvgridStock->viewport()->height() / w.AdvgridStock->verticalHeader()->defaultSectionSize();
+    ASSERT_GE(fits, 5);
+    struct Search
+    {
+        QString plate;
+        int matching;
+    };
+    for (const Search &search : {Search{u"P000"_s, 9}, Search{u"P00"_s, 60}, Search{u"P0001"_s, 10}, Search{QString(), 60}}) {
+        SCOPED_TRACE(search.plate.toStdString());
+        w.btnReset->click();
+        w.teTarga->setText(search.plate);
+        w.btnCerca->click();
+        QCoreApplication::processEvents();
+        EXPECT_GE(w.AdvgridStock->model()->rowCount(), std::min(search.matching, fits));
+    }
 }
 
 TEST_F(StockTest, LocationFilterTakesTwoLinesOnTheSetsTwoLocations)
