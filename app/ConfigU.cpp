@@ -9,6 +9,7 @@
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "platform/SettingsStore.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QAbstractSpinBox>

@@ -154,6 +154,12 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *p
 
 TfrmAnagraficaDett::~TfrmAnagraficaDett()
 {
+    // The dataset goes before the widgets it notifies.
+    disconnect(tbClienti, nullptr, this, nullptr);
+    delete m_binder;
+    delete tbClienti;
+    m_binder = nullptr;
+    tbClienti = nullptr;
 }
 
 void TfrmAnagraficaDett::FormCreate()

@@ -118,7 +118,9 @@ void DataSetGrid::followDataSet(int row)
         selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(idx);
     } else {
-        selectionModel()->clearSelection();
+        // No record of the list is current (none, or a new one being
+        // entered): a click on any row then moves the dataset.
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     }
     m_syncing = false;
 }

@@ -441,3 +441,85 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
     EXPECT_EQ(testDb.value(u"select count(*) from CATEGORIA"_s).toInt(), 3);
     EXPECT_EQ(model->rowCount(), 3);
 }
+
+// ---- pending edits survive every path that closes or reopens a dataset ----------
+
+struct KeepEditCase
+{
+    const char *name;
+    bool onMarche;                                 // a Marche cell edit instead of the company name
+    std::function<void(TfrmConfig &)> closePath;   // what the user does next
+};
+
+void PrintTo(const KeepEditCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class KeepEditTest : public ConfigTest, public ::testing::WithParamInterface<KeepEditCase>
+{
+};
+
+TEST_P(KeepEditTest, TheEditIsSavedAndShown)
+{
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('A', 'uno')"_s);
+    TfrmConfig &w = connectedWindow();
+    w.show();
+    const KeepEditCase &c = GetParam();
+    if (c.onMarche) {
+        w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
+        ASSERT_TRUE(modelOf(w.gridMarche)->setData(modelOf(w.gridMarche)->index(0, 1), u"Marca uno"_s));
+        ASSERT_TRUE(w.tbMarche->isEditing());
+    } else {
+        QTest::keyClicks(w.edRagSoc, u" SRL"_s);
+        ASSERT_TRUE(w.tbConfig->isEditing());
+    }
+    c.closePath(w);
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
+    if (c.onMarche) {
+        EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE"_s).toString(), u"Marca uno"_s);
+        EXPECT_EQ(modelOf(w.gridMarche)->data(modelOf(w.gridMarche)->index(0, 1)).toString(), u"Marca uno"_s);
+    } else {
+        EXPECT_EQ(testDb.value(u"select RAGSOC from CONFIG"_s).toString(), u"Officina SRL"_s);
+        EXPECT_EQ(w.edRagSoc->text(), u"Officina SRL"_s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, KeepEditTest,
+    ::testing::Values(
+        KeepEditCase{"TabChangedAndBack", false,
+                     [](TfrmConfig &w) {
+                         w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
+                         w.pgcConfigurazione->setCurrentWidget(w.tsAzienda);
+                     }},
+        KeepEditCase{"RileggiDatiDalDB", false, [](TfrmConfig &w) { trigger(w.DataSetRefresh1); }},
+        KeepEditCase{"TestConnessione", false, [](TfrmConfig &w) { w.btnConnect->click(); }},
+        KeepEditCase{"MarcheHeaderClick", true,
+                     [](TfrmConfig &w) {
+                         QHeaderView *header = w.gridMarche->horizontalHeader();
+                         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                           QPoint(header->sectionViewportPosition(1) + 5, 5));
+                     }},
+        KeepEditCase{"MarcheTabChangedAndBack", true,
+                     [](TfrmConfig &w) {
+                         w.pgcConfigurazione->setCurrentWidget(w.tsAzienda);
+                         w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
+                     }}),
+    [](const ::testing::TestParamInfo<KeepEditCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ConfigTest, ARefusedPostKeepsTheEditAndTheDataSetOpen)
+{
+    TfrmConfig &w = connectedWindow();
+    w.show();
+    w.edRagSoc->selectAll();
+    QTest::keyClick(w.edRagSoc, Qt::Key_Delete); // the company name is required
+    ASSERT_TRUE(w.tbConfig->isEditing());
+    trigger(w.DataSetRefresh1);
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    EXPECT_TRUE(w.tbConfig->isEditing());
+    EXPECT_TRUE(w.edRagSoc->text().isEmpty());
+    QTest::keyClicks(w.edRagSoc, u"Gomme Verdi"_s);
+    trigger(w.DataSetRefresh1);
+    EXPECT_EQ(testDb.value(u"select RAGSOC from CONFIG"_s).toString(), u"Gomme Verdi"_s);
+}

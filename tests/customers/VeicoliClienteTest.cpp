@@ -167,6 +167,61 @@ TEST_F(VehiclesTest, RequiredFieldsAndDuplicatePlatesPostNothing)
     EXPECT_EQ(w.teTarga->text(), u"DD444DD"_s);
 }
 
+TEST_F(VehiclesTest, NewVehicleWhileAnEditIsPendingKeepsBoth)
+{
+    TfrmVeicoliCliente w;
+    w.show();
+    w.CaricaVeicoli(u"00001"_s);
+    choose(w, u"BB222BB"_s);
+    QTest::keyClicks(w.teModello, u" TI"_s);
+    ASSERT_EQ(w.dtVeicoli->state(), db::DataSetState::Edit);
+    w.btnNuovo->click(); // the pending edit is saved on its own vehicle
+    ASSERT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
+    EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'BB222BB' and MODELLO = 'GIULIA TI'"_s), 1);
+    EXPECT_TRUE(w.teTarga->text().isEmpty());
+    QTest::keyClicks(w.teTarga, u"NN000NN"_s);
+    QTest::keyClicks(w.teMarca, u"FORD"_s);
+    w.btnSalva->click();
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
+    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
+    EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'NN000NN' and CODICE_CLIENTE = '00001'"_s), 1);
+    EXPECT_EQ(w.dtVeicoli->recordCount(), 4);
+    const int row = w.gridVeicoliCliente->currentIndex().row();
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(w.gridVeicoliCliente->model()->index(row, 0).data().toString(), u"NN000NN"_s);
+    EXPECT_EQ(w.dtVeicoli->valueAt(1, u"MODELLO"_s).toString(), u"GIULIA TI"_s);
+}
+
+TEST_F(VehiclesTest, ARowClickDuringANewVehicleRunsTheWindowsChecks)
+{
+    TfrmVeicoliCliente w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.CaricaVeicoli(u"00001"_s);
+    w.btnNuovo->click();
+    QTest::keyClicks(w.teMarca, u"FORD"_s); // no plate
+    db::DataSetGrid *grid = w.gridVeicoliCliente;
+    const QRect cell = grid->visualRect(grid->model()->index(2, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(50);
+    EXPECT_EQ(shownTexts(), QStringList{u"Compilare i dati obbligatori!"_s});
+    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert) << "the new vehicle stays, as typed";
+    EXPECT_EQ(w.teMarca->text(), u"FORD"_s);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 0) << "the grid shows no other vehicle as current";
+    EXPECT_EQ(count(u"select count(*) from VEICOLI"_s), 4);
+
+    // With a plate the same click saves it and moves on.
+    rovenzia::Dialogs::reset();
+    QTest::keyClicks(w.teTarga, u"NN000NN"_s);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(50);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
+    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
+    EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'NN000NN'"_s), 1);
+    EXPECT_EQ(grid->currentIndex().row(), w.dtVeicoli->recNo());
+    EXPECT_EQ(w.teTarga->text(), w.dtVeicoli->fieldByName(u"TARGA"_s).asString());
+}
+
 TEST_F(VehiclesTest, DeletingTheOnlyVehicleEmptiesTheList)
 {
     const int set = addSet(u"DD444DD"_s, u"EST"_s, true);

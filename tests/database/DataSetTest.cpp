@@ -266,11 +266,17 @@ TEST_F(DataSetTest, UnitOfWorkIsAllOrNothing)
 
 struct RefreshCase
 {
+    const char *name;
     int rows;
     int standOn;     // -1: empty before
     QString change;  // SQL run before the refresh
     int expectedId;  // -1: empty after
 };
+
+void PrintTo(const RefreshCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RefreshDataSetTest : public DataSetTest, public ::testing::WithParamInterface<RefreshCase>
 {
@@ -299,14 +305,14 @@ TEST_P(RefreshDataSetTest, GoesBackToTheSamePosition)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefreshDataSetTest,
                          ::testing::Values(
-                             // on the 5th row, the 2nd deleted: stands on the row that was 6th
-                             RefreshCase{10, 4, QStringLiteral("delete from T_ITEM where ID = 2"), 6},
-                             // on the 8th row, new result of 3 rows: the 3rd
-                             RefreshCase{10, 7, QStringLiteral("delete from T_ITEM where ID > 3"), 3},
-                             // empty before, rows after: the first row
-                             RefreshCase{0, -1, QStringLiteral("insert into T_ITEM (ID) values (7)"), 7},
-                             // empty after: no error
-                             RefreshCase{4, 2, QStringLiteral("delete from T_ITEM"), -1}));
+                             RefreshCase{"OnTheFifthAfterTheSecondWentStandsOnTheFormerSixth", 10, 4,
+                                         QStringLiteral("delete from T_ITEM where ID = 2"), 6},
+                             RefreshCase{"OnTheEighthOfAResultOfThreeStandsOnTheThird", 10, 7,
+                                         QStringLiteral("delete from T_ITEM where ID > 3"), 3},
+                             RefreshCase{"EmptyBeforeStandsOnTheFirstRow", 0, -1,
+                                         QStringLiteral("insert into T_ITEM (ID) values (7)"), 7},
+                             RefreshCase{"EmptyAfterGivesNoError", 4, 2, QStringLiteral("delete from T_ITEM"), -1}),
+                         [](const ::testing::TestParamInfo<RefreshCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DataSetTest, DetailFollowsItsMaster)
 {
@@ -473,6 +479,25 @@ TEST_F(DataSetTest, SortKeepsTheCurrentRecordAndPutsNullsFirst)
     EXPECT_EQ(ds[QStringLiteral("ID")].asInteger(), 3);
     EXPECT_EQ(ds.valueAt(2, QStringLiteral("NOTE")).toString(), QStringLiteral("alfa"));
     EXPECT_THROW(ds.sortRows(QStringLiteral("NO_SUCH_FIELD"), true), rovenzia::ProgrammingError);
+}
+
+TEST_F(DataSetTest, ADataSetBeingDestroyedNotifiesNobody)
+{
+    // Its receivers may be half destroyed (a window's widgets go first).
+    addItems(1);
+    int notified = 0;
+    {
+        DataSet ds(database());
+        ds.setTableName(QStringLiteral("T_ITEM"));
+        ds.open();
+        ds.edit();
+        ds[QStringLiteral("NAME")].setValue(QStringLiteral("mai salvato"));
+        for (auto signal : {&DataSet::stateChanged, &DataSet::closed, &DataSet::currentRowChanged})
+            QObject::connect(&ds, signal, [&notified] { ++notified; });
+    }
+    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(testDb.value(QStringLiteral("select NAME from T_ITEM")).toString(), QStringLiteral("R1"))
+        << "a dataset never posts from its destructor";
 }
 
 TEST(RowStorePool, KeepsABoundedNumberOfFreedChunks)

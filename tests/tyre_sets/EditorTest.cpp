@@ -328,6 +328,29 @@ TEST_F(EditorTest, DepthsStepByHalvesAndShowRedBelowThreeByTheExactValue)
             << column;
 }
 
+TEST_F(EditorTest, ADepthWithDecimalsCanBeTyped)
+{
+    Set s;
+    s.targa = u"AB123CD"_s;
+    s.tipo = u"EST"_s;
+    s.montate = u"S"_s;
+    s.depth = 4.0;
+    const int key = addSet(s);
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    w->CaricaTreno(key);
+    w->show();
+    QDoubleSpinBox *box = w->battPostDX;
+    box->setFocus();
+    box->selectAll();
+    box->setLocale(QLocale(QLocale::Italian, QLocale::Italy)); // as the program runs
+    QTest::keyClicks(box, u"7,5"_s);
+    EXPECT_EQ(box->text(), u"7,5"_s) << "the box keeps what the user types";
+    EXPECT_DOUBLE_EQ(box->value(), 7.5);
+    w->btnOk->click();
+    EXPECT_DOUBLE_EQ(committed(u"select BATTI_DX_POST from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}}).toDouble(),
+                     7.5);
+}
+
 TEST_F(EditorTest, NewSetShowsItsEmptyDepthsInRed)
 {
     auto w = newSet(u"AB123CD"_s, u"INV"_s, true);
