@@ -7,6 +7,7 @@
 #include "core/AppContext.h"
 #include "app/SplashScreenU.h"
 #include "app/StartU.h"
+#include "platform/TerminationSignals.h"
 #include "platform/widgets/Application.h"
 
 #include <QApplication>
@@ -90,4 +91,24 @@ void DestroyLongLivedWindows()
     // Last: the connection, committing nothing half-made (every save is
     // committed as it succeeds).
     context.reset();
+}
+
+namespace {
+bool endedBySignal = false;
+}
+
+void EndOnTerminationSignals(rovenzia::AppContext *appContext)
+{
+    auto *termination = new rovenzia::TerminationSignals(qApp);
+    QObject::connect(termination, &rovenzia::TerminationSignals::received, qApp, [appContext] {
+        endedBySignal = true;
+        if (rovenzia::AppContext *c = appContext ? appContext : context.get())
+            c->database().shutDown();
+        QCoreApplication::exit(0); // every message loop running now ends
+    });
+}
+
+bool EndedBySignal()
+{
+    return endedBySignal;
 }

@@ -25,3 +25,12 @@ TfrmConfig *ProgramConfigWindow();
 // Destroys the long-lived windows, the last created first; the configuration
 // window takes the database connection with it (committing what is pending).
 void DestroyLongLivedWindows();
+
+// SIGTERM and SIGINT end the run in order: edits not yet saved are dropped
+// (nothing half-made is posted), the connection closes and every message
+// loop ends; main() then destroys the windows as after a normal exit. The
+// connection is the given context's, else the program's own.
+void EndOnTerminationSignals(rovenzia::AppContext *appContext = nullptr);
+// True once such a signal came (during the start-up, before the message
+// loop: main() then does not start it).
+bool EndedBySignal();

@@ -16,8 +16,9 @@ int main(int argc, char **argv)
 
     rovenzia::RovenziaApplication app(argc, argv);
     rovenzia::installItalianTranslations(app);
+    EndOnTerminationSignals();
     StartProgram();
-    const int result = app.exec();
+    const int result = EndedBySignal() ? 0 : app.exec();
     DestroyLongLivedWindows();
     return result;
 }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <csignal>
+#include <pthread.h>
 
 using namespace Firebird;
 
@@ -26,7 +27,9 @@ const unsigned char WriteTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_
 
 // The client library installs its own SIGINT and SIGTERM handlers on the
 // first attach: they shut every connection down and leave the process
-// running. The program's own handling (or the default) is put back.
+// running. The program's own handling (or the default) is put back, and the
+// threads the engine starts meanwhile never take these signals (a handler
+// run on one of them would break the engine's waits).
 class KeepSignalHandlers
 {
 public:
@@ -34,11 +37,17 @@ public:
     {
         sigaction(SIGINT, nullptr, &m_int);
         sigaction(SIGTERM, nullptr, &m_term);
+        sigset_t block;
+        sigemptyset(&block);
+        sigaddset(&block, SIGINT);
+        sigaddset(&block, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &block, &m_mask);
     }
     ~KeepSignalHandlers()
     {
         sigaction(SIGINT, &m_int, nullptr);
         sigaction(SIGTERM, &m_term, nullptr);
+        pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
     }
     KeepSignalHandlers(const KeepSignalHandlers &) = delete;
     KeepSignalHandlers &operator=(const KeepSignalHandlers &) = delete;
@@ -46,6 +55,7 @@ public:
 private:
     struct sigaction m_int{};
     struct sigaction m_term{};
+    sigset_t m_mask{};
 };
 
 ITransaction *startTransaction(IAttachment *attachment, const unsigned char *tpb, unsigned length)
@@ -165,10 +175,10 @@ void Database::open()
         // A local path is opened by the embedded engine only: a failed open
         // must not go on to try a server on localhost.
         dpb->insertString(&st, isc_dpb_config, remote ? "Providers = Remote" : "Providers = Engine12");
+        KeepSignalHandlers keep;
         IProvider *provider = fb::master()->getDispatcher();
         const QByteArray name = m_databaseName.toUtf8();
         try {
-            KeepSignalHandlers keep;
             m_attachment = provider->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st),
                                                     dpb->getBuffer(&st));
         } catch (...) {

@@ -492,8 +492,9 @@ TEST_F(DataSetTest, ADataSetBeingDestroyedNotifiesNobody)
         ds.open();
         ds.edit();
         ds[QStringLiteral("NAME")].setValue(QStringLiteral("mai salvato"));
-        for (auto signal : {&DataSet::stateChanged, &DataSet::closed, &DataSet::currentRowChanged})
+        for (auto signal : {&DataSet::stateChanged, &DataSet::closed, &DataSet::currentValuesChanged})
             QObject::connect(&ds, signal, [&notified] { ++notified; });
+        QObject::connect(&ds, &DataSet::currentRowChanged, [&notified] { ++notified; });
     }
     EXPECT_EQ(notified, 0);
     EXPECT_EQ(testDb.value(QStringLiteral("select NAME from T_ITEM")).toString(), QStringLiteral("R1"))
