@@ -50,11 +50,14 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
     });
     connect(dataSet, &DataSet::currentRowChanged, this, &DataSetGrid::followDataSet);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        fillScreen();
         if (this->dataSet())
             followDataSet(this->dataSet()->recNo());
     });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DataSetGrid::fillScreen);
+    // Connected after the model's own handlers: the model has announced the
+    // change when the grid asks for the rows of its screen.
+    for (auto signal : {&DataSet::opened, &DataSet::rowsReordered, &DataSet::closed})
+        connect(dataSet, signal, this, &DataSetGrid::fillScreen);
+    connect(dataSet, &DataSet::rowRemoved, this, &DataSetGrid::fillScreen);
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit recordActivated(); });
 }
 

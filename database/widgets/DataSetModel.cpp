@@ -173,9 +173,8 @@ void DataSetModel::resetFromDataSet()
     m_announcing = true;
     beginResetModel();
     m_rows = m_dataSet && m_dataSet->isActive() ? m_dataSet->recordCount() : 0;
-    // Views may fetch from their reset handlers: the grid fills its screen.
-    m_announcing = false;
     endResetModel();
+    m_announcing = false;
 }
 
 void DataSetModel::rowsArrived(int first, int last)
@@ -223,9 +222,9 @@ void DataSetModel::rowRemovedFromDataSet(int)
     if (!m_pendingRemove)
         return;
     --m_rows;
+    endRemoveRows();
     m_announcing = false;
     m_pendingRemove = false;
-    endRemoveRows();
 }
 
 void DataSetModel::rowChangedInDataSet(int row)

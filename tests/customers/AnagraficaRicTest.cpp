@@ -108,7 +108,7 @@ TEST_F(SearchTest, EverySearchShowsAFullScreenAtOnce)
 {
     for (int i = 0; i < 32; ++i)
         addCustomer(u"1%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"CLIENTE BRO %1"_s.arg(i));
-    TfrmAnagraficaRic window;
+    TfrmAnagraficaRic window(context());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const int fits = window.gridClienti->viewport()->height() / window.gridClienti->verticalHeader()->defaultSectionSize();

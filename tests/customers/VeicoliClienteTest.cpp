@@ -169,7 +169,7 @@ TEST_F(VehiclesTest, RequiredFieldsAndDuplicatePlatesPostNothing)
 
 TEST_F(VehiclesTest, NewVehicleWhileAnEditIsPendingKeepsBoth)
 {
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.show();
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"BB222BB"_s);
@@ -194,7 +194,7 @@ TEST_F(VehiclesTest, NewVehicleWhileAnEditIsPendingKeepsBoth)
 
 TEST_F(VehiclesTest, ARowClickDuringANewVehicleRunsTheWindowsChecks)
 {
-    TfrmVeicoliCliente w;
+    TfrmVeicoliCliente w(context());
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.CaricaVeicoli(u"00001"_s);

@@ -336,7 +336,7 @@ TEST_F(EditorTest, ADepthWithDecimalsCanBeTyped)
     s.montate = u"S"_s;
     s.depth = 4.0;
     const int key = addSet(s);
-    auto w = std::make_unique<TfrmDettaglioTrenoGomme>();
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(key);
     w->show();
     QDoubleSpinBox *box = w->battPostDX;
