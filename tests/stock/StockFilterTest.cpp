@@ -1,14 +1,14 @@
 #include "StockFixture.h"
 
 #include "core/StockQuery.h"
+#include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/Application.h"
-#include "database/widgets/DataSetGrid.h"
 
 #include <QAbstractItemModelTester>
 #include <QButtonGroup>
-#include <QLineEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
