@@ -56,10 +56,10 @@ TfrmDettaglioArticoloMagazzino::TfrmDettaglioArticoloMagazzino(rovenzia::AppCont
     dtDettaglioMagazzino->setUpdateTable(u"G_MAGAZZINO"_s, {u"ID_MAGAZZINO"_s});
     dtDettaglioMagazzino->setRequiredFields({u"COD_ARTICOLO"_s, u"GIACENZA"_s, u"PREZZO_LISTINO"_s});
     // A new article starts unreinforced and as a kit.
-    dtDettaglioMagazzino->onNewRecord = [](db::DataSet &ds) {
-        ds.fieldByName(u"RINFORZATO"_s).setValue(u"0"_s);
-        ds.fieldByName(u"FLG_COMPLETE"_s).setValue(u"S"_s);
-    };
+    connect(dtDettaglioMagazzino, &db::DataSet::newRecord, this, [this] {
+        dtDettaglioMagazzino->fieldByName(u"RINFORZATO"_s).setValue(u"0"_s);
+        dtDettaglioMagazzino->fieldByName(u"FLG_COMPLETE"_s).setValue(u"S"_s);
+    });
 
     buildWindow();
     btnOk->setEnabled(m_context.login().isAdmin);
@@ -71,7 +71,9 @@ TfrmDettaglioArticoloMagazzino::TfrmDettaglioArticoloMagazzino(rovenzia::AppCont
 
 TfrmDettaglioArticoloMagazzino::~TfrmDettaglioArticoloMagazzino()
 {
-    // Closed while the bound controls are still there to hear of it.
+    // Closed while the bound controls are still there to hear of it; an edit
+    // still pending here was given up by the user.
+    dtDettaglioMagazzino->cancel();
     dtDettaglioMagazzino->close();
 }
 

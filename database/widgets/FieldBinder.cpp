@@ -195,7 +195,7 @@ void FieldBinder::bind(LookupComboBox *box, const QString &field)
 {
     connect(box, &QComboBox::currentIndexChanged, this, [this, box, field](int) {
         const QString key = box->key();
-        write(field, key.isEmpty() ? QVariant() : QVariant(key));
+        write(box, field, key.isEmpty() ? QVariant() : QVariant(key));
     });
     add(box, field, [box](const QVariant &v) {
         if (v.isNull() || !box->setKey(v.toString()))
@@ -253,7 +253,8 @@ void FieldBinder::bind(rovenzia::DatePicker *picker, const QString &field)
 
 void FieldBinder::bind(QDateTimeEdit *edit, const QString &field)
 {
-    connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this, field](const QDateTime &value) { write(field, value); });
+    connect(edit, &QDateTimeEdit::dateTimeChanged, this,
+            [this, edit, field](const QDateTime &value) { write(edit, field, value); });
     add(edit, field, [edit](const QVariant &v) {
         const QDateTime value = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
         edit->setDateTime(value.isValid() ? value : edit->minimumDateTime());

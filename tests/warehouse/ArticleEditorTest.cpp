@@ -3,7 +3,7 @@
 // article deleted elsewhere.
 #include "WarehouseFixture.h"
 
-#include "database/Statement.h"
+#include "database/Database.h"
 #include "database/widgets/LookupComboBox.h"
 #include "sales/DettaglioArticoloMagazzinoU.h"
 
@@ -220,9 +220,8 @@ TEST_F(ArticleEditorTest, NonAdministratorCannotSave)
 TEST_F(ArticleEditorTest, LockHeldElsewhereKeepsTheEdit)
 {
     auto other = testDb.secondConnection();
-    db::Statement lock(*other);
-    lock.prepare(u"update G_MAGAZZINO set GIACENZA = 99 where ID_MAGAZZINO = 2"_s);
-    lock.execute({}); // not committed
+    auto lock = std::make_unique<db::UnitOfWork>(*other);
+    other->execute(u"update G_MAGAZZINO set GIACENZA = 99 where ID_MAGAZZINO = 2"_s); // not committed
 
     auto w = openEditor(2);
     type(w->teDescrizione, u"Alpin 7"_s);
@@ -237,7 +236,7 @@ TEST_F(ArticleEditorTest, LockHeldElsewhereKeepsTheEdit)
     EXPECT_EQ(w->teDescrizione->text(), u"Alpin 7"_s);
     EXPECT_EQ(w->teGiacenza->text(), u"12"_s);
 
-    other->transaction().rollback();
+    lock.reset(); // rolled back
     Dialogs::reset();
     w->btnOk->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
