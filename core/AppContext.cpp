@@ -117,6 +117,22 @@ void AppContext::createDataSets()
     l.tyreTypes->setTableName(u"TIPI_GOMME"_s);
     l.tyreTypes->setRequiredFields({u"COD_TIPO_GOMME"_s, u"DESCRIZIONE"_s});
 
+    // The one company row: edited, never deleted (nothing would re-create it,
+    // and the login setting lives in it).
+    l.company->setBeforeDelete([](db::DataSet &) -> bool {
+        throw Error(u"I dati dell'azienda non possono essere eliminati: modificarli e registrare."_s);
+    });
+    // Switching the login on with no administrator who has a password would
+    // lock everyone out for good.
+    l.company->setBeforePost([this](db::DataSet &ds) {
+        const db::Field f = ds.fieldByName(u"USELOGIN"_s);
+        if (f.asInteger() != 0 && f.oldValue().toInt() == 0 && !hasAdministratorWithPassword())
+            throw Error(u"Impossibile attivare la gestione utenti con password: nessun amministratore ha una "
+                        "password.\nInserire prima nella scheda Utenti un amministratore con password, poi attivare "
+                        "l'opzione."_s);
+        return true;
+    });
+
     db::DataSet *users = l.users;
     connect(users, &db::DataSet::newRecord, this, [users] { users->fieldByName(u"IS_ADMIN"_s).setValue(u"N"_s); });
     // A password typed into the users table is stored as its hash.
@@ -212,17 +228,17 @@ void AppContext::connectDatabase()
     m_database->setDatabaseName(name);
     m_database->setUserName(p.user);
     m_database->setPassword(p.password);
+    // The connected signal opens the lookups; a failed open says which
+    // database and where to fix it. A connection whose lookups cannot be read
+    // (no permission, say) is of no use: it is closed again.
     try {
-        m_database->open(); // the connected signal opens the lookups
-    } catch (const std::exception &e) {
+        m_database->open();
+    } catch (...) {
         try {
             disconnectDatabase();
         } catch (...) {
         }
-        const auto *error = dynamic_cast<const Error *>(&e);
-        const QString engineText = error ? error->message() : QString::fromLocal8Bit(e.what());
-        throw Error(u"Impossibile aprire il database \"%1\".\n%2\nVerificare i dati di accesso in Configurazione."_s
-                        .arg(name, engineText));
+        throw;
     }
 }
 

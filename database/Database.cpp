@@ -191,7 +191,13 @@ void Database::open()
     } catch (const FbException &e) {
         if (dpb)
             dpb->dispose();
-        fb::rethrow(e);
+        // Whoever opened it (start-up or a module on demand), the user reads
+        // which database failed, the engine's own words, and where to fix it.
+        const DbError error = fb::toDbError(e.getStatus());
+        throw DbError(QStringLiteral("Impossibile aprire il database \"%1\".\n%2\nVerificare i parametri di "
+                                     "accesso in Configurazione.")
+                          .arg(m_databaseName, error.message()),
+                      error.gdsCode());
     }
     emit connected();
 }

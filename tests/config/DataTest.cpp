@@ -300,6 +300,8 @@ INSTANTIATE_TEST_SUITE_P(Config, UseLogin,
 
 TEST_F(ConfigTest, TickingTheLoginBoxSwitchesLoginOnAndKeepsTheAdministratorLoggedIn)
 {
+    testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, PASSWD, IS_ADMIN) values ('ADMIN', 'Admin', :p, 'S')"_s,
+                {{u"p"_s, rovenzia::hashPassword(u"segreta"_s)}});
     TfrmConfig &w = connectedWindow();
     ASSERT_FALSE(login().enabled);
     ASSERT_TRUE(login().userConnected);

@@ -83,3 +83,59 @@ TEST_F(ConfigTest, ADamagedSettingsFileIsReplacedOnRequestAndKeptAsBackup)
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_EQ(backup.readAll(), QByteArray("{ danneggiato"));
 }
+
+// The one company row cannot be deleted: nothing would re-create it.
+TEST_F(ConfigTest, TheCompanyRowCannotBeDeleted)
+{
+    TfrmConfig &w = connectedWindow();
+    w.pgcConfigurazione->setCurrentWidget(w.tsAzienda);
+    ASSERT_TRUE(w.DataSetDelete1->isEnabled());
+    w.DataSetDelete1->trigger();
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().first().text.contains(u"non possono essere eliminati"_s));
+    EXPECT_EQ(testDb.value(u"select count(*) from CONFIG"_s).toInt(), 1);
+}
+
+// Login on with no administrator who has a password would lock everyone out:
+// refused with what to do, the tick kept for after the administrator exists.
+TEST_F(ConfigTest, LoginCannotBeSwitchedOnWithoutAnAdministratorWithAPassword)
+{
+    testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, PASSWD, IS_ADMIN) values ('MARIO', 'Mario', :p, 'N')"_s,
+                {{u"p"_s, rovenzia::hashPassword(u"mario"_s)}});
+    testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, IS_ADMIN) values ('ADMIN', 'Admin', 'S')"_s);
+    TfrmConfig &w = connectedWindow();
+    w.cbUseLogin->setChecked(true);
+    w.Registra->trigger();
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().first().text.contains(u"amministratore con password"_s));
+    EXPECT_EQ(testDb.value(u"select USELOGIN from CONFIG"_s).toInt(), 0);
+    EXPECT_FALSE(login().enabled);
+    EXPECT_TRUE(w.tbConfig->isEditing());
+    EXPECT_TRUE(w.cbUseLogin->isChecked());
+
+    testDb.exec(u"update G_UTENTI set PASSWD = :p where COD_UTENTE = 'ADMIN'"_s,
+                {{u"p"_s, rovenzia::hashPassword(u"segreta"_s)}});
+    w.Registra->trigger();
+    EXPECT_EQ(testDb.value(u"select USELOGIN from CONFIG"_s).toInt(), 1);
+    EXPECT_TRUE(login().enabled);
+}
+
+// An unreachable database is reported in Italian, naming it and where to fix
+// it, with the engine's own text beneath.
+TEST_F(ConfigTest, AnUnreachableDatabaseIsReportedInItalianWithWhereToFixIt)
+{
+    const QString missing = programDir.path() + u"/assente.fdb"_s;
+    WriteSetting(u"DatabaseName"_s, missing);
+    TfrmConfig &w = newWindow();
+    w.LoadSettings();
+    w.ConnectDatabase();
+    const QString text = w.edErrors->text();
+    EXPECT_TRUE(text.startsWith(u"Impossibile aprire il database \"%1\""_s.arg(missing))) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Configurazione"_s));
+    try {
+        context->database().ensureConnected(); // a module's first query
+        FAIL() << "no error";
+    } catch (const rovenzia::Error &e) {
+        EXPECT_TRUE(e.message().startsWith(u"Impossibile aprire il database"_s)) << e.message().toStdString();
+    }
+}
