@@ -5,6 +5,7 @@
 #include "customers/CambioGommeU.h"
 #include "customers/DettaglioTrenoGommeU.h"
 #include "customers/VeicoliClienteU.h"
+#include "import/SQLConfigU.h"
 
 void wireWindowOpeners(rovenzia::AppContext &context)
 {
@@ -27,5 +28,9 @@ void wireWindowOpeners(rovenzia::AppContext &context)
         TfrmDettaglioTrenoGomme editor(context, owner);
         editor.CaricaTreno(setId);
         return editor.exec() == QDialog::Accepted;
+    };
+    openers.legacyImport = [&context](QWidget *owner) {
+        TfrmSQLConfig window(context, owner);
+        window.exec();
     };
 }

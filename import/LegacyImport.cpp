@@ -1,0 +1,156 @@
+#include "import/LegacyImport.h"
+
+#include "database/Database.h"
+#include "database/DbError.h"
+#include "database/Statement.h"
+#include "import/ImportQuery.h"
+#include "import/LegacySource.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace legacy {
+
+namespace {
+
+// Firebird's messages run over several lines; the error list has one per row.
+QString oneLine(const QString &message)
+{
+    return message.simplified();
+}
+
+// Drivers give exact numerics (SQL Server's numeric(18,0) keys) as doubles;
+// a whole number goes on as an integer, so a text column of ours receives
+// "12", not "12.000000000000000".
+QVariant sourceValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double && !value.isNull()) {
+        const double d = value.toDouble();
+        if (std::trunc(d) == d && std::fabs(d) < 9007199254740992.0) // 2^53: every integer exact
+            return QVariant(static_cast<qlonglong>(d));
+    }
+    return value;
+}
+
+} // namespace
+
+LegacyImport::LegacyImport(db::Database &target, LegacySource &source)
+    : m_target(target)
+    , m_source(source)
+{
+}
+
+void LegacyImport::report(const ImportProgress &state)
+{
+    if (progress && !progress(state))
+        throw Cancelled{};
+}
+
+bool LegacyImport::run(const QList<int> &tables)
+{
+    const QList<SourceTable> &all = sourceTables();
+    bool customers = false;
+    try {
+        db::UnitOfWork work(m_target);
+        for (int index : tables) {
+            const SourceTable &table = all.at(index);
+            copyTable(table);
+            customers = customers || table.isCounter() || table.name == u"CLIENTI"_s;
+        }
+        if (customers)
+            catchUpCustomerCounter();
+        catchUpGenerators();
+        work.commit();
+    } catch (const Cancelled &) {
+        return false;
+    }
+    return true;
+}
+
+void LegacyImport::copyTable(const SourceTable &table)
+{
+    ImportProgress state{table.name, 0, m_source.rowCount(table)};
+    report(state);
+
+    db::Statement statement(m_target);
+    statement.prepare(targetSql(table));
+
+    // One map of parameters for every row; each source column writes its value
+    // through an iterator kept from the start.
+    QVariantMap params;
+    for (const QString &name : targetParameters(table))
+        params.insert(name, QVariant());
+    std::vector<std::pair<int, QVariantMap::iterator>> bindings;
+    for (int c = 0; c < table.columns.size(); ++c)
+        if (!table.columns[c].target.isEmpty())
+            bindings.emplace_back(c, params.find(table.columns[c].target));
+
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    LegacySource::Cursor cursor = m_source.read(table);
+    while (cursor.next()) {
+        for (auto &[column, binding] : bindings)
+            *binding = sourceValue(cursor.value(column));
+        try {
+            if (table.isCounter())
+                writeCounter(params.first());
+            else
+                statement.execute(params);
+        } catch (const db::DbError &e) {
+            if (refused)
+                refused(u"Errore Tabella: %1 - %2"_s.arg(table.name, oneLine(e.message())));
+        }
+        ++state.rows;
+        if ((state.rows & 0xFF) == 0 && sinceReport.elapsed() >= 100) {
+            report(state);
+            sinceReport.restart();
+        }
+    }
+    report(state);
+}
+
+void LegacyImport::writeCounter(const QVariant &value)
+{
+    // The counter is one row; a database without it gets it.
+    const QVariantMap params{{u"ULTIMO_NUMERO"_s, value}};
+    if (m_target.selectValue(counterRowCountSql()).toLongLong() == 0)
+        m_target.execute(counterInsertSql(), params);
+    else
+        m_target.execute(targetSql(sourceTables().at(6)), params);
+}
+
+void LegacyImport::catchUpCustomerCounter()
+{
+    // The next customer code must not be one that came with the import.
+    const QVariant highest = m_target.selectValue(highestNumericCustomerCodeSql());
+    if (!highest.isValid() || highest.isNull())
+        return;
+    const QString current = m_target.selectValue(counterValueSql()).toString().trimmed();
+    qlonglong counter = 0;
+    if (!current.isEmpty()) {
+        bool number = false;
+        counter = current.toLongLong(&number);
+        if (!number)
+            return; // the customer window reports a counter that is not a number
+    }
+    if (highest.toLongLong() <= counter)
+        return;
+    writeCounter(QString::number(highest.toLongLong()).rightJustified(5, u'0'));
+}
+
+void LegacyImport::catchUpGenerators()
+{
+    // The key triggers move a generator past every key given explicitly;
+    // this makes sure of it whatever the triggers did.
+    for (const GeneratedKey &key : generatedKeys()) {
+        const QVariant lag = m_target.execute(generatorLagSql(key)).value(u"LAG"_s);
+        if (lag.isValid() && !lag.isNull() && lag.toLongLong() > 0)
+            m_target.execute(generatorAdvanceSql(key), {{u"STEP"_s, lag.toLongLong()}});
+    }
+}
+
+} // namespace legacy

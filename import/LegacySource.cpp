@@ -1,0 +1,202 @@
+#include "import/LegacySource.h"
+
+#include "import/ImportQuery.h"
+#include "platform/Errors.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+#include <sql.h>
+#include <sqlext.h>
+
+using namespace Qt::StringLiterals;
+
+namespace legacy {
+
+namespace {
+
+bool needsBraces(const QString &value)
+{
+    return value.contains(u';') || value.contains(u'{') || value.contains(u'}')
+           || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+}
+
+QString encodeValue(const QString &value, bool freeTds)
+{
+    if (!needsBraces(value))
+        return value;
+    if (freeTds)
+        return u'{' + value + u'}';
+    QString doubled = value;
+    doubled.replace(u"}"_s, u"}}"_s);
+    return u'{' + doubled + u'}';
+}
+
+QString attribute(const QString &key, const QString &value, bool freeTds)
+{
+    return key + u'=' + encodeValue(value, freeTds) + u';';
+}
+
+} // namespace
+
+QStringList installedDrivers()
+{
+    QStringList freeTds;
+    QStringList others;
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return {};
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(static_cast<quintptr>(SQL_OV_ODBC3)), 0);
+    SQLCHAR name[512];
+    SQLCHAR attributes[2048];
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT attributesLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDrivers(env, direction, name, sizeof name, &nameLength, attributes, sizeof attributes,
+                                    &attributesLength))) {
+        direction = SQL_FETCH_NEXT;
+        const QString driver = QString::fromUtf8(reinterpret_cast<const char *>(name));
+        (isFreeTds(driver) ? freeTds : others).append(driver);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return freeTds + others;
+}
+
+bool isFreeTds(const QString &provider)
+{
+    return provider.contains(u"FreeTDS"_s, Qt::CaseInsensitive) || provider.contains(u"tdsodbc"_s, Qt::CaseInsensitive);
+}
+
+bool canWriteValues(const ConnectionSettings &s)
+{
+    if (!isFreeTds(s.provider))
+        return true;
+    for (const QString *v : {&s.provider, &s.server, &s.user, &s.password, &s.catalog})
+        if (v->contains(u"};"_s))
+            return false;
+    return true;
+}
+
+QString connectionString(const ConnectionSettings &s, Password password)
+{
+    if (s.server.isEmpty() || s.user.isEmpty())
+        return {};
+    if (password == Password::Real && (s.password.isEmpty() || !canWriteValues(s)))
+        return {};
+    const bool freeTds = isFreeTds(s.provider);
+    QString text;
+    if (!s.provider.isEmpty())
+        text += u"Driver={"_s + (freeTds ? s.provider : QString(s.provider).replace(u"}"_s, u"}}"_s)) + u"};"_s;
+    text += attribute(u"Server"_s, s.server, freeTds);
+    // Left to choose, FreeTDS tries TDS 7.4 and then the Sybase protocol; after
+    // a login timeout on the latter it hangs in its own logout. SQL Server
+    // answers 7.3 with the highest version it speaks.
+    if (freeTds)
+        text += u"TDS_Version=7.3;"_s;
+    text += attribute(u"UID"_s, s.user, freeTds);
+    text += password == Password::Masked ? u"PWD=**********;"_s : attribute(u"PWD"_s, s.password, freeTds);
+    if (!s.catalog.isEmpty())
+        text += attribute(u"Database"_s, s.catalog, freeTds);
+    return text;
+}
+
+QString driverMessage(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+// ---- LegacySource -------------------------------------------------------------
+
+LegacySource::LegacySource(int loginTimeout)
+    : m_loginTimeout(loginTimeout)
+{
+    static QAtomicInt counter;
+    m_name = u"rovenzia-legacy-%1"_s.arg(counter.fetchAndAddRelaxed(1));
+}
+
+LegacySource::~LegacySource()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void LegacySource::open(const QString &connectionString)
+{
+    close();
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                     : QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
+    if (!db.isValid())
+        throw rovenzia::Error(u"Driver ODBC di Qt non disponibile"_s);
+    db.setDatabaseName(connectionString);
+    // The login, and every later request on the connection, waits that long.
+    db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1"_s.arg(m_loginTimeout));
+    if (!db.open()) {
+        const QString message = driverMessage(db.lastError());
+        db.close();
+        throw rovenzia::Error(message);
+    }
+}
+
+void LegacySource::close()
+{
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::database(m_name, false).close();
+}
+
+bool LegacySource::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlQuery LegacySource::run(const QString &sql)
+{
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        throw rovenzia::Error(driverMessage(query.lastError()));
+    return query;
+}
+
+void LegacySource::checkTable(const SourceTable &table)
+{
+    // Reads no row: the source compiles the column list or refuses it.
+    QSqlQuery query = run(sourceSelectSql(table) + u" WHERE 1 = 0"_s);
+    while (query.next()) {
+    }
+}
+
+std::unique_ptr<QSqlQueryModel> LegacySource::tableModel(const SourceTable &table)
+{
+    auto model = std::make_unique<QSqlQueryModel>();
+    model->setQuery(sourceSelectSql(table), QSqlDatabase::database(m_name, false));
+    if (model->lastError().isValid())
+        throw rovenzia::Error(driverMessage(model->lastError()));
+    return model;
+}
+
+qint64 LegacySource::rowCount(const SourceTable &table)
+{
+    QSqlQuery query = run(sourceCountSql(table));
+    const qint64 count = query.next() ? query.value(0).toLongLong() : 0;
+    query.finish();
+    return count;
+}
+
+LegacySource::Cursor LegacySource::read(const SourceTable &table)
+{
+    return Cursor(run(sourceSelectSql(table)));
+}
+
+bool LegacySource::Cursor::next()
+{
+    if (m_query.next())
+        return true;
+    if (m_query.lastError().isValid())
+        throw rovenzia::Error(driverMessage(m_query.lastError()));
+    return false;
+}
+
+} // namespace legacy

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "import/LegacySource.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QSqlQueryModel;
+class QTabBar;
+class QTableView;
+
+namespace rovenzia {
+class AppContext;
+}
+
+// A value under the earlier product's settings key "\Software\Calvetra",
+// or `defaultValue`.
+QString ReadLegacySetting(const QString &name, const QString &defaultValue);
+
+// The import of the earlier product's data: its database through ODBC, one
+// tab per source table, the copy of one table or of the main archives into
+// ours, with the rows our database refused listed.
+class TfrmSQLConfig : public QDialog
+{
+    Q_OBJECT
+    rovenzia::AppContext &m_context;
+
+public:
+    // Connects to the source at once, waiting at most `loginTimeout` seconds.
+    explicit TfrmSQLConfig(rovenzia::AppContext &context, QWidget *parent = nullptr,
+                           int loginTimeout = legacy::LegacySource::DefaultLoginTimeout);
+    ~TfrmSQLConfig() override;
+
+    // ---- operations
+    void LoadLegacySettings();
+    QString BuildConnectionString(bool masked) const;
+    void UpdateConnectionString();
+    void ConnectSource(); // never throws: the outcome shows in lblConnDB/edErrors
+    void SetSourceTablesActive(bool active);
+    // Copies one table (an index of the tabs) in a transaction of its own.
+    void ImportTable(int index);
+    void LogImportError(const QString &line);
+    void ClearImportErrors();
+    bool IsSourceConnected() const { return m_source.isOpen(); }
+    bool IsImporting() const { return m_importing; }
+
+    // ---- handlers
+    void btnConnectClick();
+    void edConnParamChange();
+    void tcTabelleChange();
+    void btImportTabellaClick();
+    void btImportAllClick();
+    void btSalvaClick();
+    void btnEsciClick();
+
+    // ---- components (objectName = member name)
+    QComboBox *cbProvider = nullptr;
+    QLineEdit *edDatasource = nullptr;
+    QLineEdit *edUsername = nullptr;
+    QLineEdit *edPassword = nullptr;
+    QLineEdit *edCatalog = nullptr;
+    QPlainTextEdit *edConnString = nullptr;
+    QPushButton *btnConnect = nullptr;
+    QLabel *lblConnDB = nullptr;
+    QLineEdit *edErrors = nullptr;
+    QTabBar *tcTabelle = nullptr;
+    QTableView *dgTabella = nullptr;
+    QGroupBox *gbErrors = nullptr;
+    QPlainTextEdit *MemoError = nullptr;
+    QPushButton *btSalva = nullptr;
+    QPushButton *btImportTabella = nullptr;
+    QPushButton *btImportAll = nullptr;
+    QPushButton *btnEsci = nullptr;
+    // While rows are copied: the table and the row count, and the cancel.
+    QLabel *importStatus = nullptr;
+    QProgressBar *importProgress = nullptr;
+    QPushButton *cancelImport = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+
+private:
+    void FormCreate();
+    void showConnectionState(bool connected, const QString &message);
+    void showSelectedTable();
+    // One run over the tables, one transaction; false when cancelled.
+    void importTables(const QList<int> &tables);
+    void setImporting(bool importing);
+
+    legacy::LegacySource m_source;
+    QString m_connectionString; // the real one, used to connect
+    std::unique_ptr<QSqlQueryModel> m_model;
+    QStringList m_errors;
+    bool m_importing = false;
+    bool m_cancelRequested = false;
+};

@@ -1,0 +1,58 @@
+#include "app/ConfigU.h"
+#include "app/WindowWiring.h"
+#include "tests/legacy_import/LegacyImportFixture.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QtTest/QTest>
+
+namespace {
+
+const auto *odbcEnvironment = ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
+
+class ConfigImportButton : public testsupport::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        rovenzia::Dialogs::setScripted(true);
+        rovenzia::Dialogs::reset();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        context.reset();
+        rovenzia::Dialogs::reset();
+    }
+    QTemporaryDir programDir;
+    std::unique_ptr<rovenzia::AppContext> context;
+    std::unique_ptr<TfrmConfig> window;
+};
+
+TEST_F(ConfigImportButton, ShowsWhenConnectedAndOpensTheImport)
+{
+    WriteSetting(u"DatabaseName"_s, testDb.path());
+    context = std::make_unique<rovenzia::AppContext>();
+    wireWindowOpeners(*context);
+    window = std::make_unique<TfrmConfig>(*context);
+    window->setProgramFolder(programDir.path());
+    window->LoadSettings();
+    window->ConnectDatabase();
+    ASSERT_TRUE(window->IsConnected());
+    EXPECT_FALSE(window->btnImport->isHidden());
+    EXPECT_TRUE(window->btnImport->isEnabled());
+    EXPECT_EQ(window->btnImport->text(), u"Importa i vecchi dati"_s);
+
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto *import = qobject_cast<TfrmSQLConfig *>(QApplication::activeModalWidget());
+        opened = import && import->windowTitle() == u"Acquisizione dati da database SQL"_s && import->isModal();
+        if (import)
+            import->btnEsci->click();
+    });
+    window->btnImport->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+} // namespace

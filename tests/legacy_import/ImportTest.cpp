@@ -1,0 +1,210 @@
+#include "tests/legacy_import/LegacyImportFixture.h"
+
+#include "database/DataSet.h"
+#include "import/ImportQuery.h"
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTableView>
+
+namespace {
+
+const auto *odbcEnvironment = ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
+
+class LegacyImport : public LegacyImportTest
+{
+protected:
+    QStringList errorLines(const TfrmSQLConfig &w) const
+    {
+        return w.MemoError->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
+{
+    testDb.exec(u"INSERT INTO CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) VALUES ('00003', 'Nostro')"_s);
+    TfrmSQLConfig &w = connectedWindow();
+
+    // What the progress showed while rows were copied.
+    QStringList shown;
+    QObject::connect(w.importProgress, &QProgressBar::valueChanged, &w, [&] {
+        if (!w.importProgress->isHidden())
+            shown.append(w.importStatus->text());
+    });
+    w.btImportAll->click();
+
+    EXPECT_EQ(count(u"CLIENTI"_s), 41);
+    EXPECT_EQ(count(u"VEICOLI"_s), 38);
+    EXPECT_EQ(count(u"GOMME"_s), 101);
+    EXPECT_EQ(count(u"CAMBIO_GOMME"_s), 2);
+    EXPECT_EQ(count(u"AGD_EVENTS"_s), 2);
+    EXPECT_EQ(count(u"MARCHE"_s), 0); // lookups only through their own tabs
+
+    // Exactly one line for the customer that was already there; ours stays.
+    const QStringList lines = errorLines(w);
+    ASSERT_EQ(lines.size(), 1) << w.MemoError->toPlainText().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"Errore Tabella: CLIENTI - "_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(u"PK_CLIENTI"_s));
+    EXPECT_FALSE(w.gbErrors->isHidden());
+    EXPECT_EQ(testDb.value(u"SELECT RAGIONE_SOCIALE FROM CLIENTI WHERE CODICE_CLIENTE = '00003'"_s).toString(), u"Nostro"_s);
+
+    // Apostrophes, accents and nulls.
+    EXPECT_EQ(testDb.value(u"SELECT RAGIONE_SOCIALE FROM CLIENTI WHERE CODICE_CLIENTE = '00001'"_s).toString(),
+              u"D'Annunzio Società Àèìòù"_s);
+    EXPECT_EQ(testDb.value(u"SELECT INDIRIZZO FROM CLIENTI WHERE CODICE_CLIENTE = '00001'"_s).toString(),
+              u"Via dell'Orso 1"_s);
+    EXPECT_TRUE(testDb.value(u"SELECT NOME FROM CLIENTI WHERE CODICE_CLIENTE = '00002'"_s).isNull());
+    EXPECT_TRUE(testDb.value(u"SELECT NOME_BREVE FROM CLIENTI WHERE CODICE_CLIENTE = '00001'"_s).isNull());
+    EXPECT_EQ(testDb.value(u"SELECT LOCALITA FROM CLIENTI WHERE CODICE_CLIENTE = '00017'"_s).toString(), u"Forlì"_s);
+
+    // A tyre set: decimals, a null depth, a timestamp, a 2000-character note.
+    const QString set = u"SELECT %1 FROM GOMME WHERE ID_TRENO_GOMMA = 1001"_s;
+    EXPECT_DOUBLE_EQ(testDb.value(set.arg(u"BATTI_SX_ANT"_s)).toDouble(), 3.75);
+    EXPECT_DOUBLE_EQ(testDb.value(set.arg(u"BATTI_DX_POST"_s)).toDouble(), 2.5);
+    EXPECT_TRUE(testDb.value(set.arg(u"BATTI_DX_ANT"_s)).isNull());
+    EXPECT_TRUE(testDb.value(set.arg(u"DATA_SMALTIMENTO"_s)).isNull());
+    EXPECT_EQ(testDb.value(set.arg(u"DATA_USATO"_s)).toDateTime(), QDateTime(QDate(2019, 3, 4), QTime(10, 11, 12)));
+    const QString note = testDb.value(set.arg(u"NOTE_SX_ANT"_s)).toString();
+    EXPECT_EQ(note.size(), 2000);
+    EXPECT_TRUE(note.startsWith(u'È') && note.endsWith(u'ù'));
+    EXPECT_EQ(testDb.value(set.arg(u"NOTE_DX_POST"_s)).toString(), u"Battistrada consumato all'interno"_s);
+    EXPECT_EQ(testDb.value(set.arg(u"UBICAZIONE_2"_s)).toString(), u"B-07"_s);
+    EXPECT_EQ(testDb.value(u"SELECT DATA_SMONTAGGIO FROM CAMBIO_GOMME WHERE ID_CAMBIO = 502"_s).toDateTime(),
+              QDateTime(QDate(2017, 11, 2), QTime(17, 45, 30)));
+
+    // Appointments land in our column names; the vehicle column has no place.
+    const QString event = u"SELECT %1 FROM AGD_EVENTS WHERE ID = 77"_s;
+    EXPECT_EQ(testDb.value(event.arg(u"EVENT_START"_s)).toDateTime(), QDateTime(QDate(2020, 11, 5), QTime(9, 0)));
+    EXPECT_EQ(testDb.value(event.arg(u"EVENT_FINISH"_s)).toDateTime(), QDateTime(QDate(2020, 11, 5), QTime(9, 30)));
+    EXPECT_EQ(testDb.value(event.arg(u"EVENT_TYPE"_s)).toInt(), 0);
+    EXPECT_EQ(testDb.value(event.arg(u"CAPTION"_s)).toString(), u"Cambio gomme dell'auto"_s);
+    EXPECT_EQ(testDb.value(event.arg(u"LABELCOLOR"_s)).toInt(), 8421376);
+    EXPECT_EQ(testDb.value(event.arg(u"IDCLIENTE"_s)).toString(), u"1"_s);
+    EXPECT_TRUE(testDb.value(event.arg(u"MESSAGE"_s)).toString().startsWith(u"Portare il libretto. xxx"_s));
+    EXPECT_EQ(testDb.value(event.arg(u"MESSAGE"_s)).toString().size(), 3021);
+
+    // The next codes and keys come after the imported ones.
+    EXPECT_EQ(testDb.value(u"SELECT ULTIMO_NUMERO FROM NUMERATORE_CLIENTI"_s).toString(), u"01500"_s);
+    testDb.exec(u"INSERT INTO GOMME (TARGA) VALUES ('NUOVA')"_s);
+    EXPECT_EQ(testDb.value(u"SELECT MAX(ID_TRENO_GOMMA) FROM GOMME"_s).toInt(), 2100);
+    testDb.exec(u"INSERT INTO AGD_EVENTS (CAPTION) VALUES ('nuovo')"_s);
+    EXPECT_EQ(testDb.value(u"SELECT MAX(ID) FROM AGD_EVENTS"_s).toInt(), 79);
+    testDb.exec(u"INSERT INTO CAMBIO_GOMME (TARGA) VALUES ('NUOVA')"_s);
+    EXPECT_EQ(testDb.value(u"SELECT MAX(ID_CAMBIO) FROM CAMBIO_GOMME"_s).toInt(), 503);
+
+    EXPECT_TRUE(shown.contains(u"Importazione GOMME: 101 di 101 righe"_s)) << shown.join(u" | "_s).toStdString();
+    EXPECT_TRUE(w.importProgress->isHidden());
+    EXPECT_EQ(w.importStatus->text(), u"Importazione terminata"_s);
+    EXPECT_TRUE(w.btImportAll->isEnabled());
+    EXPECT_NE(w.dgTabella->model(), nullptr);
+
+    // "Salva Errori" writes the list.
+    const QString file = sourceDir.path() + u"/errori.txt"_s;
+    rovenzia::Dialogs::queueFileName(file);
+    w.btSalva->click();
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), lines[0] + u'\n');
+    const auto &boxes = rovenzia::Dialogs::shownMessages();
+    ASSERT_GE(boxes.size(), 2);
+    EXPECT_EQ(boxes[boxes.size() - 2].kind, rovenzia::Dialogs::Kind::SaveFile);
+    EXPECT_EQ(boxes[boxes.size() - 2].caption, u"Salva errori..."_s);
+    EXPECT_EQ(boxes.back().text, u"Errori salvati in: "_s + file);
+}
+
+TEST_F(LegacyImport, ALookupTableComesByItsTabAndTheConfigurationLookupsShowIt)
+{
+    TfrmSQLConfig &w = connectedWindow();
+    const int before = [&] {
+        context().brands()->fetchAll();
+        return context().brands()->recordCount();
+    }();
+    w.tcTabelle->setCurrentIndex(0);
+    w.btImportTabella->click();
+    EXPECT_EQ(count(u"MARCHE"_s), 3);
+    EXPECT_TRUE(w.gbErrors->isHidden());
+    context().brands()->fetchAll();
+    EXPECT_EQ(context().brands()->recordCount(), before + 3);
+    EXPECT_TRUE(context().brands()->locate(u"COD_MARCA"_s, u"PIR"_s));
+    EXPECT_TRUE(testDb.value(u"SELECT DESCRIZIONE FROM MARCHE WHERE COD_MARCA = 'CONT'"_s).isNull());
+
+    // A second run refuses every row, each with its line, and changes nothing.
+    w.btImportTabella->click();
+    EXPECT_EQ(errorLines(w).size(), 3);
+    EXPECT_EQ(count(u"MARCHE"_s), 3);
+
+    // Decimals of a value table.
+    w.ImportTable(1);
+    EXPECT_EQ(w.tcTabelle->currentIndex(), 1);
+    EXPECT_DOUBLE_EQ(testDb.value(u"SELECT VALORE FROM RAGGIO WHERE COD_RAGGIO = 'R17'"_s).toDouble(), 17.5);
+}
+
+struct CounterCase
+{
+    const char *name;
+    bool rowPresent;
+};
+
+class CounterImport : public LegacyImport, public ::testing::WithParamInterface<CounterCase>
+{
+};
+
+TEST_P(CounterImport, TheSourceCounterIsTakenWhateverOursHeld)
+{
+    if (!GetParam().rowPresent)
+        testDb.exec(u"DELETE FROM NUMERATORE_CLIENTI"_s);
+    else
+        testDb.exec(u"UPDATE NUMERATORE_CLIENTI SET ULTIMO_NUMERO = '99999'"_s);
+    source->exec(u"UPDATE NUMERATORE_CLIENTI SET ULTIMO_NUMERO = '1234'"_s);
+    TfrmSQLConfig &w = connectedWindow();
+    w.tcTabelle->setCurrentIndex(6);
+    w.btImportTabella->click();
+    EXPECT_EQ(count(u"NUMERATORE_CLIENTI"_s), 1);
+    EXPECT_EQ(testDb.value(u"SELECT ULTIMO_NUMERO FROM NUMERATORE_CLIENTI"_s).toString(), u"1234"_s);
+    EXPECT_TRUE(w.gbErrors->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(LegacyImport, CounterImport,
+                         ::testing::Values(CounterCase{"RowPresent", true}, CounterCase{"RowMissing", false}),
+                         [](const ::testing::TestParamInfo<CounterCase> &info) { return std::string(info.param.name); });
+
+TEST_F(LegacyImport, ACancelHalfWayLeavesNothingImported)
+{
+    testDb.exec(u"INSERT INTO CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) VALUES ('00003', 'Nostro')"_s);
+    TfrmSQLConfig &w = connectedWindow();
+    // Customers, vehicles and tyre sets are copied when the movements start.
+    const auto cancelling = QObject::connect(w.importProgress, &QProgressBar::valueChanged, &w, [&] {
+        if (w.importStatus->text().startsWith(u"Importazione CAMBIO_GOMME"_s) && !w.cancelImport->isHidden())
+            w.cancelImport->click();
+    });
+    w.btImportAll->click();
+
+    EXPECT_EQ(w.importStatus->text(), u"Importazione annullata: nessun dato importato"_s);
+    EXPECT_EQ(count(u"CLIENTI"_s), 1);
+    EXPECT_EQ(count(u"VEICOLI"_s), 0);
+    EXPECT_EQ(count(u"GOMME"_s), 0);
+    EXPECT_EQ(count(u"CAMBIO_GOMME"_s), 0);
+    EXPECT_EQ(testDb.value(u"SELECT ULTIMO_NUMERO FROM NUMERATORE_CLIENTI"_s).toString(), u"0"_s);
+    EXPECT_TRUE(w.btImportAll->isEnabled());
+    EXPECT_TRUE(w.cancelImport->isHidden());
+
+    // The next run copies everything.
+    QObject::disconnect(cancelling);
+    w.btImportAll->click();
+    EXPECT_EQ(count(u"GOMME"_s), 101);
+    EXPECT_EQ(count(u"AGD_EVENTS"_s), 2);
+}
+
+TEST_F(LegacyImport, AnEmptySourceTableImportsNothing)
+{
+    source->exec(u"DELETE FROM CATEGORIA"_s);
+    TfrmSQLConfig &w = connectedWindow();
+    w.ImportTable(3);
+    EXPECT_EQ(count(u"CATEGORIA"_s), 0);
+    EXPECT_TRUE(w.gbErrors->isHidden());
+    EXPECT_EQ(w.importStatus->text(), u"Importazione terminata"_s);
+}
+
+} // namespace

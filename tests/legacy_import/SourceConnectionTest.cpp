@@ -1,0 +1,159 @@
+#include "tests/legacy_import/LegacyImportFixture.h"
+#include "tests/legacy_import/TdsPeer.h"
+#include "tests/support/HttpListener.h"
+
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTableView>
+
+namespace {
+
+const auto *odbcEnvironment = ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
+
+class SourceConnection : public LegacyImportTest
+{
+protected:
+    // The window on FreeTDS, with the fields set and "Test Connessione" pressed.
+    TfrmSQLConfig &freeTdsWindow(const QString &server, const QString &password, int loginTimeout = 5)
+    {
+        WriteSetting(u"Data Source"_s, server, LegacyKey);
+        WriteSetting(u"Password"_s, password, LegacyKey);
+        window = std::make_unique<TfrmSQLConfig>(context(), nullptr, loginTimeout);
+        EXPECT_EQ(window->cbProvider->currentText(), u"FreeTDS"_s);
+        return *window;
+    }
+};
+
+TEST_F(SourceConnection, WithoutLegacySettingsTheFieldsShowTheDefaultsAndNoPassword)
+{
+    window = std::make_unique<TfrmSQLConfig>(context(), nullptr, 5);
+    TfrmSQLConfig &w = *window;
+    EXPECT_EQ(w.windowTitle(), u"Acquisizione dati da database SQL"_s);
+    EXPECT_EQ(w.edDatasource->text(), u"localhost"_s);
+    EXPECT_EQ(w.edUsername->text(), u"calvetra"_s);
+    EXPECT_EQ(w.edPassword->text(), QString());
+    EXPECT_EQ(w.edPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(w.edCatalog->text(), u"CALVETRA"_s);
+    EXPECT_EQ(w.cbProvider->itemText(0), u"FreeTDS"_s);
+    EXPECT_FALSE(w.cbProvider->isEditable());
+    EXPECT_EQ(w.edConnString->toPlainText(),
+              u"Driver={FreeTDS};Server=localhost;TDS_Version=7.3;UID=calvetra;PWD=**********;Database=CALVETRA;"_s);
+    // No password, no real connection string: the connection on opening failed.
+    EXPECT_EQ(w.BuildConnectionString(false), QString());
+    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
+    EXPECT_TRUE(isRed(w.lblConnDB));
+    EXPECT_FALSE(w.edErrors->text().isEmpty());
+    EXPECT_FALSE(w.btImportTabella->isEnabled());
+    EXPECT_FALSE(w.btImportAll->isEnabled());
+    EXPECT_TRUE(w.btnConnect->isDefault());
+    EXPECT_TRUE(w.gbErrors->isHidden());
+}
+
+TEST_F(SourceConnection, TheStringsFollowTheFields)
+{
+    TfrmSQLConfig &w = connectedWindow();
+    EXPECT_TRUE(w.edConnString->toPlainText().contains(u"Database="_s + sourcePath + u';'));
+    EXPECT_TRUE(w.edConnString->toPlainText().contains(u"PWD=**********;"_s));
+    EXPECT_FALSE(w.edConnString->toPlainText().contains(u"segreta"_s));
+
+    // Another catalog is the next connection's database.
+    const QString other = sourceDir.path() + u"/other.db"_s;
+    w.edCatalog->setText(other);
+    EXPECT_TRUE(w.edConnString->toPlainText().contains(u"Database="_s + other + u';'));
+    EXPECT_TRUE(w.BuildConnectionString(false).contains(u"Database="_s + other + u';'));
+
+    // Without a user both strings are empty, and connecting fails.
+    w.edUsername->clear();
+    EXPECT_EQ(w.edConnString->toPlainText(), QString());
+    EXPECT_EQ(w.BuildConnectionString(false), QString());
+    w.btnConnect->click();
+    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
+    EXPECT_FALSE(w.btImportAll->isEnabled());
+    EXPECT_EQ(w.dgTabella->model(), nullptr);
+}
+
+TEST_F(SourceConnection, ConnectedTheTabsShowTheSourceTables)
+{
+    TfrmSQLConfig &w = connectedWindow();
+    EXPECT_EQ(w.lblConnDB->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(w.edErrors->text(), QString());
+    EXPECT_TRUE(w.btImportTabella->isEnabled());
+    EXPECT_TRUE(w.btImportAll->isEnabled());
+    ASSERT_EQ(w.tcTabelle->count(), 12);
+    EXPECT_EQ(w.tcTabelle->tabText(0), u"Marche"_s);
+    EXPECT_EQ(w.tcTabelle->tabText(6), u"Numeratore_clienti"_s);
+    EXPECT_EQ(w.tcTabelle->tabText(11), u"Eventi"_s);
+    ASSERT_NE(w.dgTabella->model(), nullptr);
+    EXPECT_EQ(w.dgTabella->model()->rowCount(), 3);
+    EXPECT_EQ(w.dgTabella->model()->headerData(0, Qt::Horizontal).toString(), u"COD_MARCA"_s);
+
+    w.tcTabelle->setCurrentIndex(11);
+    ASSERT_NE(w.dgTabella->model(), nullptr);
+    EXPECT_EQ(w.dgTabella->model()->columnCount(), 24);
+    EXPECT_EQ(w.dgTabella->model()->rowCount(), 2);
+    EXPECT_EQ(w.dgTabella->model()->headerData(3, Qt::Horizontal).toString(), u"Type"_s);
+}
+
+TEST_F(SourceConnection, ASourceTableThatCannotBeReadIsKo)
+{
+    source->exec(u"DROP TABLE AGD_EVENTS"_s);
+    TfrmSQLConfig &w = openWindow();
+    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
+    EXPECT_TRUE(w.edErrors->text().contains(u"AGD_EVENTS"_s)) << w.edErrors->text().toStdString();
+    EXPECT_FALSE(w.btImportAll->isEnabled());
+}
+
+// ---- FreeTDS, against local peers
+
+TEST_F(SourceConnection, FreeTdsCarriesTheFieldsWhole)
+{
+    TdsPeer peer;
+    const QString password = u"pa;ss}wo{rd }"_s;
+    TfrmSQLConfig &w = freeTdsWindow(u"127.0.0.1,%1"_s.arg(peer.port()), password);
+    w.edCatalog->setText(u"CALVETRA;X"_s);
+    w.btnConnect->click();
+
+    const auto logins = peer.logins();
+    ASSERT_EQ(logins.size(), 2u); // on opening, and on the button
+    EXPECT_EQ(logins.back().user, u"calvetra"_s);
+    EXPECT_EQ(logins.back().password, password);
+    EXPECT_EQ(logins.back().database, u"CALVETRA;X"_s);
+    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
+    EXPECT_TRUE(isRed(w.lblConnDB));
+    EXPECT_TRUE(isRed(w.edErrors));
+    EXPECT_TRUE(w.edErrors->text().contains(u"Login failed for user 'calvetra'."_s)) << w.edErrors->text().toStdString();
+}
+
+TEST_F(SourceConnection, AValueFreeTdsCannotReadIsNotSent)
+{
+    TdsPeer peer;
+    TfrmSQLConfig &w = freeTdsWindow(u"127.0.0.1,%1"_s.arg(peer.port()), u"x};Server=elsewhere"_s);
+    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
+    EXPECT_TRUE(w.edErrors->text().contains(u"\"};\""_s)) << w.edErrors->text().toStdString();
+    EXPECT_EQ(peer.connections(), 0);
+}
+
+TEST_F(SourceConnection, ASilentServerIsKoWithinTheLoginTimeout)
+{
+    HttpListener silent(QByteArray(), 200, HttpListener::Mode::Stall);
+    QElapsedTimer clock;
+    clock.start();
+    TfrmSQLConfig &w = freeTdsWindow(u"127.0.0.1,%1"_s.arg(silent.port()), u"segreta"_s, 2);
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_GE(silent.connections(), 1);
+    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
+    EXPECT_TRUE(isRed(w.lblConnDB));
+    EXPECT_TRUE(w.edErrors->text().contains(u"Timeout"_s, Qt::CaseInsensitive)) << w.edErrors->text().toStdString();
+}
+
+TEST_F(SourceConnection, NoServerListeningIsKoWithTheDriversMessage)
+{
+    HttpListener::ClosedPort closed;
+    TfrmSQLConfig &w = freeTdsWindow(u"127.0.0.1,%1"_s.arg(closed.port()), u"segreta"_s);
+    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
+    EXPECT_TRUE(w.edErrors->text().contains(u"FreeTDS"_s)) << w.edErrors->text().toStdString();
+}
+
+} // namespace
