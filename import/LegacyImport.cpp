@@ -91,10 +91,10 @@ void LegacyImport::copyTable(const SourceTable &table)
 
     QElapsedTimer sinceReport;
     sinceReport.start();
-    LegacySource::Cursor cursor = m_source.read(table);
-    while (cursor.next()) {
+    const std::unique_ptr<LegacySource::RowStream> rows = m_source.stream(table);
+    while (rows->next()) {
         for (auto &[column, binding] : bindings)
-            *binding = sourceValue(cursor.value(column));
+            *binding = sourceValue(rows->value(column));
         try {
             if (table.isCounter())
                 writeCounter(params.first());

@@ -110,11 +110,26 @@ QString driverMessage(const QSqlError &error)
 
 // ---- LegacySource -------------------------------------------------------------
 
-LegacySource::LegacySource(int loginTimeout)
-    : m_loginTimeout(loginTimeout)
+namespace {
+
+QString uniqueConnectionName()
 {
     static QAtomicInt counter;
-    m_name = u"rovenzia-legacy-%1"_s.arg(counter.fetchAndAddRelaxed(1));
+    return u"rovenzia-legacy-%1"_s.arg(counter.fetchAndAddRelaxed(1));
+}
+
+void setTimeouts(QSqlDatabase &db, int seconds)
+{
+    // The login, and every later request on the connection, waits that long.
+    db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1"_s.arg(seconds));
+}
+
+} // namespace
+
+LegacySource::LegacySource(int loginTimeout)
+    : m_name(uniqueConnectionName())
+    , m_loginTimeout(loginTimeout)
+{
 }
 
 LegacySource::~LegacySource()
@@ -131,8 +146,8 @@ void LegacySource::open(const QString &connectionString)
     if (!db.isValid())
         throw rovenzia::Error(u"Driver ODBC di Qt non disponibile"_s);
     db.setDatabaseName(connectionString);
-    // The login, and every later request on the connection, waits that long.
-    db.setConnectOptions(u"SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1"_s.arg(m_loginTimeout));
+    setTimeouts(db, m_loginTimeout);
+    m_connectionString = connectionString;
     if (!db.open()) {
         const QString message = driverMessage(db.lastError());
         db.close();
@@ -185,18 +200,112 @@ qint64 LegacySource::rowCount(const SourceTable &table)
     return count;
 }
 
-LegacySource::Cursor LegacySource::read(const SourceTable &table)
+std::unique_ptr<LegacySource::RowStream> LegacySource::stream(const SourceTable &table)
 {
-    return Cursor(run(sourceSelectSql(table)));
+    return std::make_unique<RowStream>(m_connectionString, m_loginTimeout, sourceSelectSql(table),
+                                       static_cast<int>(table.columns.size()));
 }
 
-bool LegacySource::Cursor::next()
+// ---- RowStream ---------------------------------------------------------------
+
+namespace {
+constexpr std::size_t BatchRows = 256;
+constexpr std::size_t BatchesAhead = 4;
+} // namespace
+
+LegacySource::RowStream::RowStream(const QString &connectionString, int loginTimeout, const QString &sql, int columns)
 {
-    if (m_query.next())
+    m_thread = std::thread([=, this] { read(connectionString, loginTimeout, sql, columns); });
+}
+
+LegacySource::RowStream::~RowStream()
+{
+    m_stop = true;
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void LegacySource::RowStream::read(const QString &connectionString, int loginTimeout, const QString &sql, int columns)
+{
+    // A Qt connection belongs to the thread that made it: this one has its own.
+    const QString name = uniqueConnectionName();
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QODBC"_s, name);
+        db.setDatabaseName(connectionString);
+        setTimeouts(db, loginTimeout);
+        if (!db.open()) {
+            error = driverMessage(db.lastError());
+        } else {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            if (!query.exec(sql)) {
+                error = driverMessage(query.lastError());
+            } else {
+                Batch batch;
+                batch.reserve(BatchRows);
+                bool open = true;
+                while (open && !m_stop && query.next()) {
+                    QVariantList row;
+                    row.reserve(columns);
+                    for (int c = 0; c < columns; ++c)
+                        row.append(query.value(c));
+                    batch.push_back(std::move(row));
+                    if (batch.size() == BatchRows) {
+                        open = deliver(std::move(batch));
+                        batch = Batch();
+                        batch.reserve(BatchRows);
+                    }
+                }
+                if (!m_stop && query.lastError().isValid())
+                    error = driverMessage(query.lastError());
+                else if (open && !batch.empty())
+                    deliver(std::move(batch));
+            }
+            query.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    finish(error);
+}
+
+bool LegacySource::RowStream::deliver(Batch batch)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_stop || m_ready.size() < BatchesAhead; });
+    if (m_stop)
+        return false;
+    m_ready.push_back(std::move(batch));
+    m_changed.notify_all();
+    return true;
+}
+
+void LegacySource::RowStream::finish(const QString &error)
+{
+    std::lock_guard lock(m_mutex);
+    m_error = error;
+    m_finished = true;
+    m_changed.notify_all();
+}
+
+bool LegacySource::RowStream::next()
+{
+    if (++m_position < m_batch.size())
         return true;
-    if (m_query.lastError().isValid())
-        throw rovenzia::Error(driverMessage(m_query.lastError()));
-    return false;
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
+    if (m_ready.empty()) {
+        m_batch.clear();
+        if (!m_error.isEmpty())
+            throw rovenzia::Error(m_error);
+        return false;
+    }
+    m_batch = std::move(m_ready.front());
+    m_ready.pop_front();
+    m_position = 0;
+    m_changed.notify_all();
+    return true;
 }
 
 } // namespace legacy

@@ -4,7 +4,15 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 class QSqlQueryModel;
 
@@ -62,29 +70,49 @@ public:
     std::unique_ptr<QSqlQueryModel> tableModel(const SourceTable &table);
     qint64 rowCount(const SourceTable &table);
 
-    // Reads a table forward, one row at a time, in the order the source
-    // gives: nothing is kept but the current row.
-    class Cursor
-    {
-    public:
-        bool next();
-        QVariant value(int column) const { return m_query.value(column); }
-
-    private:
-        friend class LegacySource;
-        explicit Cursor(QSqlQuery query)
-            : m_query(std::move(query))
-        {
-        }
-        QSqlQuery m_query;
-    };
-    Cursor read(const SourceTable &table);
+    class RowStream;
+    // Reads a table forward, in the order the source gives, on a connection
+    // of its own in a thread of its own, so that reading the source and
+    // writing ours overlap; at most a few hundred rows wait in between.
+    std::unique_ptr<RowStream> stream(const SourceTable &table);
 
 private:
     QSqlQuery run(const QString &sql);
 
     QString m_name; // of the Qt connection
+    QString m_connectionString;
     int m_loginTimeout;
+};
+
+class LegacySource::RowStream
+{
+public:
+    RowStream(const QString &connectionString, int loginTimeout, const QString &sql, int columns);
+    // Stops the reading; rows not taken are dropped.
+    ~RowStream();
+    RowStream(const RowStream &) = delete;
+    RowStream &operator=(const RowStream &) = delete;
+
+    // The next row; false at the end. Throws rovenzia::Error with the
+    // driver's message when the source failed.
+    bool next();
+    const QVariant &value(int column) const { return m_batch[m_position][column]; }
+
+private:
+    using Batch = std::vector<QVariantList>;
+    void read(const QString &connectionString, int loginTimeout, const QString &sql, int columns);
+    bool deliver(Batch batch); // false when stopped
+    void finish(const QString &error);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_ready;
+    bool m_finished = false;
+    QString m_error;
+    std::atomic<bool> m_stop{false};
+    Batch m_batch; // the one being taken, on the caller's side
+    std::size_t m_position = 0;
+    std::thread m_thread;
 };
 
 // The driver's own words for an error of a QSqlDatabase or QSqlQuery.
