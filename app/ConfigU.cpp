@@ -10,6 +10,7 @@
 #include "platform/Locale.h"
 #include "platform/SettingsStore.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/ConnectionStatus.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QAbstractSpinBox>
@@ -83,15 +84,6 @@ int wholeNumber(const QString &text)
     if (!ok)
         throw rovenzia::Error(u"'%1' non è un valore intero valido"_s.arg(text));
     return v;
-}
-
-void setRed(QWidget *w, bool red)
-{
-    QPalette p = w->palette();
-    const QPalette base = QApplication::palette(w);
-    p.setColor(QPalette::WindowText, red ? QColor(Qt::red) : base.color(QPalette::WindowText));
-    p.setColor(QPalette::Text, red ? QColor(Qt::red) : base.color(QPalette::Text));
-    w->setPalette(p);
 }
 
 } // namespace
@@ -188,7 +180,7 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     bold.setBold(true);
     lblConnDB->setFont(bold);
     lblConnDB->setMinimumWidth(40);
-    setRed(lblConnDB, true);
+    rovenzia::setRed(lblConnDB, true);
     edErrors = lineEdit(gbDatabase, u"edErrors"_s);
     edErrors->setReadOnly(true);
     {
@@ -736,15 +728,7 @@ void TfrmConfig::ConnectDatabase()
 
 void TfrmConfig::showConnectionState(bool connected, const QString &message)
 {
-    lblConnDB->setText(connected ? u"OK"_s : u"KO"_s);
-    QPalette p = lblConnDB->palette();
-    const QColor colour = connected ? QColor(0, 128, 0) : QColor(Qt::red);
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    lblConnDB->setPalette(p);
-    edErrors->setText(message);
-    edErrors->setCursorPosition(0);
-    setRed(edErrors, !connected);
+    rovenzia::showConnectionStatus(lblConnDB, edErrors, connected, message);
     btnImport->setVisible(connected);
 }
 

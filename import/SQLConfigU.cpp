@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/SafeFile.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/ConnectionStatus.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QComboBox>
@@ -33,15 +34,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString LegacyKey = u"\\Software\\Calvetra"_s;
-
-void setRed(QWidget *w, bool red)
-{
-    QPalette p = w->palette();
-    const QPalette base = QApplication::palette(w);
-    p.setColor(QPalette::WindowText, red ? QColor(Qt::red) : base.color(QPalette::WindowText));
-    p.setColor(QPalette::Text, red ? QColor(Qt::red) : base.color(QPalette::Text));
-    w->setPalette(p);
-}
 
 class OverrideCursor
 {
@@ -102,7 +94,7 @@ TfrmSQLConfig::TfrmSQLConfig(rovenzia::AppContext &context, QWidget *parent, int
     QFont bold = lblConnDB->font();
     bold.setBold(true);
     lblConnDB->setFont(bold);
-    setRed(lblConnDB, true);
+    rovenzia::setRed(lblConnDB, true);
     edErrors = lineEdit(u"edErrors"_s);
     edErrors->setReadOnly(true);
 
@@ -257,15 +249,7 @@ void TfrmSQLConfig::edConnParamChange()
 
 void TfrmSQLConfig::showConnectionState(bool connected, const QString &message)
 {
-    lblConnDB->setText(connected ? u"OK"_s : u"KO"_s);
-    QPalette p = lblConnDB->palette();
-    const QColor colour = connected ? QColor(0, 128, 0) : QColor(Qt::red);
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    lblConnDB->setPalette(p);
-    edErrors->setText(message);
-    edErrors->setCursorPosition(0);
-    setRed(edErrors, !connected);
+    rovenzia::showConnectionStatus(lblConnDB, edErrors, connected, message);
     btImportTabella->setEnabled(connected);
     btImportAll->setEnabled(connected);
 }

@@ -3,22 +3,11 @@
 #include <QByteArray>
 #include <QtEndian>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <stdexcept>
 
 namespace {
-
-bool readable(int fd, int ms)
-{
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, ms) > 0;
-}
 
 // One TDS packet: an 8-byte header (type, status, big-endian length, …), then the body.
 bool readPacket(int fd, const std::atomic<bool> &stop, quint8 &type, QByteArray &body)
@@ -28,7 +17,7 @@ bool readPacket(int fd, const std::atomic<bool> &stop, quint8 &type, QByteArray 
     while (!stop && std::chrono::steady_clock::now() < deadline) {
         if (data.size() >= 8 && data.size() >= qFromBigEndian<quint16>(data.constData() + 2))
             break;
-        if (!readable(fd, 50))
+        if (!LoopbackPeer::readable(fd, 50))
             continue;
         char buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -92,27 +81,8 @@ QString loginString(const QByteArray &login, int at, bool password = false)
 } // namespace
 
 TdsPeer::TdsPeer()
+    : m_peer([this](int fd, const std::atomic<bool> &stop) { serve(fd, stop); })
 {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-        throw std::runtime_error("bind failed");
-    socklen_t len = sizeof addr;
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr *>(&addr), &len);
-    m_port = ntohs(addr.sin_port);
-    ::listen(m_listenFd, 8);
-    m_thread = std::thread([this] { run(); });
-}
-
-TdsPeer::~TdsPeer()
-{
-    m_stop = true;
-    m_thread.join();
-    ::close(m_listenFd);
 }
 
 std::vector<TdsPeer::Login> TdsPeer::logins() const
@@ -121,25 +91,11 @@ std::vector<TdsPeer::Login> TdsPeer::logins() const
     return m_logins;
 }
 
-void TdsPeer::run()
-{
-    while (!m_stop) {
-        if (!readable(m_listenFd, 50))
-            continue;
-        const int fd = ::accept(m_listenFd, nullptr, nullptr);
-        if (fd < 0)
-            continue;
-        ++m_connections;
-        serve(fd);
-        ::close(fd);
-    }
-}
-
-void TdsPeer::serve(int fd)
+void TdsPeer::serve(int fd, const std::atomic<bool> &stop)
 {
     quint8 type = 0;
     QByteArray body;
-    if (!readPacket(fd, m_stop, type, body) || type != 0x12)
+    if (!readPacket(fd, stop, type, body) || type != 0x12)
         return;
     // Pre-login answer: a version, and no encryption.
     const QByteArray version = QByteArray::fromHex("0f0007d00000");
@@ -149,7 +105,7 @@ void TdsPeer::serve(int fd)
     options += '\xff';
     sendPacket(fd, 0x04, options + version + '\x02');
 
-    if (!readPacket(fd, m_stop, type, body) || type != 0x10)
+    if (!readPacket(fd, stop, type, body) || type != 0x10)
         return;
     Login login{loginString(body, 40), loginString(body, 44, true), loginString(body, 68)};
     {

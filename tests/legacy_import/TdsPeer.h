@@ -1,10 +1,11 @@
 #pragma once
 
+#include "tests/support/LoopbackPeer.h"
+
 #include <QString>
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // Just enough of a SQL Server on 127.0.0.1 to take FreeTDS's login: it
@@ -21,23 +22,15 @@ public:
     };
 
     TdsPeer();
-    ~TdsPeer();
-    TdsPeer(const TdsPeer &) = delete;
-    TdsPeer &operator=(const TdsPeer &) = delete;
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_peer.port(); }
     std::vector<Login> logins() const;
-    int connections() const { return m_connections; }
+    int connections() const { return m_peer.connections(); }
 
 private:
-    void run();
-    void serve(int fd);
+    void serve(int fd, const std::atomic<bool> &stop);
 
-    int m_listenFd = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_connections{0};
     mutable std::mutex m_mutex;
     std::vector<Login> m_logins;
-    std::thread m_thread;
+    LoopbackPeer m_peer; // last: its thread goes first
 };

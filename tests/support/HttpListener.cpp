@@ -2,61 +2,22 @@
 
 #include <QList>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <stdexcept>
-
-namespace {
-
-quint16 bindLoopback(int fd)
-{
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
-        throw std::runtime_error("bind failed");
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    return ntohs(addr.sin_port);
-}
-
-// Waits at most `ms` for the descriptor to become readable.
-bool readable(int fd, int ms)
-{
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, ms) > 0;
-}
-
-} // namespace
 
 HttpListener::HttpListener(QByteArray replyBody, int statusCode, Mode mode)
     : m_reply(std::move(replyBody))
     , m_status(statusCode)
     , m_mode(mode)
+    , m_peer([this](int fd, const std::atomic<bool> &stop) { serve(fd, stop); })
 {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    m_port = bindLoopback(m_listenFd);
-    ::listen(m_listenFd, 8);
-    m_thread = std::thread([this] { run(); });
 }
 
-HttpListener::~HttpListener()
-{
-    m_stop = true;
-    m_thread.join();
-    ::close(m_listenFd);
-}
+HttpListener::~HttpListener() = default;
 
 QString HttpListener::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/api/send.php").arg(m_port);
+    return QStringLiteral("http://127.0.0.1:%1/api/send.php").arg(port());
 }
 
 std::vector<HttpListener::Request> HttpListener::requests() const
@@ -65,27 +26,13 @@ std::vector<HttpListener::Request> HttpListener::requests() const
     return m_requests;
 }
 
-void HttpListener::run()
-{
-    while (!m_stop) {
-        if (!readable(m_listenFd, 50))
-            continue;
-        const int fd = ::accept(m_listenFd, nullptr, nullptr);
-        if (fd < 0)
-            continue;
-        ++m_connections;
-        serve(fd);
-        ::close(fd);
-    }
-}
-
-void HttpListener::serve(int fd)
+void HttpListener::serve(int fd, const std::atomic<bool> &stop)
 {
     if (m_mode == Mode::Stall) {
         // Keeps the connection open and silent until the test ends.
         char sink[4096];
-        while (!m_stop) {
-            if (readable(fd, 50) && ::recv(fd, sink, sizeof sink, 0) <= 0)
+        while (!stop) {
+            if (LoopbackPeer::readable(fd, 50) && ::recv(fd, sink, sizeof sink, 0) <= 0)
                 break;
         }
         return;
@@ -95,7 +42,7 @@ void HttpListener::serve(int fd)
     qsizetype headEnd = -1;
     qsizetype contentLength = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!m_stop && std::chrono::steady_clock::now() < deadline) {
+    while (!stop && std::chrono::steady_clock::now() < deadline) {
         if (headEnd < 0) {
             headEnd = data.indexOf("\r\n\r\n");
             if (headEnd >= 0) {
@@ -107,7 +54,7 @@ void HttpListener::serve(int fd)
         }
         if (headEnd >= 0 && data.size() >= headEnd + 4 + contentLength)
             break;
-        if (!readable(fd, 50))
+        if (!LoopbackPeer::readable(fd, 50))
             continue;
         char buffer[4096];
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -128,7 +75,7 @@ void HttpListener::serve(int fd)
 HttpListener::ClosedPort::ClosedPort()
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    m_port = bindLoopback(m_fd);
+    m_port = LoopbackPeer::bindLoopback(m_fd);
 }
 
 HttpListener::ClosedPort::~ClosedPort()

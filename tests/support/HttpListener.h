@@ -1,12 +1,13 @@
 #pragma once
 
+#include "tests/support/LoopbackPeer.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 // A tiny HTTP/1.0 peer on 127.0.0.1 for the tests: records each request and
@@ -27,10 +28,10 @@ public:
     HttpListener(const HttpListener &) = delete;
     HttpListener &operator=(const HttpListener &) = delete;
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_peer.port(); }
     QString url() const;
     std::vector<Request> requests() const;
-    int connections() const { return m_connections; }
+    int connections() const { return m_peer.connections(); }
 
     // A port on 127.0.0.1 that refuses connections (bound, not listening).
     class ClosedPort
@@ -46,17 +47,12 @@ public:
     };
 
 private:
-    void run();
-    void serve(int fd);
+    void serve(int fd, const std::atomic<bool> &stop);
 
     QByteArray m_reply;
     int m_status;
     Mode m_mode;
-    int m_listenFd = -1;
-    quint16 m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_connections{0};
     mutable std::mutex m_mutex;
     std::vector<Request> m_requests;
-    std::thread m_thread;
+    LoopbackPeer m_peer; // last: its thread goes first
 };
