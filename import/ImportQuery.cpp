@@ -137,26 +137,6 @@ QString targetSql(const SourceTable &table)
     return u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(table.name, names.join(separator), params.join(separator));
 }
 
-QString counterInsertSql()
-{
-    return u"INSERT INTO NUMERATORE_CLIENTI (ULTIMO_NUMERO) VALUES (:ULTIMO_NUMERO)"_s;
-}
-
-QString counterRowCountSql()
-{
-    return u"SELECT COUNT(*) FROM NUMERATORE_CLIENTI"_s;
-}
-
-QString counterValueSql()
-{
-    return u"SELECT FIRST 1 ULTIMO_NUMERO FROM NUMERATORE_CLIENTI"_s;
-}
-
-QString highestNumericCustomerCodeSql()
-{
-    return u"SELECT MAX(CAST(CODICE_CLIENTE AS BIGINT)) FROM CLIENTI WHERE CODICE_CLIENTE SIMILAR TO '[0-9]{1,18}'"_s;
-}
-
 const QList<GeneratedKey> &generatedKeys()
 {
     static const QList<GeneratedKey> keys = {

@@ -41,12 +41,6 @@ QString sourceCountSql(const SourceTable &table);
 QString targetSql(const SourceTable &table);
 // Parameter names of targetSql, in column order.
 QStringList targetParameters(const SourceTable &table);
-// The counter's row when the update found none.
-QString counterInsertSql();
-QString counterRowCountSql();
-QString counterValueSql();
-// The highest customer code made of digits only, as a number.
-QString highestNumericCustomerCodeSql();
 
 // A key our triggers take from a generator when an insert gives none.
 struct GeneratedKey

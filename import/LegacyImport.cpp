@@ -53,21 +53,18 @@ void LegacyImport::report(const ImportProgress &state)
 bool LegacyImport::run(const QList<int> &tables)
 {
     const QList<SourceTable> &all = sourceTables();
-    bool customers = false;
+    m_counterRead = false;
     try {
         db::UnitOfWork work(m_target);
-        for (int index : tables) {
-            const SourceTable &table = all.at(index);
-            copyTable(table);
-            customers = customers || table.isCounter() || table.name == u"CLIENTI"_s;
-        }
-        if (customers)
-            catchUpCustomerCounter();
+        for (int index : tables)
+            copyTable(all.at(index));
         catchUpGenerators();
         work.commit();
     } catch (const Cancelled &) {
         return false;
     }
+    if (m_counterRead)
+        writeCounter();
     return true;
 }
 
@@ -96,10 +93,12 @@ void LegacyImport::copyTable(const SourceTable &table)
         for (auto &[column, binding] : bindings)
             *binding = sourceValue(rows->value(column));
         try {
-            if (table.isCounter())
-                writeCounter(params.first());
-            else
+            if (table.isCounter()) {
+                m_counterRead = true;
+                m_counter = params.first();
+            } else {
                 statement.execute(params);
+            }
         } catch (const db::DbError &e) {
             if (refused)
                 refused(u"Errore Tabella: %1 - %2"_s.arg(table.name, oneLine(e.message())));
@@ -113,33 +112,14 @@ void LegacyImport::copyTable(const SourceTable &table)
     report(state);
 }
 
-void LegacyImport::writeCounter(const QVariant &value)
+void LegacyImport::writeCounter()
 {
-    // The counter is one row; a database without it gets it.
-    const QVariantMap params{{u"ULTIMO_NUMERO"_s, value}};
-    if (m_target.selectValue(counterRowCountSql()).toLongLong() == 0)
-        m_target.execute(counterInsertSql(), params);
-    else
-        m_target.execute(targetSql(sourceTables().at(6)), params);
-}
-
-void LegacyImport::catchUpCustomerCounter()
-{
-    // The next customer code must not be one that came with the import.
-    const QVariant highest = m_target.selectValue(highestNumericCustomerCodeSql());
-    if (!highest.isValid() || highest.isNull())
-        return;
-    const QString current = m_target.selectValue(counterValueSql()).toString().trimmed();
-    qlonglong counter = 0;
-    if (!current.isEmpty()) {
-        bool number = false;
-        counter = current.toLongLong(&number);
-        if (!number)
-            return; // the customer window reports a counter that is not a number
+    try {
+        m_target.execute(targetSql(sourceTables().at(6)), {{u"ULTIMO_NUMERO"_s, m_counter}});
+    } catch (const db::DbError &e) {
+        if (refused)
+            refused(u"Errore Tabella: NUMERATORE_CLIENTI - %1"_s.arg(oneLine(e.message())));
     }
-    if (highest.toLongLong() <= counter)
-        return;
-    writeCounter(QString::number(highest.toLongLong()).rightJustified(5, u'0'));
 }
 
 void LegacyImport::catchUpGenerators()

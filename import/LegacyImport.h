@@ -24,7 +24,9 @@ struct ImportProgress
 // Copies source tables into our database.
 //
 // One run is one write transaction, committed when every table is copied:
-// a cancel or a failure leaves our database as it was. A row our database
+// a cancel or a failure leaves our database as it was. The customer counter
+// is a generator, outside any transaction: the source's value is written
+// once the rest is committed. A row our database
 // refuses (a key that exists, a value that does not fit) is reported and
 // the copy goes on: a refused statement leaves nothing behind in Firebird,
 // so the transaction stays sound without a savepoint per row. Rows are
@@ -50,13 +52,14 @@ private:
     {
     };
     void copyTable(const SourceTable &table);
-    void writeCounter(const QVariant &value);
-    void catchUpCustomerCounter();
+    void writeCounter();
     void catchUpGenerators();
     void report(const ImportProgress &state);
 
     db::Database &m_target;
     LegacySource &m_source;
+    bool m_counterRead = false;
+    QVariant m_counter; // the source's last counter row
 };
 
 } // namespace legacy

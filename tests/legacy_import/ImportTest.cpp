@@ -85,8 +85,8 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
     EXPECT_TRUE(testDb.value(event.arg(u"MESSAGE"_s)).toString().startsWith(u"Portare il libretto. xxx"_s));
     EXPECT_EQ(testDb.value(event.arg(u"MESSAGE"_s)).toString().size(), 3021);
 
-    // The next codes and keys come after the imported ones.
-    EXPECT_EQ(testDb.value(u"SELECT ULTIMO_NUMERO FROM NUMERATORE_CLIENTI"_s).toString(), u"01500"_s);
+    // The source's counter; the next keys come after the imported ones.
+    EXPECT_EQ(testDb.value(u"SELECT ULTIMO_NUMERO FROM NUMERATORE_CLIENTI"_s).toString(), u"40"_s);
     testDb.exec(u"INSERT INTO GOMME (TARGA) VALUES ('NUOVA')"_s);
     EXPECT_EQ(testDb.value(u"SELECT MAX(ID_TRENO_GOMMA) FROM GOMME"_s).toInt(), 2100);
     testDb.exec(u"INSERT INTO AGD_EVENTS (CAPTION) VALUES ('nuovo')"_s);
@@ -144,7 +144,10 @@ TEST_F(LegacyImport, ALookupTableComesByItsTabAndTheConfigurationLookupsShowIt)
 struct CounterCase
 {
     const char *name;
-    bool rowPresent;
+    const char16_t *ours;   // statement run on our counter first
+    const char16_t *source; // the source's counter
+    const char16_t *after;  // ours after the import
+    int errorLines;
 };
 
 class CounterImport : public LegacyImport, public ::testing::WithParamInterface<CounterCase>
@@ -153,22 +156,28 @@ class CounterImport : public LegacyImport, public ::testing::WithParamInterface<
 
 TEST_P(CounterImport, TheSourceCounterIsTakenWhateverOursHeld)
 {
-    if (!GetParam().rowPresent)
-        testDb.exec(u"DELETE FROM NUMERATORE_CLIENTI"_s);
-    else
-        testDb.exec(u"UPDATE NUMERATORE_CLIENTI SET ULTIMO_NUMERO = '99999'"_s);
-    source->exec(u"UPDATE NUMERATORE_CLIENTI SET ULTIMO_NUMERO = '1234'"_s);
+    const CounterCase &c = GetParam();
+    testDb.exec(QString::fromUtf16(c.ours));
+    source->exec(u"UPDATE NUMERATORE_CLIENTI SET ULTIMO_NUMERO = '%1'"_s.arg(QString::fromUtf16(c.source)));
     TfrmSQLConfig &w = connectedWindow();
     w.tcTabelle->setCurrentIndex(6);
     w.btImportTabella->click();
     EXPECT_EQ(count(u"NUMERATORE_CLIENTI"_s), 1);
-    EXPECT_EQ(testDb.value(u"SELECT ULTIMO_NUMERO FROM NUMERATORE_CLIENTI"_s).toString(), u"1234"_s);
-    EXPECT_TRUE(w.gbErrors->isHidden());
+    EXPECT_EQ(testDb.value(u"SELECT ULTIMO_NUMERO FROM NUMERATORE_CLIENTI"_s).toString(), QString::fromUtf16(c.after));
+    const QStringList lines = errorLines(w);
+    ASSERT_EQ(lines.size(), c.errorLines);
+    if (c.errorLines) {
+        EXPECT_TRUE(lines[0].startsWith(u"Errore Tabella: NUMERATORE_CLIENTI - "_s)) << lines[0].toStdString();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(LegacyImport, CounterImport,
-                         ::testing::Values(CounterCase{"RowPresent", true}, CounterCase{"RowMissing", false}),
-                         [](const ::testing::TestParamInfo<CounterCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    LegacyImport, CounterImport,
+    ::testing::Values(
+        CounterCase{"OursHeldMore", u"UPDATE NUMERATORE_CLIENTI SET ULTIMO_NUMERO = '99999'", u"1234", u"1234", 0},
+        CounterCase{"OursWasReset", u"DELETE FROM NUMERATORE_CLIENTI", u"1234", u"1234", 0},
+        CounterCase{"NotANumberIsRefused", u"UPDATE NUMERATORE_CLIENTI SET ULTIMO_NUMERO = '77'", u"A12", u"77", 1}),
+    [](const ::testing::TestParamInfo<CounterCase> &info) { return std::string(info.param.name); });
 
 TEST_F(LegacyImport, ACancelHalfWayLeavesNothingImported)
 {
