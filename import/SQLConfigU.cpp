@@ -357,6 +357,7 @@ void TfrmSQLConfig::importTables(const QList<int> &tables)
         return;
     const OverrideCursor busy(Qt::BusyCursor);
     m_cancelRequested = false;
+    m_closeRequested = false;
     setImporting(true);
     legacy::LegacyImport run(m_context.database(), m_source);
     run.refused = [this](const QString &line) { LogImportError(line); };
@@ -389,6 +390,10 @@ void TfrmSQLConfig::importTables(const QList<int> &tables)
         // The configuration window's lookups show what came in.
         m_context.closeLookups();
         m_context.openLookups();
+    }
+    if (m_closeRequested) {
+        QDialog::reject();
+        return;
     }
     showSelectedTable();
 }
@@ -435,6 +440,7 @@ void TfrmSQLConfig::reject()
     // Closing during a copy cancels it; the window closes once it has stopped.
     if (m_importing) {
         m_cancelRequested = true;
+        m_closeRequested = true;
         return;
     }
     QDialog::reject();

@@ -102,4 +102,5 @@ private:
     QStringList m_errors;
     bool m_importing = false;
     bool m_cancelRequested = false;
+    bool m_closeRequested = false; // closed during a copy: closes once it has stopped
 };

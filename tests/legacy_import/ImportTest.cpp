@@ -1,5 +1,6 @@
 #include "tests/legacy_import/LegacyImportFixture.h"
 
+#include "core/CustomerRegistry.h"
 #include "database/DataSet.h"
 #include "import/ImportQuery.h"
 
@@ -93,6 +94,12 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
     EXPECT_EQ(testDb.value(u"SELECT MAX(ID) FROM AGD_EVENTS"_s).toInt(), 79);
     testDb.exec(u"INSERT INTO CAMBIO_GOMME (TARGA) VALUES ('NUOVA')"_s);
     EXPECT_EQ(testDb.value(u"SELECT MAX(ID_CAMBIO) FROM CAMBIO_GOMME"_s).toInt(), 503);
+    // A new customer's code passes over the imported ones.
+    testDb.exec(u"UPDATE NUMERATORE_CLIENTI SET ULTIMO_NUMERO = '1499'"_s);
+    rovenzia::customerdata::NewCustomerCode code;
+    const QString proposed = code.propose(context().database());
+    EXPECT_EQ(proposed, u"01500"_s);
+    EXPECT_EQ(code.codeToSave(context().database(), proposed), u"01501"_s);
 
     EXPECT_TRUE(shown.contains(u"Importazione GOMME: 101 di 101 righe"_s)) << shown.join(u" | "_s).toStdString();
     EXPECT_TRUE(w.importProgress->isHidden());
@@ -204,6 +211,20 @@ TEST_F(LegacyImport, ACancelHalfWayLeavesNothingImported)
     w.btImportAll->click();
     EXPECT_EQ(count(u"GOMME"_s), 101);
     EXPECT_EQ(count(u"AGD_EVENTS"_s), 2);
+}
+
+TEST_F(LegacyImport, ClosingTheWindowDuringACopyCancelsItAndCloses)
+{
+    TfrmSQLConfig &w = connectedWindow();
+    w.show();
+    QObject::connect(w.importProgress, &QProgressBar::valueChanged, &w, [&] {
+        if (w.importStatus->text().startsWith(u"Importazione VEICOLI"_s) && w.isVisible())
+            w.close();
+    });
+    w.btImportAll->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(count(u"CLIENTI"_s), 0);
+    EXPECT_EQ(count(u"VEICOLI"_s), 0);
 }
 
 TEST_F(LegacyImport, AnEmptySourceTableImportsNothing)
