@@ -1,5 +1,7 @@
 #include "platform/report/ReportLayout.h"
 
+#include "platform/Locale.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QIODevice>
@@ -237,6 +239,26 @@ QString applyWidth(const QString &s, int width, bool leftJustify)
     return leftJustify ? s.leftJustified(width) : s.rightJustified(width);
 }
 
+// A fixed-point number without its sign, rounded half away from zero as
+// amounts are, grouped by thousands when asked: "1.234,50".
+QString unsignedFixed(double v, int decimals, bool grouped)
+{
+    QString text = locale_it::fixed(std::abs(v), decimals, u',');
+    if (grouped) {
+        const qsizetype comma = text.indexOf(u',');
+        const qsizetype digits = comma < 0 ? text.size() : comma;
+        text.replace(0, digits, italian().toString(text.left(digits).toLongLong()));
+    }
+    return text;
+}
+
+// A minus sign only for a value that does not print as zero.
+QString withSign(double v, const QString &text, const QString &prefix = QString())
+{
+    const bool negative = v < 0 && text.contains(QRegularExpression(u"[1-9]"_s));
+    return (negative ? u"-"_s : QString()) + prefix + text;
+}
+
 // Delphi Format() with one numeric specifier: %[-][width][.prec](d|f|n|m|g|e|s)
 QString formatNumber(double v, bool isInteger, const QString &spec)
 {
@@ -262,18 +284,15 @@ QString formatNumber(double v, bool isInteger, const QString &spec)
         break;
     }
     case 'f':
-        out = QLocale(loc).toString(v, 'f', hasPrec ? prec : 2);
-        out.remove(loc.groupSeparator());
+        out = withSign(v, unsignedFixed(v, hasPrec ? prec : 2, false));
         break;
     case 'n':
-        out = loc.toString(v, 'f', hasPrec ? prec : 2);
+        out = withSign(v, unsignedFixed(v, hasPrec ? prec : 2, true));
         break;
-    case 'm': {
+    case 'm':
         // The Italian currency format: "€ 1.234,56", "-€ 1.234,56".
-        const QString amount = loc.toString(std::abs(v), 'f', hasPrec ? prec : 2);
-        out = (v < 0 && amount.contains(QRegularExpression(u"[1-9]"_s)) ? u"-€ "_s : u"€ "_s) + amount;
+        out = withSign(v, unsignedFixed(v, hasPrec ? prec : 2, true), u"€ "_s);
         break;
-    }
     case 'e':
         out = loc.toString(v, 'e', hasPrec ? prec : 15);
         break;

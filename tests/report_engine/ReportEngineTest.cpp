@@ -170,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{-3.456, K::Numeric, "%2.2m", "-€ 3,46"},
                       FormatCase{180, K::Numeric, "%2.2m", "€ 180,00"},
                       FormatCase{1234.5, K::Numeric, "%2.2f", "1234,50"},
+                      // Amounts round half away from zero on their decimal value.
+                      FormatCase{1.125, K::Numeric, "%2.2m", "€ 1,13"},
+                      FormatCase{2.675, K::Numeric, "%2.2f", "2,68"},
+                      FormatCase{-2.675, K::Numeric, "%2.2m", "-€ 2,68"},
+                      FormatCase{-0.004, K::Numeric, "%2.2m", "€ 0,00"},
+                      FormatCase{1234567.125, K::Numeric, "%2.2n", "1.234.567,13"},
                       FormatCase{7, K::Numeric, "%d", "7"},
                       FormatCase{QVariant(), K::Numeric, "%2.2m", ""},
                       FormatCase{u"testo"_s, K::Numeric, "%2.2m", "testo"},

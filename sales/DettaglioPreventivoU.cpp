@@ -1,0 +1,636 @@
+#include "sales/DettaglioPreventivoU.h"
+
+#include "core/AppContext.h"
+#include "core/cvUtils.h"
+#include "database/DataSet.h"
+#include "database/StoredProc.h"
+#include "database/widgets/DataSetReportSource.h"
+#include "database/widgets/FieldBinder.h"
+#include "database/widgets/LookupComboBox.h"
+#include "platform/Errors.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
+#include "sales/QuoteLinesGrid.h"
+#include "sales/QuoteNumbering.h"
+#include "sales/RicercaClientiPrevU.h"
+#include "sales/RicercaMagazzinoPrevU.h"
+#include "sales/SalesQuery.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using rovenzia::Dialogs;
+using rovenzia::connectGuarded;
+
+namespace {
+
+template <class W>
+W *named(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+// What ImpostaCliente copies from the customer into the header, in order.
+const char16_t *const kCustomerFields[] = {u"CODICE_CLIENTE", u"RAGIONE_SOCIALE", u"INDIRIZZO", u"CAP",
+                                           u"LOCALITA",       u"PROVINCIA",       u"PIVA",      u"CF",
+                                           u"TELEFONO",       u"CELLULARE",       u"EMAIL"};
+
+// What ImpostaArticolo copies from the article into the line, in order (the
+// list price last).
+const char16_t *const kArticleFields[] = {u"ID_MAGAZZINO",  u"COD_ARTICOLO",   u"DESCRIZIONE",   u"COD_RAGGIO",
+                                          u"COD_LARGHEZZA", u"COD_ALTEZZA",    u"COD_MARCA",     u"COD_TIPO_GOMME",
+                                          u"COD_CATEGORIA", u"RINFORZATO",     u"FLG_COMPLETE"};
+
+bool isEnter(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TfrmDettaglioPreventivo::TfrmDettaglioPreventivo(rovenzia::AppContext &context, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+{
+    setObjectName(u"frmDettaglioPreventivo"_s);
+    setWindowTitle(u"Rovenzia - Dettaglio preventivo"_s);
+
+    db::Database &database = m_context.database();
+    dtPreventivo = new db::DataSet(database, this);
+    dtPreventivo->setObjectName(u"dtPreventivo"_s);
+    dtPreventivo->setSql(sales::quoteHeaderSql());
+    // A new header gets its key back from the insert (RETURNING).
+    dtPreventivo->setUpdateTable(u"G_PREVENTIVI"_s, {u"ID_PREVENTIVO"_s});
+    dtPreventivo->onFieldChange = [this](db::DataSet &, const QString &field) {
+        if (field.compare(u"CODICE_CLIENTE"_s, Qt::CaseInsensitive) == 0)
+            dtPreventivoCODICE_CLIENTEChange();
+    };
+
+    dtRighePreventivo = new db::DataSet(database, this);
+    dtRighePreventivo->setObjectName(u"dtRighePreventivo"_s);
+    dtRighePreventivo->setSql(sales::quoteLinesSql());
+    dtRighePreventivo->setUpdateTable(u"G_RIGHE_PREVENTIVO"_s, {u"ID_RIGA_PREVENTIVO"_s});
+    dtRighePreventivo->onNewRecord = [this](db::DataSet &lines) {
+        lines.fieldByName(u"ID_PREVENTIVO"_s).setValue(dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).value());
+        lines.fieldByName(u"QUANTITA"_s).setValue(1);
+    };
+
+    qVeicoli = new db::DataSet(database, this);
+    qVeicoli->setObjectName(u"qVeicoli"_s);
+    qVeicoli->setSql(sales::quoteVehiclesSql());
+    qVeicoli->setReadOnly(true);
+    tbUtenti = new db::DataSet(database, this);
+    tbUtenti->setObjectName(u"tbUtenti"_s);
+    tbUtenti->setReadOnly(true);
+    qryCalc = new db::DataSet(database, this);
+    qryCalc->setObjectName(u"qryCalc"_s);
+    qryCalc->setReadOnly(true);
+    spNumeroPrev = new db::StoredProc(database, u"PROSSIMO_NUMERO_PREV"_s);
+    spAggiornaUltimoNumero = new db::StoredProc(database, u"AGGIORNA_ULTIMO_NUMERO_PREV"_s);
+
+    addComputedFields();
+    frDtsPrev = std::make_unique<db::DataSetReportSource>(dtPreventivo);
+    frDtsRighePrev = std::make_unique<db::DataSetReportSource>(dtRighePreventivo);
+    frDtsConfig = std::make_unique<db::DataSetReportSource>(m_context.company());
+
+    buildWindow();
+    FormCreate();
+}
+
+TfrmDettaglioPreventivo::~TfrmDettaglioPreventivo()
+{
+    for (const QString &name : {u"frDtsPrev"_s, u"frDtsRighePrev"_s, u"frDtsConfig"_s})
+        frxReportPrev.setDataSource(name, nullptr);
+    // Closed while the bound controls are still there to hear of it.
+    dtRighePreventivo->close();
+    dtPreventivo->close();
+    delete spNumeroPrev;
+    delete spAggiornaUltimoNumero;
+}
+
+int TfrmDettaglioPreventivo::stockOf(int idMagazzino) const
+{
+    return m_stock.value(idMagazzino, 0);
+}
+
+void TfrmDettaglioPreventivo::addComputedFields()
+{
+    // What the printed quote shows beside the stored columns.
+    dtPreventivo->addCalculatedField(u"LP_NOME_UTENTE"_s, db::FieldType::String, [this](const db::DataSet &ds, int row) {
+        return QVariant(m_userNames.value(ds.valueAt(row, u"COD_UTENTE"_s).toString()));
+    });
+    dtRighePreventivo->addCalculatedField(u"LP_MARCA"_s, db::FieldType::String, [this](const db::DataSet &ds, int row) {
+        return QVariant(m_brandNames.value(ds.valueAt(row, u"COD_MARCA"_s).toString()));
+    });
+    dtRighePreventivo->addCalculatedField(
+        u"LP_TIPO_GOMMA"_s, db::FieldType::String, [this](const db::DataSet &ds, int row) {
+            return QVariant(m_tyreTypeNames.value(ds.valueAt(row, u"COD_TIPO_GOMME"_s).toString()));
+        });
+    auto line = [this](const db::DataSet &ds, int row) {
+        return sales::lineValues(ds.valueAt(row, u"QUANTITA"_s), ds.valueAt(row, u"PREZZO_LISTINO"_s),
+                                 ds.valueAt(row, u"SCONTO"_s), stockOf(ds.valueAt(row, u"ID_MAGAZZINO"_s).toInt()));
+    };
+    dtRighePreventivo->addCalculatedField(u"CALC_TOTALE_LISTINO"_s, db::FieldType::Float,
+                                          [line](const db::DataSet &ds, int row) { return QVariant(line(ds, row).listTotal); });
+    dtRighePreventivo->addCalculatedField(u"CALC_NETTO_RIGA"_s, db::FieldType::Float,
+                                          [line](const db::DataSet &ds, int row) { return QVariant(line(ds, row).net); });
+}
+
+void TfrmDettaglioPreventivo::buildWindow()
+{
+    auto edit = [this](const QString &name) { return named(new QLineEdit(this), name); };
+    teNumero = edit(u"teNumero"_s);
+    teNumero->setEnabled(false);
+    teNumero->setMaximumWidth(90);
+    btnRefresh = named(new QPushButton(u"↻"_s, this), u"btnRefresh"_s);
+    btnRefresh->setToolTip(u"Recupera nuovo codice"_s);
+    btnRefresh->setFixedWidth(28);
+    teDataPrev = named(new QDateTimeEdit(this), u"teDataPrev"_s);
+    teDataPrev->setDisplayFormat(u"dd/MM/yyyy HH:mm"_s);
+    teDataPrev->setCalendarPopup(true);
+    lblUtente = new QLabel(u"Utente"_s, this);
+    cbUtente = named(new LookupComboBox(this), u"cbUtente"_s);
+    cbUtente->setLookup(tbUtenti, u"COD_UTENTE"_s, {{u"NOME"_s, u"Utente"_s, 180}}, QSize(200, 250));
+    cbUtente->setMinimumWidth(160);
+    cbTarga = named(new LookupComboBox(this), u"cbTarga"_s);
+    cbTarga->setLookup(qVeicoli, u"TARGA"_s, {{u"TARGA"_s, u"Targa"_s, 90}, {u"MODELLO"_s, u"Modello"_s, 160}},
+                       QSize(260, 250));
+    cbTarga->setMinimumWidth(110);
+    teCodCliente = edit(u"teCodCliente"_s);
+    teCodCliente->setMaximumWidth(90);
+    teRagSociale = edit(u"teRagSociale"_s);
+    btnLookupCliente = named(new QPushButton(u"..."_s, this), u"btnLookupCliente"_s);
+    btnLookupCliente->setFixedWidth(28);
+    teIndirizzo = edit(u"teIndirizzo"_s);
+    teLocalita = edit(u"teLocalita"_s);
+    teCap = edit(u"teCap"_s);
+    teCap->setMaximumWidth(70);
+    teProv = edit(u"teProv"_s);
+    teProv->setMaximumWidth(45);
+    tePIva = edit(u"tePIva"_s);
+    teCodFiscale = edit(u"teCodFiscale"_s);
+    teTelefono = edit(u"teTelefono"_s);
+    teCellulare = edit(u"teCellulare"_s);
+    teEmail = edit(u"teEmail"_s);
+    teMarca = edit(u"teMarca"_s);
+    teModello = edit(u"teModello"_s);
+    for (QLineEdit *vehicle : {teMarca, teModello})
+        vehicle->setReadOnly(true);
+    teNote = named(new QPlainTextEdit(this), u"teNote"_s);
+    teNote->setFixedHeight(teNote->fontMetrics().height() * 3 + 12);
+    for (QLineEdit *lookupKey : {teCodCliente, teRagSociale, tePIva})
+        lookupKey->installEventFilter(this);
+
+    btnNuovaRiga = named(new QPushButton(u"Nuova riga"_s, this), u"btnNuovaRiga"_s);
+    btnEliminaRiga = named(new QPushButton(u"Elimina riga"_s, this), u"btnEliminaRiga"_s);
+    btnStampa = named(new QPushButton(u"Stampa"_s, this), u"btnStampa"_s);
+    btnAnnulla = named(new QPushButton(u"Chiudi"_s, this), u"btnAnnulla"_s);
+    btnSalva = named(new QPushButton(u"Salva"_s, this), u"btnSalva"_s);
+    // Enter belongs to the edits (customer lookup) and the grid (next cell).
+    for (QPushButton *b : {btnRefresh, btnLookupCliente, btnNuovaRiga, btnEliminaRiga, btnStampa, btnAnnulla, btnSalva})
+        b->setAutoDefault(false);
+
+    gridRighePrev = new sales::QuoteLinesGrid(dtRighePreventivo, [this](int id) { return stockOf(id); }, this);
+    gridRighePrev->setObjectName(u"gridRighePrev"_s);
+    gridRighePrev->setColumnWidths({95, 220, 60, 50, 40, 35, 45, 45, 35, 45, 45, 85, 90, 55, 90, 110});
+
+    m_binder = new db::FieldBinder(dtPreventivo, this);
+    m_binder->bind(teNumero, u"NUMERO"_s);
+    m_binder->bind(teDataPrev, u"DATA_PREV"_s);
+    m_binder->bind(cbUtente, u"COD_UTENTE"_s);
+    m_binder->bind(cbTarga, u"TARGA"_s);
+    const std::pair<QLineEdit *, const char16_t *> edits[] = {
+        {teCodCliente, u"CODICE_CLIENTE"}, {teRagSociale, u"RAGIONE_SOCIALE"}, {teIndirizzo, u"INDIRIZZO"},
+        {teLocalita, u"LOCALITA"},         {teCap, u"CAP"},                    {teProv, u"PROVINCIA"},
+        {tePIva, u"PIVA"},                 {teCodFiscale, u"CF"},              {teTelefono, u"TELEFONO"},
+        {teCellulare, u"CELLULARE"},       {teEmail, u"EMAIL"},                {teMarca, u"MARCA"},
+        {teModello, u"MODELLO"}};
+    for (const auto &[widget, field] : edits)
+        m_binder->bind(widget, QString::fromUtf16(field));
+    m_binder->bind(teNote, u"NOTE"_s);
+
+    // ---- layout: the header in two blocks, the notes with the line
+    // buttons, the lines with their sums, the window's buttons.
+    auto label = [this](const QString &text) { return new QLabel(text, this); };
+    auto *quote = new QGridLayout;
+    quote->addWidget(label(u"Preventivo N.:"_s), 0, 0);
+    auto *number = new QHBoxLayout;
+    number->addWidget(teNumero);
+    number->addWidget(btnRefresh);
+    number->addWidget(label(u"del "_s));
+    number->addWidget(teDataPrev);
+    number->addStretch();
+    quote->addLayout(number, 0, 1, 1, 3);
+    quote->addWidget(lblUtente, 1, 0);
+    quote->addWidget(cbUtente, 1, 1);
+    quote->addWidget(label(u"Targa"_s), 1, 2, Qt::AlignRight);
+    quote->addWidget(cbTarga, 1, 3);
+    quote->addWidget(label(u"Marca"_s), 2, 0);
+    quote->addWidget(teMarca, 2, 1);
+    quote->addWidget(label(u"Modello"_s), 2, 2, Qt::AlignRight);
+    quote->addWidget(teModello, 2, 3);
+    quote->setColumnStretch(1, 1);
+    quote->setColumnStretch(3, 1);
+
+    auto *customer = new QGridLayout;
+    customer->addWidget(label(u"Cliente"_s), 0, 0);
+    auto *who = new QHBoxLayout;
+    who->addWidget(teCodCliente);
+    who->addWidget(teRagSociale, 1);
+    who->addWidget(btnLookupCliente);
+    customer->addLayout(who, 0, 1, 1, 5);
+    customer->addWidget(label(u"Indirizzo"_s), 1, 0);
+    customer->addWidget(teIndirizzo, 1, 1, 1, 5);
+    customer->addWidget(label(u"Località"_s), 2, 0);
+    customer->addWidget(teLocalita, 2, 1);
+    customer->addWidget(label(u"CAP"_s), 2, 2, Qt::AlignRight);
+    customer->addWidget(teCap, 2, 3);
+    customer->addWidget(label(u"Prov."_s), 2, 4, Qt::AlignRight);
+    customer->addWidget(teProv, 2, 5);
+    customer->addWidget(label(u"P.IVA"_s), 3, 0);
+    customer->addWidget(tePIva, 3, 1);
+    customer->addWidget(label(u"C.F."_s), 3, 2, Qt::AlignRight);
+    customer->addWidget(teCodFiscale, 3, 3, 1, 3);
+    customer->addWidget(label(u"Telefono"_s), 4, 0);
+    customer->addWidget(teTelefono, 4, 1);
+    customer->addWidget(label(u"Cell."_s), 4, 2, Qt::AlignRight);
+    customer->addWidget(teCellulare, 4, 3, 1, 3);
+    customer->addWidget(label(u"EMail"_s), 5, 0);
+    customer->addWidget(teEmail, 5, 1, 1, 5);
+    customer->setColumnStretch(1, 1);
+
+    auto *top = new QHBoxLayout;
+    top->addLayout(quote, 2);
+    top->addSpacing(24);
+    top->addLayout(customer, 3);
+
+    auto *notes = new QHBoxLayout;
+    notes->addWidget(label(u"Note"_s), 0, Qt::AlignTop);
+    notes->addWidget(teNote, 1);
+    auto *lineButtons = new QVBoxLayout;
+    lineButtons->addWidget(btnNuovaRiga);
+    lineButtons->addWidget(btnEliminaRiga);
+    lineButtons->addStretch();
+    notes->addLayout(lineButtons);
+
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    lines->addWidget(gridRighePrev, 1);
+    lines->addWidget(gridRighePrev->footer());
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnStampa);
+    bottom->addWidget(btnAnnulla);
+    bottom->addWidget(btnSalva);
+
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(top);
+    main->addLayout(notes);
+    main->addLayout(lines, 1);
+    main->addLayout(bottom);
+    resize(1180, 700);
+    if (const QScreen *display = screen())
+        move(display->availableGeometry().center() - rect().center());
+
+    connect(dtPreventivo, &db::DataSet::stateChanged, this, &TfrmDettaglioPreventivo::dsPreventivoStateChange);
+    connect(dtPreventivo, &db::DataSet::currentRowChanged, this, &TfrmDettaglioPreventivo::dsPreventivoStateChange);
+    connectGuarded(btnRefresh, this, &TfrmDettaglioPreventivo::btnRefreshClick);
+    connectGuarded(btnLookupCliente, this, &TfrmDettaglioPreventivo::btnLookupClienteClick);
+    connectGuarded(btnNuovaRiga, this, &TfrmDettaglioPreventivo::btnNuovaRigaClick);
+    connectGuarded(btnEliminaRiga, this, &TfrmDettaglioPreventivo::btnEliminaRigaClick);
+    connectGuarded(btnSalva, this, &TfrmDettaglioPreventivo::btnSalvaClick);
+    connectGuarded(btnStampa, this, &TfrmDettaglioPreventivo::btnStampaClick);
+    connectGuarded(btnAnnulla, this, &TfrmDettaglioPreventivo::btnAnnullaClick);
+    connect(gridRighePrev, &QAbstractItemView::doubleClicked, this,
+            [this] { rovenzia::runGuarded([this] { gridRighePrevDblClick(); }); });
+}
+
+void TfrmDettaglioPreventivo::FormCreate()
+{
+    const rovenzia::LoginState &login = m_context.login();
+    // Code and name only, never the passwords; a user who is not an
+    // administrator sees and owns only their own quotes.
+    tbUtenti->setSql(sales::quoteUsersSql(!login.isAdmin));
+    if (!login.isAdmin)
+        tbUtenti->setParam(u"COD_UTENTE"_s, login.currentUser);
+    tbUtenti->open();
+    tbUtenti->fetchAll();
+    for (int row = 0; row < tbUtenti->recordCount(); ++row)
+        m_userNames.insert(tbUtenti->valueAt(row, u"COD_UTENTE"_s).toString(), tbUtenti->valueAt(row, u"NOME"_s).toString());
+    cbUtente->reload();
+    lblUtente->setEnabled(login.isAdmin);
+    cbUtente->setEnabled(login.isAdmin);
+
+    // The stock of every article as it is now serves every line's mark.
+    db::DataSet qryMaga(m_context.database());
+    qryMaga.setReadOnly(true);
+    qryMaga.setSql(sales::articleStockSql());
+    qryMaga.open();
+    qryMaga.fetchAll();
+    for (int row = 0; row < qryMaga.recordCount(); ++row)
+        m_stock.insert(qryMaga.valueAt(row, 0).toInt(), qryMaga.valueAt(row, 1).toInt());
+    m_idPreventivo = -1;
+    dsPreventivoStateChange();
+}
+
+void TfrmDettaglioPreventivo::ApriPreventivo(int id)
+{
+    m_idPreventivo = id;
+    dtPreventivo->close();
+    dtPreventivo->setParam(u"idPreventivo"_s, id);
+    dtPreventivo->open();
+    dtPreventivoCODICE_CLIENTEChange();
+    if (id == -1) {
+        dtPreventivo->insert();
+        dtPreventivo->fieldByName(u"COD_UTENTE"_s).setValue(m_context.login().currentUser);
+        dtPreventivo->fieldByName(u"DATA_PREV"_s).setValue(m_context.now());
+        btnRefreshClick();
+    }
+    openLines();
+}
+
+void TfrmDettaglioPreventivo::openLines()
+{
+    const bool saved = dtPreventivo->isActive() && dtPreventivo->state() != db::DataSetState::Insert
+                       && dtPreventivo->recNo() >= 0;
+    dtRighePreventivo->close();
+    dtRighePreventivo->setParam(u"ID_PREVENTIVO"_s,
+                                saved ? dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).value() : QVariant(-1));
+    dtRighePreventivo->open();
+    dsPreventivoStateChange();
+}
+
+void TfrmDettaglioPreventivo::btnRefreshClick()
+{
+    // Taking a number does not advance the counter: saving the new quote does.
+    if (dtPreventivo->state() != db::DataSetState::Insert)
+        return;
+    spNumeroPrev->execProc();
+    dtPreventivo->fieldByName(u"NUMERO"_s).setValue(spNumeroPrev->param(u"NUMERO"_s));
+}
+
+void TfrmDettaglioPreventivo::dsPreventivoStateChange()
+{
+    const db::DataSetState state = dtPreventivo->state();
+    btnRefresh->setEnabled(state == db::DataSetState::Insert);
+    // A new quote's lines wait until its header is saved.
+    gridRighePrev->setEnabled(state == db::DataSetState::Edit
+                              || (state == db::DataSetState::Browse && dtPreventivo->recNo() >= 0));
+}
+
+void TfrmDettaglioPreventivo::dtPreventivoCODICE_CLIENTEChange()
+{
+    // The plate box offers the vehicles of the quote's customer.
+    if (dtPreventivo->isEditing())
+        dtPreventivo->fieldByName(u"TARGA"_s).clear();
+    const bool hasRecord = dtPreventivo->isEditing() || dtPreventivo->recNo() >= 0;
+    qVeicoli->close();
+    qVeicoli->setParam(u"CODICE_CLIENTE"_s,
+                       hasRecord ? dtPreventivo->fieldByName(u"CODICE_CLIENTE"_s).value() : QVariant(QString()));
+    qVeicoli->open();
+    cbTarga->reload();
+    m_binder->refresh();
+}
+
+// ---- customer ---------------------------------------------------------------------
+
+void TfrmDettaglioPreventivo::btnLookupClienteClick()
+{
+    TrovaCliente(QString(), QString(), QString());
+}
+
+void TfrmDettaglioPreventivo::TrovaCliente(const QString &codice, const QString &nome, const QString &partitaIva)
+{
+    const sales::Query query = sales::customerLookupSql(codice, nome, partitaIva);
+    if (query.sql.isEmpty()) {
+        ScegliCliente();
+        return;
+    }
+    qryCalc->close();
+    qryCalc->setSql(query.sql);
+    qryCalc->clearParams();
+    for (auto it = query.params.cbegin(); it != query.params.cend(); ++it)
+        qryCalc->setParam(it.key(), it.value());
+    qryCalc->open();
+    qryCalc->fetchMore(2);
+    if (qryCalc->recordCount() == 1)
+        ImpostaCliente(*qryCalc);
+    else
+        ScegliCliente();
+    qryCalc->close();
+}
+
+void TfrmDettaglioPreventivo::ImpostaCliente(db::DataSet &customer)
+{
+    if (!dtPreventivo->isEditing())
+        return;
+    customer.first();
+    for (const char16_t *field : kCustomerFields) {
+        const QString name = QString::fromUtf16(field);
+        dtPreventivo->fieldByName(name).setValue(customer.fieldByName(name).value());
+    }
+}
+
+void TfrmDettaglioPreventivo::ScegliCliente()
+{
+    QString chosen;
+    {
+        TfrmRicClientiPrev chooser(m_context, this);
+        chooser.exec();
+        chosen = chooser.CodiceClienteScelto;
+    }
+    if (!chosen.isEmpty())
+        TrovaCliente(chosen, QString(), QString());
+}
+
+bool TfrmDettaglioPreventivo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isEnter(event) && (watched == teCodCliente || watched == teRagSociale || watched == tePIva)) {
+        rovenzia::runGuarded([&] {
+            const bool noCode = teCodCliente->text().trimmed().isEmpty();
+            if (watched == teCodCliente)
+                TrovaCliente(teCodCliente->text(), QString(), QString());
+            else if (watched == teRagSociale && noCode && !teRagSociale->text().trimmed().isEmpty())
+                TrovaCliente(QString(), teRagSociale->text(), QString());
+            else if (watched == tePIva && noCode && !tePIva->text().trimmed().isEmpty())
+                TrovaCliente(QString(), QString(), tePIva->text());
+        });
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- lines ------------------------------------------------------------------------
+
+void TfrmDettaglioPreventivo::btnNuovaRigaClick()
+{
+    if (dtPreventivo->isEditing())
+        btnSalvaClick();
+    if (dtPreventivo->recNo() < 0)
+        return;
+    dtRighePreventivo->append();
+    gridRighePrev->setFocus();
+    gridRighePrevDblClick();
+}
+
+void TfrmDettaglioPreventivo::gridRighePrevDblClick()
+{
+    if (!dtRighePreventivo->isActive())
+        return;
+    if (!dtRighePreventivo->isEditing()) {
+        if (dtRighePreventivo->recNo() < 0)
+            dtRighePreventivo->append();
+        else
+            dtRighePreventivo->edit();
+    }
+    int chosen = 0;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        TfrmRicMagazzinoPrev chooser(m_context, this);
+        QApplication::restoreOverrideCursor();
+        chooser.exec();
+        chosen = chooser.IdMagazzinoScelto;
+    }
+    // Without a choice the line stays as it was, still being edited.
+    if (chosen > 0)
+        CaricaArticolo(chosen);
+}
+
+void TfrmDettaglioPreventivo::CaricaArticolo(int idMagazzino)
+{
+    if (idMagazzino <= 0)
+        return;
+    qryCalc->close();
+    qryCalc->setSql(sales::articleSql());
+    qryCalc->clearParams();
+    qryCalc->setParam(u"idMagazzino"_s, idMagazzino);
+    qryCalc->open();
+    if (qryCalc->recNo() >= 0)
+        ImpostaArticolo(*qryCalc);
+    qryCalc->close();
+}
+
+void TfrmDettaglioPreventivo::ImpostaArticolo(db::DataSet &article)
+{
+    if (!dtRighePreventivo->isEditing())
+        return;
+    // Quantity and discount stay as they are.
+    for (const char16_t *field : kArticleFields) {
+        const QString name = QString::fromUtf16(field);
+        dtRighePreventivo->fieldByName(name).setValue(article.fieldByName(name).value());
+    }
+    const QVariant price = article.fieldByName(u"PREZZO_LISTINO"_s).value();
+    dtRighePreventivo->fieldByName(u"PREZZO_LISTINO"_s)
+        .setValue(price.isNull() ? QVariant() : QVariant(sales::currency(price.toDouble())));
+    dtRighePreventivo->post();
+}
+
+void TfrmDettaglioPreventivo::btnEliminaRigaClick()
+{
+    if (!dtRighePreventivo->isActive() || (!dtRighePreventivo->isEditing() && dtRighePreventivo->recNo() < 0))
+        return;
+    if (Dialogs::question(u"Sei sicuro di voler cancellare la riga del preventivo?"_s, Dialogs::defaultCaption(),
+                          QMessageBox::Warning, this)
+        != QMessageBox::Yes)
+        throw rovenzia::SilentAbort();
+    dtRighePreventivo->deleteRecord(); // a line being appended is dropped
+}
+
+// ---- save, print, close -----------------------------------------------------------
+
+void TfrmDettaglioPreventivo::btnSalvaClick()
+{
+    const bool inserting = dtPreventivo->state() == db::DataSetState::Insert;
+    if (inserting) {
+        // Another workstation may have saved this number meanwhile: the
+        // quote then takes the next free one.
+        sales::postNewQuoteHeader(*dtPreventivo, *spNumeroPrev);
+        sales::advanceQuoteCounter(*spAggiornaUltimoNumero);
+    } else if (dtPreventivo->isEditing()) {
+        dtPreventivo->post();
+    }
+    // The line first: reading the header again reads its lines again.
+    dtRighePreventivo->post();
+    rereadHeader();
+}
+
+void TfrmDettaglioPreventivo::rereadHeader()
+{
+    // By its key, which the insert gave back; this also brings the make and
+    // model of the chosen plate.
+    if (dtPreventivo->recNo() < 0)
+        return;
+    m_idPreventivo = dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).asInteger();
+    const int line = dtRighePreventivo->recNo();
+    dtPreventivo->close();
+    dtPreventivo->setParam(u"idPreventivo"_s, m_idPreventivo);
+    dtPreventivo->open();
+    openLines();
+    if (line > 0 && !dtRighePreventivo->setRecNo(line))
+        dtRighePreventivo->last();
+}
+
+void TfrmDettaglioPreventivo::btnStampaClick()
+{
+    btnSalvaClick();
+    m_brandNames.clear();
+    m_tyreTypeNames.clear();
+    const std::tuple<db::DataSet *, QString, QHash<QString, QString> *> names[] = {
+        {m_context.brands(), u"COD_MARCA"_s, &m_brandNames}, {m_context.tyreTypes(), u"COD_TIPO_GOMME"_s, &m_tyreTypeNames}};
+    for (const auto &[lookup, key, map] : names) {
+        if (!lookup->isActive())
+            continue;
+        lookup->fetchAll();
+        for (int row = 0; row < lookup->recordCount(); ++row)
+            map->insert(lookup->valueAt(row, key).toString(), lookup->valueAt(row, u"DESCRIZIONE"_s).toString());
+    }
+    // Read afresh at every print. A missing or damaged layout is said, not
+    // shown as an empty page.
+    const QString layout = TemplatesFolder() + u"Preventivo.fr3"_s;
+    if (!frxReportPrev.loadFromFile(layout) || frxReportPrev.isEmpty())
+        throw rovenzia::Error(
+            u"Il modello di stampa \"%1\" non esiste o non è leggibile."_s.arg(QFileInfo(layout).fileName()));
+    frxReportPrev.setDataSource(u"frDtsPrev"_s, frDtsPrev.get());
+    frxReportPrev.setDataSource(u"frDtsRighePrev"_s, frDtsRighePrev.get());
+    frxReportPrev.setDataSource(u"frDtsConfig"_s, frDtsConfig.get());
+    frxReportPrev.setDateTime(m_context.now());
+    frxReportPrev.showPreview(this);
+}
+
+void TfrmDettaglioPreventivo::btnAnnullaClick()
+{
+    // Whatever was not saved is dropped without a question.
+    dtRighePreventivo->cancel();
+    dtPreventivo->cancel();
+    QDialog::reject();
+}
+
+void TfrmDettaglioPreventivo::reject()
+{
+    rovenzia::runGuarded([this] { btnAnnullaClick(); });
+}
+
+void TfrmDettaglioPreventivo::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    reject();
+}

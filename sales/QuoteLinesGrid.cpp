@@ -1,0 +1,451 @@
+#include "sales/QuoteLinesGrid.h"
+
+#include "database/DataSet.h"
+#include "platform/Errors.h"
+#include "platform/Locale.h"
+#include "sales/SalesQuery.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace sales {
+
+namespace {
+
+const char16_t *const kFields[QuoteLinesModel::ColumnCount] = {
+    u"COD_ARTICOLO",  u"DESCRIZIONE",    u"COD_MARCA",       u"COD_LARGHEZZA",       u"COD_ALTEZZA",  u"COD_RAGGIO",
+    u"COD_CATEGORIA", u"COD_TIPO_GOMME", u"FLG_COMPLETE",    u"QUANTITA",            u"CALC_COLOR_DISP",
+    u"PREZZO_LISTINO", u"CALC_TOTALE_LISTINO", u"SCONTO",    u"CALC_NETTO_RIGA",     u"NOTE"};
+const char16_t *const kTitles[QuoteLinesModel::ColumnCount] = {
+    u"Codice", u"Descrizione", u"Marca", u"Largh.", u"Sp.", u"R", u"Cat.", u"Tipo", u"Kit",
+    u"Q.tà",   u"Disp.",       u"Prezzo list.", u"Totale list.", u"Sconto", u"Netto", u"Note"};
+
+bool isEditable(int column)
+{
+    using M = QuoteLinesModel;
+    return column == M::Descrizione || column == M::Quantita || column == M::PrezzoListino || column == M::Sconto
+           || column == M::Note;
+}
+
+bool isAmount(int column)
+{
+    using M = QuoteLinesModel;
+    return column == M::PrezzoListino || column == M::TotaleListino || column == M::Netto;
+}
+
+bool isNumber(int column)
+{
+    return isAmount(column) || column == QuoteLinesModel::Quantita || column == QuoteLinesModel::Sconto;
+}
+
+// A number typed into a cell: decimal comma or point, blanks around.
+QVariant typedNumber(const QString &text, bool whole)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QVariant();
+    bool ok = false;
+    if (whole) {
+        const int n = t.toInt(&ok);
+        if (!ok)
+            throw rovenzia::Error(u"'%1' non è un valore intero valido"_s.arg(t));
+        return n;
+    }
+    const double v = QString(t).replace(u',', u'.').toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        throw rovenzia::Error(u"'%1' non è un valore in virgola mobile valido"_s.arg(t));
+    return v;
+}
+
+// Enter commits a cell and moves on to the next one; the notes open as a
+// memo that drops below their cell.
+class LineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.column() == QuoteLinesModel::Note) {
+            auto *memo = new QPlainTextEdit(parent);
+            memo->setObjectName(u"memoNote"_s);
+            return memo;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+            memo->setPlainText(index.data(Qt::EditRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+            model->setData(index, memo->toPlainText());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.column() == QuoteLinesModel::Note) {
+            QRect r = option.rect;
+            r.setHeight(std::max(r.height() * 4, 80));
+            r.setWidth(std::max(r.width(), 240));
+            editor->setGeometry(r);
+            return;
+        }
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QLineEdit *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+};
+
+} // namespace
+
+// ---- model ------------------------------------------------------------------------
+
+QuoteLinesModel::QuoteLinesModel(db::DataSet *lines, std::function<int(int)> stock, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_lines(lines)
+    , m_stock(std::move(stock))
+{
+    using db::DataSet;
+    for (auto signal : {&DataSet::opened, &DataSet::closed, &DataSet::rowsReordered})
+        connect(lines, signal, this, &QuoteLinesModel::reset);
+    connect(lines, &DataSet::rowInserted, this, &QuoteLinesModel::reset);
+    connect(lines, &DataSet::rowRemoved, this, &QuoteLinesModel::reset);
+    connect(lines, &DataSet::rowsAppended, this, &QuoteLinesModel::reset);
+    connect(lines, &DataSet::stateChanged, this, [this] {
+        if (m_lines && (m_lines->state() == db::DataSetState::Insert) != m_appending)
+            reset();
+    });
+    connect(lines, &DataSet::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        emit totalsChanged();
+    });
+    connect(lines, &DataSet::currentValuesChanged, this, [this] {
+        const int row = currentRow();
+        if (row >= 0 && row < rowCount())
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        emit totalsChanged();
+    });
+    reset();
+}
+
+QString QuoteLinesModel::fieldOf(int column)
+{
+    return column >= 0 && column < ColumnCount ? QString::fromUtf16(kFields[column]) : QString();
+}
+
+void QuoteLinesModel::reset()
+{
+    beginResetModel();
+    // A quote has few lines: all of them are read at once.
+    if (m_lines && m_lines->isActive())
+        m_lines->fetchAll();
+    m_appending = m_lines && m_lines->state() == db::DataSetState::Insert;
+    endResetModel();
+    emit totalsChanged();
+}
+
+int QuoteLinesModel::storedRows() const
+{
+    return m_lines && m_lines->isActive() ? m_lines->recordCount() : 0;
+}
+
+bool QuoteLinesModel::isAppendRow(int row) const
+{
+    return m_appending && row == storedRows();
+}
+
+int QuoteLinesModel::currentRow() const
+{
+    if (!m_lines || !m_lines->isActive())
+        return -1;
+    return m_appending ? storedRows() : m_lines->recNo();
+}
+
+QVariant QuoteLinesModel::value(int row, const QString &field) const
+{
+    if (!m_lines || row < 0 || row >= rowCount())
+        return QVariant();
+    if (field.startsWith(u"CALC_"_s)) {
+        const LineValues line = lineValues(value(row, u"QUANTITA"_s), value(row, u"PREZZO_LISTINO"_s),
+                                           value(row, u"SCONTO"_s), m_stock(value(row, u"ID_MAGAZZINO"_s).toInt()));
+        if (field == u"CALC_TOTALE_LISTINO"_s)
+            return line.listTotal;
+        if (field == u"CALC_NETTO_RIGA"_s)
+            return line.net;
+        return line.unavailable ? u"ND"_s : u"  "_s;
+    }
+    if (isAppendRow(row)) {
+        const int i = m_lines->fieldIndex(field);
+        return i >= 0 ? m_lines->field(i).value() : QVariant();
+    }
+    return m_lines->valueAt(row, field);
+}
+
+QString QuoteLinesModel::footerText(int column) const
+{
+    if (column == Quantita) {
+        qint64 sum = 0;
+        for (int row = 0; row < rowCount(); ++row)
+            sum += value(row, fieldOf(column)).toInt();
+        return QString::number(sum);
+    }
+    if (!isAmount(column))
+        return QString();
+    // Summed in ten-thousandths, as currency values add up.
+    qint64 sum = 0;
+    for (int row = 0; row < rowCount(); ++row)
+        sum += std::llround(value(row, fieldOf(column)).toDouble() * 10000.0);
+    return locale_it::amount(static_cast<double>(sum) / 10000.0);
+}
+
+int QuoteLinesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : storedRows() + (m_appending ? 1 : 0);
+}
+
+int QuoteLinesModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant QuoteLinesModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return QVariant();
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const QVariant v = value(index.row(), fieldOf(column));
+        if (v.isNull())
+            return QString();
+        if (isAmount(column))
+            return role == Qt::DisplayRole ? locale_it::amount(v.toDouble())
+                                           : locale_it::shortestDecimal(v.toDouble(), u',');
+        if (column == Sconto)
+            return locale_it::shortestDecimal(v.toDouble(), u',');
+        return v.toString();
+    }
+    case Qt::TextAlignmentRole:
+        if (isNumber(column))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        if (column == Disp || column == Kit)
+            return QVariant::fromValue(Qt::AlignCenter);
+        return QVariant();
+    case Qt::BackgroundRole:
+        // The stock mark: red for "ND", green when the stock covers the quantity.
+        if (column == Disp)
+            return locale_it::colorFromWindows(value(index.row(), fieldOf(column)).toString() == u"ND"_s ? 255 : 32768);
+        return QVariant();
+    case Qt::ForegroundRole:
+        if (column == Disp)
+            return QColor(Qt::white);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool QuoteLinesModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !m_lines || !m_lines->isActive() || index.row() >= rowCount()
+        || !isEditable(index.column()))
+        return false;
+    const int column = index.column();
+    const QString text = value.toString();
+    const QVariant stored = isNumber(column) ? typedNumber(text, column == Quantita) : QVariant(text);
+    // A cell left as it was (an editor closing as the cursor moves on)
+    // starts no edit.
+    const QVariant before = this->value(index.row(), fieldOf(column));
+    const bool same = isNumber(column) ? (before.isNull() == stored.isNull() && before.toDouble() == stored.toDouble())
+                                       : before.toString() == stored.toString();
+    if (same)
+        return true;
+    if (!isAppendRow(index.row())) {
+        if (m_lines->state() == db::DataSetState::Insert || m_lines->recNo() != index.row()) {
+            m_lines->post(); // the line being left
+            m_lines->setRecNo(index.row());
+        }
+        if (!m_lines->isEditing())
+            m_lines->edit();
+    }
+    m_lines->fieldByName(fieldOf(column)).setValue(stored);
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
+    emit totalsChanged();
+    return true;
+}
+
+Qt::ItemFlags QuoteLinesModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (isEditable(index.column()))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant QuoteLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+        return QString::fromUtf16(kTitles[section]);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+// ---- footer -----------------------------------------------------------------------
+
+QuoteLinesFooter::QuoteLinesFooter(QuoteLinesGrid *grid)
+    : m_grid(grid)
+{
+    setObjectName(u"gridRighePrevFooter"_s);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    connect(grid->linesModel(), &QuoteLinesModel::totalsChanged, this, qOverload<>(&QWidget::update));
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, qOverload<>(&QWidget::update));
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+QSize QuoteLinesFooter::sizeHint() const
+{
+    return {100, fontMetrics().height() + 8};
+}
+
+void QuoteLinesFooter::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, 0, width(), 0);
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(palette().color(QPalette::ButtonText));
+    // Each sum under its column, as the grid is scrolled now.
+    const int offset = m_grid->viewport()->mapTo(m_grid, QPoint(0, 0)).x();
+    for (int column = 0; column < QuoteLinesModel::ColumnCount; ++column) {
+        const QString text = m_grid->linesModel()->footerText(column);
+        if (text.isEmpty() || m_grid->isColumnHidden(column))
+            continue;
+        const QRect cell(offset + m_grid->columnViewportPosition(column), 0, m_grid->columnWidth(column), height());
+        painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+    }
+}
+
+// ---- grid -------------------------------------------------------------------------
+
+QuoteLinesGrid::QuoteLinesGrid(db::DataSet *lines, std::function<int(int)> stock, QWidget *parent)
+    : QTableView(parent)
+    , m_lines(lines)
+    , m_model(new QuoteLinesModel(lines, std::move(stock), this))
+{
+    setModel(m_model);
+    setItemDelegate(new LineDelegate(this));
+    m_footer = new QuoteLinesFooter(this);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Cells are edited as soon as the cursor is on them; a double click
+    // belongs to the window (it chooses the line's article).
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed
+                    | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(16);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QuoteLinesModel::Descrizione, QHeaderView::Stretch);
+
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &QuoteLinesGrid::rowLeft);
+    connect(lines, &db::DataSet::currentRowChanged, this, &QuoteLinesGrid::followDataSet);
+    connect(lines, &db::DataSet::stateChanged, this, &QuoteLinesGrid::followDataSet);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &QuoteLinesGrid::followDataSet);
+}
+
+void QuoteLinesGrid::setColumnWidths(const QList<int> &widths)
+{
+    for (int i = 0; i < widths.size(); ++i)
+        setColumnWidth(i, widths[i]);
+}
+
+void QuoteLinesGrid::followDataSet()
+{
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const int row = m_model->currentRow();
+    if (row >= 0 && row < m_model->rowCount()) {
+        const QModelIndex idx = m_model->index(row, std::max(0, currentIndex().column()));
+        if (currentIndex() != idx)
+            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
+        scrollTo(idx);
+    }
+    m_syncing = false;
+}
+
+void QuoteLinesGrid::rowLeft(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_syncing || !current.isValid() || !m_lines->isActive())
+        return;
+    if (previous.isValid() && current.row() == previous.row())
+        return;
+    if (current.row() == m_model->currentRow())
+        return;
+    try {
+        // Leaving a line posts it.
+        m_lines->post();
+        if (current.row() < m_lines->recordCount())
+            m_lines->setRecNo(current.row());
+    } catch (...) {
+        // The refused line stays current; the handler shows why.
+        QTimer::singleShot(0, this, &QuoteLinesGrid::followDataSet);
+        throw;
+    }
+}
+
+void QuoteLinesGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Enter moves to the next cell, and from the last cell to the next line.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        const QModelIndex cur = currentIndex();
+        if (cur.isValid()) {
+            const QModelIndex next = cur.column() + 1 < m_model->columnCount()
+                                         ? m_model->index(cur.row(), cur.column() + 1)
+                                         : m_model->index(cur.row() + 1, 0);
+            if (next.isValid())
+                setCurrentIndex(next);
+        }
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace sales

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QTableView>
+#include <functional>
+
+namespace db {
+class DataSet;
+}
+
+namespace sales {
+
+// The lines of a quote as the editor's grid shows them: the dataset's rows
+// plus the line being appended, the computed totals and the stock mark, and
+// the four editable cells that write into the dataset.
+class QuoteLinesModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column {
+        Codice, Descrizione, Marca, Larghezza, Altezza, Raggio, Categoria, Tipo, Kit,
+        Quantita, Disp, PrezzoListino, TotaleListino, Sconto, Netto, Note, ColumnCount
+    };
+    // `stock` gives the stock of an article key (0 for an article not there).
+    QuoteLinesModel(db::DataSet *lines, std::function<int(int idMagazzino)> stock, QObject *parent = nullptr);
+
+    static QString fieldOf(int column);
+    // A line's value by field name, stored or computed (CALC_TOTALE_LISTINO,
+    // CALC_NETTO_RIGA, CALC_COLOR_DISP); the line being appended included.
+    QVariant value(int row, const QString &field) const;
+    // The row standing for the dataset's current record, or -1.
+    int currentRow() const;
+    // The footer: sums of "Q.tà", "Prezzo list.", "Totale list." and "Netto"
+    // over the lines shown; empty for other columns.
+    QString footerText(int column) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void totalsChanged();
+
+private:
+    void reset();
+    bool isAppendRow(int row) const;
+    int storedRows() const;
+
+    QPointer<db::DataSet> m_lines;
+    std::function<int(int)> m_stock;
+    bool m_appending = false;
+};
+
+class QuoteLinesGrid;
+
+// The fixed row under the grid with the sums, each under its column.
+class QuoteLinesFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit QuoteLinesFooter(QuoteLinesGrid *grid);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QuoteLinesGrid *m_grid;
+};
+
+// The grid of the quote's lines: cells open for editing as the cursor
+// reaches them, Enter moves to the next cell, leaving a row posts it.
+class QuoteLinesGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    QuoteLinesGrid(db::DataSet *lines, std::function<int(int idMagazzino)> stock, QWidget *parent = nullptr);
+    QuoteLinesModel *linesModel() const { return m_model; }
+    // The sums row, to be laid out right under the grid.
+    QuoteLinesFooter *footer() const { return m_footer; }
+    void setColumnWidths(const QList<int> &widths);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void followDataSet();
+    void rowLeft(const QModelIndex &current, const QModelIndex &previous);
+
+    db::DataSet *m_lines;
+    QuoteLinesModel *m_model;
+    QuoteLinesFooter *m_footer;
+    bool m_syncing = false;
+};
+
+} // namespace sales

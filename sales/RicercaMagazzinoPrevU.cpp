@@ -1,0 +1,101 @@
+#include "sales/RicercaMagazzinoPrevU.h"
+
+#include "core/AppContext.h"
+#include "database/DataSet.h"
+#include "database/widgets/DataSetGrid.h"
+#include "platform/Locale.h"
+#include "platform/widgets/Application.h"
+#include "sales/SalesQuery.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using rovenzia::connectGuarded;
+
+TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+{
+    setObjectName(u"frmRicMagazzinoPrev"_s);
+    setWindowTitle(u"Rovenzia - Ricerca articoli magazzino per preventivi"_s);
+
+    tbMagazzinoPrev = new db::DataSet(m_context.database(), this);
+    tbMagazzinoPrev->setObjectName(u"tbMagazzinoPrev"_s);
+    tbMagazzinoPrev->setSql(sales::articleListSql());
+    tbMagazzinoPrev->setReadOnly(true);
+
+    gridMagazzino = new db::DataSetGrid(tbMagazzinoPrev, this);
+    gridMagazzino->setObjectName(u"gridMagazzino"_s);
+    db::DataSetModel *model = gridMagazzino->dataModel();
+    const std::pair<const char16_t *, const char16_t *> columns[] = {
+        {u"COD_ARTICOLO", u"Codice"}, {u"DESCRIZIONE", u"Descrizione"},     {u"COD_MARCA", u"Marca"},
+        {u"COD_LARGHEZZA", u"Largh."}, {u"COD_ALTEZZA", u"Sp."},            {u"COD_RAGGIO", u"R"},
+        {u"COD_TIPO_GOMME", u"Tipo"},  {u"COD_CATEGORIA", u"Cat."},         {u"RINFORZATO", u"Rinf."},
+        {u"FLG_COMPLETE", u"Kit"},     {u"UBICAZIONE", u"Ubicazione"},      {u"GIACENZA", u"Giacenza"}};
+    for (const auto &[field, title] : columns)
+        model->addColumn(QString::fromUtf16(field), QString::fromUtf16(title));
+    db::DataSetModel::Column &price = model->addColumn(u"PREZZO_LISTINO"_s, u"Prezzo list."_s);
+    price.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    price.format = [](const QVariant &v) { return v.isNull() ? QString() : locale_it::amount(v.toDouble()); };
+    gridMagazzino->setColumnWidths({120, 260, 80, 55, 45, 40, 45, 50, 40, 35, 100, 65, 85});
+    gridMagazzino->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+
+    btSeleziona = new QPushButton(u"Seleziona articolo"_s, this);
+    btSeleziona->setObjectName(u"btSeleziona"_s);
+    btnChiudi = new QPushButton(u"Chiudi"_s, this);
+    btnChiudi->setObjectName(u"btnChiudi"_s);
+    for (QPushButton *b : {btSeleziona, btnChiudi})
+        b->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btSeleziona);
+    buttons->addWidget(btnChiudi);
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(gridMagazzino, 1);
+    main->addLayout(buttons);
+    resize(1100, 560);
+    if (const QScreen *display = screen())
+        move(display->availableGeometry().center() - rect().center());
+
+    connectGuarded(btSeleziona, this, &TfrmRicMagazzinoPrev::SelezionaArticolo);
+    connect(gridMagazzino, &QAbstractItemView::doubleClicked, this,
+            [this] { rovenzia::runGuarded([this] { SelezionaArticolo(); }); });
+    connectGuarded(btnChiudi, this, &TfrmRicMagazzinoPrev::btnChiudiClick);
+
+    FormCreate();
+}
+
+TfrmRicMagazzinoPrev::~TfrmRicMagazzinoPrev() = default;
+
+void TfrmRicMagazzinoPrev::FormCreate()
+{
+    IdMagazzinoScelto = 0;
+    tbMagazzinoPrev->open();
+}
+
+void TfrmRicMagazzinoPrev::SelezionaArticolo()
+{
+    if (!tbMagazzinoPrev->isActive() || tbMagazzinoPrev->recNo() < 0)
+        return;
+    const int id = tbMagazzinoPrev->fieldByName(u"ID_MAGAZZINO"_s).asInteger();
+    if (id == 0)
+        return;
+    IdMagazzinoScelto = id;
+    accept();
+}
+
+void TfrmRicMagazzinoPrev::btnChiudiClick()
+{
+    reject();
+}
+
+void TfrmRicMagazzinoPrev::reject()
+{
+    IdMagazzinoScelto = 0;
+    QDialog::reject();
+}

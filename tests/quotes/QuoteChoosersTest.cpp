@@ -1,0 +1,141 @@
+// The quote area's customer and article choosers and its quick customer window.
+#include "QuotesFixture.h"
+
+#include "database/widgets/DataSetGrid.h"
+#include "sales/AnagraficaDettPrevU.h"
+#include "sales/RicercaClientiPrevU.h"
+#include "sales/RicercaMagazzinoPrevU.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+void type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+} // namespace
+
+TEST_F(QuotesTest, ArticleChooserGivesTheChosenKeyOrZero)
+{
+    TfrmRicMagazzinoPrev chooser(context());
+    EXPECT_EQ(chooser.windowTitle(), u"Rovenzia - Ricerca articoli magazzino per preventivi"_s);
+    EXPECT_EQ(chooser.gridMagazzino->model()->columnCount(), 13);
+    EXPECT_EQ(chooser.tbMagazzinoPrev->fieldByName(u"ID_MAGAZZINO"_s).asInteger(), 1); // key order
+    chooser.show();
+    chooser.btnChiudi->click();
+    EXPECT_EQ(chooser.IdMagazzinoScelto, 0);
+
+    TfrmRicMagazzinoPrev again(context());
+    again.show();
+    ASSERT_TRUE(again.tbMagazzinoPrev->locate(u"ID_MAGAZZINO"_s, 2));
+    again.btSeleziona->click();
+    EXPECT_EQ(again.IdMagazzinoScelto, 2);
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+}
+
+TEST_F(QuotesTest, CustomerChooserGivesTheChosenCodeOrNothing)
+{
+    TfrmRicClientiPrev chooser(context());
+    EXPECT_EQ(chooser.windowTitle(), u"Rovenzia - Ricerca clienti per preventivi"_s);
+    QStringList headers;
+    for (int c = 0; c < chooser.DBAdvGrid1->model()->columnCount(); ++c)
+        headers << chooser.DBAdvGrid1->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{u"Codice"_s, u"Rag. sociale/Cognome"_s, u"Nome"_s, u"Indirizzo"_s, u"CAP"_s,
+                                    u"Comune"_s, u"Prov."_s, u"CF"_s, u"PIVA"_s, u"Telefono"_s, u"Cellulare"_s,
+                                    QString()}));
+    chooser.show();
+    ASSERT_TRUE(chooser.tbClientiPrev->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
+    chooser.close(); // the close box chooses nothing
+    EXPECT_TRUE(chooser.CodiceClienteScelto.isEmpty());
+
+    TfrmRicClientiPrev again(context());
+    again.show();
+    ASSERT_TRUE(again.tbClientiPrev->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
+    emit again.DBAdvGrid1->doubleClicked(again.DBAdvGrid1->currentIndex());
+    EXPECT_EQ(again.CodiceClienteScelto, u"00003"_s);
+}
+
+// "Nuovo cliente": the quick window offers the next code, saves the customer
+// as typed, and the chooser stands on it, still to be chosen.
+TEST_F(QuotesTest, NewCustomerFromTheChooser)
+{
+    testDb.exec(u"insert into COMUNI (CAP, COMUNE, PROVINCIA) values ('201xx', 'Milano', 'MI')"_s);
+    testDb.exec(u"update NUMERATORE_CLIENTI set ULTIMO_NUMERO = '41'"_s);
+    TfrmRicClientiPrev chooser(context());
+    chooser.show();
+    ModalScript script;
+    QString proposed;
+    script.then<TfrmAnagraficaDettPrev>([&](TfrmAnagraficaDettPrev &w) {
+        EXPECT_EQ(w.windowTitle(), u"Rovenzia - Dettaglio anagrafica cliente per preventivi"_s);
+        proposed = w.teCodiceCliente->text();
+        EXPECT_TRUE(w.teCodiceCliente->isEnabled());
+        EXPECT_TRUE(w.btnRefresh->isEnabled());
+        // Required: company name and code.
+        w.btnOk->click();
+        EXPECT_EQ(shownTexts(), QStringList{u"Compilare i dati obbligatori!"_s});
+        type(w.teRagSociale, u"bianchi luca"_s);
+        type(w.teCap, u"20145"_s);
+        QTest::keyClick(w.teCap, Qt::Key_Return); // the area's generic entry
+        EXPECT_EQ(w.teLocalita->text(), u"Milano"_s);
+        EXPECT_EQ(w.teProvincia->text(), u"MI"_s);
+        type(w.teCellulare, u"3331234567"_s);
+        w.btnOk->click();
+    });
+    chooser.btnNuovoCli->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 5000));
+    EXPECT_EQ(proposed, u"00042"_s);
+    EXPECT_EQ(committed(u"select RAGIONE_SOCIALE || '/' || LOCALITA || '/' || CELLULARE from CLIENTI "
+                        "where CODICE_CLIENTE = '00042'"_s)
+                  .toString(),
+              u"bianchi luca/Milano/3331234567"_s); // as typed, in lower case
+    EXPECT_EQ(committed(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"42"_s);
+    EXPECT_EQ(chooser.tbClientiPrev->fieldByName(u"CODICE_CLIENTE"_s).asString(), u"00042"_s);
+    EXPECT_TRUE(chooser.isVisible());
+    EXPECT_TRUE(chooser.CodiceClienteScelto.isEmpty());
+    chooser.btSeleziona->click();
+    EXPECT_EQ(chooser.CodiceClienteScelto, u"00042"_s);
+}
+
+// The proposal is free: the counter hands out the next free code at the
+// save, also when another workstation took the proposed one meanwhile; a
+// code typed by hand that is taken fails with the database's message.
+TEST_F(QuotesTest, QuickCustomerWindowNeverSavesATakenCode)
+{
+    {
+        TfrmAnagraficaDettPrev w(context());
+        w.ApriCliente(QString());
+        EXPECT_EQ(w.teCodiceCliente->text(), u"00001"_s);
+        // Meanwhile another workstation registers customer 00006.
+        testDb.exec(u"update NUMERATORE_CLIENTI set ULTIMO_NUMERO = '5'"_s);
+        auto other = testDb.secondConnection();
+        other->execute(u"execute procedure AGGIORNA_ULTIMO_CODICE"_s);
+        w.show();
+        type(w.teRagSociale, u"Verdi"_s);
+        w.btnOk->click();
+        EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(w.teCodiceCliente->text(), u"00007"_s);
+        EXPECT_EQ(committed(u"select RAGIONE_SOCIALE from CLIENTI where CODICE_CLIENTE = '00007'"_s).toString(),
+                  u"Verdi"_s);
+    }
+    TfrmAnagraficaDettPrev w(context());
+    w.ApriCliente(QString());
+    w.show();
+    type(w.teCodiceCliente, u"00001"_s);
+    type(w.teRagSociale, u"Doppione"_s);
+    w.btnOk->click();
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].contains(u"PRIMARY or UNIQUE KEY"_s, Qt::CaseInsensitive)) << shownTexts()[0].toStdString();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.tbClienti->isEditing());
+    EXPECT_EQ(committed(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"7"_s);
+    type(w.teCodiceCliente, u"A-100"_s);
+    w.btnOk->click();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(committed(u"select count(*) from CLIENTI where CODICE_CLIENTE = 'A-100'"_s).toInt(), 1);
+    EXPECT_EQ(committed(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"7"_s);
+}

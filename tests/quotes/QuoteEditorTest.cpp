@@ -1,0 +1,487 @@
+// The quote editor: a new quote, numbering, line arithmetic and the stock
+// mark, the customer lookup, lines from articles, deleting lines, closing.
+#include "QuotesFixture.h"
+
+#include "database/Statement.h"
+#include "database/widgets/DataSetGrid.h"
+#include "database/widgets/LookupComboBox.h"
+#include "platform/Errors.h"
+#include "platform/Locale.h"
+#include "sales/DettaglioPreventivoU.h"
+#include "sales/QuoteLinesGrid.h"
+#include "sales/RicercaClientiPrevU.h"
+#include "sales/RicercaMagazzinoPrevU.h"
+
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using rovenzia::Dialogs;
+using sales::QuoteLinesModel;
+
+class QuoteEditorTest : public QuotesTest
+{
+protected:
+    std::unique_ptr<TfrmDettaglioPreventivo> openEditor(int id)
+    {
+        auto w = std::make_unique<TfrmDettaglioPreventivo>(context());
+        w->ApriPreventivo(id);
+        w->show();
+        return w;
+    }
+    static QuoteLinesModel *lines(TfrmDettaglioPreventivo &w) { return w.gridRighePrev->linesModel(); }
+    static QString cell(TfrmDettaglioPreventivo &w, int row, int column)
+    {
+        return lines(w)->index(row, column).data().toString();
+    }
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    static void pressEnter(QWidget *widget) { QTest::keyClick(widget, Qt::Key_Return); }
+    // Runs until the script has acted on every window it expects.
+    static void waitFor(const ModalScript &script)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 5000));
+    }
+};
+
+TEST_F(QuoteEditorTest, NewQuoteShowsUserDateAndNextNumberAndWaitsForItsHeader)
+{
+    loginAs(u"MARIO"_s, false);
+    addQuote(7, u"LUIGI"_s, u"2025-1-1"_s);
+    auto w = openEditor(-1);
+    EXPECT_EQ(w->windowTitle(), u"Rovenzia - Dettaglio preventivo"_s);
+    EXPECT_EQ(w->teNumero->text(), u"8"_s);
+    EXPECT_EQ(w->teDataPrev->dateTime(), m_now);
+    EXPECT_EQ(w->cbUtente->key(), u"MARIO"_s);
+    EXPECT_EQ(w->cbUtente->currentText(), u"Mario Bianchi"_s);
+    EXPECT_FALSE(w->cbUtente->isEnabled());
+    EXPECT_TRUE(w->btnRefresh->isEnabled());
+    EXPECT_FALSE(w->gridRighePrev->isEnabled());
+    // The user list holds code and name only, never a password.
+    EXPECT_EQ(w->tbUtenti->fieldNames(), (QStringList{u"COD_UTENTE"_s, u"NOME"_s}));
+    EXPECT_EQ(w->tbUtenti->recordCount(), 1);
+
+    w->btnSalva->click();
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+    EXPECT_GT(w->idPreventivo(), 0);
+    EXPECT_TRUE(w->gridRighePrev->isEnabled());
+    EXPECT_FALSE(w->btnRefresh->isEnabled());
+    EXPECT_EQ(committed(u"select NUMERO from G_PREVENTIVI where ID_PREVENTIVO = :I"_s, {{u"I"_s, w->idPreventivo()}})
+                  .toInt(),
+              8);
+    EXPECT_EQ(committed(u"select COD_UTENTE from G_PREVENTIVI where ID_PREVENTIVO = :I"_s,
+                        {{u"I"_s, w->idPreventivo()}})
+                  .toString(),
+              u"MARIO"_s);
+    EXPECT_EQ(counter(), 8);
+}
+
+TEST_F(QuoteEditorTest, AdministratorChoosesAnyUser)
+{
+    auto w = openEditor(-1);
+    EXPECT_TRUE(w->cbUtente->isEnabled());
+    EXPECT_EQ(w->tbUtenti->recordCount(), 3);
+    ASSERT_TRUE(w->cbUtente->setKey(u"LUIGI"_s));
+    w->btnSalva->click();
+    EXPECT_EQ(committed(u"select COD_UTENTE from G_PREVENTIVI"_s).toString(), u"LUIGI"_s);
+}
+
+// The counter advances once per new quote that is saved, never for one
+// closed before its first save; "Stampa" saves first.
+TEST_F(QuoteEditorTest, NumberingAdvancesOncePerSavedQuote)
+{
+    auto first = openEditor(-1);
+    EXPECT_EQ(first->teNumero->text(), u"1"_s);
+    first->btnSalva->click();
+    first->btnSalva->click(); // saving again takes no other number
+    EXPECT_EQ(counter(), 1);
+    EXPECT_EQ(first->teNumero->text(), u"1"_s);
+
+    auto closed = openEditor(-1);
+    EXPECT_EQ(closed->teNumero->text(), u"2"_s);
+    closed->btnAnnulla->click();
+    EXPECT_EQ(counter(), 1);
+    EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI"_s).toInt(), 1);
+
+    auto printed = openEditor(-1);
+    EXPECT_EQ(printed->teNumero->text(), u"2"_s);
+    rovenzia::report::ReportEngine::setPreviewHook([](rovenzia::report::ReportEngine &) {});
+    printed->btnStampa->click();
+    rovenzia::report::ReportEngine::setPreviewHook(nullptr);
+    EXPECT_EQ(counter(), 2);
+    EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI where NUMERO = 2"_s).toInt(), 1);
+}
+
+// Two workstations that start new quotes at once get the same number
+// offered; the second to save takes the next free one, without a message.
+TEST_F(QuoteEditorTest, TwoWorkstationsNeverShareANumber)
+{
+    auto otherDb = testDb.secondConnection();
+    rovenzia::AppContext otherContext(*otherDb);
+    otherContext.openLookups();
+    otherContext.applyLoginSetting();
+
+    auto mine = openEditor(-1);
+    TfrmDettaglioPreventivo theirs(otherContext);
+    theirs.ApriPreventivo(-1);
+    EXPECT_EQ(mine->teNumero->text(), u"1"_s);
+    EXPECT_EQ(theirs.teNumero->text(), u"1"_s);
+
+    theirs.btnSalva->click();
+    mine->btnSalva->click();
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+    EXPECT_EQ(theirs.teNumero->text(), u"1"_s);
+    EXPECT_EQ(mine->teNumero->text(), u"2"_s);
+    EXPECT_EQ(committed(u"select count(distinct NUMERO) from G_PREVENTIVI"_s).toInt(), 2);
+    EXPECT_EQ(counter(), 2);
+
+    // A third workstation is saving number 3 right now (not committed yet).
+    auto third = testDb.secondConnection();
+    db::Statement saving(*third);
+    saving.prepare(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (3, 'ADMIN')"_s);
+    saving.execute({}); // not committed
+    auto next = openEditor(-1);
+    EXPECT_EQ(next->teNumero->text(), u"3"_s);
+    next->btnSalva->click();
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+    EXPECT_EQ(next->teNumero->text(), u"4"_s);
+    third->transaction().commit();
+    EXPECT_EQ(committed(u"select count(distinct NUMERO) from G_PREVENTIVI"_s).toInt(), 4);
+}
+
+// Line arithmetic, each line as the grid shows it and the footer's sums.
+TEST_F(QuoteEditorTest, LineArithmetic)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::tuple<int, double, double>> lines; // quantity, price, discount %
+        QStringList listTotals, nets;
+        QString footerQuantity, footerPrice, footerList, footerNet;
+    };
+    const Case cases[] = {
+        {"two_at_100_less_10", {{2, 100.0, 10}}, {u"200,00"_s}, {u"180,00"_s}, u"2"_s, u"100,00"_s, u"200,00"_s,
+         u"180,00"_s},
+        {"a_third_off", {{1, 10.0, 33.3333}}, {u"10,00"_s}, {u"6,67"_s}, u"1"_s, u"10,00"_s, u"10,00"_s, u"6,67"_s},
+        {"three_at_19_99_less_33", {{3, 19.99, 33}}, {u"59,97"_s}, {u"40,18"_s}, u"3"_s, u"19,99"_s, u"59,97"_s,
+         u"40,18"_s},
+        {"half_cents_round_away_each_line_not_the_sum",
+         {{1, 1.125, 0}, {1, 1.125, 0}},
+         {u"1,13"_s, u"1,13"_s},
+         {u"1,13"_s, u"1,13"_s},
+         u"2"_s,
+         u"2,25"_s,
+         u"2,25"_s,
+         u"2,25"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testDb.exec(u"delete from G_RIGHE_PREVENTIVO"_s);
+        testDb.exec(u"delete from G_PREVENTIVI"_s);
+        const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
+        for (const auto &[quantity, price, discount] : c.lines)
+            addLine(quote, 1, u"P2055516"_s, quantity, price, discount);
+        auto w = openEditor(quote);
+        ASSERT_EQ(lines(*w)->rowCount(), int(c.lines.size()));
+        for (int row = 0; row < lines(*w)->rowCount(); ++row) {
+            EXPECT_EQ(cell(*w, row, QuoteLinesModel::TotaleListino), c.listTotals[row]);
+            EXPECT_EQ(cell(*w, row, QuoteLinesModel::Netto), c.nets[row]);
+        }
+        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::Quantita), c.footerQuantity);
+        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::PrezzoListino), c.footerPrice);
+        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::TotaleListino), c.footerList);
+        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::Netto), c.footerNet);
+        EXPECT_TRUE(lines(*w)->footerText(QuoteLinesModel::Sconto).isEmpty());
+    }
+}
+
+// "Disp.": two blanks on green while the stock covers the quantity, "ND" on
+// red beyond it and for an article that is not in the warehouse.
+TEST_F(QuoteEditorTest, StockMark)
+{
+    const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
+    addLine(quote, 1, u"P2055516"_s, 2, 100); // stock 2
+    addLine(quote, 1, u"P2055516"_s, 3, 100);
+    addLine(quote, 99, u"GONE"_s, 1, 10);     // no such article
+    addLine(quote, QVariant(), u"FREE"_s, 0, 10);
+    auto w = openEditor(quote);
+    const QColor green = locale_it::colorFromWindows(32768), red = locale_it::colorFromWindows(255);
+    const std::tuple<int, QString, QColor> expected[] = {
+        {0, u"  "_s, green}, {1, u"ND"_s, red}, {2, u"ND"_s, red}, {3, u"  "_s, green}};
+    for (const auto &[row, text, colour] : expected) {
+        SCOPED_TRACE(row);
+        const QModelIndex idx = lines(*w)->index(row, QuoteLinesModel::Disp);
+        EXPECT_EQ(idx.data().toString(), text);
+        EXPECT_EQ(idx.data(Qt::BackgroundRole).value<QColor>(), colour);
+    }
+    QStringList titles;
+    for (int c = 0; c < QuoteLinesModel::ColumnCount; ++c)
+        titles << lines(*w)->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{u"Codice"_s, u"Descrizione"_s, u"Marca"_s, u"Largh."_s, u"Sp."_s, u"R"_s,
+                                   u"Cat."_s, u"Tipo"_s, u"Kit"_s, u"Q.tà"_s, u"Disp."_s, u"Prezzo list."_s,
+                                   u"Totale list."_s, u"Sconto"_s, u"Netto"_s, u"Note"_s}));
+}
+
+// "Nuova riga" on a new quote saves its header, adds a line of quantity 1
+// and copies the chosen article into it.
+TEST_F(QuoteEditorTest, NewLineSavesTheHeaderAndTakesAnArticle)
+{
+    auto w = openEditor(-1);
+    ModalScript script;
+    script.then<TfrmRicMagazzinoPrev>([](TfrmRicMagazzinoPrev &chooser) {
+        ASSERT_TRUE(chooser.tbMagazzinoPrev->locate(u"ID_MAGAZZINO"_s, 2));
+        chooser.btSeleziona->click();
+    });
+    w->btnNuovaRiga->click();
+    waitFor(script);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+    EXPECT_EQ(counter(), 1);
+    ASSERT_EQ(lines(*w)->rowCount(), 1);
+    EXPECT_FALSE(w->dtRighePreventivo->isEditing());
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Codice), u"M1956515"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Descrizione), u"Michelin Alpin 6"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantita), u"1"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::PrezzoListino), u"89,12"_s);
+    // The price is kept as a currency amount: four decimals.
+    EXPECT_DOUBLE_EQ(committed(u"select PREZZO_LISTINO from G_RIGHE_PREVENTIVO"_s).toDouble(), 89.1235);
+    EXPECT_EQ(committed(u"select ID_PREVENTIVO from G_RIGHE_PREVENTIVO"_s).toInt(), w->idPreventivo());
+    EXPECT_EQ(committed(u"select RINFORZATO || FLG_COMPLETE || COD_CATEGORIA from G_RIGHE_PREVENTIVO"_s).toString(),
+              QString()); // null category: the concatenation is null
+
+    // A second line: lines are listed in key order.
+    ModalScript second;
+    second.then<TfrmRicMagazzinoPrev>([](TfrmRicMagazzinoPrev &chooser) {
+        ASSERT_TRUE(chooser.tbMagazzinoPrev->locate(u"ID_MAGAZZINO"_s, 1));
+        chooser.btSeleziona->click();
+    });
+    w->btnNuovaRiga->click();
+    waitFor(second);
+    ASSERT_EQ(lines(*w)->rowCount(), 2);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Codice), u"M1956515"_s);
+    EXPECT_EQ(cell(*w, 1, QuoteLinesModel::Codice), u"P2055516"_s);
+}
+
+// Choosing an article for an existing line replaces its article and price,
+// keeps quantity and discount; closing the chooser changes nothing.
+TEST_F(QuoteEditorTest, DoubleClickReplacesTheLinesArticle)
+{
+    const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
+    addLine(quote, 1, u"P2055516"_s, 4, 100, 15);
+    auto w = openEditor(quote);
+
+    ModalScript closed;
+    closed.then<TfrmRicMagazzinoPrev>([](TfrmRicMagazzinoPrev &chooser) { chooser.btnChiudi->click(); });
+    w->gridRighePrevDblClick();
+    waitFor(closed);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Codice), u"P2055516"_s);
+    w->btnSalva->click();
+    EXPECT_EQ(committed(u"select COD_ARTICOLO from G_RIGHE_PREVENTIVO"_s).toString(), u"P2055516"_s);
+
+    ModalScript chosen;
+    chosen.then<TfrmRicMagazzinoPrev>([](TfrmRicMagazzinoPrev &chooser) {
+        ASSERT_TRUE(chooser.tbMagazzinoPrev->locate(u"ID_MAGAZZINO"_s, 2));
+        emit chooser.gridMagazzino->doubleClicked(chooser.gridMagazzino->currentIndex());
+    });
+    w->gridRighePrevDblClick();
+    waitFor(chosen);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Codice), u"M1956515"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantita), u"4"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Sconto), u"15"_s);
+    EXPECT_EQ(committed(u"select COD_ARTICOLO || '/' || QUANTITA || '/' || SCONTO || '/' || COD_TIPO_GOMME "
+                        "from G_RIGHE_PREVENTIVO"_s)
+                  .toString(),
+              u"M1956515/4/15.00000000000000/INV"_s);
+}
+
+// Cells typed in the grid are posted when the cursor leaves the line.
+TEST_F(QuoteEditorTest, EditedCellsArePostedWhenTheLineIsLeft)
+{
+    const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
+    addLine(quote, 1, u"P2055516"_s, 1, 100);
+    addLine(quote, 2, u"M1956515"_s, 1, 80);
+    auto w = openEditor(quote);
+    QuoteLinesModel *model = lines(*w);
+    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Quantita), u"3"_s));
+    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Sconto), u"12,5"_s));
+    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Descrizione), u"Con l'equilibratura"_s));
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Netto), u"262,50"_s);
+    EXPECT_EQ(model->footerText(QuoteLinesModel::Netto), u"342,50"_s);
+    EXPECT_TRUE(w->dtRighePreventivo->isEditing());
+    EXPECT_EQ(committed(u"select sum(QUANTITA) from G_RIGHE_PREVENTIVO"_s).toInt(), 2);
+
+    w->gridRighePrev->setCurrentIndex(model->index(1, QuoteLinesModel::Quantita));
+    EXPECT_FALSE(w->dtRighePreventivo->isEditing());
+    EXPECT_EQ(committed(u"select QUANTITA || '/' || SCONTO || '/' || DESCRIZIONE from G_RIGHE_PREVENTIVO "
+                        "where COD_ARTICOLO = 'P2055516'"_s)
+                  .toString(),
+              u"3/12.50000000000000/Con l'equilibratura"_s);
+
+    // A quantity that is not a whole number is refused and changes nothing.
+    EXPECT_THROW(model->setData(model->index(1, QuoteLinesModel::Quantita), u"2,5"_s), rovenzia::Error);
+    EXPECT_EQ(cell(*w, 1, QuoteLinesModel::Quantita), u"1"_s);
+}
+
+TEST_F(QuoteEditorTest, DeleteLineAsksFirst)
+{
+    const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
+    addLine(quote, 1, u"P2055516"_s, 1, 100);
+    addLine(quote, 2, u"M1956515"_s, 1, 80);
+    auto w = openEditor(quote);
+    Dialogs::queueAnswer(QMessageBox::No);
+    w->btnEliminaRiga->click();
+    EXPECT_EQ(shownTexts(), QStringList{u"Sei sicuro di voler cancellare la riga del preventivo?"_s});
+    EXPECT_EQ(committed(u"select count(*) from G_RIGHE_PREVENTIVO"_s).toInt(), 2);
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    w->btnEliminaRiga->click();
+    EXPECT_EQ(committed(u"select count(*) from G_RIGHE_PREVENTIVO"_s).toInt(), 1);
+    EXPECT_EQ(lines(*w)->rowCount(), 1);
+}
+
+TEST_F(QuoteEditorTest, ChiudiDiscardsUnsavedChanges)
+{
+    const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
+    addLine(quote, 1, u"P2055516"_s, 1, 100);
+    auto w = openEditor(quote);
+    type(w->teIndirizzo, u"Via Nuova 2"_s);
+    lines(*w)->setData(lines(*w)->index(0, QuoteLinesModel::Quantita), u"9"_s);
+    EXPECT_TRUE(w->dtPreventivo->isEditing());
+    w->btnAnnulla->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_TRUE(committed(u"select INDIRIZZO from G_PREVENTIVI"_s).isNull());
+    EXPECT_EQ(committed(u"select QUANTITA from G_RIGHE_PREVENTIVO"_s).toInt(), 1);
+}
+
+// The customer lookup: code first, then VAT number, then name; typed text is
+// data, never SQL. One match is copied, none or several open the chooser.
+TEST_F(QuoteEditorTest, CustomerLookup)
+{
+    struct Case
+    {
+        const char *name;
+        QString code, vat, companyName; // typed into the header
+        const char *edit;              // where Enter is pressed
+        QString found;                 // the code copied; empty: the chooser opened
+    };
+    const Case cases[] = {
+        {"code", u"00003"_s, {}, {}, "teCodCliente", u"00003"_s},
+        {"code_with_blanks", u" 00003 "_s, {}, {}, "teCodCliente", u"00003"_s},
+        {"code_with_apostrophe", u"X'1"_s, {}, {}, "teCodCliente", u"X'1"_s},
+        {"code_is_exact", u"0000"_s, {}, {}, "teCodCliente", {}},
+        {"code_fragment", u"' or '1'='1"_s, {}, {}, "teCodCliente", {}},
+        {"empty_code_opens_the_chooser", {}, {}, {}, "teCodCliente", {}},
+        {"vat_number", {}, u"01234567890"_s, {}, "tePIva", u"00001"_s},
+        {"vat_number_with_quote_and_wildcards", {}, u"IT%_'1"_s, {}, "tePIva", u"00002"_s},
+        {"vat_wildcards_are_not_wildcards", {}, u"IT%"_s, {}, "tePIva", {}},
+        {"name_anywhere", {}, {}, u"Officina"_s, "teRagSociale", u"00002"_s},
+        {"name_with_apostrophe", {}, {}, u"L'Off"_s, "teRagSociale", u"00002"_s},
+        {"name_is_case_sensitive", {}, {}, u"officina"_s, "teRagSociale", {}},
+        {"name_of_several", {}, {}, u"Rossi"_s, "teRagSociale", {}},
+        {"name_with_percent", {}, {}, u"50% _"_s, "teRagSociale", u"X'1"_s},
+        {"name_sql_fragment", {}, {}, u"'); delete"_s, "teRagSociale", u"00005"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs::reset();
+        auto w = openEditor(-1);
+        type(w->teCodCliente, c.code);
+        type(w->tePIva, c.vat);
+        type(w->teRagSociale, c.companyName);
+        ModalScript script;
+        bool chooserOpened = false;
+        script.then<TfrmRicClientiPrev>([&](TfrmRicClientiPrev &chooser) {
+            chooserOpened = true;
+            // It lists every customer, not only those that matched.
+            chooser.tbClientiPrev->fetchAll();
+            EXPECT_EQ(chooser.tbClientiPrev->recordCount(), 5);
+            chooser.btnChiudi->click();
+        });
+        pressEnter(w->findChild<QLineEdit *>(QString::fromLatin1(c.edit)));
+        if (c.found.isEmpty()) {
+            waitFor(script);
+            EXPECT_TRUE(chooserOpened);
+            EXPECT_EQ(w->teCodCliente->text(), c.code);
+        } else {
+            EXPECT_FALSE(chooserOpened);
+            EXPECT_EQ(w->dtPreventivo->fieldByName(u"CODICE_CLIENTE"_s).asString(), c.found);
+        }
+        EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+        EXPECT_EQ(committed(u"select count(*) from CLIENTI"_s).toInt(), 5);
+        w->btnAnnulla->click();
+    }
+}
+
+TEST_F(QuoteEditorTest, FoundCustomerIsCopiedAndItsVehiclesOffered)
+{
+    auto w = openEditor(-1);
+    type(w->teCodCliente, u"00001"_s);
+    pressEnter(w->teCodCliente);
+    EXPECT_EQ(w->teRagSociale->text(), u"Rossi Mario"_s);
+    EXPECT_EQ(w->teIndirizzo->text(), u"Via Roma 1"_s);
+    EXPECT_EQ(w->teCap->text(), u"20100"_s);
+    EXPECT_EQ(w->teLocalita->text(), u"Milano"_s);
+    EXPECT_EQ(w->teProv->text(), u"MI"_s);
+    EXPECT_EQ(w->tePIva->text(), u"01234567890"_s);
+    EXPECT_EQ(w->teCodFiscale->text(), u"RSSMRA80A01F205X"_s);
+    EXPECT_EQ(w->teTelefono->text(), u"02 123456"_s);
+    EXPECT_EQ(w->teCellulare->text(), u"333 1234567"_s);
+    EXPECT_EQ(w->teEmail->text(), u"mario@rossi.it"_s);
+    // Only the vehicles with a mounted set.
+    w->qVeicoli->fetchAll();
+    QStringList plates;
+    for (int row = 0; row < w->qVeicoli->recordCount(); ++row)
+        plates << w->qVeicoli->valueAt(row, u"TARGA"_s).toString();
+    plates.sort();
+    EXPECT_EQ(plates, (QStringList{u"AB123CD"_s, u"EF456GH"_s}));
+    ASSERT_TRUE(w->cbTarga->setKey(u"EF456GH"_s));
+    w->btnSalva->click();
+    EXPECT_EQ(w->teMarca->text(), u"FIAT"_s);
+    EXPECT_EQ(w->teModello->text(), u"TIPO"_s);
+
+    // Another customer empties the plate and offers their own vehicles.
+    type(w->teCodCliente, u"00003"_s);
+    pressEnter(w->teCodCliente);
+    EXPECT_EQ(w->cbTarga->currentIndex(), -1);
+    EXPECT_TRUE(w->dtPreventivo->fieldByName(u"TARGA"_s).isNull());
+    EXPECT_EQ(w->qVeicoli->recordCount(), 1);
+    // A customer without such a vehicle gets an empty list.
+    type(w->teCodCliente, u"00002"_s);
+    pressEnter(w->teCodCliente);
+    EXPECT_EQ(w->qVeicoli->recordCount(), 0);
+}
+
+// Chosen through "..." while the quote is only being viewed: nothing changes.
+TEST_F(QuoteEditorTest, ChooserOnAViewedQuoteChangesNothing)
+{
+    const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s, u"00001"_s, u"Rossi Mario"_s);
+    auto w = openEditor(quote);
+    ModalScript script;
+    script.then<TfrmRicClientiPrev>([](TfrmRicClientiPrev &chooser) {
+        ASSERT_TRUE(chooser.tbClientiPrev->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
+        chooser.btSeleziona->click();
+    });
+    w->btnLookupCliente->click();
+    waitFor(script);
+    EXPECT_FALSE(w->dtPreventivo->isEditing());
+    EXPECT_EQ(w->teCodCliente->text(), u"00001"_s);
+
+    // While it is edited the chosen customer is copied.
+    w->teNote->setPlainText(u"Consegna in settimana"_s);
+    ModalScript again;
+    again.then<TfrmRicClientiPrev>([](TfrmRicClientiPrev &chooser) {
+        ASSERT_TRUE(chooser.tbClientiPrev->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
+        chooser.btSeleziona->click();
+    });
+    w->btnLookupCliente->click();
+    waitFor(again);
+    EXPECT_EQ(w->teRagSociale->text(), u"Rossi Gomme Srl"_s);
+    w->btnSalva->click();
+    EXPECT_EQ(committed(u"select CODICE_CLIENTE || ' ' || NOTE from G_PREVENTIVI"_s).toString(),
+              u"00003 Consegna in settimana"_s);
+}

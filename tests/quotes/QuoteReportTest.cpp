@@ -1,0 +1,127 @@
+// The printed quote: rendered to PDF through the preview's export and read
+// back with pdftotext; the first page as a picture for a person to look at
+// when ROVENZIA_SCREENSHOTS names a folder.
+#include "QuotesFixture.h"
+
+#include "database/widgets/LookupComboBox.h"
+#include "platform/report/ReportEngine.h"
+#include "sales/DettaglioPreventivoU.h"
+#include "tests/support/PdfCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using rovenzia::report::ReportEngine;
+
+class QuoteReportTest : public QuotesTest
+{
+protected:
+    void TearDown() override
+    {
+        ReportEngine::setPreviewHook(nullptr);
+        QuotesTest::TearDown();
+    }
+
+    // "Stampa" with the preview's PDF export in place of the preview.
+    QString print(TfrmDettaglioPreventivo &w)
+    {
+        const QString pdf = m_folder.filePath(u"preventivo.pdf"_s);
+        bool written = false;
+        ReportEngine::setPreviewHook([&](ReportEngine &report) { written = report.exportToPdf(pdf); });
+        w.btnStampa->click();
+        EXPECT_TRUE(written);
+        return pdf;
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(QuoteReportTest, PrintedQuoteShowsHeaderCustomerLinesAndTotal)
+{
+    const int quote = addQuote(12, u"ADMIN"_s, u"2025-3-14 10:30:00"_s, u"00001"_s, u"Rossi Mario"_s, u"AB123CD"_s);
+    testDb.exec(u"update G_PREVENTIVI set INDIRIZZO = 'Via Roma 1', CAP = '20100', LOCALITA = 'Milano', "
+                "PROVINCIA = 'MI', NOTE = 'Montaggio ed equilibratura compresi' where ID_PREVENTIVO = :I"_s,
+                {{u"I"_s, quote}});
+    addLine(quote, 1, u"P2055516"_s, 2, 100, 10);
+    addLine(quote, QVariant(), u"VALVOLA"_s, 1, 1.125);
+    addLine(quote, QVariant(), u"EQUIL"_s, 1, 1.125);
+    addLine(quote, 2, u"M1956515"_s, 3, 19.99, 33, u"L195"_s, u"INV"_s);
+    TfrmDettaglioPreventivo w(context());
+    w.ApriPreventivo(quote);
+
+    const QString pdf = print(w);
+    const QString text = QString::fromUtf8(pdfcheck::run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s}));
+    const QStringList expected = {
+        // the company's box
+        u"Gommista Rovenzia Srl"_s, u"Via dei Pneumatici 12"_s, u"10100 Torino (TO)"_s,
+        u"Tel: 011 5551234 - Fax: 011 5551235 - EMail: info@gommista.it"_s,
+        // the quote
+        u"PREVENTIVO"_s, u"N. 12"_s, u"Del 14.03.2025"_s, u"Targa veicolo: AB123CD"_s, u"Marca: FIAT"_s,
+        u"Modello: PANDA"_s, u"Montaggio ed equilibratura compresi"_s,
+        // the customer and the seller
+        u"Spett.le"_s, u"00001"_s, u"Rossi Mario"_s, u"Via Roma 1"_s, u"20100 Milano (MI)"_s,
+        u"Venditore: Amministratore"_s,
+        // the column titles and every line
+        u"Cod."_s, u"Marca/Misura"_s, u"Tipo"_s, u"Q.tà"_s, u"Prezzo list."_s, u"Totale list."_s, u"% sconto"_s,
+        u"Totale netto"_s,
+        u"P2055516"_s, u"Pirelli 205 / 55 R 16"_s, u"€ 100,00"_s, u"€ 200,00"_s, u"€ 180,00"_s,
+        u"VALVOLA"_s, u"EQUIL"_s, u"€ 1,13"_s,
+        u"M1956515"_s, u"€ 19,99"_s, u"€ 59,97"_s, u"€ 40,18"_s,
+        // 180 + 1,125 + 1,125 + 40,1799
+        u"Totale preventivo"_s, u"€ 222,43"_s,
+        u"Stampato il: 14/03/2025 10:30:00"_s, u"Pag. 1"_s,
+    };
+    for (const QString &piece : expected)
+        EXPECT_TRUE(text.contains(piece)) << piece.toStdString() << "\n" << text.toStdString();
+    // Price, list total and net of both lines of 1,125.
+    EXPECT_EQ(text.count(u"€ 1,13"_s), 6) << text.toStdString();
+
+    // The first page as a picture: the logo's blue is there.
+    const QImage page = pdfcheck::render(pdf);
+    ASSERT_FALSE(page.isNull());
+    int blue = 0;
+    for (int y = 0; y < page.height() / 6; ++y)
+        for (int x = page.width() / 2; x < page.width(); ++x)
+            if (const QColor c = page.pixelColor(x, y); c.blue() > 110 && c.red() < 60)
+                ++blue;
+    EXPECT_GT(blue, 200);
+    if (const QString folder = qEnvironmentVariable("ROVENZIA_SCREENSHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        pdfcheck::run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"110"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+                                      u"-singlefile"_s, pdf, folder + u"/preventivo"_s});
+        QFile::copy(pdf, folder + u"/preventivo.pdf"_s);
+    }
+}
+
+// A quote of many lines runs over several pages; the total closes the last one.
+TEST_F(QuoteReportTest, LongQuoteRunsOverPages)
+{
+    const int quote = addQuote(3, u"ADMIN"_s, u"2025-3-14 10:30:00"_s);
+    for (int i = 1; i <= 60; ++i)
+        addLine(quote, 1, u"ART%1"_s.arg(i, 3, 10, QChar(u'0')), 1, 10);
+    TfrmDettaglioPreventivo w(context());
+    w.ApriPreventivo(quote);
+    const QString pdf = print(w);
+    const int pages = pdfcheck::info(pdf).value(u"Pages"_s).toInt();
+    EXPECT_GE(pages, 2);
+    const QString last = QString::fromUtf8(pdfcheck::run(
+        u"pdftotext"_s, {u"-layout"_s, u"-f"_s, QString::number(pages), u"-l"_s, QString::number(pages), pdf, u"-"_s}));
+    EXPECT_TRUE(last.contains(u"ART060"_s));
+    EXPECT_TRUE(last.contains(u"Totale preventivo"_s));
+    EXPECT_TRUE(last.contains(u"€ 600,00"_s)) << last.toStdString();
+    EXPECT_TRUE(last.contains(u"Pag. %1"_s.arg(pages)));
+}
+
+// "Stampa" on a new quote saves it first.
+TEST_F(QuoteReportTest, PrintingANewQuoteSavesItFirst)
+{
+    TfrmDettaglioPreventivo w(context());
+    w.ApriPreventivo(-1);
+    const QString pdf = print(w);
+    EXPECT_EQ(counter(), 1);
+    EXPECT_TRUE(QString::fromUtf8(pdfcheck::run(u"pdftotext"_s, {pdf, u"-"_s})).contains(u"N. 1"_s));
+}
