@@ -13,6 +13,7 @@
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "sales/PreventiviU.h"
 #include "sales/RicercaMagazzinoU.h"
 
 #include <QAction>
@@ -143,6 +144,7 @@ void TfrmStart::wireModules()
     setModuleOpener(btnStock, showModal<TfrmRicercaStock>(m_context));
     setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>(m_context));
     setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>(m_context));
+    setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>(m_context));
 }
 
 void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)

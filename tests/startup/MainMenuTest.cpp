@@ -348,3 +348,18 @@ TEST(VersionText, FillsTheNumbersInOrder)
     for (const Case &c : cases)
         EXPECT_EQ(VersionText(QString::fromUtf8(c.format), 2, 0, 11, 305), QString::fromUtf8(c.expected)) << c.format;
 }
+
+TEST_F(MainMenuTest, WarehouseAndQuotesButtonsOpenTheirWindows)
+{
+    start(false);
+    showMenu();
+    EXPECT_TRUE(menu->btnMagazzino->isEnabled());
+    EXPECT_TRUE(menu->btnPreventivi->isEnabled());
+    menu->btnMagazzino->click();
+    idle();
+    menu->btnPreventivi->click();
+    idle();
+    EXPECT_TRUE(robot.shown.contains(u"frmRicercaMagazzino"_s)) << robot.shown.join(u","_s).toStdString();
+    EXPECT_TRUE(robot.shown.contains(u"frmPreventivi"_s)) << robot.shown.join(u","_s).toStdString();
+    EXPECT_TRUE(messages().isEmpty());
+}

@@ -1,0 +1,297 @@
+// The quote list: filters as a table of cases (own quotes only for a user
+// who is not an administrator, midnight boundaries, line conditions, typed
+// text as data), reset, delete, the list after the editor closes.
+#include "QuotesFixture.h"
+
+#include "database/widgets/DataSetGrid.h"
+#include "database/widgets/LookupComboBox.h"
+#include "platform/widgets/DatePicker.h"
+#include "sales/PreventiviU.h"
+
+#include <QAbstractItemModelTester>
+#include <QLineEdit>
+#include <QPushButton>
+
+using rovenzia::Dialogs;
+
+namespace {
+
+struct ListCase
+{
+    const char *name;
+    QString user; // empty: an administrator
+    QString numero, codiceCliente, ragione, utente;
+    QDate da, a;
+    QString targa, larghezza, tipo, articolo;
+    std::vector<int> expected; // quote numbers, in the list's order
+};
+
+void PrintTo(const ListCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QDate D7{2025, 3, 7}, D9{2025, 3, 9}, D10{2025, 3, 10};
+
+const ListCase kCases[] = {
+    {"everything_newest_first", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {3, 4, 2, 1, 5}},
+    {"user_sees_only_own_quotes", u"MARIO"_s, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {3, 2, 5}},
+    {"user_with_a_filter", u"MARIO"_s, {}, {}, u"l'off"_s, {}, {}, {}, {}, {}, {}, {}, {2}},
+    {"user_asks_for_another_users_number", u"MARIO"_s, u"4"_s, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
+    {"user_with_a_line_condition", u"MARIO"_s, {}, {}, {}, {}, {}, {}, {}, u"205"_s, {}, {}, {3, 5}},
+    {"number", {}, u"2"_s, {}, {}, {}, {}, {}, {}, {}, {}, {}, {2}},
+    {"number_with_blanks", {}, u" 3 "_s, {}, {}, {}, {}, {}, {}, {}, {}, {}, {3}},
+    {"customer_code", {}, {}, u"00001"_s, {}, {}, {}, {}, {}, {}, {}, {}, {1}},
+    {"name_prefix_any_case", {}, {}, {}, u"rossi"_s, {}, {}, {}, {}, {}, {}, {}, {3, 1}},
+    {"name_is_a_prefix", {}, {}, {}, u"Mario"_s, {}, {}, {}, {}, {}, {}, {}, {}},
+    {"name_with_apostrophe", {}, {}, {}, u"L'OFF"_s, {}, {}, {}, {}, {}, {}, {}, {2}},
+    {"name_with_percent", {}, {}, {}, u"sconto 50%"_s, {}, {}, {}, {}, {}, {}, {}, {4}},
+    {"name_sql_fragment", {}, {}, {}, u"x'); delete"_s, {}, {}, {}, {}, {}, {}, {}, {5}},
+    {"name_always_true_fragment", {}, {}, {}, u"' or '1'='1"_s, {}, {}, {}, {}, {}, {}, {}, {}},
+    {"plate_prefix_any_case", {}, {}, {}, {}, {}, {}, {}, u"ab1"_s, {}, {}, {}, {1}},
+    {"user_box", {}, {}, {}, {}, u"LUIGI"_s, {}, {}, {}, {}, {}, {}, {4}},
+    {"from_midnight_of_the_first_day", {}, {}, {}, {}, {}, D7, {}, {}, {}, {}, {}, {3, 4, 2, 1}},
+    {"up_to_the_midnight_after_the_last_day", {}, {}, {}, {}, {}, {}, D9, {}, {}, {}, {}, {4, 2, 1, 5}},
+    {"both_days", {}, {}, {}, {}, {}, D7, D9, {}, {}, {}, {}, {4, 2, 1}},
+    {"one_day", {}, {}, {}, {}, {}, D10, D10, {}, {}, {}, {}, {3}},
+    {"line_width", {}, {}, {}, {}, {}, {}, {}, {}, u"205"_s, {}, {}, {3, 1, 5}},
+    {"line_width_and_type_on_one_line", {}, {}, {}, {}, {}, {}, {}, {}, u"205"_s, u"INV"_s, {}, {3}},
+    {"width_and_type_of_two_lines_do_not_match", {}, {}, {}, {}, {}, {}, {}, {}, u"L195"_s, u"INV"_s, {}, {2}},
+    {"line_type", {}, {}, {}, {}, {}, {}, {}, {}, {}, u"EST"_s, {}, {3, 1, 5}},
+    {"article_code_exact", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, u"P2055516"_s, {3, 1}},
+    {"article_code_without_percent_is_exact", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, u"P205"_s, {}},
+    {"article_code_beginning", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, u"P205%"_s, {3, 1}},
+    {"article_code_underscore", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, u"G_1"_s, {5}},
+    {"article_code_blanks_lists_quotes_with_lines", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, u"  "_s, {3, 2, 1, 5}},
+    {"article_code_fragment", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, u"' or '1'='1"_s, {}},
+};
+
+} // namespace
+
+class QuoteListTest : public QuotesTest
+{
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        QuotesTest::TearDown();
+    }
+
+    // Five quotes of three users around midnight boundaries, with lines.
+    void insertFixture()
+    {
+        const int q1 = addQuote(1, u"ADMIN"_s, u"2025-3-7 00:00:00"_s, u"00001"_s, u"Rossi Mario"_s, u"AB123CD"_s);
+        const int q2 = addQuote(2, u"MARIO"_s, u"2025-3-7 09:15:00"_s, u"00002"_s, u"L'Officina di Neri"_s,
+                                u"EF456GH"_s);
+        const int q3 = addQuote(3, u"MARIO"_s, u"2025-3-10 00:00:00"_s, u"00003"_s, u"Rossi Gomme Srl"_s,
+                                u"ZZ000ZZ"_s);
+        addQuote(4, u"LUIGI"_s, u"2025-3-9 23:59:59"_s, u"X'1"_s, u"Sconto 50% _Ditta"_s);
+        const int q5 = addQuote(5, u"MARIO"_s, u"2025-3-6 23:59:59"_s, u"00005"_s, u"x'); delete from CLIENTI; --"_s);
+        addLine(q1, 1, u"P2055516"_s, 1, 100, 0, u"205"_s, u"EST"_s);
+        addLine(q2, 2, u"M1956515"_s, 1, 80, 0, u"L195"_s, u"INV"_s);
+        addLine(q3, QVariant(), u"X%1"_s, 1, 10, 0, u"205"_s, u"INV"_s);
+        addLine(q3, 1, u"P2055516"_s, 1, 100, 0, u"L195"_s, u"EST"_s);
+        addLine(q5, QVariant(), u"G_1"_s, 1, 10, 0, u"205"_s, u"EST"_s);
+    }
+
+    TfrmPreventivi &openWindow()
+    {
+        reopenLookups();
+        window = std::make_unique<TfrmPreventivi>(context());
+        return *window;
+    }
+
+    // Numbers of the listed quotes, in the list's order.
+    static std::vector<int> listed(db::DataSet &ds)
+    {
+        ds.fetchAll();
+        std::vector<int> numbers;
+        for (int row = 0; row < ds.recordCount(); ++row)
+            numbers.push_back(ds.valueAt(row, u"NUMERO"_s).toInt());
+        return numbers;
+    }
+
+    std::unique_ptr<TfrmPreventivi> window;
+};
+
+class QuoteListFilterTest : public QuoteListTest, public ::testing::WithParamInterface<ListCase>
+{
+};
+
+TEST_P(QuoteListFilterTest, SearchListsTheMatchingQuotes)
+{
+    const ListCase &c = GetParam();
+    insertFixture();
+    if (!c.user.isEmpty())
+        loginAs(c.user, false);
+    TfrmPreventivi &w = openWindow();
+    w.teNumPrev->setText(c.numero);
+    w.teCodiceCliente->setText(c.codiceCliente);
+    w.teRagioneSociale->setText(c.ragione);
+    w.teTarga->setText(c.targa);
+    w.teCodArticolo->setText(c.articolo);
+    if (!c.utente.isEmpty()) {
+        ASSERT_TRUE(w.cbUtente->setKey(c.utente));
+    }
+    if (!c.larghezza.isEmpty()) {
+        ASSERT_TRUE(w.cbLarghezza->setKey(c.larghezza));
+    }
+    if (!c.tipo.isEmpty()) {
+        ASSERT_TRUE(w.cbTipoGomme->setKey(c.tipo));
+    }
+    if (c.da.isValid()) {
+        w.teDataDa->setDate(c.da);
+        w.teDataDa->setChecked(true);
+    }
+    if (c.a.isValid()) {
+        w.teDataA->setDate(c.a);
+        w.teDataA->setChecked(true);
+    }
+
+    w.btnCerca->click();
+
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+    EXPECT_EQ(listed(*w.qryPreventivi), c.expected) << w.qryPreventivi->sql().toStdString();
+    for (const QString &typed : {c.ragione, c.targa, c.articolo, c.user}) {
+        if (typed.trimmed().size() >= 3) {
+            EXPECT_FALSE(w.qryPreventivi->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
+        }
+    }
+    EXPECT_EQ(testDb.value(u"select count(*) from G_PREVENTIVI"_s).toInt(), 5);
+    EXPECT_EQ(testDb.value(u"select count(*) from CLIENTI"_s).toInt(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuoteListFilterTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ListCase> &info) { return std::string(info.param.name); });
+
+TEST_F(QuoteListTest, OpensOnEveryQuoteForAnAdministrator)
+{
+    insertFixture();
+    TfrmPreventivi &w = openWindow();
+    QAbstractItemModelTester tester(w.gridClienti->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(w.windowTitle(), u"Rovenzia - Gestione preventivi"_s);
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(listed(*w.qryPreventivi), (std::vector<int>{3, 4, 2, 1, 5}));
+    QStringList headers;
+    for (int c = 0; c < w.gridClienti->model()->columnCount(); ++c)
+        headers << w.gridClienti->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{u"Numero"_s, u"Data"_s, u"Targa"_s, u"Rag. sociale"_s, u"Indirizzo"_s, u"Cap"_s,
+                                    u"Località"_s, u"Prov."_s, u"Note"_s}));
+    // The date defaults: a week back to today, neither ticked.
+    EXPECT_EQ(w.teDataDa->date(), m_now.date().addDays(-7));
+    EXPECT_EQ(w.teDataA->date(), m_now.date());
+    EXPECT_FALSE(w.teDataDa->isChecked());
+    EXPECT_FALSE(w.teDataA->isChecked());
+    EXPECT_TRUE(w.cbUtente->isEnabled());
+    // The users box lists code and name, never a password.
+    EXPECT_EQ(w.tbUtenti->fieldNames(), (QStringList{u"COD_UTENTE"_s, u"NOME"_s}));
+}
+
+TEST_F(QuoteListTest, NumberThatIsNotWholeIsRefused)
+{
+    insertFixture();
+    TfrmPreventivi &w = openWindow();
+    w.teNumPrev->setText(u"1'; drop table G_PREVENTIVI"_s);
+    w.btnCerca->click();
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].contains(u"non è un valore intero valido"_s));
+    EXPECT_FALSE(w.qryPreventivi->isActive());
+    w.teNumPrev->clear();
+    w.btnCerca->click();
+    EXPECT_EQ(listed(*w.qryPreventivi).size(), 5u);
+}
+
+TEST_F(QuoteListTest, ResetClearsTheFiltersAndKeepsTheUsersOwnBox)
+{
+    insertFixture();
+    loginAs(u"MARIO"_s, false);
+    TfrmPreventivi &w = openWindow();
+    EXPECT_FALSE(w.cbUtente->isEnabled());
+    EXPECT_EQ(w.cbUtente->currentText(), u"MARIO"_s);
+    w.teNumPrev->setText(u"3"_s);
+    w.teCodiceCliente->setText(u"00003"_s);
+    w.teRagioneSociale->setText(u"R"_s);
+    w.teTarga->setText(u"Z"_s);
+    w.teCodArticolo->setText(u"X%"_s);
+    ASSERT_TRUE(w.cbTipoGomme->setKey(u"INV"_s));
+    w.teDataDa->setChecked(true);
+    w.btnCerca->click();
+    EXPECT_EQ(listed(*w.qryPreventivi), (std::vector<int>{3}));
+
+    w.btnReset->click();
+    for (QLineEdit *edit : {w.teNumPrev, w.teCodiceCliente, w.teRagioneSociale, w.teTarga, w.teCodArticolo})
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+    EXPECT_EQ(w.cbTipoGomme->currentIndex(), -1);
+    EXPECT_FALSE(w.teDataDa->isChecked());
+    EXPECT_EQ(w.cbUtente->currentText(), u"MARIO"_s);
+    EXPECT_EQ(listed(*w.qryPreventivi), (std::vector<int>{3})); // not searched again
+    w.btnCerca->click();
+    EXPECT_EQ(listed(*w.qryPreventivi), (std::vector<int>{3, 2, 5}));
+}
+
+TEST_F(QuoteListTest, DeleteAsksAndRemovesTheQuoteWithItsLines)
+{
+    insertFixture();
+    TfrmPreventivi &w = openWindow();
+    ASSERT_TRUE(w.qryPreventivi->locate(u"NUMERO"_s, 3));
+    Dialogs::queueAnswer(QMessageBox::No);
+    w.btnElimina->click();
+    ASSERT_EQ(Dialogs::shownMessages().size(), 1);
+    EXPECT_EQ(Dialogs::shownMessages()[0].text, u"Si vuole eliminare il preventivo selezionato?"_s);
+    EXPECT_EQ(Dialogs::shownMessages()[0].caption, u"Rovenzia - Gestione preventivi"_s);
+    EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI"_s).toInt(), 5);
+
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    w.btnElimina->click();
+    EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI"_s).toInt(), 4);
+    EXPECT_EQ(committed(u"select count(*) from G_RIGHE_PREVENTIVO"_s).toInt(), 3);
+    EXPECT_EQ(listed(*w.qryPreventivi), (std::vector<int>{4, 2, 1, 5}));
+}
+
+TEST_F(QuoteListTest, EmptyListOpensAndDeletesNothing)
+{
+    TfrmPreventivi &w = openWindow();
+    int opened = 0;
+    w.setQuoteEditor([&](QWidget *, int) {
+        ++opened;
+        return -1;
+    });
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    w.btnElimina->click();
+    w.btnApri->click();
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+}
+
+// The list is read again after every close of the editor and stays on the
+// same quote; a new quote that was saved becomes the current one.
+TEST_F(QuoteListTest, ListFollowsTheEditor)
+{
+    insertFixture();
+    TfrmPreventivi &w = openWindow();
+    int next = 6;
+    std::vector<int> opened;
+    w.setQuoteEditor([&](QWidget *, int id) {
+        opened.push_back(id);
+        if (id > 0) { // closed without OK, but saved on the way
+            testDb.exec(u"update G_PREVENTIVI set NOTE = 'cambiato' where ID_PREVENTIVO = :I"_s, {{u"I"_s, id}});
+            return id;
+        }
+        // A new quote dated now: the first of the list.
+        return addQuote(next++, u"ADMIN"_s, u"2025-3-14 10:30:00"_s);
+    });
+    ASSERT_TRUE(w.qryPreventivi->locate(u"NUMERO"_s, 1));
+    const int idOf1 = w.qryPreventivi->fieldByName(u"ID_PREVENTIVO"_s).asInteger();
+    w.btnApri->click();
+    EXPECT_EQ(w.qryPreventivi->fieldByName(u"NUMERO"_s).asInteger(), 1);
+    EXPECT_EQ(w.qryPreventivi->fieldByName(u"NOTE"_s).asString(), u"cambiato"_s);
+
+    w.btnNuovo->click();
+    EXPECT_EQ(listed(*w.qryPreventivi).front(), 6);
+    EXPECT_EQ(w.qryPreventivi->fieldByName(u"NUMERO"_s).asInteger(), 6);
+
+    // Double click on a row opens it.
+    ASSERT_TRUE(w.qryPreventivi->locate(u"NUMERO"_s, 1));
+    emit w.gridClienti->doubleClicked(w.gridClienti->currentIndex());
+    EXPECT_EQ(opened, (std::vector<int>{idOf1, -1, idOf1}));
+}
