@@ -79,19 +79,19 @@ TfrmDettaglioPreventivo::TfrmDettaglioPreventivo(rovenzia::AppContext &context, 
     dtPreventivo->setSql(sales::quoteHeaderSql());
     // A new header gets its key back from the insert (RETURNING).
     dtPreventivo->setUpdateTable(u"G_PREVENTIVI"_s, {u"ID_PREVENTIVO"_s});
-    dtPreventivo->onFieldChange = [this](db::DataSet &, const QString &field) {
+    connect(dtPreventivo, &db::DataSet::fieldChanged, this, [this](const QString &field) {
         if (field.compare(u"CODICE_CLIENTE"_s, Qt::CaseInsensitive) == 0)
             dtPreventivoCODICE_CLIENTEChange();
-    };
+    });
 
     dtRighePreventivo = new db::DataSet(database, this);
     dtRighePreventivo->setObjectName(u"dtRighePreventivo"_s);
     dtRighePreventivo->setSql(sales::quoteLinesSql());
     dtRighePreventivo->setUpdateTable(u"G_RIGHE_PREVENTIVO"_s, {u"ID_RIGA_PREVENTIVO"_s});
-    dtRighePreventivo->onNewRecord = [this](db::DataSet &lines) {
-        lines.fieldByName(u"ID_PREVENTIVO"_s).setValue(dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).value());
-        lines.fieldByName(u"QUANTITA"_s).setValue(1);
-    };
+    connect(dtRighePreventivo, &db::DataSet::newRecord, this, [this] {
+        dtRighePreventivo->fieldByName(u"ID_PREVENTIVO"_s).setValue(dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).value());
+        dtRighePreventivo->fieldByName(u"QUANTITA"_s).setValue(1);
+    });
 
     qVeicoli = new db::DataSet(database, this);
     qVeicoli->setObjectName(u"qVeicoli"_s);

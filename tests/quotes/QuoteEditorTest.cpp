@@ -2,7 +2,7 @@
 // mark, the customer lookup, lines from articles, deleting lines, closing.
 #include "QuotesFixture.h"
 
-#include "database/Statement.h"
+#include "database/Database.h"
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
 #include "platform/Errors.h"
@@ -143,15 +143,14 @@ TEST_F(QuoteEditorTest, TwoWorkstationsNeverShareANumber)
 
     // A third workstation is saving number 3 right now (not committed yet).
     auto third = testDb.secondConnection();
-    db::Statement saving(*third);
-    saving.prepare(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (3, 'ADMIN')"_s);
-    saving.execute({}); // not committed
+    auto saving = std::make_unique<db::UnitOfWork>(*third);
+    third->execute(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (3, 'ADMIN')"_s); // not committed
     auto next = openEditor(-1);
     EXPECT_EQ(next->teNumero->text(), u"3"_s);
     next->btnSalva->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
     EXPECT_EQ(next->teNumero->text(), u"4"_s);
-    third->transaction().commit();
+    saving->commit();
     EXPECT_EQ(committed(u"select count(distinct NUMERO) from G_PREVENTIVI"_s).toInt(), 4);
 }
 
