@@ -7,7 +7,6 @@
 #include "database/DataSet.h"
 #include "database/Database.h"
 
-#include <firebird/Interface.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -19,7 +18,6 @@
 #include <QTextStream>
 #include <cstdio>
 
-using namespace Firebird;
 
 namespace {
 
@@ -35,53 +33,6 @@ int fetchThroughDataSet(db::Database &database)
         out << "rows " << ds.recordCount() << ", memory " << ds.memoryUsed() / (1024 * 1024) << " MiB\n";
     return ds.recordCount();
 }
-
-// The floor: the OO API fetching every row into its message buffer.
-class RawClient
-{
-public:
-    explicit RawClient(const QString &path)
-        : m_master(fb_get_master_interface())
-        , m_status(m_master->getStatus())
-    {
-        IUtil *util = m_master->getUtilInterface();
-        IXpbBuilder *dpb = util->getXpbBuilder(&m_status, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&m_status, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&m_status, isc_dpb_lc_ctype, "UTF8");
-        IProvider *prov = m_master->getDispatcher();
-        m_att = prov->attachDatabase(&m_status, path.toUtf8().constData(), dpb->getBufferLength(&m_status),
-                                     dpb->getBuffer(&m_status));
-        prov->release();
-        dpb->dispose();
-    }
-    ~RawClient()
-    {
-        m_att->detach(&m_status);
-        m_status.dispose();
-    }
-    int fetchAll(const QString &sql)
-    {
-        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
-        ITransaction *tra = m_att->startTransaction(&m_status, sizeof tpb, tpb);
-        IStatement *stmt = m_att->prepare(&m_status, tra, 0, sql.toUtf8().constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-        IMessageMetadata *meta = stmt->getOutputMetadata(&m_status);
-        std::vector<unsigned char> buffer(meta->getMessageLength(&m_status));
-        IResultSet *rs = stmt->openCursor(&m_status, tra, nullptr, nullptr, meta, 0);
-        int rows = 0;
-        while (rs->fetchNext(&m_status, buffer.data()) == IStatus::RESULT_OK)
-            ++rows;
-        rs->close(&m_status);
-        meta->release();
-        stmt->free(&m_status);
-        tra->commit(&m_status);
-        return rows;
-    }
-
-private:
-    IMaster *m_master;
-    ThrowStatusWrapper m_status;
-    IAttachment *m_att = nullptr;
-};
 
 int fetchThroughQibase(const QString &sql)
 {
@@ -115,7 +66,7 @@ void fetchWhole(const QString &path)
     db::Database database;
     database.setDatabaseName(path);
     database.open();
-    RawClient raw(path);
+    bench::RawClient raw(path);
     QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("bench"));
     qdb.setDatabaseName(path);
     qdb.setUserName(QStringLiteral("SYSDBA"));
@@ -203,7 +154,7 @@ int main(int argc, char **argv)
     }
     const QString large = bench::generatedDatabase(200000);
     if (qEnvironmentVariableIsSet("BENCH_RAW_ONLY")) { // for a profiler
-        RawClient raw(large);
+        bench::RawClient raw(large);
         for (int i = 0; i < 3; ++i)
             out << bench::timeIt([&] { raw.fetchAll(bench::stockSelect()); }) << " s\n";
         return 0;

@@ -3,12 +3,18 @@
 #include "database/Database.h"
 #include "database/Statement.h"
 
+#include <firebird/Interface.h>
+
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace bench {
 
@@ -52,7 +58,67 @@ QString stockSelect()
         " where (1=1)\n");
 }
 
-namespace {
+RawClient::RawClient(const QString &path)
+    : m_master(Firebird::fb_get_master_interface())
+    , m_status(new Firebird::ThrowStatusWrapper(m_master->getStatus()))
+{
+    Firebird::IUtil *util = m_master->getUtilInterface();
+    Firebird::IXpbBuilder *dpb = util->getXpbBuilder(m_status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(m_status, isc_dpb_user_name, "SYSDBA");
+    dpb->insertString(m_status, isc_dpb_lc_ctype, "UTF8");
+    Firebird::IProvider *prov = m_master->getDispatcher();
+    m_att = prov->attachDatabase(m_status, path.toUtf8().constData(), dpb->getBufferLength(m_status),
+                                 dpb->getBuffer(m_status));
+    prov->release();
+    dpb->dispose();
+}
+
+RawClient::~RawClient()
+{
+    m_att->detach(m_status);
+    m_status->dispose();
+    delete m_status;
+}
+
+int RawClient::fetchAll(const QString &sql)
+{
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
+                                        isc_tpb_nowait};
+    Firebird::ITransaction *tra = m_att->startTransaction(m_status, sizeof tpb, tpb);
+    Firebird::IStatement *stmt = m_att->prepare(m_status, tra, 0, sql.toUtf8().constData(), 3,
+                                                Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    Firebird::IMessageMetadata *meta = stmt->getOutputMetadata(m_status);
+    std::vector<unsigned char> buffer(meta->getMessageLength(m_status));
+    Firebird::IResultSet *rs = stmt->openCursor(m_status, tra, nullptr, nullptr, meta, 0);
+    int rows = 0;
+    while (rs->fetchNext(m_status, buffer.data()) == Firebird::IStatus::RESULT_OK)
+        ++rows;
+    rs->close(m_status);
+    meta->release();
+    stmt->free(m_status);
+    tra->commit(m_status);
+    return rows;
+}
+
+QString withLiterals(QString sql, const QVariantMap &params)
+{
+    QStringList names = params.keys();
+    // Longer names first, so :DATA_DA is not taken for :DATA.
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &name : names) {
+        const QVariant value = params.value(name);
+        QString literal;
+        if (value.typeId() == QMetaType::QDateTime)
+            literal = u"'"_s + value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s) + u"'"_s;
+        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Double)
+            literal = value.toString();
+        else
+            literal = u"'"_s + value.toString().replace(u"'"_s, u"''"_s) + u"'"_s;
+        sql.replace(QRegularExpression(u":"_s + name + u"\\b"_s, QRegularExpression::CaseInsensitiveOption),
+                    literal);
+    }
+    return sql;
+}
 
 void runBlock(db::Database &database, const QString &psql)
 {
@@ -60,6 +126,8 @@ void runBlock(db::Database &database, const QString &psql)
     st.prepare(psql, false);
     st.execute({}); // committed at once
 }
+
+namespace {
 
 void fill(const QString &path, int sets)
 {

@@ -4,10 +4,45 @@
 // a registry through which each benchmark file adds its own runs.
 
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <vector>
 
+namespace Firebird {
+class IMaster;
+class IAttachment;
+class ThrowStatusWrapper;
+} // namespace Firebird
+
+namespace db {
+class Database;
+}
+
 namespace bench {
+
+// The floor: the OO API fetching every row into its message buffer, without
+// decoding a value.
+class RawClient
+{
+public:
+    explicit RawClient(const QString &path);
+    ~RawClient();
+    RawClient(const RawClient &) = delete;
+    RawClient &operator=(const RawClient &) = delete;
+    int fetchAll(const QString &sql);
+
+private:
+    Firebird::IMaster *m_master;
+    Firebird::ThrowStatusWrapper *m_status;
+    Firebird::IAttachment *m_att = nullptr;
+};
+
+// A statement with its :NAME parameters written in as literals, for the raw
+// client (the bench chooses the values).
+QString withLiterals(QString sql, const QVariantMap &params);
+
+// Runs an EXECUTE BLOCK (its colons are its own), committed at once.
+void runBlock(db::Database &database, const QString &psql);
 
 // A database file with the schema and `sets` tyre sets (customers and
 // vehicles in proportion: 50,000 and 60,000 for 200,000 sets), made once and

@@ -128,7 +128,9 @@ TfrmAnagraficaDettPrev::TfrmAnagraficaDettPrev(rovenzia::AppContext &context, QW
 
 TfrmAnagraficaDettPrev::~TfrmAnagraficaDettPrev()
 {
-    // Closed while the bound controls are still there to hear of it.
+    // A customer not confirmed with "Ok" is dropped, never saved on the way
+    // out; closed while the bound controls are still there to hear of it.
+    tbClienti->cancel();
     tbClienti->close();
 }
 

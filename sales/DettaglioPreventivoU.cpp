@@ -119,7 +119,10 @@ TfrmDettaglioPreventivo::~TfrmDettaglioPreventivo()
 {
     for (const QString &name : {u"frDtsPrev"_s, u"frDtsRighePrev"_s, u"frDtsConfig"_s})
         frxReportPrev.setDataSource(name, nullptr);
-    // Closed while the bound controls are still there to hear of it.
+    // What was not saved is dropped, as "Chiudi" drops it; closed while the
+    // bound controls are still there to hear of it.
+    dtRighePreventivo->cancel();
+    dtPreventivo->cancel();
     dtRighePreventivo->close();
     dtPreventivo->close();
     delete spNumeroPrev;

@@ -7,6 +7,7 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
+#include "sales/AnagraficaDettPrevU.h"
 #include "sales/DettaglioPreventivoU.h"
 #include "sales/QuoteLinesGrid.h"
 #include "sales/RicercaClientiPrevU.h"
@@ -355,6 +356,23 @@ TEST_F(QuoteEditorTest, ChiudiDiscardsUnsavedChanges)
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_TRUE(committed(u"select INDIRIZZO from G_PREVENTIVI"_s).isNull());
     EXPECT_EQ(committed(u"select QUANTITA from G_RIGHE_PREVENTIVO"_s).toInt(), 1);
+}
+
+// A window freed while its new quote or customer is still unsaved drops it,
+// as "Chiudi" and "Annulla" do.
+TEST_F(QuoteEditorTest, WindowsFreedBeforeSavingSaveNothing)
+{
+    {
+        auto w = openEditor(-1);
+        type(w->teRagSociale, u"Bianchi"_s);
+        TfrmAnagraficaDettPrev customer(context());
+        customer.ApriCliente(QString());
+        customer.show();
+        type(customer.teRagSociale, u"Verdi"_s);
+    }
+    EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI"_s).toInt(), 0);
+    EXPECT_EQ(counter(), 0);
+    EXPECT_EQ(committed(u"select count(*) from CLIENTI where RAGIONE_SOCIALE = 'Verdi'"_s).toInt(), 0);
 }
 
 // The customer lookup: code first, then VAT number, then name; typed text is
