@@ -167,10 +167,11 @@ void compareFirstScreens(const char *what, Shop &small, Shop &large, double (*fi
 }
 
 // "Ricerca" pressed and every row of the result fetched through the window,
-// against the same statement through the raw API; alternated, paired.
+// against the same statement through the raw API and through a dataset
+// alone (the window's share apart); alternated, paired.
 void compareWhole(const QString &what, bench::RawClient &raw, QPushButton &search, db::DataSet &list)
 {
-    std::vector<double> windowT, rawT, ratios;
+    std::vector<double> windowT, rawT, dataSetT, ratios;
     int rows = 0;
     for (int round = 0; round < 6; ++round) {
         const double w = bench::timeIt([&] {
@@ -178,23 +179,31 @@ void compareWhole(const QString &what, bench::RawClient &raw, QPushButton &searc
             list.fetchAll();
         });
         rows = list.recordCount();
-        const QString sql = bench::withLiterals(list.sql(), [&] {
-            QVariantMap params;
-            for (const QString &name : list.paramNames())
-                params.insert(name, list.param(name));
-            return params;
-        }());
-        const double r = bench::timeIt([&] { raw.fetchAll(sql); });
+        QVariantMap params;
+        for (const QString &name : list.paramNames())
+            params.insert(name, list.param(name));
+        const double r = bench::timeIt([&] { raw.fetchAll(bench::withLiterals(list.sql(), params)); });
+        const double d = bench::timeIt([&] {
+            db::DataSet alone(list.database());
+            alone.setSql(list.sql());
+            for (auto it = params.cbegin(); it != params.cend(); ++it)
+                alone.setParam(it.key(), it.value());
+            alone.open();
+            alone.fetchAll();
+        });
         if (round == 0)
             continue; // warm-up
         windowT.push_back(w);
         rawT.push_back(r);
+        dataSetT.push_back(d);
         ratios.push_back(w / r);
     }
     const double ratio = bench::median(ratios);
-    out << u"  %1: %2 rows; raw API %3 s, window %4 s; median paired ratio %5x -> %6\n"_s.arg(what)
+    out << u"  %1: %2 rows; raw API %3 s, dataset alone %4 s, window %5 s; window/raw median paired ratio %6x -> %7\n"_s
+               .arg(what)
                .arg(rows)
                .arg(bench::median(rawT), 0, 'f', 4)
+               .arg(bench::median(dataSetT), 0, 'f', 4)
                .arg(bench::median(windowT), 0, 'f', 4)
                .arg(ratio, 0, 'f', 2)
                .arg(ratio <= 1.2 ? u"within 1.2x"_s : u"OVER 1.2x"_s);
@@ -251,8 +260,10 @@ void runSalesBench()
     auto middle = makeShop(folder.path(), 50000, 20000); // 100,000 quote lines
     auto large = makeShop(folder.path(), 50000, 50000);
 
-    compareFirstScreens("article search", *small, *large, articlesFirstScreen);
-    compareFirstScreens("quote list", *small, *large, quotesFirstScreen);
+    if (!qEnvironmentVariableIsSet("BENCH_WHOLE_ONLY")) {
+        compareFirstScreens("article search", *small, *large, articlesFirstScreen);
+        compareFirstScreens("quote list", *small, *large, quotesFirstScreen);
+    }
 
     bench::RawClient raw(middle->path);
     {
