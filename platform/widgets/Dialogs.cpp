@@ -18,7 +18,7 @@ struct Script
 {
     std::optional<bool> scripted;
     QList<QMessageBox::StandardButton> answers;
-    QStringList fileNames;
+    QList<std::pair<QString, QString>> fileNames; // name, chosen filter
     QList<Dialogs::Shown> shown;
 };
 
@@ -57,9 +57,9 @@ void Dialogs::queueAnswer(QMessageBox::StandardButton answer)
     script().answers.append(answer);
 }
 
-void Dialogs::queueFileName(const QString &fileName)
+void Dialogs::queueFileName(const QString &fileName, const QString &selectedFilter)
 {
-    script().fileNames.append(fileName);
+    script().fileNames.append({fileName, selectedFilter});
 }
 
 const QList<Dialogs::Shown> &Dialogs::shownMessages()
@@ -91,7 +91,7 @@ QMessageBox::StandardButton Dialogs::showBox(Kind kind, QMessageBox::Icon icon, 
         answer = static_cast<QMessageBox::StandardButton>(box.exec());
     }
     if (isScripted())
-        script().shown.append({kind, caption, text, answer, QString()});
+        script().shown.append({kind, caption, text, answer, QString(), QString()});
     return answer;
 }
 
@@ -126,6 +126,12 @@ QMessageBox::StandardButton Dialogs::question(const QString &text, const QString
                    QMessageBox::No, parent);
 }
 
+QMessageBox::StandardButton Dialogs::confirm(const QString &text, const QString &caption, QWidget *parent)
+{
+    return showBox(Kind::Question, QMessageBox::Question, text, caption, QMessageBox::Ok | QMessageBox::Cancel,
+                   QMessageBox::Ok, QMessageBox::Cancel, parent);
+}
+
 QMessageBox::StandardButton Dialogs::questionYesNoCancel(const QString &text, const QString &caption,
                                                          QMessageBox::Icon icon, QWidget *parent)
 {
@@ -134,19 +140,23 @@ QMessageBox::StandardButton Dialogs::questionYesNoCancel(const QString &text, co
 }
 
 QString Dialogs::fileDialog(Kind kind, QWidget *parent, const QString &caption, const QString &path,
-                            const QString &filter)
+                            const QString &filter, QString *selectedFilter)
 {
     QString fileName;
+    const QString offered = selectedFilter ? *selectedFilter : QString();
     if (!script().fileNames.isEmpty()) {
-        fileName = script().fileNames.takeFirst();
+        const auto [name, chosen] = script().fileNames.takeFirst();
+        fileName = name;
+        if (selectedFilter && !chosen.isEmpty())
+            *selectedFilter = chosen;
     } else if (!isScripted()) {
         fileName = kind == Kind::OpenFile
-                       ? QFileDialog::getOpenFileName(parentOrActive(parent), caption, path, filter)
-                       : QFileDialog::getSaveFileName(parentOrActive(parent), caption, path, filter);
+                       ? QFileDialog::getOpenFileName(parentOrActive(parent), caption, path, filter, selectedFilter)
+                       : QFileDialog::getSaveFileName(parentOrActive(parent), caption, path, filter, selectedFilter);
     }
     if (isScripted()) {
         script().shown.append({kind, caption, path, fileName.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok,
-                               fileName});
+                               fileName, selectedFilter ? *selectedFilter : offered});
     }
     return fileName;
 }
@@ -160,6 +170,12 @@ QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QSt
                               const QString &filter)
 {
     return fileDialog(Kind::SaveFile, parent, caption, fileName, filter);
+}
+
+QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QString &fileName, const QString &filter,
+                              QString *selectedFilter)
+{
+    return fileDialog(Kind::SaveFile, parent, caption, fileName, filter, selectedFilter);
 }
 
 bool installItalianTranslations(QApplication &app)

@@ -33,6 +33,7 @@ public:
         QString text; // for file dialogs: the folder or file offered
         QMessageBox::StandardButton answer; // for file dialogs: Ok, or Cancel when no name
         QString fileName; // file dialogs only
+        QString selectedFilter; // save dialogs with a filter list: the entry chosen
     };
 
     static void plain(const QString &text, const QString &caption = defaultCaption(), QWidget *parent = nullptr);
@@ -44,6 +45,9 @@ public:
     static QMessageBox::StandardButton question(const QString &text, const QString &caption = defaultCaption(),
                                                 QMessageBox::Icon icon = QMessageBox::Question,
                                                 QWidget *parent = nullptr);
+    // OK or Cancel, in a confirmation box.
+    static QMessageBox::StandardButton confirm(const QString &text, const QString &caption = defaultCaption(),
+                                               QWidget *parent = nullptr);
     // Yes, No or Cancel.
     static QMessageBox::StandardButton questionYesNoCancel(const QString &text,
                                                            const QString &caption = defaultCaption(),
@@ -55,6 +59,10 @@ public:
                                 const QString &filter = QString());
     static QString saveFileName(QWidget *parent, const QString &caption, const QString &fileName = QString(),
                                 const QString &filter = QString());
+    // The same, with the filter entry chosen: `selectedFilter` offers one and
+    // gives back the one the user left chosen.
+    static QString saveFileName(QWidget *parent, const QString &caption, const QString &fileName,
+                                const QString &filter, QString *selectedFilter);
 
     static QString defaultCaption();
 
@@ -62,7 +70,9 @@ public:
     static void setScripted(bool on);
     static bool isScripted();
     static void queueAnswer(QMessageBox::StandardButton answer);
-    static void queueFileName(const QString &fileName);
+    // A file name, and for a save dialog with a filter list the entry the
+    // user chose (empty: the one offered stays).
+    static void queueFileName(const QString &fileName, const QString &selectedFilter = QString());
     static const QList<Shown> &shownMessages();
     // Empties the queues and the record; scripted mode is left as it is.
     static void reset();
@@ -73,7 +83,7 @@ private:
                                                QMessageBox::StandardButton defaultButton,
                                                QMessageBox::StandardButton scriptedDefault, QWidget *parent);
     static QString fileDialog(Kind kind, QWidget *parent, const QString &caption, const QString &path,
-                              const QString &filter);
+                              const QString &filter, QString *selectedFilter = nullptr);
 };
 
 // Loads Qt's Italian translations ("Sì", "No", "Annulla" on the standard

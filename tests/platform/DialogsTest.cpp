@@ -71,6 +71,32 @@ TEST_F(DialogsTest, FileDialogsTakeQueuedNamesAndOtherwiseCancel)
     EXPECT_EQ(shown[1].answer, QMessageBox::Cancel);
 }
 
+// A save dialog with a filter list gives back the entry chosen; a
+// confirmation box answers OK or Cancel.
+TEST_F(DialogsTest, SaveDialogsGiveTheChosenFilterAndConfirmationsOkOrCancel)
+{
+    const QString filter = u"HTML File (*.html);;Excel File (*.xls)"_s;
+    Dialogs::queueFileName(u"/tmp/agenda"_s, u"Excel File (*.xls)"_s);
+    Dialogs::queueFileName(u"/tmp/altro"_s);
+    QString chosen = u"HTML File (*.html)"_s;
+    EXPECT_EQ(Dialogs::saveFileName(nullptr, u"Esporta..."_s, u"Torselda.html"_s, filter, &chosen), u"/tmp/agenda"_s);
+    EXPECT_EQ(chosen, u"Excel File (*.xls)"_s);
+    chosen = u"HTML File (*.html)"_s;
+    EXPECT_EQ(Dialogs::saveFileName(nullptr, u"Esporta..."_s, u"Torselda.html"_s, filter, &chosen), u"/tmp/altro"_s);
+    EXPECT_EQ(chosen, u"HTML File (*.html)"_s);
+
+    Dialogs::queueAnswer(QMessageBox::Ok);
+    EXPECT_EQ(Dialogs::confirm(u"Aprire il file /tmp/agenda.xls ?"_s), QMessageBox::Ok);
+    EXPECT_EQ(Dialogs::confirm(u"Aprire il file /tmp/altro.html ?"_s), QMessageBox::Cancel);
+
+    const auto &shown = Dialogs::shownMessages();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[0].selectedFilter, u"Excel File (*.xls)"_s);
+    EXPECT_EQ(shown[1].selectedFilter, u"HTML File (*.html)"_s);
+    EXPECT_EQ(shown[2].kind, Dialogs::Kind::Question);
+    EXPECT_EQ(shown[3].answer, QMessageBox::Cancel);
+}
+
 TEST_F(DialogsTest, AQueuedAnswerNeverShowsTheBoxOutsideScriptedMode)
 {
     Dialogs::setScripted(false);
