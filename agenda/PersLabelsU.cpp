@@ -1,12 +1,179 @@
 #include "agenda/PersLabelsU.h"
 
+#include "agenda/LabelColorPicker.h"
+#include "core/cvUtils.h"
+#include "platform/SettingsStore.h"
+#include "platform/widgets/Application.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
 using namespace Qt::StringLiterals;
 
 TfrmPersLabels *frmPersLabels = nullptr;
 
-TfrmPersLabels::TfrmPersLabels(QWidget *parent)
+namespace {
+
+struct DefaultLabel
+{
+    QString name;
+    QString rgb;
+};
+
+const DefaultLabel defaultLabels[] = {
+    {u"Cambio Gomme"_s, u"F68316"_s},
+    {u"Officina"_s, u"04A5FB"_s},
+    {u"Revisione"_s, u"20CE16"_s},
+    {u"Tagliando"_s, u"F6FD00"_s},
+};
+
+QIcon deleteIcon()
+{
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(3, 3), QPointF(11, 11));
+    painter.drawLine(QPointF(11, 3), QPointF(3, 11));
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TfrmPersLabels::TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)
+    , m_context(context)
 {
     setObjectName(u"frmPersLabels"_s);
     setWindowTitle(u"Personalizzazione etichette"_s);
+
+    auto *rows = new QGridLayout;
+    rows->setHorizontalSpacing(6);
+    rows->setVerticalSpacing(4);
+    for (int i = 0; i < LabelCount; ++i) {
+        auto *number = new QLabel(u"%1)"_s.arg(i + 1), this);
+        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edLbl[i] = new QLineEdit(this);
+        edLbl[i]->setObjectName(u"edLbl%1"_s.arg(i + 1));
+        AdvColor[i] = new LabelColorPicker(this);
+        AdvColor[i]->setObjectName(u"AdvColor%1"_s.arg(i + 1));
+        btnDel[i] = new QToolButton(this);
+        btnDel[i]->setObjectName(u"btnDel%1"_s.arg(i + 1));
+        btnDel[i]->setToolTip(u"Elimina etichetta"_s);
+        btnDel[i]->setCursor(Qt::PointingHandCursor);
+        btnDel[i]->setIcon(deleteIcon());
+        btnDel[i]->setAutoRaise(true);
+        const int row = i + 1;
+        connect(btnDel[i], &QToolButton::clicked, this, [this, row] {
+            rovenzia::runGuarded([&] { DelLabelsClick(row); });
+        });
+        rows->addWidget(number, i, 0);
+        rows->addWidget(edLbl[i], i, 1);
+        rows->addWidget(AdvColor[i], i, 2);
+        rows->addWidget(btnDel[i], i, 3);
+    }
+    rows->setColumnStretch(1, 3);
+    rows->setColumnStretch(2, 2);
+
+    auto *note = new QLabel(u"* Le modifiche avranno effetto dal prossimo avvio del programma"_s, this);
+    note->setWordWrap(true);
+    btnOk = new QPushButton(u"Ok"_s, this);
+    btnOk->setObjectName(u"btnOk"_s);
+    btnOk->setAutoDefault(false);
+    rovenzia::connectGuarded(btnOk, this, &TfrmPersLabels::btnOkClick);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(note, 1);
+    bottom->addWidget(btnOk, 0, Qt::AlignBottom);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(rows);
+    layout->addStretch(1);
+    layout->addLayout(bottom);
+
+    resize(319, 343);
+    if (const QScreen *display = screen())
+        move(display->availableGeometry().center() - rect().center());
+
+    // FormCreate: a store that cannot be read leaves the rows empty.
+    rovenzia::runGuarded([this] { LoadLabels(); });
+}
+
+QString TfrmPersLabels::settingsKey()
+{
+    return DefaultSettingsKey() + u"\\Labels"_s;
+}
+
+TfrmPersLabels::Label TfrmPersLabels::GetLabel(int n) const
+{
+    if (n < 0 || n >= LabelCount)
+        return {};
+    return {AdvColor[n]->colorValue(), edLbl[n]->text()};
+}
+
+void TfrmPersLabels::ClearLabels()
+{
+    for (QLineEdit *edit : edLbl)
+        edit->clear();
+}
+
+void TfrmPersLabels::LoadLabels()
+{
+    const rovenzia::SettingsStore store;
+    const QString key = settingsKey();
+    ClearLabels();
+    if (store.names(key).isEmpty()) {
+        int row = 0;
+        for (const DefaultLabel &label : defaultLabels) {
+            edLbl[row++]->setText(label.name);
+            store.write(key, label.name, QString::number(HexToColor(label.rgb)));
+        }
+    }
+    const QStringList names = store.names(key);
+    for (int i = 0; i < names.size(); ++i) {
+        bool isNumber = false;
+        int color = store.read(key, names[i], u"0"_s).toInt(&isNumber);
+        if (!isNumber)
+            color = 0;
+        if (i < LabelCount) {
+            edLbl[i]->setText(names[i]);
+            AdvColor[i]->setColorValue(color);
+        }
+    }
+}
+
+void TfrmPersLabels::btnOkClick()
+{
+    const rovenzia::SettingsStore store;
+    const QString key = settingsKey();
+    for (int i = 0; i < LabelCount; ++i) {
+        const QString name = edLbl[i]->text();
+        if (!name.isEmpty())
+            store.write(key, name, QString::number(AdvColor[i]->colorValue()));
+    }
+    accept();
+}
+
+void TfrmPersLabels::DelLabelsClick(int row)
+{
+    if (row < 1 || row > LabelCount)
+        return;
+    const QString name = edLbl[row - 1]->text();
+    if (!name.isEmpty())
+        rovenzia::SettingsStore().remove(settingsKey(), name);
+    LoadLabels();
+}
+
+void TfrmPersLabels::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        rovenzia::runGuarded([this] { LoadLabels(); });
 }

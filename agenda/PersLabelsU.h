@@ -1,15 +1,63 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
-// The appointment-label store and its window. Only its shell exists so far;
-// the labels themselves come with the agenda.
+#include <array>
+
+class LabelColorPicker;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace rovenzia {
+class AppContext;
+}
+
+// The appointment labels (up to ten named colours) and the window that edits
+// them. The labels live in the settings store's "Labels" key, one value per
+// label: its name as typed, its colour as the decimal text of a Windows
+// colour value, in the order the key lists them.
 class TfrmPersLabels : public QDialog
 {
     Q_OBJECT
+    rovenzia::AppContext &m_context;
+
 public:
-    explicit TfrmPersLabels(QWidget *parent = nullptr);
+    static constexpr int LabelCount = 10;
+
+    struct Label
+    {
+        int color = 0;
+        QString name;
+    };
+
+    explicit TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent = nullptr);
+
+    // "\Software\Rovenzia3\Labels".
+    static QString settingsKey();
+
+    // Label n (0 to 9): the colour of its picker and the text of its name
+    // edit, as they stand now.
+    Label GetLabel(int n) const;
+    // Fills the rows from the store, writing the four default labels first
+    // when the key holds none.
+    void LoadLabels();
+    // Empties the name edits; the pickers keep their colours.
+    void ClearLabels();
+
+    void btnOkClick();
+    // A row's delete button (rows 1 to 10).
+    void DelLabelsClick(int row);
+
+    std::array<QLineEdit *, LabelCount> edLbl{};
+    std::array<LabelColorPicker *, LabelCount> AdvColor{};
+    std::array<QToolButton *, LabelCount> btnDel{};
+    QPushButton *btnOk = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
-// The current label store (start-up creates the first one).
+// The label store that start-up creates; the agenda keeps reading it.
 extern TfrmPersLabels *frmPersLabels;

@@ -56,9 +56,10 @@ void StartProgram(const std::function<void(const QString &step)> &afterStep)
         return true;
     });
     step(u"frmConfig"_s);
-    frmMainAgenda = new TfrmMainAgenda();
+    frmMainAgenda = new TfrmMainAgenda(*context);
     step(u"frmMainAgenda"_s);
-    frmPersLabels = new TfrmPersLabels();
+    frmPersLabels = new TfrmPersLabels(*context);
+    frmMainAgenda->setLabelStore(frmPersLabels);
     step(u"frmPersLabels"_s);
 
     splash->hide();

@@ -143,6 +143,7 @@ void TfrmStart::wireModules()
     setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>(m_context));
     setModuleOpener(btnStock, showModal<TfrmRicercaStock>(m_context));
     setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>(m_context));
+    setModuleOpener(btnAgenda, ShowAgenda);
     setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>(m_context));
     setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>(m_context));
 }
@@ -156,6 +157,8 @@ void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)
 void TfrmStart::ShowAgenda()
 {
     // The agenda lives for the whole run: only its data opens and closes.
+    if (!frmMainAgenda)
+        return;
     frmMainAgenda->ApriDati(true);
     frmMainAgenda->VaiAOggi();
     frmMainAgenda->exec();

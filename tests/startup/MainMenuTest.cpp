@@ -1,6 +1,8 @@
 #include "StartupFixture.h"
 
 #include "agenda/MainU.h"
+#include "database/DataSet.h"
+#include "platform/planner/Planner.h"
 #include "app/FAbout.h"
 #include "app/VersionText.h"
 
@@ -266,17 +268,37 @@ TEST_F(MainMenuTest, AModuleWithoutAWindowIsADisabledButton)
 
 TEST_F(MainMenuTest, TheAgendaWindowIsShownAndKeptForTheRun)
 {
+    testDb.exec(u"insert into AGD_EVENTS (ID, EVENT_START, EVENT_FINISH, CAPTION, LABELCOLOR) "
+                u"values (1, '2025-05-07 09:00', '2025-05-07 10:00', 'Cambio gomme', 1475574)"_s);
     start(false);
-    auto agenda = std::make_unique<TfrmMainAgenda>();
+    context->setClock([] { return QDateTime(QDate(2025, 5, 7), QTime(10, 0)); });
+    auto agenda = std::make_unique<TfrmMainAgenda>(*context);
     frmMainAgenda = agenda.get();
-    menu->setModuleOpener(menu->btnAgenda, TfrmStart::ShowAgenda);
+    // The main menu wires the agenda's button itself.
+    EXPECT_TRUE(menu->btnAgenda->isEnabled());
     showMenu();
+    QList<bool> openWhileShown;
+    QList<QDate> daysShown;
+    robot.handler = [&](QWidget *window) {
+        if (window == agenda.get()) {
+            openWhileShown << agenda->tbEvents->isActive();
+            daysShown << agenda->DBPlanner->firstDate();
+            agenda->VaiAData(QDate(2025, 6, 1)); // gone again at the next opening
+        }
+        act(window);
+    };
     menu->btnAgenda->click();
+    EXPECT_FALSE(agenda->tbEvents->isActive());
     menu->btnAgenda->click();
     idle();
     EXPECT_EQ(robot.shown.count(agenda->objectName()), 2);
+    EXPECT_EQ(openWhileShown, (QList<bool>{true, true}));
+    EXPECT_EQ(daysShown, (QList<QDate>{QDate(2025, 5, 7), QDate(2025, 5, 7)}));
     EXPECT_EQ(frmMainAgenda, agenda.get());
     EXPECT_FALSE(agenda->isVisible());
+    // Its data is closed between openings.
+    EXPECT_FALSE(agenda->tbEvents->isActive());
+    EXPECT_EQ(agenda->DBDaySource->count(), 0);
     EXPECT_TRUE(messages().isEmpty());
     frmMainAgenda = nullptr;
 }

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class LookupComboBox;
+class QAction;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class TfrmMainAgenda;
+
+namespace db {
+class DataSet;
+class FieldBinder;
+} // namespace db
+
+namespace rovenzia {
+class AppContext;
+}
+
+// One label's colour as a rounded square; any mouse button picks it.
+class LabelSwatch : public QWidget
+{
+public:
+    explicit LabelSwatch(QWidget *parent);
+    int colorValue() const { return m_color; }
+    void setColorValue(int value);
+    std::function<void()> pressed;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    int m_color;
+};
+
+// The appointment editor: subject, customer, vehicle, times, label and
+// notes of the agenda's current appointment, edited in place on the agenda's
+// table. OK saves through the agenda's required-field check; closing it any
+// other way leaves the saving to the agenda (which drops the changes).
+class TcxSchedulerEventCustomEditor : public QDialog
+{
+    Q_OBJECT
+    rovenzia::AppContext &m_context;
+
+public:
+    TcxSchedulerEventCustomEditor(rovenzia::AppContext &context, TfrmMainAgenda &agenda, QWidget *parent = nullptr);
+    ~TcxSchedulerEventCustomEditor() override;
+
+    static constexpr int SwatchCount = 10;
+
+    // ---- handlers
+    void btnOkClick();
+    void acAllDayExecute();
+    void acCercaClienteExecute();
+    void btnCambioGommeClick();
+    // Any mouse button on swatch 1 to 10.
+    void PickColor(int swatch);
+    // Label 0 to 9 on its swatch (1 to 10).
+    void PreparaEtichetta(int label, int swatch);
+    void MostraEtichetta(int color, const QString &name);
+
+    // The navigator: the first, previous, next and last appointment.
+    enum class Move { First, Prior, Next, Last };
+    void navigate(Move move);
+
+    // ---- data
+    db::DataSet *qListaClienti = nullptr;
+
+    // ---- components (objectName = member name)
+    QLineEdit *teSubject = nullptr;
+    LookupComboBox *teRagSociale = nullptr;
+    QPushButton *btnClearCliente = nullptr;
+    QLineEdit *edCLiente = nullptr;
+    LookupComboBox *teTarga = nullptr;
+    QLineEdit *edModello = nullptr;
+    QLineEdit *teUbicazione1 = nullptr;
+    QLineEdit *teUbicazione2 = nullptr;
+    QLineEdit *teTelefono = nullptr;
+    QLineEdit *teCellulare = nullptr;
+    QLineEdit *teIndirizzo = nullptr;
+    QLineEdit *teCap = nullptr;
+    QLineEdit *teLocalita = nullptr;
+    QLineEdit *teProvincia = nullptr;
+    QPushButton *btnCambioGomme = nullptr;
+    QDateTimeEdit *tpStart = nullptr;
+    QDateTimeEdit *tpFinish = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    std::array<LabelSwatch *, SwatchCount> sp{};
+    QLabel *lbEtichetta = nullptr;
+    QPlainTextEdit *meNotes = nullptr;
+    QWidget *paNavigator = nullptr;
+    QToolButton *btnFirst = nullptr;
+    QToolButton *btnPrior = nullptr;
+    QToolButton *btnNext = nullptr;
+    QToolButton *btnLast = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnCancel = nullptr;
+    QAction *acAllDay = nullptr;
+    QAction *acCercaCliente = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void showCaption();
+    void showLabel();
+    // The customer and plate boxes show the appointment's customer and plate.
+    void showLookups();
+    void writeField(const QString &field, const QVariant &value);
+
+    TfrmMainAgenda &m_agenda;
+    db::DataSet *m_events;
+    db::FieldBinder *m_binder = nullptr;
+    bool m_showing = false;
+    QString m_shownCustomer;
+    QString m_shownPlate;
+};

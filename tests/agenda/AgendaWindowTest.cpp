@@ -1,0 +1,495 @@
+// The agenda window: navigation, views, new, edited and deleted
+// appointments, the required fields, the customer change and printing.
+#include "AgendaFixture.h"
+
+#include "core/cvUtils.h"
+#include "database/widgets/DataSetGrid.h"
+#include "database/widgets/LookupComboBox.h"
+#include "platform/Locale.h"
+#include "tests/support/PdfCheck.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace agendatest;
+
+namespace {
+
+const QColor firstLabelColor(0xF6, 0x83, 0x16); // "Cambio Gomme", 1475574
+
+QStringList actionTexts(const QList<QAction *> &actions)
+{
+    QStringList texts;
+    for (const QAction *a : actions)
+        texts << (a->isSeparator() ? u"-"_s : a->text());
+    return texts;
+}
+
+} // namespace
+
+TEST_F(AgendaTest, CommandsSitOnTheToolbarAndMenusInTheirOrder)
+{
+    openAgenda();
+    EXPECT_EQ(agenda->windowTitle(), u"Rovenzia - Agenda"_s);
+    EXPECT_EQ(agenda->minimumSize(), QSize(1000, 600));
+    EXPECT_TRUE(agenda->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(actionTexts(agenda->toolBar->actions()),
+              (QStringList{u"Oggi"_s, u"-"_s, u"Anteprima stampa"_s, u"Stampa"_s, u"-"_s, u"Giorno"_s,
+                           u"Sett. lav."_s, u"Sett."_s, u"-"_s, u"Personalizzazione etichette"_s}));
+    const QList<QAction *> menus = agenda->mainMenu->actions();
+    ASSERT_EQ(actionTexts(menus), (QStringList{u"&File"_s, u"&Vista Agenda"_s, u"&Opzioni"_s}));
+    EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
+              (QStringList{u"Esporta..."_s, u"Anteprima stampa"_s, u"Stampa"_s, u"-"_s, u"Chiudi"_s}));
+    EXPECT_EQ(actionTexts(menus[0]->menu()->actions()[0]->menu()->actions()),
+              (QStringList{u"HTML"_s, u"XML"_s, u"Excel"_s, u"Testo"_s}));
+    EXPECT_EQ(actionTexts(menus[1]->menu()->actions()),
+              (QStringList{u"Giorno"_s, u"Sett. lav."_s, u"Sett."_s, u"-"_s, u"Oggi"_s}));
+    EXPECT_EQ(actionTexts(menus[2]->menu()->actions()), QStringList{u"Personalizzazione etichette"_s});
+    EXPECT_EQ(actionTexts(agenda->DBPlanner->itemMenu()->actions()),
+              (QStringList{u"Modifica..."_s, u"Elimina..."_s}));
+    EXPECT_EQ(agenda->actToday->toolTip(), u"Vai a oggi"_s);
+    EXPECT_EQ(agenda->btNuovo->text(), u"Nuovo..."_s);
+    EXPECT_EQ(agenda->btNuovo->toolTip(), u"Nuovo appuntamento..."_s);
+    EXPECT_EQ(agenda->MonthCalendar->firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(agenda->DBPlanner->topRow(), rovenzia::Planner::FirstWorkingRow);
+    // Nothing selected: nothing to edit or delete.
+    EXPECT_FALSE(agenda->btEdit->isEnabled());
+    EXPECT_FALSE(agenda->btDelete->isEnabled());
+    EXPECT_FALSE(agenda->acEdit->isEnabled());
+}
+
+// ---- navigation -----------------------------------------------------------------
+
+namespace {
+
+enum class Step { GoTo, Next, Previous, Today, TodayCommand, Day, WorkWeek, Week, CalendarClick };
+
+struct NavigationCase
+{
+    const char *name;
+    QList<std::pair<Step, QDate>> steps;
+    QDate first;    // the planner's first day afterwards
+    int days;       // days shown
+    QDate calendar; // the month calendar's date
+};
+
+const QDate saturday(2025, 5, 10);
+const QDate sunday(2025, 5, 11);
+
+const NavigationCase navigationCases[] = {
+    {"day view: next on a Saturday shows the Sunday",
+     {{Step::GoTo, saturday}, {Step::Next, {}}}, sunday, 1, sunday},
+    {"day view: previous on a Sunday shows the Saturday",
+     {{Step::GoTo, sunday}, {Step::Previous, {}}}, saturday, 1, saturday},
+    {"five days: a Sunday shows its Monday to Friday, the calendar keeps the Sunday",
+     {{Step::WorkWeek, {}}, {Step::GoTo, sunday}}, monday, 5, sunday},
+    {"five days: next moves a week and leaves the calendar",
+     {{Step::WorkWeek, {}}, {Step::GoTo, sunday}, {Step::Next, {}}}, monday.addDays(7), 5, sunday},
+    {"seven days: previous moves a week back",
+     {{Step::Week, {}}, {Step::Previous, {}}}, monday.addDays(-7), 7, today},
+    {"seven days: a click on the calendar shows that day's week",
+     {{Step::Week, {}}, {Step::CalendarClick, QDate(2025, 6, 19)}}, QDate(2025, 6, 16), 7, QDate(2025, 6, 19)},
+    {"\"Oggi\" in a week view: the calendar shows today",
+     {{Step::Week, {}}, {Step::GoTo, QDate(2025, 7, 1)}, {Step::TodayCommand, {}}}, monday, 7, today},
+    {"VaiAOggi in a week view: the calendar shows the Monday",
+     {{Step::Week, {}}, {Step::GoTo, QDate(2025, 7, 1)}, {Step::Today, {}}}, monday, 7, monday},
+    {"leaving the seven-day view for \"Giorno\" shows that week's Monday",
+     {{Step::Week, {}}, {Step::GoTo, sunday}, {Step::Day, {}}}, monday, 1, sunday},
+    {"day view: next then previous comes back, weekends included",
+     {{Step::GoTo, QDate(2025, 5, 9)}, {Step::Next, {}}, {Step::Next, {}}, {Step::Previous, {}}}, saturday, 1,
+     saturday},
+};
+
+} // namespace
+
+TEST_F(AgendaTest, NavigationFollowsTheViewsRules)
+{
+    openAgenda();
+    for (const NavigationCase &c : navigationCases) {
+        SCOPED_TRACE(c.name);
+        agenda->acDay->trigger();
+        agenda->VaiAOggi();
+        for (const auto &[step, date] : c.steps) {
+            switch (step) {
+            case Step::GoTo: agenda->VaiAData(date); break;
+            case Step::Next: child<QToolButton>(*agenda->DBPlanner, u"nextButton"_s)->click(); break;
+            case Step::Previous: child<QToolButton>(*agenda->DBPlanner, u"previousButton"_s)->click(); break;
+            case Step::Today: agenda->VaiAOggi(); break;
+            case Step::TodayCommand: agenda->actToday->trigger(); break;
+            case Step::Day: agenda->acDay->trigger(); break;
+            case Step::WorkWeek: agenda->acWorkWeek->trigger(); break;
+            case Step::Week: agenda->acWeek->trigger(); break;
+            case Step::CalendarClick:
+                agenda->MonthCalendar->setSelectedDate(date);
+                emit agenda->MonthCalendar->clicked(date);
+                break;
+            }
+        }
+        EXPECT_EQ(firstDay(), c.first);
+        EXPECT_EQ(dayCount(), c.days);
+        EXPECT_EQ(agenda->MonthCalendar->selectedDate(), c.calendar);
+    }
+}
+
+TEST_F(AgendaTest, EveryOpeningStartsOnTodayInTheLastView)
+{
+    openAgenda();
+    agenda->acWorkWeek->trigger();
+    agenda->VaiAData(QDate(2025, 9, 3));
+    agenda->ApriDati(false);
+    EXPECT_EQ(agenda->DBDaySource->count(), 0);
+    agenda->ApriDati(true);
+    agenda->VaiAOggi();
+    EXPECT_EQ(firstDay(), monday);
+    EXPECT_EQ(dayCount(), 5);
+}
+
+// ---- items ------------------------------------------------------------------------
+
+TEST_F(AgendaTest, ItemsShowTheirRowsTextAndLabelColour)
+{
+    addEvent(3, at(today, 9), at(today, 10, 30), u"Cambio gomme"_s, u"ROSSI MARIO"_s, u"AB123CD"_s, 1475574,
+             QString(), u"Gomme in deposito"_s);
+    addEvent(8, at(today, 9, 30), at(today, 11), u"Tagliando"_s, u"BIANCHI"_s, u"ZZ999ZZ"_s, 65014);
+    addEvent(9, at(today.addDays(10), 9), at(today.addDays(10), 10), u"Altro giorno"_s);
+    openAgenda();
+    agenda->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(agenda.get()));
+    agenda->acWeek->trigger();
+    ASSERT_EQ(agenda->DBDaySource->count(), 3);
+    const rovenzia::PlannerItem *item = agenda->DBDaySource->item(3);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->labelColor, firstLabelColor);
+    EXPECT_EQ(rovenzia::Planner::itemText(*item),
+              u"Cambio gomme\r\nROSSI MARIO\r\nAB123CD\r\nGomme in deposito"_s);
+    EXPECT_EQ(item->start, at(today, 9));
+    EXPECT_EQ(item->end, at(today, 10, 30));
+    // Overlapping items share their day's column side by side.
+    const QRect a = agenda->DBPlanner->itemRect(3);
+    const QRect b = agenda->DBPlanner->itemRect(8);
+    EXPECT_TRUE(a.isValid() && b.isValid());
+    EXPECT_LE(a.right(), b.left());
+
+    // The grid lists every appointment in key order, each row in its colour.
+    db::DataSetModel *grid = agenda->gridClienti->dataModel();
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->index(0, 0).data().toString(), u"3"_s);
+    EXPECT_EQ(grid->index(1, 0).data().toString(), u"8"_s);
+    EXPECT_EQ(grid->headerData(1, Qt::Horizontal).toString(), u"Inizio"_s);
+    EXPECT_EQ(grid->index(0, 1).data().toString(), u"mer 07/05/2025 09:00"_s);
+    EXPECT_EQ(grid->index(0, 4).data(Qt::BackgroundRole).value<QColor>(), firstLabelColor);
+    EXPECT_EQ(grid->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF6, 0xFD, 0x00));
+
+    // Selecting an item moves the table to its row.
+    agenda->DBPlanner->setSelectedItem(8);
+    EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 8);
+    EXPECT_TRUE(agenda->btEdit->isEnabled());
+    EXPECT_TRUE(agenda->btDelete->isEnabled());
+}
+
+// ---- new appointments ---------------------------------------------------------------
+
+TEST_F(AgendaTest, ANewAppointmentTakesTheSelectedRangeTheProceduresKeyAndLabelOnesColour)
+{
+    addCustomer(u"00001"_s, u"ROSSI MARIO"_s);
+    addVehicle(u"AB123CD"_s, u"00001"_s);
+    addEvent(41, at(monday, 8), at(monday, 9), u"Esistente"_s, u"ROSSI MARIO"_s, u"AB123CD"_s);
+    openAgenda();
+    agenda->acWeek->trigger();
+    // Thursday 09:00 to 10:30: rows 18 to 20 of the fourth column.
+    agenda->DBPlanner->setCellSelection(3, 18, 20);
+    int keyInEditor = 0;
+    QString caption;
+    onEditor([&](TcxSchedulerEventCustomEditor &editor) {
+        caption = editor.windowTitle();
+        keyInEditor = agenda->tbEvents->fieldByName(u"ID"_s).asInteger();
+        // Saved with its key before the editor opened.
+        EXPECT_EQ(eventCount(), 2);
+        QTest::keyClicks(editor.teSubject, u"Cambio gomme"_s);
+        editor.teRagSociale->setKey(u"00001"_s);
+        emit editor.teRagSociale->activated(editor.teRagSociale->currentIndex());
+        editor.btnOk->click();
+    });
+    QTest::keyClick(agenda->DBPlanner, Qt::Key_Insert);
+    ASSERT_EQ(editorsSeen(), 1);
+    EXPECT_EQ(keyInEditor, lastIssuedKey());
+    EXPECT_GT(keyInEditor, 41);
+    EXPECT_EQ(caption, u"Appuntamento - Codice: %1"_s.arg(keyInEditor));
+    EXPECT_EQ(eventValue(keyInEditor, u"EVENT_START"_s).toDateTime(), at(monday.addDays(3), 9));
+    EXPECT_EQ(eventValue(keyInEditor, u"EVENT_FINISH"_s).toDateTime(), at(monday.addDays(3), 10, 30));
+    EXPECT_EQ(eventValue(keyInEditor, u"LABELCOLOR"_s).toInt(), 1475574);
+    EXPECT_EQ(eventValue(keyInEditor, u"CAPTION"_s).toString(), u"Cambio gomme"_s);
+    EXPECT_EQ(eventValue(keyInEditor, u"TARGA"_s).toString(), u"AB123CD"_s);
+    const rovenzia::PlannerItem *item = agenda->DBDaySource->item(keyInEditor);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->caption, u"Cambio gomme"_s);
+    EXPECT_EQ(item->labelColor, firstLabelColor);
+    EXPECT_EQ(agenda->DBPlanner->selectedItem(), keyInEditor);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u" | "_s).toStdString();
+}
+
+TEST_F(AgendaTest, ANewAppointmentClosedWithoutOkIsDroppedWithoutAQuestionAndItsKeyStaysUsed)
+{
+    openAgenda();
+    agenda->DBPlanner->setCellSelection(0, 20, 21);
+    int firstKey = 0;
+    onEditor([&](TcxSchedulerEventCustomEditor &editor) {
+        firstKey = agenda->tbEvents->fieldByName(u"ID"_s).asInteger();
+        QTest::keyClicks(editor.teSubject, u"Da scartare"_s);
+        editor.btnCancel->click();
+    });
+    agenda->btNuovo->click();
+    ASSERT_EQ(editorsSeen(), 1);
+    EXPECT_EQ(eventCount(), 0);
+    EXPECT_EQ(agenda->DBDaySource->count(), 0);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u" | "_s).toStdString();
+
+    // A double click on a cell makes the next one, with the next key.
+    int secondKey = 0;
+    onEditor([&](TcxSchedulerEventCustomEditor &) { secondKey = agenda->tbEvents->fieldByName(u"ID"_s).asInteger(); });
+    QTest::mouseDClick(agenda->DBPlanner->viewport(), Qt::LeftButton, {},
+                       agenda->DBPlanner->cellRect(0, 22).center());
+    ASSERT_EQ(editorsSeen(), 2);
+    EXPECT_EQ(secondKey, firstKey + 1);
+    EXPECT_EQ(eventCount(), 0);
+}
+
+// ---- required fields ---------------------------------------------------------------
+
+namespace {
+
+struct RequiredCase
+{
+    const char *name;
+    QString caption, companyName, plate;
+    QVariant color;
+    QStringList missing;
+};
+
+const RequiredCase requiredCases[] = {
+    {"all missing", {}, {}, {}, QVariant(), {u"Oggetto"_s, u"Ragione Sociale"_s, u"TARGA"_s, u"Etichetta"_s}},
+    {"colour 0 counts as missing", u"X"_s, u"ROSSI"_s, u"AB123CD"_s, 0, {u"Etichetta"_s}},
+    {"subject and plate", {}, u"ROSSI"_s, {}, 255, {u"Oggetto"_s, u"TARGA"_s}},
+    {"customer only", u"X"_s, {}, u"AB123CD"_s, 255, {u"Ragione Sociale"_s}},
+    {"nothing missing", u"X"_s, u"ROSSI"_s, u"AB123CD"_s, 255, {}},
+};
+
+} // namespace
+
+TEST_F(AgendaTest, TheRequiredFieldMessageListsTheMissingFieldsInOrder)
+{
+    addEvent(1, at(today, 9), at(today, 10), u"Prova"_s, u"ROSSI"_s, u"AB123CD"_s);
+    openAgenda();
+    for (const RequiredCase &c : requiredCases) {
+        SCOPED_TRACE(c.name);
+        rovenzia::Dialogs::reset();
+        agenda->DBPlanner->setSelectedItem(1);
+        onEditor([&](TcxSchedulerEventCustomEditor &editor) {
+            db::DataSet *events = agenda->tbEvents;
+            events->fieldByName(u"CAPTION"_s).setValue(c.caption.isEmpty() ? QVariant() : QVariant(c.caption));
+            events->fieldByName(u"RAGSOCIALE"_s).setValue(c.companyName.isEmpty() ? QVariant() : QVariant(c.companyName));
+            events->fieldByName(u"TARGA"_s).setValue(c.plate.isEmpty() ? QVariant() : QVariant(c.plate));
+            events->fieldByName(u"LABELCOLOR"_s).setValue(c.color);
+            editor.btnOk->click();
+            if (!c.missing.isEmpty()) {
+                // Refused: the editor stays open with the row in edit.
+                EXPECT_TRUE(editor.isVisible());
+                EXPECT_EQ(events->state(), db::DataSetState::Edit);
+            }
+        });
+        agenda->acEdit->trigger();
+        QStringList lines;
+        for (const QString &field : c.missing)
+            lines << u"Il campo %1 è obbligatorio"_s.arg(field);
+        if (lines.isEmpty()) {
+            EXPECT_TRUE(messages().isEmpty());
+            EXPECT_EQ(eventValue(1, u"LABELCOLOR"_s).toInt(), 255);
+        } else {
+            ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+            EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].kind, rovenzia::Dialogs::Kind::Error);
+            EXPECT_EQ(messages()[0], lines.join(u"\r\n"_s));
+            // "Annulla" afterwards: nothing was saved.
+            EXPECT_EQ(eventValue(1, u"CAPTION"_s).toString(), u"Prova"_s);
+        }
+    }
+}
+
+// ---- deleting --------------------------------------------------------------------
+
+TEST_F(AgendaTest, DeletingAsksWithTheCustomerAndTheStartAndNoKeepsTheAppointment)
+{
+    addEvent(5, at(QDate(2025, 5, 6), 9, 30), at(QDate(2025, 5, 6), 10, 30), u"Cambio"_s, u"ROSSI MARIO"_s,
+             u"AB123CD"_s);
+    addEvent(6, at(today, 15), at(today, 16), u"Revisione"_s, u"D'ANGELO LUCIA"_s, u"EZ119PT"_s);
+    openAgenda();
+    agenda->acWeek->trigger();
+    const QString question = u"Sei sicuro di voler cancellare l'appuntamento con ROSSI MARIO di mar 06/05/2025 09:30?"_s;
+
+    // "Elimina..." on the selected item; No keeps it.
+    agenda->DBPlanner->setSelectedItem(5);
+    agenda->btDelete->click();
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].kind, rovenzia::Dialogs::Kind::Question);
+    EXPECT_EQ(messages()[0], question);
+    EXPECT_EQ(eventCount(), 2);
+    EXPECT_NE(agenda->DBDaySource->item(5), nullptr);
+
+    // Yes deletes the row and takes the item off the planner.
+    rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
+    agenda->btDelete->click();
+    EXPECT_EQ(eventCount(), 1);
+    EXPECT_EQ(agenda->DBDaySource->item(5), nullptr);
+
+    // Canc on the selected item asks the same way.
+    rovenzia::Dialogs::reset();
+    rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
+    agenda->DBPlanner->setSelectedItem(6);
+    agenda->DBPlanner->setFocus();
+    QTest::keyClick(agenda->DBPlanner, Qt::Key_Delete);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0], u"Sei sicuro di voler cancellare l'appuntamento con D'ANGELO LUCIA di mer 07/05/2025 15:00?"_s);
+    EXPECT_EQ(eventCount(), 0);
+    EXPECT_EQ(agenda->DBDaySource->count(), 0);
+    EXPECT_FALSE(agenda->btDelete->isEnabled());
+}
+
+// ---- customer change -----------------------------------------------------------------
+
+namespace {
+
+struct CustomerCase
+{
+    const char *name;
+    QString code;
+    QString companyName; // expected RAGSOCIALE
+    QString plate;        // expected TARGA
+    bool byCustomerSearch;
+};
+
+const CustomerCase customerCases[] = {
+    {"no vehicle: the plate stays empty", u"00010"_s, u"SENZA VEICOLI SRL"_s, QString(), false},
+    {"one vehicle: its plate", u"00011"_s, u"UN VEICOLO SPA"_s, u"FG482KL"_s, true},
+    {"one vehicle with two mounted sets: two rows, no plate", u"00012"_s, u"DUE TRENI SNC"_s, QString(), false},
+    {"a code no customer has: no name", u"99999"_s, QString(), QString(), true},
+};
+
+} // namespace
+
+TEST_F(AgendaTest, ChoosingACustomerCopiesTheNameAndFillsTheOnlyPlate)
+{
+    addCustomer(u"00010"_s, u"SENZA VEICOLI SRL"_s);
+    addCustomer(u"00011"_s, u"UN VEICOLO SPA"_s, u"02 1234567"_s);
+    addVehicle(u"FG482KL"_s, u"00011"_s, u"GOLF"_s);
+    addMountedSet(u"FG482KL"_s, u"SCAFFALE 12"_s);
+    addCustomer(u"00012"_s, u"DUE TRENI SNC"_s);
+    addVehicle(u"EZ119PT"_s, u"00012"_s);
+    addMountedSet(u"EZ119PT"_s, u"A1"_s);
+    addMountedSet(u"EZ119PT"_s, u"A2"_s);
+    addEvent(1, at(today, 9), at(today, 10), u"Prova"_s, u"VECCHIO CLIENTE"_s, u"OLD0001"_s);
+    openAgenda();
+    QString searched;
+    context().openers().selectCustomer = [&searched](QWidget *, QString &code, QString &name) {
+        code = searched;
+        name = u"non usato"_s;
+        return true;
+    };
+    for (const CustomerCase &c : customerCases) {
+        SCOPED_TRACE(c.name);
+        agenda->DBPlanner->setSelectedItem(1);
+        onEditor([&](TcxSchedulerEventCustomEditor &editor) {
+            if (c.byCustomerSearch) {
+                searched = c.code;
+                editor.btnClearCliente->click();
+            } else {
+                ASSERT_TRUE(editor.teRagSociale->setKey(c.code));
+                emit editor.teRagSociale->activated(editor.teRagSociale->currentIndex());
+            }
+            db::DataSet *events = agenda->tbEvents;
+            EXPECT_EQ(events->fieldByName(u"IDCLIENTE"_s).asString(), c.code);
+            EXPECT_EQ(events->fieldByName(u"RAGSOCIALE"_s).asString(), c.companyName);
+            EXPECT_EQ(events->fieldByName(u"TARGA"_s).asString(), c.plate);
+            EXPECT_EQ(editor.edCLiente->text(), c.companyName);
+            if (c.code == u"00011"_s) {
+                EXPECT_EQ(editor.teTarga->key(), u"FG482KL"_s);
+                EXPECT_EQ(editor.edModello->text(), u"GOLF"_s);
+                EXPECT_EQ(editor.teUbicazione1->text(), u"SCAFFALE 12"_s);
+                EXPECT_EQ(editor.teTelefono->text(), u"02 1234567"_s);
+            }
+            if (c.code == u"00012"_s) {
+                EXPECT_EQ(editor.teTarga->count(), 2);
+            }
+            editor.btnCancel->click();
+        });
+        agenda->acEdit->trigger();
+        // "Annulla": the appointment keeps its customer.
+        EXPECT_EQ(eventValue(1, u"RAGSOCIALE"_s).toString(), u"VECCHIO CLIENTE"_s);
+        EXPECT_EQ(agenda->tbEvents->fieldByName(u"TARGA"_s).asString(), u"OLD0001"_s);
+    }
+}
+
+TEST_F(AgendaTest, TheCustomersNameIsStoredCutTo60AndThePlateTo15)
+{
+    const QString longName = u"AUTOTRASPORTI E LOGISTICA INTEGRATA DEL NORD EST ITALIA S.R.L. UNIPERSONALE"_s;
+    ASSERT_GT(longName.size(), 60);
+    addCustomer(u"00001"_s, longName);
+    addVehicle(u"RIMORCHIO1234567890"_s, u"00001"_s);
+    addEvent(1, at(today, 9), at(today, 10), u"Prova"_s, u"X"_s, u"X"_s);
+    openAgenda();
+    agenda->DBPlanner->setSelectedItem(1);
+    onEditor([&](TcxSchedulerEventCustomEditor &editor) {
+        editor.teRagSociale->setKey(u"00001"_s);
+        emit editor.teRagSociale->activated(editor.teRagSociale->currentIndex());
+        editor.btnOk->click();
+    });
+    agenda->acEdit->trigger();
+    EXPECT_EQ(eventValue(1, u"RAGSOCIALE"_s).toString(), longName.left(60));
+    EXPECT_EQ(eventValue(1, u"TARGA"_s).toString(), u"RIMORCHIO123456"_s);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u" | "_s).toStdString();
+}
+
+// ---- printing ------------------------------------------------------------------------
+
+TEST_F(AgendaTest, PrintingPutsAllRowsOfTheShownWeekOnOnePage)
+{
+    for (int i = 0; i < 7; ++i)
+        addEvent(i + 1, at(monday.addDays(i), 6), at(monday.addDays(i), 8), u"Mattino%1"_s.arg(i + 1), u"ROSSI"_s,
+                 u"AB123CD"_s);
+    addEvent(20, at(monday.addDays(2), 22), at(monday.addDays(2), 23, 30), u"Sera"_s);
+    openAgenda();
+    agenda->acWeek->trigger();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"agenda.pdf"_s);
+    agenda->setPrinterSetup([&pdf](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    });
+    agenda->acPrinting->trigger();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u" | "_s).toStdString();
+    EXPECT_EQ(pdfcheck::info(pdf).value(u"Pages"_s), u"1"_s);
+    QStringList words;
+    for (const pdfcheck::Word &w : pdfcheck::words(pdf))
+        words << w.text;
+    for (int row = 0; row < rovenzia::Planner::RowCount; ++row) {
+        const QString label = QTime(0, 0).addSecs(row * 1800).toString(u"HH:mm"_s);
+        EXPECT_TRUE(words.contains(label)) << label.toStdString();
+    }
+    EXPECT_TRUE(words.contains(u"Mattino1"_s));
+    EXPECT_TRUE(words.contains(u"Mattino7"_s));
+    EXPECT_TRUE(words.contains(u"Sera"_s));
+    EXPECT_TRUE(words.contains(u"05/05/2025"_s));
+    EXPECT_TRUE(words.contains(u"11/05/2025"_s));
+
+    // "Anteprima stampa" prints the same way.
+    QFile::remove(pdf);
+    agenda->acPrintPreview->trigger();
+    EXPECT_EQ(pdfcheck::info(pdf).value(u"Pages"_s), u"1"_s);
+}
