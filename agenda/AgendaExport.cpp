@@ -3,8 +3,11 @@
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "platform/SafeFile.h"
+#include "platform/spreadsheet/Workbook.h"
 
 #include <QStringList>
+
+#include <algorithm>
 #include <QXmlStreamWriter>
 
 using namespace Qt::StringLiterals;
@@ -48,14 +51,12 @@ const QStringList &exportTitles()
     return titles;
 }
 
-QByteArray exportHtml(const std::vector<ExportRow> &rows, const QString &title, const QString &note)
+QByteArray exportHtml(const std::vector<ExportRow> &rows, const QString &title)
 {
     QByteArray data;
     QXmlStreamWriter xml(&data);
     xml.setAutoFormatting(true);
     xml.writeDTD(u"<!DOCTYPE html>"_s);
-    if (!note.isEmpty())
-        xml.writeComment(u" "_s + note + u" "_s);
     xml.writeStartElement(u"html"_s);
     xml.writeAttribute(u"lang"_s, u"it"_s);
     xml.writeStartElement(u"head"_s);
@@ -122,9 +123,26 @@ QByteArray exportText(const std::vector<ExportRow> &rows, const QString &title)
     return (lines.join(u"\r\n"_s) + u"\r\n"_s).toUtf8();
 }
 
-bool excelIsSpreadsheet()
+void saveWorkbook(const QString &fileName, const std::vector<ExportRow> &rows)
 {
-    return false;
+    rovenzia::Workbook book;
+    rovenzia::Worksheet &sheet = book.addSheet(u"Agenda"_s);
+    const QStringList &titles = exportTitles();
+    for (int c = 0; c < titles.size(); ++c)
+        sheet.setText(0, c, titles[c]);
+    // Rows past the sheet's last are left out rather than failing the export.
+    const int count = std::min<int>(static_cast<int>(rows.size()), rovenzia::Worksheet::MaxRows - 1);
+    for (int r = 0; r < count; ++r) {
+        const ExportRow &row = rows[static_cast<std::size_t>(r)];
+        sheet.setNumber(r + 1, 0, static_cast<double>(row.id));
+        sheet.setDateTime(r + 1, 1, row.start);
+        sheet.setDateTime(r + 1, 2, row.end);
+        sheet.setText(r + 1, 3, row.caption);
+        sheet.setText(r + 1, 4, row.customer);
+        sheet.setText(r + 1, 5, row.plate);
+        sheet.setText(r + 1, 6, row.notes);
+    }
+    book.save(fileName);
 }
 
 void writeExport(const QString &fileName, ExportFormat format, const std::vector<ExportRow> &rows,
@@ -139,10 +157,8 @@ void writeExport(const QString &fileName, ExportFormat format, const std::vector
         data = exportXml(rows, title);
         break;
     case ExportFormat::Excel:
-        // No spreadsheet writer in this build: spreadsheet programs open an
-        // HTML table under the .xls name.
-        data = exportHtml(rows, title, u"File in formato HTML (tabella), leggibile dai programmi di foglio elettronico"_s);
-        break;
+        saveWorkbook(fileName, rows);
+        return;
     case ExportFormat::Text:
         data = exportText(rows, title);
         break;

@@ -7,7 +7,7 @@
 #include <vector>
 
 // The agenda's export files: the shown appointments as an HTML table, XML,
-// a spreadsheet or plain text.
+// an Excel workbook or plain text.
 namespace agenda {
 
 struct ExportRow
@@ -28,7 +28,7 @@ const QStringList &exportTitles();
 
 // A page with the title and one table row per appointment (UTF-8, well-formed
 // XML, so any XML reader takes it too).
-QByteArray exportHtml(const std::vector<ExportRow> &rows, const QString &title, const QString &note = QString());
+QByteArray exportHtml(const std::vector<ExportRow> &rows, const QString &title);
 // <Agenda titolo="..."><Appuntamento> with one element per column; times in
 // ISO form (yyyy-MM-ddTHH:mm:ss).
 QByteArray exportXml(const std::vector<ExportRow> &rows, const QString &title);
@@ -37,9 +37,9 @@ QByteArray exportXml(const std::vector<ExportRow> &rows, const QString &title);
 // blanks.
 QByteArray exportText(const std::vector<ExportRow> &rows, const QString &title);
 
-// Whether "Excel" writes a real spreadsheet; without one it writes HTML,
-// which spreadsheet programs open, and says so in the file.
-bool excelIsSpreadsheet();
+// An .xls workbook: one sheet "Agenda", the titles in its first row, then
+// one row per appointment (the key a number, the times date-times).
+void saveWorkbook(const QString &fileName, const std::vector<ExportRow> &rows);
 
 // Writes the file whole (a failure leaves no half-written file); throws
 // rovenzia::Error with the message for the user.

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -78,26 +79,6 @@ RawClient::~RawClient()
     m_att->detach(m_status);
     m_status->dispose();
     delete m_status;
-}
-
-int RawClient::fetchAll(const QString &sql)
-{
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                                        isc_tpb_nowait};
-    Firebird::ITransaction *tra = m_att->startTransaction(m_status, sizeof tpb, tpb);
-    Firebird::IStatement *stmt = m_att->prepare(m_status, tra, 0, sql.toUtf8().constData(), 3,
-                                                Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    Firebird::IMessageMetadata *meta = stmt->getOutputMetadata(m_status);
-    std::vector<unsigned char> buffer(meta->getMessageLength(m_status));
-    Firebird::IResultSet *rs = stmt->openCursor(m_status, tra, nullptr, nullptr, meta, 0);
-    int rows = 0;
-    while (rs->fetchNext(m_status, buffer.data()) == Firebird::IStatus::RESULT_OK)
-        ++rows;
-    rs->close(m_status);
-    meta->release();
-    stmt->free(m_status);
-    tra->commit(m_status);
-    return rows;
 }
 
 QString withLiterals(QString sql, const QVariantMap &params)
@@ -171,6 +152,52 @@ void fill(const QString &path, int sets)
 }
 
 } // namespace
+
+int RawClient::fetchAll(const QString &sql, bool readBlobs)
+{
+    using namespace Firebird;
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+    ITransaction *tra = m_att->startTransaction(m_status, sizeof tpb, tpb);
+    IStatement *stmt = m_att->prepare(m_status, tra, 0, sql.toUtf8().constData(), 3,
+                                             IStatement::PREPARE_PREFETCH_METADATA);
+    IMessageMetadata *meta = stmt->getOutputMetadata(m_status);
+    std::vector<unsigned char> buffer(meta->getMessageLength(m_status));
+    struct BlobColumn
+    {
+        unsigned offset, nullOffset;
+    };
+    std::vector<BlobColumn> blobs;
+    if (readBlobs)
+        for (unsigned i = 0; i < meta->getCount(m_status); ++i)
+            if ((meta->getType(m_status, i) & ~1u) == SQL_BLOB)
+                blobs.push_back({meta->getOffset(m_status, i), meta->getNullOffset(m_status, i)});
+    std::vector<char> contents(32 * 1024); // a segment is at most 65535 bytes
+    IResultSet *rs = stmt->openCursor(m_status, tra, nullptr, nullptr, meta, 0);
+    int rows = 0;
+    while (rs->fetchNext(m_status, buffer.data()) == IStatus::RESULT_OK) {
+        ++rows;
+        for (const BlobColumn &b : blobs) {
+            short isNull = 0;
+            std::memcpy(&isNull, buffer.data() + b.nullOffset, sizeof isNull);
+            if (isNull)
+                continue;
+            ISC_QUAD id;
+            std::memcpy(&id, buffer.data() + b.offset, sizeof id);
+            IBlob *blob = m_att->openBlob(m_status, tra, &id, 0, nullptr);
+            int result;
+            do {
+                unsigned got = 0;
+                result = blob->getSegment(m_status, static_cast<unsigned>(contents.size()), contents.data(), &got);
+            } while (result == IStatus::RESULT_OK || result == IStatus::RESULT_SEGMENT);
+            blob->close(m_status);
+        }
+    }
+    rs->close(m_status);
+    meta->release();
+    stmt->free(m_status);
+    tra->commit(m_status);
+    return rows;
+}
 
 QString generatedDatabase(int sets)
 {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Firebird {
@@ -21,7 +22,8 @@ class Database;
 namespace bench {
 
 // The floor: the OO API fetching every row into its message buffer, without
-// decoding a value.
+// decoding a value; with `readBlobs` it also reads the contents of every blob
+// (what a client that shows them must read).
 class RawClient
 {
 public:
@@ -29,7 +31,7 @@ public:
     ~RawClient();
     RawClient(const RawClient &) = delete;
     RawClient &operator=(const RawClient &) = delete;
-    int fetchAll(const QString &sql);
+    int fetchAll(const QString &sql, bool readBlobs = false); // gives the number of rows
 
 private:
     Firebird::IMaster *m_master;

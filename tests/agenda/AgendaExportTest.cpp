@@ -2,11 +2,14 @@
 // appointments written in each format and read back, the question to open it.
 #include "AgendaFixture.h"
 
-#include "agenda/AgendaExport.h"
 #include "platform/Shell.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -155,15 +158,52 @@ TEST_F(ExportTest, TextHasATitleLineAndOneTabSeparatedLinePerAppointment)
     EXPECT_TRUE(lines[5].isEmpty());
 }
 
-TEST_F(ExportTest, ExcelWithoutASpreadsheetWriterIsAnHtmlTableThatSaysSo)
+TEST_F(ExportTest, ExcelIsAWorkbookWithTheTitlesAndOneRowPerAppointment)
 {
     exportAs(agenda->acExportExcel, dir.filePath(u"agenda.xls"_s));
-    if (agenda::excelIsSpreadsheet())
-        GTEST_SKIP() << "a spreadsheet writer is built in";
-    QFile file(dir.filePath(u"agenda.xls"_s));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("formato HTML"));
-    EXPECT_EQ(htmlRows(dir.filePath(u"agenda.xls"_s)), QList<QStringList>{titles} + expectedRows());
+    EXPECT_EQ(opened, QStringList{dir.filePath(u"agenda.xls"_s)});
+    // Read back by an independent reader: each cell's type and value.
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s,
+                 {u"-c"_s,
+                  u"import json, sys, xlrd\n"
+                  u"book = xlrd.open_workbook(sys.argv[1])\n"
+                  u"sheet = book.sheet_by_index(0)\n"
+                  u"rows = []\n"
+                  u"for r in range(sheet.nrows):\n"
+                  u"    row = []\n"
+                  u"    for c in range(sheet.ncols):\n"
+                  u"        cell = sheet.cell(r, c)\n"
+                  u"        value = cell.value\n"
+                  u"        if cell.ctype == xlrd.XL_CELL_DATE:\n"
+                  u"            value = '%04d-%02d-%02dT%02d:%02d:%02d' % xlrd.xldate_as_tuple(value, book.datemode)\n"
+                  u"        elif cell.ctype == xlrd.XL_CELL_NUMBER:\n"
+                  u"            value = '%g' % value\n"
+                  u"        row.append(value)\n"
+                  u"    rows.append(row)\n"
+                  u"print(json.dumps({'name': sheet.name, 'rows': rows}))\n"_s,
+                  dir.filePath(u"agenda.xls"_s)});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().constData();
+    const QJsonObject book = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    EXPECT_EQ(book.value(u"name"_s).toString(), u"Agenda"_s);
+    QList<QStringList> rows;
+    for (const QJsonValue &row : book.value(u"rows"_s).toArray()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        rows << cells;
+    }
+    const QList<QStringList> expected = {
+        titles,
+        {u"3"_s, u"2025-05-05T14:00:00"_s, u"2025-05-05T15:00:00"_s, u"Tagliando\tdue"_s, u"ÀÈÌ S.R.L."_s,
+         u"FG482KL"_s, QString()},
+        {u"1"_s, u"2025-05-06T09:00:00"_s, u"2025-05-06T10:00:00"_s, u"Cambio gomme"_s, u"ROSSI MARIO"_s,
+         u"AB123CD"_s, u"Prima riga\nseconda <b>& \"riga\"</b>"_s},
+        {u"2"_s, u"2025-05-07T08:30:00"_s, u"2025-05-07T09:00:00"_s, u"Revisione"_s, u"D'ANGELO LUCIA"_s,
+         u"EZ119PT"_s, QString()},
+    };
+    EXPECT_EQ(rows, expected);
 }
 
 namespace {
