@@ -607,6 +607,24 @@ QVariant DataSet::valueAt(int row, int index) const
     return m_rows.value(row, index);
 }
 
+bool DataSet::dateTimePartsAt(int row, int index, qint64 *julianDay, int *msecs) const
+{
+    if (index < 0 || index >= m_rows.columnCount())
+        return false;
+    if ((isEditing() && row == m_current) || row < 0 || row >= m_rows.rowCount()) {
+        const QVariant v = valueAt(row, index);
+        if (v.isNull())
+            return false;
+        const QDateTime dt = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
+        if (!dt.isValid())
+            return false;
+        *julianDay = dt.date().toJulianDay();
+        *msecs = dt.time().msecsSinceStartOfDay();
+        return true;
+    }
+    return m_rows.dateTimeParts(row, index, julianDay, msecs);
+}
+
 QVariant DataSet::valueAt(int row, const QString &fieldName) const
 {
     return valueAt(row, fieldIndex(fieldName));

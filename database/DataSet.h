@@ -145,6 +145,10 @@ public:
     Field operator[](const QString &name) { return fieldByName(name); }
     QVariant valueAt(int row, int fieldIndex) const; // the edit buffer for the edited row
     QVariant valueAt(int row, const QString &fieldName) const;
+    // A date or date-time field of a row as its Julian day and milliseconds
+    // of the day, without building a QDateTime (the edit buffer for the row
+    // being edited); false for null. For passes over many rows.
+    bool dateTimePartsAt(int row, int fieldIndex, qint64 *julianDay, int *msecs) const;
     void addCalculatedField(const QString &name, FieldType type, Calculator calculator);
     void setRequiredFields(const QStringList &names);
 

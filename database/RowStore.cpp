@@ -130,6 +130,31 @@ QVariant RowStore::value(int row, int column) const
     return QVariant();
 }
 
+bool RowStore::dateTimeParts(int row, int column, qint64 *julianDay, int *msecs) const
+{
+    const char *r = m_rows[static_cast<std::size_t>(row)];
+    const std::uint32_t off = readAt<std::uint32_t>(r + sizeof(std::uint32_t) * static_cast<std::size_t>(column));
+    if (off == NullOffset)
+        return false;
+    const char *p = r + off;
+    switch (m_columns[column].type) {
+    case FieldType::Date:
+        *julianDay = readAt<qint32>(p) + FbEpochJulian;
+        *msecs = 0;
+        return true;
+    case FieldType::Time:
+        *julianDay = 0;
+        *msecs = static_cast<int>(readAt<quint32>(p) / 10);
+        return true;
+    case FieldType::DateTime:
+        *julianDay = readAt<qint32>(p) + FbEpochJulian;
+        *msecs = static_cast<int>(readAt<quint32>(p + 4) / 10);
+        return true;
+    default:
+        return false;
+    }
+}
+
 QVector<QVariant> RowStore::rowValues(int row) const
 {
     QVector<QVariant> values;

@@ -43,6 +43,10 @@ public:
     bool isNull(int row, int column) const;
     QVariant value(int row, int column) const;
     QVector<QVariant> rowValues(int row) const;
+    // A date, time or date-time cell as its Julian day (0 for a time) and
+    // milliseconds of the day, without building a QDateTime; false for null
+    // and for other types. For passes over many rows.
+    bool dateTimeParts(int row, int column, qint64 *julianDay, int *msecs) const;
 
     void appendRow(const QVector<QVariant> &values);
     void insertRow(int at, const QVector<QVariant> &values);

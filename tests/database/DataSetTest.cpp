@@ -241,6 +241,36 @@ TEST_F(DataSetTest, BlobsAndDatesRoundTrip)
     EXPECT_DOUBLE_EQ(again[QStringLiteral("AMOUNT")].asFloat(), 2.5);
 }
 
+TEST_F(DataSetTest, DateTimePartsWithoutADateTime)
+{
+    testDb.exec(QStringLiteral("create table T_WHEN (ID integer not null primary key, AT_TIME timestamp, AT_DAY date)"));
+    testDb.exec(QStringLiteral("insert into T_WHEN values (1, '2025-05-07 09:30:15', '2024-02-29')"));
+    testDb.exec(QStringLiteral("insert into T_WHEN values (2, null, null)"));
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_WHEN"));
+    ds.open();
+    ds.fetchAll();
+    const int at = ds.fieldIndex(QStringLiteral("AT_TIME"));
+    const int day = ds.fieldIndex(QStringLiteral("AT_DAY"));
+    qint64 julian = -1;
+    int msecs = -1;
+    ASSERT_TRUE(ds.dateTimePartsAt(0, at, &julian, &msecs));
+    EXPECT_EQ(julian, QDate(2025, 5, 7).toJulianDay());
+    EXPECT_EQ(msecs, QTime(9, 30, 15).msecsSinceStartOfDay());
+    ASSERT_TRUE(ds.dateTimePartsAt(0, day, &julian, &msecs));
+    EXPECT_EQ(julian, QDate(2024, 2, 29).toJulianDay());
+    EXPECT_EQ(msecs, 0);
+    EXPECT_FALSE(ds.dateTimePartsAt(1, at, &julian, &msecs));
+    EXPECT_FALSE(ds.dateTimePartsAt(0, ds.fieldIndex(QStringLiteral("ID")), &julian, &msecs));
+    // The row being edited gives its edit buffer.
+    ds.edit();
+    ds[QStringLiteral("AT_TIME")].setValue(QDateTime(QDate(2030, 1, 2), QTime(23, 59, 59)));
+    ASSERT_TRUE(ds.dateTimePartsAt(0, at, &julian, &msecs));
+    EXPECT_EQ(julian, QDate(2030, 1, 2).toJulianDay());
+    EXPECT_EQ(msecs, QTime(23, 59, 59).msecsSinceStartOfDay());
+    ds.cancel();
+}
+
 TEST_F(DataSetTest, UnitOfWorkIsAllOrNothing)
 {
     auto other = testDb.secondConnection();
