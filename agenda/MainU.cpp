@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -184,6 +185,8 @@ TfrmMainAgenda::TfrmMainAgenda(rovenzia::AppContext &context, QWidget *parent)
         acEditUpdate();
     });
     connect(DBDaySource, &rovenzia::PlannerModel::changed, this, &TfrmMainAgenda::acEditUpdate);
+    // Other days shown: the planner reloads its items.
+    connect(DBPlanner, &rovenzia::Planner::viewChanged, this, [this] { runGuarded([this] { loadItems(); }); });
     connect(MonthCalendar, &QCalendarWidget::clicked, this,
             [this](const QDate &date) { runGuarded([this, date] { MonthCalendarClick(date); }); });
 
@@ -317,7 +320,9 @@ void TfrmMainAgenda::buildGrid()
             return {};
         return role == Qt::BackgroundRole ? QVariant(color) : QVariant(textOn(color));
     });
-    gridClienti->setColumnWidths({46, 135, 133, 75, 332, 199, 200});
+    // The given widths, wide enough for a whole start and end in this font.
+    const int dateWidth = gridClienti->fontMetrics().horizontalAdvance(u"mer 00/00/0000 00:00"_s) + 16;
+    gridClienti->setColumnWidths({46, std::max(135, dateWidth), std::max(133, dateWidth), 75, 332, 199, 200});
     gridClienti->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
     // A double click anywhere on the grid, also on an empty one.
     gridClienti->viewport()->installEventFilter(this);
@@ -383,6 +388,8 @@ void TfrmMainAgenda::ApriDati(bool open)
         tbEvents->close();
         qClienti->close();
         qVeicoli->close();
+        m_days.clear();
+        m_longEvents.clear();
         DBDaySource->clear();
         return;
     }
@@ -397,19 +404,128 @@ void TfrmMainAgenda::ApriDati(bool open)
         }
         m_dataOpening = false;
         m_columns = std::make_unique<Columns>(*tbEvents);
+        buildDayIndex();
         loadItems();
     }
     if (!qClienti->isActive() || !qVeicoli->isActive())
         refreshDetails();
 }
 
+namespace {
+
+// Beyond this many days an appointment is kept out of the day index and
+// looked at for every shown range instead.
+constexpr qint64 maxIndexedSpan = 62;
+
+bool entryBefore(const TfrmMainAgenda::DayEntry &a, const TfrmMainAgenda::DayEntry &b)
+{
+    return a.first != b.first ? a.first < b.first : a.key < b.key;
+}
+
+} // namespace
+
+bool TfrmMainAgenda::dayEntry(int row, DayEntry *entry) const
+{
+    const Columns &c = *m_columns;
+    qint64 startDay = 0;
+    int startTime = 0;
+    if (!tbEvents->dateTimePartsAt(row, c.start, &startDay, &startTime))
+        return false; // shown on no day
+    entry->key = tbEvents->valueAt(row, c.id).toLongLong();
+    entry->first = startDay;
+    entry->last = startDay;
+    qint64 endDay = 0;
+    int endTime = 0;
+    if (tbEvents->dateTimePartsAt(row, c.finish, &endDay, &endTime)
+        && (endDay > startDay || (endDay == startDay && endTime > startTime))) {
+        // Ending at midnight does not reach into that day.
+        entry->last = std::max(startDay, endTime == 0 ? endDay - 1 : endDay);
+    }
+    return true;
+}
+
+void TfrmMainAgenda::buildDayIndex()
+{
+    m_days.clear();
+    m_longEvents.clear();
+    m_longestSpan = 0;
+    const int rows = tbEvents->recordCount();
+    m_days.reserve(static_cast<std::size_t>(rows));
+    DayEntry entry;
+    for (int row = 0; row < rows; ++row) {
+        if (!dayEntry(row, &entry))
+            continue;
+        if (entry.last - entry.first > maxIndexedSpan) {
+            m_longEvents.push_back(entry);
+            continue;
+        }
+        m_longestSpan = std::max(m_longestSpan, entry.last - entry.first);
+        m_days.push_back(entry);
+    }
+    std::sort(m_days.begin(), m_days.end(), entryBefore);
+}
+
+void TfrmMainAgenda::unindex(qint64 key)
+{
+    const auto sameKey = [key](const DayEntry &e) { return e.key == key; };
+    std::erase_if(m_longEvents, sameKey);
+    const auto it = std::find_if(m_days.begin(), m_days.end(), sameKey);
+    if (it != m_days.end())
+        m_days.erase(it);
+}
+
+void TfrmMainAgenda::indexRow(int row)
+{
+    DayEntry entry;
+    if (!dayEntry(row, &entry)) { // no start: on no day
+        const qint64 key = tbEvents->valueAt(row, m_columns->id).toLongLong();
+        unindex(key);
+        DBDaySource->removeItem(key);
+        return;
+    }
+    unindex(entry.key);
+    if (entry.last - entry.first > maxIndexedSpan) {
+        m_longEvents.push_back(entry);
+    } else {
+        m_longestSpan = std::max(m_longestSpan, entry.last - entry.first);
+        m_days.insert(std::upper_bound(m_days.begin(), m_days.end(), entry, entryBefore), entry);
+    }
+    if (isShown(entry))
+        DBDaySource->setItem(DBDaySourceFieldsToItem(row));
+    else
+        DBDaySource->removeItem(entry.key);
+}
+
+bool TfrmMainAgenda::isShown(const DayEntry &entry) const
+{
+    const qint64 first = DBPlanner->firstDate().toJulianDay();
+    const qint64 last = first + DBPlanner->dayCount() - 1;
+    return entry.first <= last && entry.last >= first;
+}
+
 void TfrmMainAgenda::loadItems()
 {
+    if (!m_columns) {
+        DBDaySource->clear();
+        return;
+    }
+    const qint64 first = DBPlanner->firstDate().toJulianDay();
+    const qint64 last = first + DBPlanner->dayCount() - 1;
     std::vector<rovenzia::PlannerItem> items;
-    const int rows = tbEvents->recordCount();
-    items.reserve(static_cast<std::size_t>(rows));
-    for (int row = 0; row < rows; ++row)
-        items.push_back(DBDaySourceFieldsToItem(row));
+    const auto add = [&](const DayEntry &entry) {
+        if (entry.first > last || entry.last < first)
+            return;
+        const int row = rowOfKey(entry.key);
+        if (row >= 0)
+            items.push_back(DBDaySourceFieldsToItem(row));
+    };
+    // Those starting from the longest indexed span before the first day.
+    const DayEntry from{first - m_longestSpan, 0, std::numeric_limits<qint64>::min()};
+    for (auto it = std::lower_bound(m_days.begin(), m_days.end(), from, entryBefore);
+         it != m_days.end() && it->first <= last; ++it)
+        add(*it);
+    for (const DayEntry &entry : m_longEvents)
+        add(entry);
     DBDaySource->setItems(std::move(items));
 }
 
@@ -430,12 +546,10 @@ rovenzia::PlannerItem TfrmMainAgenda::DBDaySourceFieldsToItem(int row) const
     return item;
 }
 
-bool TfrmMainAgenda::locateEvent(qint64 key)
+int TfrmMainAgenda::rowOfKey(qint64 key) const
 {
     if (!tbEvents->isActive() || !m_columns)
-        return false;
-    if (tbEvents->isEditing() && tbEvents->fieldByName(u"ID"_s).value().toLongLong() == key)
-        return true;
+        return -1;
     // The rows are in key order: a binary search finds the row at once.
     int low = 0;
     int high = tbEvents->recordCount() - 1;
@@ -443,26 +557,34 @@ bool TfrmMainAgenda::locateEvent(qint64 key)
         const int middle = low + (high - low) / 2;
         const qint64 id = tbEvents->valueAt(middle, m_columns->id).toLongLong();
         if (id == key)
-            return tbEvents->setRecNo(middle);
+            return middle;
         if (id < key)
             low = middle + 1;
         else
             high = middle - 1;
     }
+    return -1;
+}
+
+bool TfrmMainAgenda::locateEvent(qint64 key)
+{
+    if (!tbEvents->isActive() || !m_columns)
+        return false;
+    if (tbEvents->isEditing() && tbEvents->fieldByName(u"ID"_s).value().toLongLong() == key)
+        return true;
+    const int row = rowOfKey(key);
+    if (row >= 0)
+        return tbEvents->setRecNo(row);
     return tbEvents->locate(u"ID"_s, key);
 }
 
 void TfrmMainAgenda::refreshItem(qint64 key)
 {
-    if (!tbEvents->isActive() || !m_columns)
+    if (tbEvents->isEditing())
         return;
-    const int current = tbEvents->recNo();
-    if (current >= 0 && tbEvents->valueAt(current, m_columns->id).toLongLong() == key && !tbEvents->isEditing()) {
-        DBDaySource->setItem(DBDaySourceFieldsToItem(current));
-        return;
-    }
-    if (locateEvent(key))
-        DBDaySource->setItem(DBDaySourceFieldsToItem(tbEvents->recNo()));
+    const int row = rowOfKey(key);
+    if (row >= 0)
+        indexRow(row);
 }
 
 void TfrmMainAgenda::refreshDetails()
@@ -500,7 +622,7 @@ void TfrmMainAgenda::tbEventsBeforePost()
 void TfrmMainAgenda::tbEventsAfterPost()
 {
     if (m_columns && tbEvents->recNo() >= 0)
-        DBDaySource->setItem(DBDaySourceFieldsToItem(tbEvents->recNo()));
+        indexRow(tbEvents->recNo());
 }
 
 void TfrmMainAgenda::tbEventsBeforeDelete()
@@ -520,8 +642,10 @@ void TfrmMainAgenda::tbEventsBeforeDelete()
 
 void TfrmMainAgenda::tbEventsAfterDelete()
 {
-    if (m_deletingKey)
+    if (m_deletingKey) {
+        unindex(*m_deletingKey);
         DBDaySource->removeItem(*m_deletingKey);
+    }
     m_deletingKey.reset();
 }
 

@@ -95,6 +95,14 @@ public:
     // The appointments of the shown days, by start then key.
     std::vector<agenda::ExportRow> shownAppointments() const;
 
+    // The days an appointment covers.
+    struct DayEntry
+    {
+        qint64 first; // Julian days
+        qint64 last;
+        qint64 key;
+    };
+
     // ---- data
     db::DataSet *tbEvents = nullptr;
     db::DataSet *qClienti = nullptr;
@@ -147,7 +155,18 @@ private:
 
     // The row's item (key, times, label colour, texts).
     rovenzia::PlannerItem DBDaySourceFieldsToItem(int row) const;
+    // The planner gets the items of the shown days only, found through the
+    // days each appointment covers, read in one pass when the table opens.
+    bool dayEntry(int row, DayEntry *entry) const;
+    void buildDayIndex();
+    void indexRow(int row);
+    void unindex(qint64 key);
+    bool isShown(const DayEntry &entry) const;
+    // Gives the planner the items of its shown days (a reload: pictures
+    // start again from the first).
     void loadItems();
+    // The row of the appointment with the key, or -1; the table stays.
+    int rowOfKey(qint64 key) const;
     // Moves the table to the appointment with the key; false when none has it.
     bool locateEvent(qint64 key);
     // Reads the item of the appointment with the key again from its row.
@@ -166,6 +185,9 @@ private:
     bool m_dataOpening = false;
     struct Columns;
     std::unique_ptr<Columns> m_columns; // field indexes of the open table
+    std::vector<DayEntry> m_days;       // by first day, then key
+    std::vector<DayEntry> m_longEvents; // over more days than an index step should scan
+    qint64 m_longestSpan = 0;           // of those in m_days, in days
 };
 
 // The agenda window that start-up creates.

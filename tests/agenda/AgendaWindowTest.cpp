@@ -165,7 +165,8 @@ TEST_F(AgendaTest, ItemsShowTheirRowsTextAndLabelColour)
     agenda->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(agenda.get()));
     agenda->acWeek->trigger();
-    ASSERT_EQ(agenda->DBDaySource->count(), 3);
+    // The planner holds the shown week's items.
+    ASSERT_EQ(agenda->DBDaySource->count(), 2);
     const rovenzia::PlannerItem *item = agenda->DBDaySource->item(3);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->labelColor, firstLabelColor);
@@ -178,6 +179,10 @@ TEST_F(AgendaTest, ItemsShowTheirRowsTextAndLabelColour)
     const QRect b = agenda->DBPlanner->itemRect(8);
     EXPECT_TRUE(a.isValid() && b.isValid());
     EXPECT_LE(a.right(), b.left());
+    child<QToolButton>(*agenda->DBPlanner, u"nextButton"_s)->click();
+    EXPECT_EQ(agenda->DBDaySource->count(), 1);
+    EXPECT_NE(agenda->DBDaySource->item(9), nullptr);
+    child<QToolButton>(*agenda->DBPlanner, u"previousButton"_s)->click();
 
     // The grid lists every appointment in key order, each row in its colour.
     db::DataSetModel *grid = agenda->gridClienti->dataModel();
@@ -194,6 +199,40 @@ TEST_F(AgendaTest, ItemsShowTheirRowsTextAndLabelColour)
     EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 8);
     EXPECT_TRUE(agenda->btEdit->isEnabled());
     EXPECT_TRUE(agenda->btDelete->isEnabled());
+}
+
+TEST_F(AgendaTest, TheShownDaysGetEveryAppointmentThatReachesThem)
+{
+    const QDate nextMonday = monday.addDays(7);
+    addEvent(1, at(monday.addDays(6), 22), at(nextMonday.addDays(1), 2), u"Notte lunga"_s);
+    addEvent(2, at(monday.addDays(6), 23), QDateTime(nextMonday, QTime(0, 0)), u"Fino a mezzanotte"_s);
+    addEvent(3, at(QDate(2025, 1, 1), 8), at(QDate(2025, 12, 31), 18), u"Tutto l'anno"_s);
+    addEvent(4, at(nextMonday.addDays(6), 9), at(nextMonday.addDays(6), 10), u"Domenica"_s);
+    addEvent(5, at(nextMonday.addDays(7), 9), at(nextMonday.addDays(7), 10), u"Dopo"_s);
+    openAgenda();
+    agenda->acWeek->trigger();
+    agenda->VaiAData(nextMonday);
+    QList<qint64> keys;
+    for (int day = 0; day < 7; ++day)
+        for (const rovenzia::PlannerItem *item : agenda->DBDaySource->itemsOn(nextMonday.addDays(day)))
+            if (!keys.contains(item->key))
+                keys << item->key;
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (QList<qint64>{1, 3, 4}));
+
+    // Moved to another week, an appointment leaves this one's planner.
+    agenda->DBPlanner->setSelectedItem(4);
+    onEditor([&](TcxSchedulerEventCustomEditor &editor) {
+        agenda->tbEvents->fieldByName(u"EVENT_START"_s).setValue(at(today, 9));
+        agenda->tbEvents->fieldByName(u"EVENT_FINISH"_s).setValue(at(today, 10));
+        agenda->tbEvents->fieldByName(u"RAGSOCIALE"_s).setValue(u"ROSSI"_s);
+        agenda->tbEvents->fieldByName(u"TARGA"_s).setValue(u"AB123CD"_s);
+        editor.btnOk->click();
+    });
+    agenda->acEdit->trigger();
+    EXPECT_EQ(agenda->DBDaySource->item(4), nullptr);
+    agenda->actToday->trigger();
+    EXPECT_NE(agenda->DBDaySource->item(4), nullptr);
 }
 
 // ---- new appointments ---------------------------------------------------------------

@@ -101,6 +101,7 @@ TEST_F(EditorTest, AnnullaLeavesAnExistingAppointmentAsItWas)
 TEST_F(EditorTest, TheTimesChosenInTheEditorAreTheOnesSaved)
 {
     openAgenda();
+    agenda->acWeek->trigger();
     editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
         editor.tpStart->setDateTime(at(today.addDays(1), 15));
         editor.tpFinish->setDateTime(at(today.addDays(1), 16, 30));
