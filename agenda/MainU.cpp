@@ -94,16 +94,19 @@ TfrmMainAgenda::TfrmMainAgenda(rovenzia::AppContext &context, QWidget *parent)
     tbEvents->setSql(agenda::eventsSql());
     tbEvents->setUpdateTable(QString::fromLatin1(agenda::eventsTable), {u"ID"_s});
     tbEvents->setRequiredFields({u"ID"_s, u"EVENT_START"_s, u"EVENT_FINISH"_s});
-    tbEvents->afterInsert = [this](db::DataSet &) { tbEventsAfterInsert(); };
-    tbEvents->beforePost = [this](db::DataSet &) { tbEventsBeforePost(); };
-    tbEvents->afterPost = [this](db::DataSet &) { tbEventsAfterPost(); };
-    tbEvents->beforeDelete = [this](db::DataSet &) { tbEventsBeforeDelete(); };
-    tbEvents->afterDelete = [this](db::DataSet &) { tbEventsAfterDelete(); };
-    tbEvents->afterCancel = [this](db::DataSet &) { refreshDetails(); };
-    tbEvents->onFieldChange = [this](db::DataSet &, const QString &field) {
+    connect(tbEvents, &db::DataSet::newRecord, this, &TfrmMainAgenda::tbEventsAfterInsert);
+    tbEvents->setBeforePost([this](db::DataSet &) {
+        tbEventsBeforePost();
+        return true;
+    });
+    connect(tbEvents, &db::DataSet::posted, this, &TfrmMainAgenda::tbEventsAfterPost);
+    tbEvents->setBeforeDelete([this](db::DataSet &) { return tbEventsBeforeDelete(); });
+    connect(tbEvents, &db::DataSet::deleted, this, &TfrmMainAgenda::tbEventsAfterDelete);
+    connect(tbEvents, &db::DataSet::cancelled, this, &TfrmMainAgenda::refreshDetails);
+    connect(tbEvents, &db::DataSet::fieldChanged, this, [this](const QString &field) {
         if (field.compare(u"IDCLIENTE"_s, Qt::CaseInsensitive) == 0)
             tbEventsIDCLIENTEChange();
-    };
+    });
     connect(tbEvents, &db::DataSet::currentRowChanged, this, [this] {
         if (!m_dataOpening)
             refreshDetails();
@@ -625,19 +628,20 @@ void TfrmMainAgenda::tbEventsAfterPost()
         indexRow(tbEvents->recNo());
 }
 
-void TfrmMainAgenda::tbEventsBeforeDelete()
+bool TfrmMainAgenda::tbEventsBeforeDelete()
 {
     m_deletingKey = tbEvents->fieldByName(u"ID"_s).value().toLongLong();
     if (!m_confirmDelete)
-        return;
+        return true;
     const QString text = u"Sei sicuro di voler cancellare l'appuntamento con %1 di %2?"_s.arg(
         tbEvents->fieldByName(u"RAGSOCIALE"_s).asString(),
         locale_it::formatDayDateTime(tbEvents->fieldByName(u"EVENT_START"_s).asDateTime()));
     if (rovenzia::Dialogs::question(text, rovenzia::Dialogs::defaultCaption(), QMessageBox::Warning, this)
         != QMessageBox::Yes) {
         m_deletingKey.reset();
-        throw rovenzia::SilentAbort();
+        return false;
     }
+    return true;
 }
 
 void TfrmMainAgenda::tbEventsAfterDelete()

@@ -149,7 +149,7 @@ private:
     void tbEventsAfterInsert();
     void tbEventsBeforePost();
     void tbEventsAfterPost();
-    void tbEventsBeforeDelete();
+    bool tbEventsBeforeDelete();
     void tbEventsAfterDelete();
     void tbEventsIDCLIENTEChange();
 

@@ -47,8 +47,7 @@ void runBlock(db::Database &database, const QString &psql)
 {
     db::Statement st(database);
     st.prepare(psql, false);
-    st.execute({});
-    database.transaction().commitRetaining();
+    st.execute({}); // committed at once
 }
 
 QString createDatabase(const QString &path)
@@ -329,6 +328,7 @@ void fillScreenshotData(db::Database &database)
         {4, 9, 0, 10, 0, u"Tagliando"_s, u"ROSSI MARIO"_s, u"FG482KL"_s, u"00001"_s, QString(), 65014},
         {5, 9, 0, 12, 0, u"Cambio gomme"_s, u"FERRARI GIULIA"_s, u"GH310AA"_s, u"00005"_s, QString(), 1475574},
     };
+    db::UnitOfWork work(database);
     db::Statement insert(database);
     insert.prepare(u"insert into AGD_EVENTS (ID, EVENT_START, EVENT_FINISH, CAPTION, RAGSOCIALE, TARGA, IDCLIENTE, "
                    u"MESSAGE, LABELCOLOR) values (:i, :s, :e, :c, :r, :t, :k, :m, :l)"_s);
@@ -345,7 +345,7 @@ void fillScreenshotData(db::Database &database)
                         {u"m"_s, e.notes.isEmpty() ? QVariant() : QVariant(e.notes)},
                         {u"l"_s, e.color}});
     }
-    database.transaction().commitRetaining();
+    work.commit();
 }
 
 void runAgendaScreenshots()
