@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -50,17 +49,6 @@ void runBlock(db::Database &database, const QString &psql)
     st.execute({}); // committed at once
 }
 
-QString createDatabase(const QString &path)
-{
-    QFile::remove(path);
-    QProcess create;
-    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"), {path});
-    create.waitForFinished(120000);
-    if (create.exitCode() != 0)
-        qFatal("create-database failed: %s", create.readAllStandardError().constData());
-    return path;
-}
-
 // `events` appointments in working hours: 200 in the bench week, the rest
 // spread over 2020 to 2029 outside it; a third with notes, four label
 // colours, 5,000 customers with a vehicle each.
@@ -72,7 +60,7 @@ QString agendaDatabase(int events)
     if (QFile::exists(path))
         return path;
     out(u"generating %1 appointments..."_s.arg(events));
-    const QString work = createDatabase(path + u".new"_s);
+    const QString work = bench::createDatabase(path + u".new"_s);
     {
         db::Database database;
         database.setDatabaseName(work);
@@ -152,6 +140,25 @@ QString spread(const std::vector<double> &t)
                                                   ms(*std::max_element(t.begin(), t.end())));
 }
 
+// Wall and CPU times of repeated runs.
+struct Samples
+{
+    std::vector<double> wall, cpu;
+    void add(const bench::Timing &t)
+    {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    QString text() const { return u"%1; CPU median %2 ms"_s.arg(spread(wall), ms(bench::median(cpu))); }
+    // The verdict on the CPU median: the wall time on a machine shared by
+    // several builds measures the load more than the work.
+    QString verdict(double limit) const
+    {
+        const QString bound = QString::number(limit * 1000, 'f', 0) + u" ms"_s;
+        return bench::median(cpu) < limit ? u"under "_s + bound : u"OVER "_s + bound;
+    }
+};
+
 // This machine is shared: the load says how far to trust a worst case.
 QString loadAverage()
 {
@@ -166,13 +173,14 @@ void openingBench(const QString &path, int events)
     TfrmMainAgenda &agenda = *run.agenda;
     agenda.ApriDati(false);
     const QString sql = agenda::eventsSql();
-    std::vector<double> rawTimes, agendaTimes, ratios;
+    Samples rawTimes, agendaTimes;
+    std::vector<double> ratios, cpuRatios;
     int rows = 0;
     for (int round = 0; round < 7; ++round) { // paired and alternated: this machine's speed drifts
-        double r = 0, a = 0;
-        const auto readRaw = [&] { r = bench::timeIt([&] { rows = raw.fetchAll(sql, true); }); };
+        bench::Timing r, a;
+        const auto readRaw = [&] { r = bench::timeBoth([&] { rows = raw.fetchAll(sql, true); }); };
         const auto openAgenda = [&] {
-            a = bench::timeIt([&] {
+            a = bench::timeBoth([&] {
                 agenda.ApriDati(true);
                 agenda.VaiAOggi();
             });
@@ -185,16 +193,19 @@ void openingBench(const QString &path, int events)
             openAgenda();
             readRaw();
         }
-        rawTimes.push_back(r);
-        agendaTimes.push_back(a);
-        ratios.push_back(a / r);
+        rawTimes.add(r);
+        agendaTimes.add(a);
+        ratios.push_back(a.wall / r.wall);
+        cpuRatios.push_back(a.cpu / r.cpu);
     }
-    const double ratio = bench::median(ratios);
+    const auto within = [](double ratio) {
+        return QString::number(ratio, 'f', 2) + (ratio <= 1.2 ? u" (within 1.2)"_s : u" (OVER 1.2)"_s);
+    };
     out(u"opening the agenda on today, %1 appointments (%2 rows read):"_s.arg(events).arg(rows));
-    out(u"  raw API, rows and notes read: %1"_s.arg(spread(rawTimes)));
-    out(u"  agenda (table, planner items, grid, customer and vehicles): %1"_s.arg(spread(agendaTimes)));
-    out(u"  paired ratio agenda/raw: median %1 (%2)"_s.arg(QString::number(ratio, 'f', 2),
-                                                          ratio <= 1.2 ? u"within 1.2"_s : u"OVER 1.2"_s));
+    out(u"  raw API, rows and notes read: %1"_s.arg(rawTimes.text()));
+    out(u"  agenda (table, planner items, grid, customer and vehicles): %1"_s.arg(agendaTimes.text()));
+    out(u"  paired ratio agenda/raw: median wall %1, median CPU %2"_s.arg(within(bench::median(ratios)),
+                                                                          within(bench::median(cpuRatios))));
 }
 
 void navigationBench(const QString &path, int events)
@@ -209,24 +220,21 @@ void navigationBench(const QString &path, int events)
     auto *previous = planner.findChild<QToolButton *>(u"previousButton"_s);
 
     // Each step as the user meets it: the command, then the planner painted.
-    std::vector<double> views, moves;
+    Samples views, moves;
     for (int round = 0; round < 10; ++round) {
         for (QAction *view : {agenda.acDay, agenda.acWorkWeek, agenda.acWeek})
-            views.push_back(bench::timeIt([&] {
+            views.add(bench::timeBoth([&] {
                 view->trigger();
                 planner.render(&image);
             }));
         for (QToolButton *button : {next, previous, previous, next})
-            moves.push_back(bench::timeIt([&] {
+            moves.add(bench::timeBoth([&] {
                 button->click();
                 planner.render(&image);
             }));
     }
-    const auto verdict = [](const std::vector<double> &t) {
-        return bench::median(t) < 0.050 ? u"under 50 ms"_s : u"OVER 50 ms"_s;
-    };
-    out(u"%1 appointments, view switch and paint: %2 (%3)"_s.arg(events).arg(spread(views), verdict(views)));
-    out(u"%1 appointments, previous/next and paint: %2 (%3)"_s.arg(events).arg(spread(moves), verdict(moves)));
+    out(u"%1 appointments, view switch and paint: %2 (%3)"_s.arg(events).arg(views.text(), views.verdict(0.050)));
+    out(u"%1 appointments, previous/next and paint: %2 (%3)"_s.arg(events).arg(moves.text(), moves.verdict(0.050)));
 
     // The bench week in the seven-day view: the first paint after moving to
     // it (layout and text shaping) and painting it again.
@@ -234,21 +242,17 @@ void navigationBench(const QString &path, int events)
     int shown = 0;
     for (int column = 0; column < 7; ++column)
         shown += int(agenda.DBDaySource->itemsOn(benchWeek.addDays(column)).size());
-    std::vector<double> first, repeat;
+    Samples first, repeat;
     for (int round = 0; round < 20; ++round) {
         agenda.VaiAData(benchWeek.addDays(7));
         agenda.VaiAData(benchWeek);
-        first.push_back(bench::timeIt([&] { planner.render(&image); }));
-        repeat.push_back(bench::timeIt([&] { planner.render(&image); }));
+        first.add(bench::timeBoth([&] { planner.render(&image); }));
+        repeat.add(bench::timeBoth([&] { planner.render(&image); }));
     }
-    const auto frame = [](const std::vector<double> &t) {
-        return bench::median(t) < 0.016 ? u"under 16 ms"_s : u"OVER 16 ms"_s;
-    };
-    out(u"%1 appointments, week of %2 painted at %3x%4: first %5 (%6), again %7 (%8)"_s.arg(events)
-            .arg(shown)
-            .arg(planner.width())
-            .arg(planner.height())
-            .arg(spread(first), frame(first), spread(repeat), frame(repeat)));
+    out(u"%1 appointments, week of %2 painted at %3x%4:"_s.arg(events).arg(shown).arg(planner.width()).arg(
+        planner.height()));
+    out(u"  first: %1 (%2)"_s.arg(first.text(), first.verdict(0.016)));
+    out(u"  again: %1 (%2)"_s.arg(repeat.text(), repeat.verdict(0.016)));
 }
 
 void runAgendaBench()
@@ -361,7 +365,7 @@ void runAgendaScreenshots()
     qputenv("XDG_CONFIG_HOME", work.path().toLocal8Bit());
     rovenzia::Dialogs::setScripted(true);
     rovenzia::installItalianTranslations(*qApp);
-    const QString path = createDatabase(work.filePath(u"agenda.fdb"_s));
+    const QString path = bench::createDatabase(work.filePath(u"agenda.fdb"_s));
     {
         db::Database database;
         database.setDatabaseName(path);

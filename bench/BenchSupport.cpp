@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +32,21 @@ double timeIt(const std::function<void()> &f)
     t.start();
     f();
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+Timing timeBoth(const std::function<void()> &f)
+{
+    const auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    QElapsedTimer wall;
+    const double cpuStart = cpuNow();
+    wall.start();
+    f();
+    const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    return {elapsed, cpuNow() - cpuStart};
 }
 
 double median(std::vector<double> values)
@@ -199,6 +215,17 @@ int RawClient::fetchAll(const QString &sql, bool readBlobs)
     return rows;
 }
 
+QString createDatabase(const QString &path)
+{
+    QFile::remove(path);
+    QProcess create;
+    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"), {path});
+    create.waitForFinished(120000);
+    if (create.exitCode() != 0)
+        qFatal("create-database failed: %s", create.readAllStandardError().constData());
+    return path;
+}
+
 QString generatedDatabase(int sets)
 {
     const QString dir = QStringLiteral(ROVENZIA_BINARY_DIR "/bench-data");
@@ -206,13 +233,7 @@ QString generatedDatabase(int sets)
     const QString path = dir + QStringLiteral("/stock-%1.fdb").arg(sets);
     if (QFile::exists(path))
         return path;
-    const QString work = path + QStringLiteral(".new");
-    QFile::remove(work);
-    QProcess create;
-    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"), {work});
-    create.waitForFinished(120000);
-    if (create.exitCode() != 0)
-        qFatal("create-database failed: %s", create.readAllStandardError().constData());
+    const QString work = createDatabase(path + QStringLiteral(".new"));
     QTextStream(stdout) << "generating " << sets << " tyre sets..." << Qt::endl;
     fill(work, sets);
     QFile::rename(work, path);

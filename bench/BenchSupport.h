@@ -51,11 +51,24 @@ void runBlock(db::Database &database, const QString &psql);
 // kept under the bench folder.
 QString generatedDatabase(int sets);
 
+// An empty database with the schema at `path` (an older file there goes);
+// gives the path.
+QString createDatabase(const QString &path);
+
 // The stock list's SELECT, as the stock window runs it unfiltered.
 QString stockSelect();
 
 // Runs `f` and gives the seconds it took.
 double timeIt(const std::function<void()> &f);
+// Runs `f` and gives the wall seconds and the CPU seconds of the whole
+// process (all its threads, the embedded engine's too): on a loaded machine
+// the CPU time says what the work costs, the wall time what the user waited.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+Timing timeBoth(const std::function<void()> &f);
 double median(std::vector<double> values);
 
 struct Registration
