@@ -42,13 +42,6 @@ void out(const QString &line)
     std::fflush(stdout);
 }
 
-void runBlock(db::Database &database, const QString &psql)
-{
-    db::Statement st(database);
-    st.prepare(psql, false);
-    st.execute({}); // committed at once
-}
-
 // `events` appointments in working hours: 200 in the bench week, the rest
 // spread over 2020 to 2029 outside it; a third with notes, four label
 // colours, 5,000 customers with a vehicle each.
@@ -65,14 +58,14 @@ QString agendaDatabase(int events)
         db::Database database;
         database.setDatabaseName(work);
         database.open();
-        runBlock(database, u"execute block as declare i integer = 1; begin "
+        bench::runBlock(database, u"execute block as declare i integer = 1; begin "
                            u"while (i <= 5000) do begin "
                            u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, TELEFONO) "
                            u"values (lpad(:i, 5, '0'), 'CLIENTE NUMERO ' || :i, '02 ' || (1000000 + :i)); "
                            u"insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO) "
                            u"values ('AB' || lpad(:i, 5, '0'), lpad(:i, 5, '0'), 'FIAT', 'PANDA'); "
                            u"i = i + 1; end end"_s);
-        runBlock(database, u"execute block as "
+        bench::runBlock(database, u"execute block as "
                            u"declare i integer = 1; declare d date; declare s timestamp; declare c integer; "
                            u"begin while (i <= %1) do begin "
                            u"  if (i <= 200) then "
@@ -305,7 +298,7 @@ void fillScreenshotData(db::Database &database)
                                          {u"GH310AA"_s, u"00005"_s, u"RENAULT"_s, u"CLIO"_s}};
     for (const QStringList &v : vehicles)
         vehicle.execute({{u"t"_s, v[0]}, {u"c"_s, v[1]}, {u"b"_s, v[2]}, {u"m"_s, v[3]}});
-    runBlock(database, u"execute block as begin "
+    bench::runBlock(database, u"execute block as begin "
                        u"insert into GOMME (TARGA, COD_TIPO_GOMME, FLG_MONTATE, FLG_STOCK, UBICAZIONE, UBICAZIONE_2) "
                        u"values ('FG482KL', 'EST', 'S', 'N', 'SCAFFALE 12', 'PIANO B'); end"_s);
     struct Event
