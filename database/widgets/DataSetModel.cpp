@@ -40,12 +40,14 @@ DataSetModel::Column &DataSetModel::addColumn(const QString &field, const QStrin
     return m_columns.back();
 }
 
-void DataSetModel::addCheckColumn(const QString &field, const QString &title, const QString &checkedValue)
+DataSetModel::Column &DataSetModel::addCheckColumn(const QString &field, const QString &title,
+                                                   const QString &checkedValue)
 {
     Column &c = addColumn(field, title);
     c.checkBox = true;
     c.checkedValue = checkedValue;
     c.alignment = Qt::AlignCenter;
+    return c;
 }
 
 QString DataSetModel::fieldAt(int column) const
@@ -139,6 +141,32 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (!m_columns.empty())
         return section < static_cast<int>(m_columns.size()) ? m_columns[static_cast<std::size_t>(section)].title : QString();
     return fieldAt(section);
+}
+
+Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && !m_columns.empty() && m_columns[static_cast<std::size_t>(index.column())].toggle)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || index.row() >= m_rows || m_columns.empty())
+        return false;
+    const Column &col = m_columns[static_cast<std::size_t>(index.column())];
+    if (!col.toggle)
+        return false;
+    col.toggle(index.row(), value.toInt() == Qt::Checked);
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+void DataSetModel::cellsChanged()
+{
+    if (m_rows > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex &parent) const

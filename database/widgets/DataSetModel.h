@@ -24,6 +24,8 @@ public:
         bool checkBox = false;
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
         std::function<QString(const QVariant &)> format; // display text; default by type
+        // A check-box column the user may tick: called with the row and the new state.
+        std::function<void(int row, bool checked)> toggle;
     };
     // Extra roles per cell (colours, fonts): return an invalid QVariant for the default.
     using Styler = std::function<QVariant(const DataSet &, int row, const QString &field, int role)>;
@@ -33,7 +35,7 @@ public:
     DataSet *dataSet() const { return m_dataSet; }
     // Without columns the model shows every field with its name as title.
     Column &addColumn(const QString &field, const QString &title);
-    void addCheckColumn(const QString &field, const QString &title, const QString &checkedValue = QStringLiteral("S"));
+    Column &addCheckColumn(const QString &field, const QString &title, const QString &checkedValue = QStringLiteral("S"));
     const std::vector<Column> &columns() const { return m_columns; }
     QString fieldAt(int column) const;
     int columnOf(const QString &field) const;
@@ -43,9 +45,14 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Values changed outside the dataset (a calculated column): every row is shown again.
+    void cellsChanged();
 
     // Default display text of a value: dates dd/mm/yyyy, numbers in the shortest form with a comma.
     static QString displayText(const QVariant &value);
