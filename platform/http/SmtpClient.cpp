@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/socket.h>
+
 using namespace Qt::StringLiterals;
 
 namespace rovenzia {
@@ -171,7 +173,14 @@ struct Transfer
     bool authSent = false;
     bool authAccepted = false;
     QByteArray lastRefusal; // the server's last 4xx or 5xx reply line, for the error text
+    curl_socket_t socket = CURL_SOCKET_BAD; // the connection's, to cut it when the user stops
 };
+
+int noteSocket(void *user, curl_socket_t socket, curlsocktype)
+{
+    static_cast<Transfer *>(user)->socket = socket;
+    return CURL_SOCKOPT_OK;
+}
 
 size_t readMessage(char *buffer, size_t size, size_t count, void *user)
 {
@@ -375,6 +384,8 @@ void SmtpClient::send(const MailMessage &message, const Progress &progress) cons
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, &t);
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &requireLogin);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &noteSocket);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &t);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(m_totalTimeout.count()));
@@ -390,8 +401,14 @@ void SmtpClient::send(const MailMessage &message, const Progress &progress) cons
                 throw Error(u"Errore di comunicazione SMTP: errore interno del client"_s);
             if (running == 0)
                 break;
-            if (progress && !progress(t.position, t.message.size()))
+            if (progress && !progress(t.position, t.message.size())) {
+                // Dropping the transfer would say QUIT and wait for the reply,
+                // up to the total timeout, on a server that went silent: shut
+                // the socket first, so stopping is immediate.
+                if (t.socket != CURL_SOCKET_BAD)
+                    ::shutdown(t.socket, SHUT_RDWR);
                 throw SilentAbort(); // the transfer's destructor drops the connection
+            }
             curl_multi_poll(transfer.multi, nullptr, 0, 50, nullptr);
         }
         int left = 0;

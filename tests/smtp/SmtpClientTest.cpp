@@ -323,6 +323,20 @@ TEST(SmtpClientTest, UnreachableOrSilentServersFailInTime)
         EXPECT_EQ(sendError(SmtpClient(s.host, s.port, u"officina"_s, u"segreta"_s), campaign()), s.expected);
 }
 
+// Stopping while the server says nothing returns at once, not at the timeout.
+TEST(SmtpClientTest, StoppingASilentServerReturnsAtOnce)
+{
+    HttpListener silent("", 200, HttpListener::Mode::Stall);
+    SmtpClient waiting(u"127.0.0.1"_s, silent.port(), u"officina"_s, u"segreta"_s);
+    waiting.setTotalTimeout(5000ms);
+    int calls = 0;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(waiting.send(campaign(), [&calls](qint64, qint64) { return ++calls < 5; }), rovenzia::SilentAbort);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(calls, 5);
+}
+
 TEST(SmtpClientTest, QuotedPrintableKeepsLinesShortAndSevenBit)
 {
     EXPECT_EQ(rovenzia::encodeQuotedPrintable(u"a=b è\r\nfine \n"_s), "a=3Db =C3=A8\r\nfine=20\r\n");
