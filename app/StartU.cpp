@@ -10,6 +10,7 @@
 #include "customers/AnagraficaRicU.h"
 #include "customers/CambioGommeU.h"
 #include "customers/RicercaStockU.h"
+#include "messaging/RichiamiU.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
@@ -146,6 +147,7 @@ void TfrmStart::wireModules()
     setModuleOpener(btnAgenda, ShowAgenda);
     setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>(m_context));
     setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>(m_context));
+    setModuleOpener(btnCRM, showModal<TfrmRichiami>(m_context));
 }
 
 void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)

@@ -266,6 +266,17 @@ TEST_F(MainMenuTest, AModuleWithoutAWindowIsADisabledButton)
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
 }
 
+TEST_F(MainMenuTest, RichiamiOpensTheRecallWindow)
+{
+    start(false);
+    showMenu();
+    EXPECT_TRUE(menu->btnCRM->isEnabled());
+    menu->btnCRM->click();
+    idle();
+    EXPECT_TRUE(robot.shown.contains(u"frmRichiami"_s)) << robot.shown.join(u',').toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+}
+
 TEST_F(MainMenuTest, TheAgendaWindowIsShownAndKeptForTheRun)
 {
     testDb.exec(u"insert into AGD_EVENTS (ID, EVENT_START, EVENT_FINISH, CAPTION, LABELCOLOR) "

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "messaging/StandardTextsEditor.h"
+
+class QGroupBox;
+class QPlainTextEdit;
+
+namespace db {
+class FieldBinder;
+}
+
+// The stored e-mail texts: label and subject in the grid, the body below it.
+class TfrmGestioneMail : public StandardTextsEditor
+{
+    Q_OBJECT
+public:
+    explicit TfrmGestioneMail(rovenzia::AppContext &context, QWidget *parent = nullptr);
+
+    // ---- components (objectName = member name)
+    QGroupBox *gbTesto = nullptr;
+    QPlainTextEdit *MemoEdit = nullptr;
+
+private:
+    db::FieldBinder *m_binder = nullptr;
+};

@@ -1,0 +1,150 @@
+#include "messaging/InvioEmailU.h"
+
+#include "core/AppContext.h"
+#include "database/DataSet.h"
+#include "database/widgets/LookupComboBox.h"
+#include "messaging/GestioneMailU.h"
+#include "platform/http/SmtpClient.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
+#include "platform/widgets/WaitCursor.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TfrmInvioEmail::TfrmInvioEmail(rovenzia::AppContext &context, QWidget *parent)
+    : SendDialog(context, messaging::mailTextsSql(), u"Email"_s, u"Invia Email"_s, parent)
+{
+    setObjectName(u"frmInvioEmail"_s);
+    setWindowTitle(u"Rovenzia - Invio Email"_s);
+    tbMessaggiEmail = standardTexts();
+    tbMessaggiEmail->setObjectName(u"tbMessaggiEmail"_s);
+
+    namespace settings = rovenzia::settings;
+    m_host = m_context.setting(settings::SmtpServer);
+    bool ok = false;
+    const int port = m_context.setting(settings::SmtpPort).trimmed().toInt(&ok);
+    m_port = ok ? port : 25; // a port out of range is refused when sending
+    m_user = m_context.setting(settings::SmtpUser);
+    m_password = m_context.setting(settings::SmtpPassword);
+
+    txtOggetto = new QLineEdit(this);
+    txtOggetto->setObjectName(u"txtOggetto"_s);
+    txtEmail = new QPlainTextEdit(this);
+    txtEmail->setObjectName(u"txtEmail"_s);
+    txtEmail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *subject = new QHBoxLayout;
+    subject->addWidget(new QLabel(u"Oggetto"_s, this));
+    subject->addWidget(txtOggetto, 1);
+    layout->addLayout(subject);
+    layout->addWidget(new QLabel(u"Messaggio"_s, this));
+    layout->addWidget(txtEmail, 2);
+    auto *texts = new QHBoxLayout;
+    texts->addWidget(new QLabel(u"Messaggi predefiniti"_s, this));
+    texts->addWidget(cbMessaggiPred, 1);
+    texts->addWidget(btnTabellaMessaggi);
+    texts->addWidget(btnPulisci);
+    layout->addLayout(texts);
+    layout->addWidget(new QLabel(u"Lista destinatari"_s, this));
+    layout->addWidget(listaDestinatari, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnInvia);
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
+    resize(640, 640);
+
+    connect(cbMessaggiPred, &QComboBox::currentIndexChanged, this,
+            [this] { rovenzia::runGuarded([this] { cdsLookupDESCRIZIONEChange(); }); });
+    connect(btnTabellaMessaggi, &QToolButton::clicked, this,
+            [this] { rovenzia::runGuarded([this] { btnTabellaMessaggiClick(); }); });
+    rovenzia::connectGuarded(btnPulisci, this, &TfrmInvioEmail::btnPulisciClick);
+    rovenzia::connectGuarded(btnInvia, this, &TfrmInvioEmail::btnInviaClick);
+    rovenzia::connectGuarded(btnClose, this, &TfrmInvioEmail::btnCloseClick);
+}
+
+void TfrmInvioEmail::setSmtpTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total)
+{
+    m_connectTimeout = connect;
+    m_totalTimeout = total;
+}
+
+void TfrmInvioEmail::cdsLookupDESCRIZIONEChange()
+{
+    txtEmail->clear();
+    txtOggetto->clear();
+    if (!locateChosenText())
+        return;
+    txtOggetto->setText(tbMessaggiEmail->fieldByName(u"OGGETTO"_s).asString());
+    txtEmail->setPlainText(tbMessaggiEmail->fieldByName(u"TESTO"_s).asString());
+}
+
+void TfrmInvioEmail::btnTabellaMessaggiClick()
+{
+    {
+        TfrmGestioneMail editor(m_context, this);
+        editor.exec();
+    }
+    reloadStandardTexts();
+}
+
+void TfrmInvioEmail::btnPulisciClick()
+{
+    txtOggetto->clear();
+    txtEmail->clear();
+}
+
+void TfrmInvioEmail::btnInviaClick()
+{
+    namespace settings = rovenzia::settings;
+    rovenzia::MailMessage message;
+    message.from = {m_context.setting(settings::SmtpSender), QString()};
+    message.to = {m_context.setting(settings::SmtpSender), m_context.setting(settings::SmtpSenderName)};
+    for (const Recipient &r : recipients())
+        message.blindRecipients.append(r.value);
+    message.subject = txtOggetto->text();
+    message.body = txtEmail->toPlainText();
+
+    rovenzia::SmtpClient client(m_host, m_port, m_user, m_password);
+    client.setConnectTimeout(m_connectTimeout);
+    client.setTotalTimeout(m_totalTimeout);
+    if (!m_caFile.isEmpty())
+        client.setCaFile(m_caFile);
+
+    // The window stays painted while the server answers; "Annulla" stops.
+    const rovenzia::WaitCursor wait;
+    QProgressDialog progress(u"Invio email in corso..."_s, u"Annulla"_s, 0, 0, this);
+    progress.setObjectName(u"progressInvio"_s);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.show();
+    client.send(message, [&progress](qint64 sent, qint64 total) {
+        if (total > 0) {
+            progress.setMaximum(static_cast<int>(std::min<qint64>(total, INT_MAX)));
+            progress.setValue(static_cast<int>(std::min(sent, total)));
+        }
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    rovenzia::Dialogs::plain(u"Invio email completato"_s, rovenzia::Dialogs::defaultCaption(), this);
+}
+
+void TfrmInvioEmail::btnCloseClick()
+{
+    close();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "messaging/MessagingQuery.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QSet>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class LookupComboBox;
+class SendDialog;
+
+namespace db {
+class DataSet;
+class DataSetGrid;
+} // namespace db
+
+namespace rovenzia {
+class AppContext;
+}
+
+// The recall search: tyre sets with their customer's mobile number and
+// e-mail address, filtered on the shared stock query; ticked customers go
+// to the SMS or e-mail dialog, the list to a spreadsheet file. Nothing here
+// writes to the database.
+class TfrmRichiami : public QDialog
+{
+    Q_OBJECT
+    rovenzia::AppContext &m_context;
+
+public:
+    explicit TfrmRichiami(rovenzia::AppContext &context, QWidget *parent = nullptr);
+    ~TfrmRichiami() override;
+
+    // The filters as the boxes hold them now; false (after its message) when
+    // a tread-depth bound is not a number of at least 0.
+    bool CurrentFilter(messaging::RecallFilter &filter);
+    // Writes the whole list to an .xls file: sheet "Richiami", the headers in
+    // row 1, one row per set below. Throws rovenzia::Error.
+    void exportList(const QString &fileName);
+    // The keys of the ticked sets.
+    const QSet<int> &tickedSets() const { return m_ticked; }
+
+    // ---- handlers
+    void FormCreate();
+    void btnCercaClick();
+    void btnResetClick();
+    void btnInviaSMSClick();
+    void btnInvioEmailClick();
+    void lblSelTuttiClick();
+    void lblSelNessunoClick();
+    void AdvgridStockDblClick();
+    void btExportExcelClick();
+    void btnCloseClick();
+
+    // ---- data
+    db::DataSet *qryStock = nullptr;
+    // The filter buffer: the codes chosen in the four lookup boxes.
+    struct LookupBuffer
+    {
+        QString COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO;
+    } cdsLookup;
+
+    // ---- components (objectName = member name)
+    QGroupBox *gbParametri = nullptr;
+    QLineEdit *teCodiceCliente = nullptr;
+    QLineEdit *teRagioneSociale = nullptr;
+    QLineEdit *teTarga = nullptr;
+    LookupComboBox *cbTipoGomme = nullptr;
+    QLineEdit *teUbiDa = nullptr;
+    QLineEdit *teUbiA = nullptr;
+    LookupComboBox *cbLarghezza = nullptr;
+    LookupComboBox *cbAltezza = nullptr;
+    LookupComboBox *cbRaggio = nullptr;
+    QGroupBox *cbStockMontate = nullptr;
+    QButtonGroup *cbStockMontateButtons = nullptr; // ids 0 "Tutte", 1 "A stock", 2 "Montate"
+    QGroupBox *cbSoloCellEmail = nullptr;
+    QButtonGroup *cbSoloCellEmailButtons = nullptr; // ids 0 "Tutti", 1 "Solo Email", 2 "Solo cellulare"
+    QLineEdit *teUsuraDa = nullptr;
+    QLineEdit *teUsuraA = nullptr;
+    QPushButton *btnCerca = nullptr;
+    QPushButton *btnInviaSMS = nullptr;
+    QPushButton *btnInvioEmail = nullptr;
+    QPushButton *btnReset = nullptr;
+    QPushButton *btnClose = nullptr;
+    QPushButton *btExportExcel = nullptr;
+    QLabel *lblSelTutti = nullptr;
+    QLabel *lblSelNessuno = nullptr;
+    db::DataSetGrid *AdvgridStock = nullptr;
+    QGroupBox *gbDettagli = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildWindow();
+    QGroupBox *buildDetailPanel();
+    void showDetail();
+    void lookupChosen();
+    // Runs the query with this text and these values; every tick goes.
+    void openList(const stock::StockSql &query);
+    void ImpostaSelezione(int value);
+    // Fills the dialog's list with the ticked sets' customers, one line per
+    // recipient; the number of ticked sets without a contact in `missing`.
+    int fillRecipients(SendDialog &dialog, const QString &contactField, int &missing);
+
+    stock::StockSql m_query; // the list's text and values, for reopening it
+    QSet<int> m_ticked;
+    QHash<QString, QLineEdit *> m_detailEdits; // field -> read-only box
+    QRadioButton *m_detailKit = nullptr;
+    QRadioButton *m_detailSoloGomme = nullptr;
+    QCheckBox *m_detailStock = nullptr;
+    QCheckBox *m_detailMontate = nullptr;
+};

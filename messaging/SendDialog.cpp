@@ -1,0 +1,151 @@
+#include "messaging/SendDialog.h"
+
+#include "core/AppContext.h"
+#include "database/DataSet.h"
+#include "database/widgets/LookupComboBox.h"
+
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSet>
+#include <QTableWidget>
+#include <QThread>
+#include <QToolButton>
+
+#include <exception>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class W>
+W *named(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
+} // namespace
+
+SendDialog::SendDialog(rovenzia::AppContext &context, const messaging::StandardTextSql &texts,
+                       const QString &valueTitle, const QString &sendCaption, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+    , m_texts(new db::DataSet(context.database(), this))
+{
+    m_texts->setSql(texts.select);
+    m_texts->setReadOnly(true);
+
+    cbMessaggiPred = named(new LookupComboBox(this), u"cbMessaggiPred"_s);
+    btnTabellaMessaggi = named(new QToolButton(this), u"btnTabellaMessaggi"_s);
+    btnTabellaMessaggi->setText(u"..."_s);
+    btnTabellaMessaggi->setToolTip(u"Tabella messaggi standard"_s);
+    btnPulisci = named(new QPushButton(u"Pulisci"_s, this), u"btnPulisci"_s);
+    btnInvia = named(new QPushButton(sendCaption, this), u"btnInvia"_s);
+    btnClose = named(new QPushButton(u"Chiudi"_s, this), u"btnClose"_s);
+    for (QPushButton *b : {btnPulisci, btnInvia, btnClose})
+        b->setAutoDefault(false);
+
+    listaDestinatari = named(new QTableWidget(0, 2, this), u"listaDestinatari"_s);
+    listaDestinatari->setHorizontalHeaderLabels({u"Destinatario"_s, valueTitle});
+    listaDestinatari->horizontalHeader()->setStretchLastSection(true);
+    listaDestinatari->setColumnWidth(0, 260);
+    listaDestinatari->verticalHeader()->hide();
+    listaDestinatari->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    listaDestinatari->setSelectionBehavior(QAbstractItemView::SelectItems);
+    listaDestinatari->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    // FormCreate: the standard texts are read once here and after their editor.
+    m_texts->open();
+    cbMessaggiPred->setLookup(m_texts, u"DESCRIZIONE"_s, {{u"DESCRIZIONE"_s, u"Etichetta"_s, 300}}, QSize(320, 250));
+    cbMessaggiPred->setMinimumWidth(220);
+}
+
+bool SendDialog::addRecipient(const QString &name, const QString &value)
+{
+    const QString key = recipientKey(value);
+    if (!key.isEmpty()) {
+        for (int row = 0; row < listaDestinatari->rowCount(); ++row)
+            if (recipientKey(listaDestinatari->item(row, 1)->text()) == key)
+                return false;
+    }
+    const int row = listaDestinatari->rowCount();
+    listaDestinatari->insertRow(row);
+    auto *customer = new QTableWidgetItem(name);
+    customer->setFlags(customer->flags() & ~Qt::ItemIsEditable); // only the value may be corrected
+    listaDestinatari->setItem(row, 0, customer);
+    listaDestinatari->setItem(row, 1, new QTableWidgetItem(value));
+    return true;
+}
+
+QList<SendDialog::Recipient> SendDialog::recipients() const
+{
+    QList<Recipient> list;
+    QSet<QString> seen;
+    for (int row = 0; row < listaDestinatari->rowCount(); ++row) {
+        const QTableWidgetItem *valueItem = listaDestinatari->item(row, 1);
+        const QString value = valueItem ? valueItem->text().trimmed() : QString();
+        if (value.isEmpty())
+            continue;
+        // A value corrected in the list may now repeat another line's.
+        const QString key = recipientKey(value);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        const QTableWidgetItem *nameItem = listaDestinatari->item(row, 0);
+        list.append({nameItem ? nameItem->text().trimmed() : QString(), value});
+    }
+    return list;
+}
+
+bool SendDialog::locateChosenText()
+{
+    const QString label = cbMessaggiPred->key();
+    if (label.isEmpty() || !m_texts->isActive())
+        return false;
+    return m_texts->locate(u"DESCRIZIONE"_s, label, Qt::CaseInsensitive);
+}
+
+void SendDialog::reloadStandardTexts()
+{
+    m_texts->close();
+    m_texts->open();
+    cbMessaggiPred->reload(); // keeps the label shown when it is still there
+}
+
+void SendDialog::runInBackground(const QString &label, const std::function<void()> &work)
+{
+    QProgressDialog progress(label, QString(), 0, 0, this);
+    progress.setObjectName(u"progressInvio"_s);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(0);
+
+    std::exception_ptr failure;
+    std::unique_ptr<QThread> worker(QThread::create([&work, &failure] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    worker->start();
+    progress.show();
+    loop.exec();
+    worker->wait();
+    progress.close();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void SendDialog::done(int result)
+{
+    // FormClose: the list belongs to one hand-off.
+    listaDestinatari->setRowCount(0);
+    QDialog::done(result);
+}

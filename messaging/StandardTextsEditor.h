@@ -1,0 +1,48 @@
+#pragma once
+
+#include "messaging/MessagingQuery.h"
+
+#include <QDialog>
+
+class ConfigGrid;
+class QPushButton;
+class QVBoxLayout;
+
+namespace db {
+class DataSet;
+class DataSetNavigator;
+} // namespace db
+
+namespace rovenzia {
+class AppContext;
+}
+
+// What both standard-text editors share: the table's rows in a grid edited
+// in place, the record navigator and "Ok". Every post is committed at once.
+class StandardTextsEditor : public QDialog
+{
+    Q_OBJECT
+protected:
+    rovenzia::AppContext &m_context;
+
+public:
+    // ---- handlers
+    void FormCreate();
+    void btnOkClick();
+
+    // ---- data and components (objectName = member name)
+    db::DataSet *tbMessaggi = nullptr;
+    ConfigGrid *gridClienti = nullptr;
+    db::DataSetNavigator *DBNavigator1 = nullptr;
+    QPushButton *btnOk = nullptr;
+
+protected:
+    StandardTextsEditor(rovenzia::AppContext &context, const messaging::StandardTextSql &sql, QWidget *parent);
+    // The window's layout: the grid, room for more below it, then the navigator and "Ok".
+    QVBoxLayout *mainLayout() const { return m_layout; }
+    // Closing by the title bar discards an edit that was not posted.
+    void reject() override;
+
+private:
+    QVBoxLayout *m_layout;
+};

@@ -1,0 +1,178 @@
+// The e-mail dialog against a real SMTP server on 127.0.0.1.
+#include "RecallFixture.h"
+
+#include "core/AppContext.h"
+#include "database/widgets/LookupComboBox.h"
+#include "messaging/InvioEmailU.h"
+#include "tests/support/HttpListener.h"
+#include "tests/support/SmtpListener.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QProgressDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString Sender = u"officina@example.it"_s;
+
+class EmailDialogTest : public RecallTest
+{
+protected:
+    std::unique_ptr<TfrmInvioEmail> openDialog(quint16 port, const QString &user = u"officina"_s,
+                                               const QString &password = u"segreta"_s)
+    {
+        namespace settings = rovenzia::settings;
+        context().setSetting(settings::SmtpServer, u"127.0.0.1"_s);
+        context().setSetting(settings::SmtpPort, QString::number(port));
+        context().setSetting(settings::SmtpUser, user);
+        context().setSetting(settings::SmtpPassword, password);
+        context().setSetting(settings::SmtpSender, Sender);
+        context().setSetting(settings::SmtpSenderName, u"Officina Rossi"_s);
+        auto dialog = std::make_unique<TfrmInvioEmail>(context());
+        dialog->setSmtpTimeouts(3000ms, 10000ms);
+        return dialog;
+    }
+
+    static QStringList strings(const QJsonValue &array)
+    {
+        QStringList out;
+        for (const QJsonValue &v : array.toArray())
+            out << v.toString();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(EmailDialogTest, CustomersOnlyInTheEnvelope)
+{
+    SmtpListener server;
+    ASSERT_TRUE(server.started());
+    auto dialog = openDialog(server.port());
+    EXPECT_EQ(dialog->windowTitle(), u"Rovenzia - Invio Email"_s);
+    dialog->addRecipient(u"ROSSI SRL Mario"_s, u"rossi@example.it"_s);
+    dialog->addRecipient(u"VERDI"_s, u" verdi@example.it "_s);
+    dialog->addRecipient(u"NERI"_s, u"  "_s);
+    EXPECT_FALSE(dialog->addRecipient(u"ROSSI BIS"_s, u"Rossi@Example.it"_s));
+    dialog->addRecipient(u"GIALLI"_s, u"gialli@example.it"_s);
+    dialog->txtOggetto->setText(u"Cambio gomme è vicino"_s);
+    dialog->txtEmail->setPlainText(u"Gentile cliente,\n.le sue gomme sono pronte.\n"_s);
+
+    dialog->btnInvia->click();
+
+    EXPECT_EQ(messages(), QStringList{u"Invio email completato"_s});
+    const QList<QJsonObject> sent = server.messages();
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject &m = sent.front();
+    EXPECT_EQ(m[u"mail_from"_s].toString(), Sender);
+    EXPECT_EQ(strings(m[u"rcpt_tos"_s]),
+              (QStringList{Sender, u"rossi@example.it"_s, u"verdi@example.it"_s, u"gialli@example.it"_s}));
+    EXPECT_EQ(m[u"subject"_s].toString(), u"Cambio gomme è vicino"_s);
+    EXPECT_TRUE(m[u"to"_s].toString().contains(Sender));
+    EXPECT_TRUE(m[u"to"_s].toString().contains(u"Officina Rossi"_s));
+    EXPECT_EQ(m[u"body"_s].toString().replace(u"\r\n"_s, u"\n"_s), u"Gentile cliente,\n.le sue gomme sono pronte.\n"_s);
+    // No customer's address anywhere in the message text.
+    const QByteArray raw = QByteArray::fromBase64(m[u"data"_s].toString().toLatin1());
+    for (const char *address : {"rossi@", "verdi@", "gialli@", "Rossi@"})
+        EXPECT_FALSE(raw.contains(address)) << address;
+    EXPECT_FALSE(raw.toLower().contains("\nbcc:"));
+
+    // Sending again goes to the same recipients once more.
+    rovenzia::Dialogs::reset();
+    dialog->btnInvia->click();
+    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(messages(), QStringList{u"Invio email completato"_s});
+}
+
+TEST_F(EmailDialogTest, AuthenticationFailureAndEmptyUser)
+{
+    SmtpListener server;
+    ASSERT_TRUE(server.started());
+    {
+        auto dialog = openDialog(server.port(), u"officina"_s, u"sbagliata"_s);
+        dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
+        dialog->btnInvia->click();
+        EXPECT_EQ(messages(), QStringList{u"Autenticazione SMTP fallita!"_s});
+        EXPECT_TRUE(server.messages().isEmpty());
+    }
+    rovenzia::Dialogs::reset();
+    const int before = server.connections();
+    {
+        auto dialog = openDialog(server.port(), QString());
+        dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
+        dialog->btnInvia->click();
+        EXPECT_EQ(messages(), QStringList{u"Autenticazione SMTP fallita!"_s});
+    }
+    EXPECT_EQ(server.connections(), before); // nothing said to the server
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
+TEST_F(EmailDialogTest, AnAddressWithALineBreakIsRefusedBeforeConnecting)
+{
+    SmtpListener server;
+    ASSERT_TRUE(server.started());
+    // Straight from a customer's record, as the recall window hands it over.
+    testDb.exec(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, EMAIL) values ('9', 'X', :e)"_s,
+                {{u"e"_s, u"x@example.it\r\nRCPT TO:<spam@example.org>"_s}});
+    auto dialog = openDialog(server.port());
+    dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
+    dialog->addRecipient(u"X"_s, testDb.value(u"select EMAIL from CLIENTI where CODICE_CLIENTE = '9'"_s).toString());
+    dialog->btnInvia->click();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().startsWith(u"Indirizzo email non valido"_s)) << messages().front().toStdString();
+    EXPECT_EQ(server.connections(), 0);
+}
+
+TEST_F(EmailDialogTest, StandardTextFillsSubjectAndBody)
+{
+    testDb.exec(u"insert into MESSAGGI_EMAIL (DESCRIZIONE, OGGETTO, TESTO) values ('Cambio', 'Cambio gomme', :t)"_s,
+                {{u"t"_s, u"Riga uno\nRiga due"_s}});
+    auto dialog = openDialog(25);
+    ASSERT_TRUE(dialog->cbMessaggiPred->setKey(u"Cambio"_s));
+    EXPECT_EQ(dialog->txtOggetto->text(), u"Cambio gomme"_s);
+    EXPECT_EQ(dialog->txtEmail->toPlainText(), u"Riga uno\nRiga due"_s);
+    dialog->btnPulisci->click();
+    EXPECT_TRUE(dialog->txtOggetto->text().isEmpty());
+    EXPECT_TRUE(dialog->txtEmail->toPlainText().isEmpty());
+}
+
+// A server that accepts and never greets: the window is served meanwhile,
+// "Annulla" stops at once, and without it the wait ends at the timeout.
+TEST_F(EmailDialogTest, TheWindowStaysPaintedAndTheSendCanBeStopped)
+{
+    HttpListener silent("", 200, HttpListener::Mode::Stall);
+    auto dialog = openDialog(silent.port());
+    dialog->setSmtpTimeouts(1000ms, 1500ms);
+    dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
+    dialog->show();
+
+    int ticks = 0;
+    bool cancel = true;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        auto *progress = dialog->findChild<QProgressDialog *>(u"progressInvio"_s);
+        if (cancel && ticks == 5 && progress && progress->isVisible())
+            progress->cancel();
+    });
+    timer.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    dialog->btnInvia->click();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString(); // stopped: nothing to say
+
+    cancel = false;
+    ticks = 0;
+    dialog->btnInvia->click();
+    EXPECT_GE(ticks, 10);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().startsWith(u"Errore di comunicazione SMTP"_s)) << messages().front().toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

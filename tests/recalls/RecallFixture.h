@@ -1,0 +1,165 @@
+#pragma once
+
+#include "database/DataSet.h"
+#include "database/widgets/DataSetGrid.h"
+#include "database/widgets/LookupComboBox.h"
+#include "messaging/RichiamiU.h"
+#include "platform/widgets/Dialogs.h"
+#include "tests/support/ContextTest.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// Customers with and without a mobile number or an e-mail address (blank
+// ones among them), their vehicles and seven tyre sets that differ in depot
+// location and tread depth.
+class RecallTest : public testsupport::ContextTest
+{
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        ContextTest::TearDown();
+    }
+
+    void insertFixture()
+    {
+        const QStringList sql = {
+            u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('MICH', 'Michelin')"_s,
+            u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('AUTO', 'Autovettura')"_s,
+            u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, NOME, CELLULARE, EMAIL) "
+            "values ('00001', 'ROSSI SRL', 'Mario', '333 111 2222', 'rossi@example.it')"_s,
+            u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, CELLULARE) values ('00002', 'BIANCHI', '+39 333 444')"_s,
+            u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, EMAIL) values ('00003', 'VERDI', 'verdi@example.it')"_s,
+            u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, CELLULARE, EMAIL) values ('00004', 'NERI', '   ', '')"_s,
+            u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, CELLULARE, EMAIL) "
+            "values ('00005', 'GIALLI', '0039 347 555', 'gialli@example.it')"_s,
+            u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('AA111AA', '00001')"_s,
+            u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('BB222BB', '00002')"_s,
+            u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('CC333CC', '00003')"_s,
+            u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('DD444DD', '00004')"_s,
+            u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('EE555EE', '00005')"_s,
+        };
+        for (const QString &s : sql)
+            testDb.exec(s);
+        const QString set = u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, "
+                            "COD_RAGGIO, COD_MARCA, COD_CATEGORIA, FLG_COMPLETE, FLG_STOCK, FLG_MONTATE, UBICAZIONE, "
+                            "UBICAZIONE_2, BATTI_SX_ANT, BATTI_DX_ANT, BATTI_SX_POST, BATTI_DX_POST) values (%1)"_s;
+        const QStringList sets = {
+            u"1, 'AA111AA', 'INV', '205', '55', '16', 'MICH', 'AUTO', 'S', 'S', 'N', 'A01', null, 5, 5, 5, 5"_s,
+            u"2, 'AA111AA', 'EST', '205', '55', '16', 'MICH', null, 'N', 'N', 'S', 'B05', null, 2.5, 3, 3, 3"_s,
+            u"3, 'BB222BB', 'INV', '195', '65', '15', null, null, 'S', 'S', 'N', 'B10', 'C01', 0, 4, 4, 4"_s,
+            u"4, 'CC333CC', 'INV', '195', '65', '15', null, null, 'N', 'S', 'N', null, 'B10', 3.5, 6, 6, 6"_s,
+            u"5, 'DD444DD', 'EST', '225', '45', '17', null, null, 'N', 'N', 'S', 'C20', null, 1, 1, 1, 1"_s,
+            u"6, 'EE555EE', 'INV', '225', '45', '17', null, null, 'N', 'S', 'N', 'B07', null, null, null, null, null"_s,
+            u"7, null, 'EST', '205', '55', '16', null, null, 'N', 'S', 'N', 'B10', null, 8, 8, 8, 8"_s,
+        };
+        for (const QString &values : sets)
+            testDb.exec(set.arg(values));
+    }
+
+    TfrmRichiami &openWindow()
+    {
+        reopenLookups();
+        window = std::make_unique<TfrmRichiami>(context());
+        return *window;
+    }
+
+    // Keys of every row the list holds, sorted.
+    static std::vector<int> listedIds(db::DataSet &ds)
+    {
+        ds.fetchAll();
+        std::vector<int> ids;
+        const int idx = ds.fieldIndex(u"ID_TRENO_GOMMA"_s);
+        for (int row = 0; row < ds.recordCount(); ++row)
+            ids.push_back(ds.valueAt(row, idx).toInt());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // Ticks the row of a set as a click on its "Sel." box does.
+    static void tick(TfrmRichiami &w, int id, bool on = true)
+    {
+        db::DataSet &ds = *w.qryStock;
+        ds.fetchAll();
+        const int idx = ds.fieldIndex(u"ID_TRENO_GOMMA"_s);
+        for (int row = 0; row < ds.recordCount(); ++row) {
+            if (ds.valueAt(row, idx).toInt() == id) {
+                QAbstractItemModel *model = w.AdvgridStock->model();
+                ASSERT_TRUE(model->flags(model->index(row, 0)) & Qt::ItemIsUserCheckable);
+                ASSERT_TRUE(model->setData(model->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+                return;
+            }
+        }
+        FAIL() << "set " << id << " not listed";
+    }
+
+    // The ticks as the grid shows them, by set key.
+    static std::vector<int> tickedInGrid(TfrmRichiami &w)
+    {
+        std::vector<int> ids;
+        QAbstractItemModel *model = w.AdvgridStock->model();
+        while (model->canFetchMore({}))
+            model->fetchMore({});
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                ids.push_back(w.qryStock->valueAt(row, u"ID_TRENO_GOMMA"_s).toInt());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // Runs `action`, which shows a modal window named `name`; `inside` gets
+    // that window while it is open, then it is closed. False when none opened.
+    static bool withModal(const QString &name, const std::function<void()> &action,
+                          const std::function<void(QDialog &)> &inside)
+    {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(w);
+                if (dialog && dialog->objectName() == name && dialog->isVisible() && !seen) {
+                    seen = true;
+                    poll.stop();
+                    inside(*dialog);
+                    dialog->close();
+                    return;
+                }
+            }
+        });
+        poll.start();
+        action();
+        poll.stop();
+        return seen;
+    }
+
+    // The recipient list's lines as "customer=value".
+    static QStringList lines(const QTableWidget &list)
+    {
+        QStringList out;
+        for (int row = 0; row < list.rowCount(); ++row)
+            out << list.item(row, 0)->text() + u'=' + list.item(row, 1)->text();
+        return out;
+    }
+
+    static QStringList messages()
+    {
+        QStringList texts;
+        for (const auto &shown : rovenzia::Dialogs::shownMessages())
+            texts << shown.text;
+        return texts;
+    }
+
+    std::unique_ptr<TfrmRichiami> window;
+};

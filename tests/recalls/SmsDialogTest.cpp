@@ -1,0 +1,195 @@
+// The SMS dialog against a real HTTP peer on 127.0.0.1.
+#include "RecallFixture.h"
+
+#include "core/AppContext.h"
+#include "database/widgets/LookupComboBox.h"
+#include "messaging/GestioneSMSU.h"
+#include "messaging/InvioSmsU.h"
+#include "tests/support/HttpListener.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class SmsDialogTest : public RecallTest
+{
+protected:
+    std::unique_ptr<TfrmInvioSMS> openDialog(const QString &server)
+    {
+        namespace settings = rovenzia::settings;
+        context().setSetting(settings::SmsServer, server);
+        context().setSetting(settings::SmsUser, u"officina"_s);
+        context().setSetting(settings::SmsPassword, u"segreta"_s);
+        return std::make_unique<TfrmInvioSMS>(context());
+    }
+
+    // The recipients[] and text values of a posted body.
+    static std::pair<QStringList, QString> posted(const QByteArray &body)
+    {
+        QStringList numbers;
+        QString text;
+        for (const QByteArray &pair : body.split('&')) {
+            const qsizetype eq = pair.indexOf('=');
+            if (eq < 0)
+                continue;
+            const QByteArray name = pair.left(eq);
+            const QString value = QString::fromLatin1(QByteArray::fromPercentEncoding(pair.mid(eq + 1)));
+            if (name == "recipients[]")
+                numbers << value;
+            else if (name == "text")
+                text = value;
+        }
+        return {numbers, text};
+    }
+};
+
+} // namespace
+
+TEST_F(SmsDialogTest, SendsOneMessageToEveryListedNumber)
+{
+    HttpListener gateway("status=success&remaining_sms=98");
+    auto dialog = openDialog(gateway.url());
+    EXPECT_EQ(dialog->windowTitle(), u"Rovenzia - Invio SMS"_s);
+    EXPECT_TRUE(dialog->addRecipient(u"ROSSI"_s, u"333 111 2222"_s));
+    EXPECT_TRUE(dialog->addRecipient(u"BIANCHI"_s, u"+39 333 444"_s));
+    EXPECT_TRUE(dialog->addRecipient(u"GIALLI"_s, u"0039347555"_s));
+    EXPECT_TRUE(dialog->addRecipient(u"NERI"_s, u"   "_s));
+    EXPECT_TRUE(dialog->addRecipient(u"VIOLA"_s, u"39 340 1"_s)); // a 39 of its own is not the prefix
+    EXPECT_FALSE(dialog->addRecipient(u"ROSSI BIS"_s, u"3331112222"_s)); // the same number
+    EXPECT_EQ(dialog->listaDestinatari->rowCount(), 5);
+    // A number corrected in the list may repeat another: it is sent once.
+    dialog->listaDestinatari->item(3, 1)->setText(u"+39333444"_s);
+    dialog->txtSMS->setPlainText(u"Gomme pronte,\npassate pure"_s);
+
+    dialog->btnInvia->click();
+
+    ASSERT_EQ(gateway.requests().size(), 1u);
+    const auto [numbers, text] = posted(gateway.requests().front().body);
+    EXPECT_EQ(numbers, (QStringList{u"393331112222"_s, u"39333444"_s, u"39347555"_s, u"39393401"_s}));
+    EXPECT_EQ(text, u"Gomme pronte, passate pure"_s);
+    EXPECT_TRUE(gateway.requests().front().body.startsWith("method=send%5Fsms%5Fclassic&username=officina&"));
+    EXPECT_EQ(messages(), QStringList{u"SMS inviato/i con successo!\n98 SMS rimanenti."_s});
+    // Nothing is cleared after a send.
+    EXPECT_EQ(dialog->txtSMS->toPlainText(), u"Gomme pronte,\npassate pure"_s);
+    EXPECT_EQ(dialog->listaDestinatari->rowCount(), 5);
+}
+
+TEST_F(SmsDialogTest, FailureTextsOfTheGatewayAndOfTheConnection)
+{
+    {
+        HttpListener gateway("status=failed&code=12&message=Numero non valido");
+        auto dialog = openDialog(gateway.url());
+        dialog->addRecipient(u"ROSSI"_s, u"333"_s);
+        dialog->btnInvia->click();
+        EXPECT_EQ(messages(), QStringList{u"Invio SMS KO: verificare messaggi server:\nNumero non valido"_s});
+    }
+    rovenzia::Dialogs::reset();
+    {
+        HttpListener::ClosedPort closed;
+        auto dialog = openDialog(u"http://127.0.0.1:%1/sms"_s.arg(closed.port()));
+        dialog->addRecipient(u"ROSSI"_s, u"333"_s);
+        dialog->btnInvia->click();
+        EXPECT_EQ(messages(), QStringList{u"Invio SMS KO: verificare messaggi server:\n"
+                                          "Errore durante il collegamento con il server SMS!\r\n"_s});
+    }
+}
+
+// A gateway that never answers: the window keeps being served, a progress box
+// shows, and the wait ends at the timeout.
+TEST_F(SmsDialogTest, TheWindowStaysPaintedWhileTheGatewayIsSilent)
+{
+    HttpListener gateway("", 200, HttpListener::Mode::Stall);
+    auto dialog = openDialog(gateway.url());
+    dialog->setGatewayTimeouts(1000ms, 1500ms);
+    dialog->addRecipient(u"ROSSI"_s, u"333"_s);
+    dialog->show();
+    int ticks = 0;
+    bool progressShown = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (auto *p = dialog->findChild<QProgressDialog *>(u"progressInvio"_s))
+            progressShown = progressShown || p->isVisible();
+    });
+    timer.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    dialog->btnInvia->click();
+    EXPECT_GE(ticks, 10);
+    EXPECT_TRUE(progressShown);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(messages(), QStringList{u"Invio SMS KO: verificare messaggi server:\n"
+                                      "Errore durante il collegamento con il server SMS!\r\n"_s});
+    EXPECT_EQ(dialog->findChild<QProgressDialog *>(u"progressInvio"_s), nullptr);
+}
+
+TEST_F(SmsDialogTest, CounterAndTextBox)
+{
+    auto dialog = openDialog(QString());
+    EXPECT_EQ(dialog->lblCharLeft->text(), u"0 caratteri (1 SMS = 160 caratteri)"_s);
+    dialog->txtSMS->setFocus();
+    dialog->txtSMS->insertPlainText(u"ciao"_s);
+    EXPECT_EQ(dialog->lblCharLeft->text(), u"4 caratteri (1 SMS = 160 caratteri)"_s);
+    // Enter adds no line break.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog->txtSMS, &enter);
+    EXPECT_EQ(dialog->txtSMS->toPlainText(), u"ciao"_s);
+    // A pasted line break counts as the blank it is sent as.
+    dialog->txtSMS->insertPlainText(u"\ndomani"_s);
+    EXPECT_EQ(dialog->lblCharLeft->text(), u"11 caratteri (1 SMS = 160 caratteri)"_s);
+    // At most 160 characters.
+    dialog->txtSMS->insertPlainText(QString(200, u'x'));
+    EXPECT_EQ(dialog->txtSMS->toPlainText().size(), 160);
+    EXPECT_EQ(dialog->lblCharLeft->text(), u"160 caratteri (1 SMS = 160 caratteri)"_s);
+    dialog->btnPulisci->click();
+    EXPECT_TRUE(dialog->txtSMS->toPlainText().isEmpty());
+    EXPECT_EQ(dialog->lblCharLeft->text(), u"0 caratteri (1 SMS = 160 caratteri)"_s);
+}
+
+TEST_F(SmsDialogTest, StandardTextsFillTheBoxAndTheirEditorIsReread)
+{
+    testDb.exec(u"insert into MESSAGGI_SMS (DESCRIZIONE, TESTO) values ('Saluto', 'ciao')"_s);
+    testDb.exec(u"insert into MESSAGGI_SMS (DESCRIZIONE, TESTO) values ('Cambio', :t)"_s,
+                {{u"t"_s, QString(160, u'a')}});
+    HttpListener gateway("status=success&remaining_sms=1");
+    auto dialog = openDialog(gateway.url());
+    ASSERT_EQ(dialog->cbMessaggiPred->count(), 2);
+    EXPECT_EQ(dialog->cbMessaggiPred->itemText(0), u"Cambio"_s); // by label
+    EXPECT_EQ(dialog->cbMessaggiPred->currentIndex(), -1);
+    ASSERT_TRUE(dialog->cbMessaggiPred->setKey(u"Saluto"_s));
+    EXPECT_EQ(dialog->txtSMS->toPlainText(), u"ciao"_s);
+    EXPECT_EQ(dialog->lblCharLeft->text(), u"4 caratteri (1 SMS = 160 caratteri)"_s);
+    // A text of 160 characters stays one message.
+    ASSERT_TRUE(dialog->cbMessaggiPred->setKey(u"Cambio"_s));
+    EXPECT_EQ(dialog->lblCharLeft->text(), u"160 caratteri (1 SMS = 160 caratteri)"_s);
+    dialog->addRecipient(u"ROSSI"_s, u"333"_s);
+    dialog->btnInvia->click();
+    EXPECT_EQ(posted(gateway.requests().front().body).second, QString(160, u'a'));
+
+    // "..." opens the editor; its changes show in the box afterwards.
+    const bool opened = withModal(u"frmGestioneSMS"_s, [&] { dialog->btnTabellaMessaggi->click(); },
+                                  [&](QDialog &) {
+                                      testDb.exec(u"insert into MESSAGGI_SMS (DESCRIZIONE, TESTO) values ('Nuovo', 'n')"_s);
+                                  });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(dialog->cbMessaggiPred->count(), 3);
+    EXPECT_EQ(dialog->cbMessaggiPred->key(), u"Cambio"_s);
+}
+
+TEST_F(SmsDialogTest, ClosingEmptiesTheRecipientList)
+{
+    auto dialog = openDialog(QString());
+    dialog->addRecipient(u"ROSSI"_s, u"333"_s);
+    dialog->show();
+    dialog->btnClose->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->listaDestinatari->rowCount(), 0);
+}

@@ -1,0 +1,115 @@
+// The standard-text editors: in-place edits, navigator, every save committed.
+#include "RecallFixture.h"
+
+#include "core/ConfigGrid.h"
+#include "database/widgets/DataSetNavigator.h"
+#include "messaging/GestioneMailU.h"
+#include "messaging/GestioneSMSU.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+class StandardTextsTest : public RecallTest
+{
+protected:
+    // What another workstation reads: committed rows only.
+    QStringList committed(const QString &sql)
+    {
+        auto other = testDb.secondConnection();
+        db::DataSet ds(*other);
+        ds.setSql(sql);
+        ds.open();
+        ds.fetchAll();
+        QStringList rows;
+        for (int row = 0; row < ds.recordCount(); ++row) {
+            QStringList values;
+            for (int f = 0; f < ds.fieldCount(); ++f)
+                values << ds.valueAt(row, f).toString();
+            rows << values.join(u'|');
+        }
+        return rows;
+    }
+
+    static void type(ConfigGrid &grid, int row, int column, const QString &text)
+    {
+        QAbstractItemModel *m = grid.model();
+        grid.setCurrentIndex(m->index(row, column));
+        ASSERT_TRUE(m->setData(m->index(row, column), text, Qt::EditRole));
+    }
+
+    static QToolButton *nav(StandardTextsEditor &editor, db::DataSetNavigator::Button b)
+    {
+        return editor.DBNavigator1->button(b);
+    }
+};
+
+} // namespace
+
+TEST_F(StandardTextsTest, SmsTextsAreInsertedRenamedAndDeletedAndCommitted)
+{
+    testDb.exec(u"insert into MESSAGGI_SMS (DESCRIZIONE, TESTO) values ('Saluto', 'ciao')"_s);
+    testDb.exec(u"insert into MESSAGGI_SMS (DESCRIZIONE, TESTO) values ('Zeta', 'z')"_s);
+    const QString all = u"select DESCRIZIONE, TESTO from MESSAGGI_SMS order by DESCRIZIONE"_s;
+    {
+        TfrmGestioneSMS editor(context());
+        EXPECT_EQ(editor.windowTitle(), u"Rovenzia - Gestione SMS standard"_s);
+        ConfigGrid &grid = *editor.gridClienti;
+        EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), u"Etichetta"_s);
+        EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), u"Testo SMS"_s);
+        ASSERT_EQ(grid.model()->rowCount(), 2);
+
+        nav(editor, db::DataSetNavigator::Insert)->click();
+        ASSERT_EQ(grid.model()->rowCount(), 3);
+        type(grid, 2, 0, u"Appuntamento"_s);
+        type(grid, 2, 1, u"Vi aspettiamo"_s);
+        nav(editor, db::DataSetNavigator::Post)->click();
+        EXPECT_EQ(committed(all), (QStringList{u"Appuntamento|Vi aspettiamo"_s, u"Saluto|ciao"_s, u"Zeta|z"_s}));
+
+        // Renaming finds the row by its old label.
+        ASSERT_TRUE(editor.tbMessaggi->locate(u"DESCRIZIONE"_s, u"Saluto"_s));
+        type(grid, editor.tbMessaggi->recNo(), 0, u"Buongiorno"_s);
+        editor.btnOk->click();
+        EXPECT_FALSE(editor.isVisible());
+    }
+    EXPECT_EQ(committed(all), (QStringList{u"Appuntamento|Vi aspettiamo"_s, u"Buongiorno|ciao"_s, u"Zeta|z"_s}));
+
+    {
+        TfrmGestioneSMS editor(context());
+        ASSERT_TRUE(editor.tbMessaggi->locate(u"DESCRIZIONE"_s, u"Zeta"_s));
+        nav(editor, db::DataSetNavigator::Delete)->click(); // answered No
+        EXPECT_EQ(messages(), QStringList{u"Delete record?"_s});
+        rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
+        nav(editor, db::DataSetNavigator::Delete)->click();
+        EXPECT_EQ(committed(all), (QStringList{u"Appuntamento|Vi aspettiamo"_s, u"Buongiorno|ciao"_s}));
+
+        // Closing by the title bar discards an edit that was not posted.
+        ASSERT_TRUE(editor.tbMessaggi->locate(u"DESCRIZIONE"_s, u"Buongiorno"_s));
+        type(*editor.gridClienti, editor.tbMessaggi->recNo(), 1, u"mai salvato"_s);
+        editor.show();
+        editor.close();
+    }
+    EXPECT_EQ(committed(all), (QStringList{u"Appuntamento|Vi aspettiamo"_s, u"Buongiorno|ciao"_s}));
+}
+
+TEST_F(StandardTextsTest, MailTextsWithTheirBodyAreCommittedOnOk)
+{
+    testDb.exec(u"insert into MESSAGGI_EMAIL (DESCRIZIONE, OGGETTO, TESTO) values ('Cambio', 'Cambio gomme', 'Gentile cliente')"_s);
+    const QString all = u"select DESCRIZIONE, OGGETTO, TESTO from MESSAGGI_EMAIL order by DESCRIZIONE"_s;
+    {
+        TfrmGestioneMail editor(context());
+        EXPECT_EQ(editor.windowTitle(), u"Rovenzia - Gestione mail standard"_s);
+        EXPECT_EQ(editor.gridClienti->model()->headerData(1, Qt::Horizontal).toString(), u"Oggetto Mail"_s);
+        EXPECT_EQ(editor.MemoEdit->toPlainText(), u"Gentile cliente"_s);
+
+        nav(editor, db::DataSetNavigator::Insert)->click();
+        type(*editor.gridClienti, 1, 0, u"Richiamo"_s);
+        type(*editor.gridClienti, 1, 1, u"È ora del cambio"_s);
+        editor.MemoEdit->setPlainText(u"Riga uno\nRiga due"_s);
+        editor.btnOk->click();
+    }
+    EXPECT_EQ(committed(all), (QStringList{u"Cambio|Cambio gomme|Gentile cliente"_s,
+                                           u"Richiamo|È ora del cambio|Riga uno\nRiga due"_s}));
+}
