@@ -3,13 +3,11 @@
 #include "core/AppContext.h"
 #include "core/cvUtils.h"
 #include "customers/DettaglioTrenoGommeU.h"
-#include "database/widgets/LookupComboBox.h"
 #include "database/DataSet.h"
 #include "database/StoredProc.h"
 #include "database/widgets/DataSetGrid.h"
 #include "platform/widgets/Dialogs.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -91,72 +88,9 @@ void TfrmRicercaStock::buildWindow()
     gbParametri = named(new QGroupBox(u"Parametri di ricerca"_s, this), u"gbParametri"_s);
     auto *filters = new QGridLayout;
 
-    auto label = [this](const QString &text) { return new QLabel(text, gbParametri); };
-    teCodiceCliente = named(new QLineEdit(gbParametri), u"teCodiceCliente"_s);
-    teRagioneSociale = named(new QLineEdit(gbParametri), u"teRagioneSociale"_s);
-    teTarga = named(new QLineEdit(gbParametri), u"teTarga"_s);
-    teUbiDa = named(new QLineEdit(gbParametri), u"teUbiDa"_s);
-    teUbiA = named(new QLineEdit(gbParametri), u"teUbiA"_s);
-
-    cbTipoGomme = named(new LookupComboBox(gbParametri), u"cbTipoGomme"_s);
-    cbTipoGomme->setLookup(m_context.tyreTypes(), u"COD_TIPO_GOMME"_s,
-                           {{u"COD_TIPO_GOMME"_s, u"Codice"_s, 60}, {u"DESCRIZIONE"_s, u"Descrizione"_s, 110}},
-                           QSize(170, 250));
-    cbLarghezza = named(new LookupComboBox(gbParametri), u"cbLarghezza"_s);
-    cbLarghezza->setLookup(m_context.widths(), u"COD_LARGHEZZA"_s, {{u"VALORE"_s, u"Larghezza"_s, 80}},
-                           QSize(90, 250));
-    cbAltezza = named(new LookupComboBox(gbParametri), u"cbAltezza"_s);
-    cbAltezza->setLookup(m_context.aspectRatios(), u"COD_ALTEZZA"_s, {{u"VALORE"_s, u"Spalla"_s, 80}}, QSize(90, 250));
-    cbRaggio = named(new LookupComboBox(gbParametri), u"cbRaggio"_s);
-    cbRaggio->setLookup(m_context.rims(), u"COD_RAGGIO"_s, {{u"VALORE"_s, u"Raggio"_s, 80}}, QSize(90, 250));
-    for (LookupComboBox *box : {cbTipoGomme, cbLarghezza, cbAltezza, cbRaggio}) {
-        box->setMinimumWidth(box == cbTipoGomme ? 100 : 70);
-        connect(box, &QComboBox::currentIndexChanged, this, &TfrmRicercaStock::lookupChosen);
-    }
-
-    cbStockMontate = named(new QGroupBox(gbParametri), u"cbStockMontate"_s);
-    cbStockMontateButtons = new QButtonGroup(cbStockMontate);
-    auto *states = new QHBoxLayout(cbStockMontate);
-    const QStringList stateTexts{u"Tutte"_s, u"A stock"_s, u"Montate"_s};
-    for (int i = 0; i < stateTexts.size(); ++i) {
-        auto *radio = new QRadioButton(stateTexts[i], cbStockMontate);
-        radio->setObjectName(u"cbStockMontate%1"_s.arg(i));
-        cbStockMontateButtons->addButton(radio, i);
-        states->addWidget(radio);
-    }
-    cbStockMontateButtons->button(0)->setChecked(true);
-
     // Three rows of filters, the buttons in two columns on the right.
-    teCodiceCliente->setMinimumWidth(90);
-    teRagioneSociale->setMinimumWidth(220);
-    teTarga->setMinimumWidth(90);
-    teUbiDa->setMinimumWidth(90);
-    teUbiA->setMinimumWidth(90);
-    filters->addWidget(label(u"Codice cliente:"_s), 0, 0);
-    filters->addWidget(teCodiceCliente, 0, 1);
-    filters->addWidget(label(u"Rag. sociale:"_s), 0, 2);
-    filters->addWidget(teRagioneSociale, 0, 3);
-    filters->addWidget(label(u"Targa:"_s), 0, 4);
-    filters->addWidget(teTarga, 0, 5);
-    filters->addWidget(label(u"Tipo:"_s), 0, 6);
-    filters->addWidget(cbTipoGomme, 0, 7);
-
-    filters->addWidget(label(u"Ubicazione da:"_s), 1, 0);
-    filters->addWidget(teUbiDa, 1, 1);
-    auto *sizes = new QHBoxLayout;
-    sizes->addWidget(label(u"a:"_s));
-    sizes->addWidget(teUbiA);
-    sizes->addSpacing(16);
-    sizes->addWidget(label(u"Misura"_s));
-    sizes->addWidget(cbLarghezza);
-    sizes->addWidget(label(u" / "_s));
-    sizes->addWidget(cbAltezza);
-    sizes->addWidget(label(u"R"_s));
-    sizes->addWidget(cbRaggio);
-    sizes->addStretch();
-    filters->addLayout(sizes, 1, 2, 1, 6);
+    buildFilterBoxes(m_context, gbParametri, filters);
     filters->addWidget(cbStockMontate, 2, 1, 1, 3, Qt::AlignLeft);
-    filters->setColumnStretch(3, 1);
 
     btnCerca = named(new QPushButton(u"Ricerca"_s, gbParametri), u"btnCerca"_s);
     btnReset = named(new QPushButton(u"Reset"_s, gbParametri), u"btnReset"_s);
@@ -231,44 +165,9 @@ void TfrmRicercaStock::FormCreate()
     qryStock->open();
 }
 
-void TfrmRicercaStock::lookupChosen()
-{
-    cdsLookup.COD_TIPO_GOMME = cbTipoGomme->key();
-    cdsLookup.COD_LARGHEZZA = cbLarghezza->key();
-    cdsLookup.COD_ALTEZZA = cbAltezza->key();
-    cdsLookup.COD_RAGGIO = cbRaggio->key();
-}
-
 stock::StockFilter TfrmRicercaStock::CurrentFilter() const
 {
-    stock::StockFilter f;
-    f.codiceCliente = teCodiceCliente->text();
-    f.targa = teTarga->text();
-    f.ragioneSociale = teRagioneSociale->text();
-    // A lookup filter counts when its box shows a choice; it filters by the
-    // chosen code, which for a size may differ from the value shown.
-    if (cbTipoGomme->currentIndex() >= 0)
-        f.codTipoGomme = cdsLookup.COD_TIPO_GOMME;
-    f.ubiDa = teUbiDa->text();
-    f.ubiA = teUbiA->text();
-    if (cbLarghezza->currentIndex() >= 0)
-        f.codLarghezza = cdsLookup.COD_LARGHEZZA;
-    if (cbAltezza->currentIndex() >= 0)
-        f.codAltezza = cdsLookup.COD_ALTEZZA;
-    if (cbRaggio->currentIndex() >= 0)
-        f.codRaggio = cdsLookup.COD_RAGGIO;
-    switch (cbStockMontateButtons->checkedId()) {
-    case 1:
-        f.state = stock::StockFilter::State::AStock;
-        break;
-    case 2:
-        f.state = stock::StockFilter::State::Montate;
-        break;
-    default:
-        f.state = stock::StockFilter::State::Tutte;
-        break;
-    }
-    return f;
+    return filterFromBoxes();
 }
 
 void TfrmRicercaStock::btnCercaClick()
@@ -285,12 +184,7 @@ void TfrmRicercaStock::btnCercaClick()
 
 void TfrmRicercaStock::btnResetClick()
 {
-    for (QLineEdit *edit : {teCodiceCliente, teRagioneSociale, teTarga, teUbiDa, teUbiA})
-        edit->clear();
-    for (LookupComboBox *box : {cbTipoGomme, cbLarghezza, cbAltezza, cbRaggio})
-        box->clearChoice();
-    cbStockMontateButtons->button(0)->setChecked(true);
-    cdsLookup = {};
+    resetFilterBoxes();
 }
 
 void TfrmRicercaStock::btnNuovoClick()

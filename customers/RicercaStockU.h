@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StockQuery.h"
+#include "core/StockFilterBoxes.h"
 #include "database/widgets/DataSetReportSource.h"
 #include "platform/report/ReportEngine.h"
 
@@ -8,11 +8,9 @@
 #include <functional>
 #include <memory>
 
-class QButtonGroup;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class LookupComboBox;
 
 namespace db {
 class DataSet;
@@ -27,7 +25,7 @@ class AppContext;
 // The stock list: every tyre set, mounted, stored, free and used, with its
 // vehicle and customer; filters, the tyre-set editor for new and existing
 // sets, delete through ELIMINA_GOMME, and the printed list.
-class TfrmRicercaStock : public QDialog
+class TfrmRicercaStock : public QDialog, public StockFilterBoxes
 {
     Q_OBJECT
     rovenzia::AppContext &m_context;
@@ -57,27 +55,12 @@ public:
     // ---- data
     db::DataSet *qryStock = nullptr;
     db::StoredProc *spEliminaGomme = nullptr;
-    // The filter buffer: the codes chosen in the four lookup boxes.
-    struct LookupBuffer
-    {
-        QString COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO;
-    } cdsLookup;
     rovenzia::report::ReportEngine frxReportStock;
     std::unique_ptr<db::DataSetReportSource> frDtsStock;
 
     // ---- components (objectName = member name)
     QGroupBox *gbParametri = nullptr;
-    QLineEdit *teCodiceCliente = nullptr;
-    QLineEdit *teRagioneSociale = nullptr;
-    QLineEdit *teTarga = nullptr;
-    LookupComboBox *cbTipoGomme = nullptr;
-    QLineEdit *teUbiDa = nullptr;
-    QLineEdit *teUbiA = nullptr;
-    LookupComboBox *cbLarghezza = nullptr;
-    LookupComboBox *cbAltezza = nullptr;
-    LookupComboBox *cbRaggio = nullptr;
-    QGroupBox *cbStockMontate = nullptr;
-    QButtonGroup *cbStockMontateButtons = nullptr; // ids 0 "Tutte", 1 "A stock", 2 "Montate"
+    // (and the filter boxes, StockFilterBoxes)
     QPushButton *btnCerca = nullptr;
     QPushButton *btnModifica = nullptr;
     QPushButton *btnNuovo = nullptr;
@@ -93,7 +76,6 @@ protected:
 
 private:
     void buildWindow();
-    void lookupChosen();
     // The one place that opens the tyre-set editor.
     bool EditaTreno(int idTreno);
 

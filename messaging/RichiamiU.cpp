@@ -3,7 +3,6 @@
 #include "core/AppContext.h"
 #include "database/DataSet.h"
 #include "database/widgets/DataSetGrid.h"
-#include "database/widgets/LookupComboBox.h"
 #include "messaging/InvioEmailU.h"
 #include "messaging/InvioSmsU.h"
 #include "platform/Errors.h"
@@ -115,65 +114,14 @@ void TfrmRichiami::buildWindow()
 {
     gbParametri = named(new QGroupBox(u"Parametri di ricerca su gomme a montate/a stock"_s, this), u"gbParametri"_s);
     auto label = [this](const QString &text) { return new QLabel(text, gbParametri); };
-    teCodiceCliente = named(new QLineEdit(gbParametri), u"teCodiceCliente"_s);
-    teRagioneSociale = named(new QLineEdit(gbParametri), u"teRagioneSociale"_s);
-    teTarga = named(new QLineEdit(gbParametri), u"teTarga"_s);
-    teUbiDa = named(new QLineEdit(gbParametri), u"teUbiDa"_s);
-    teUbiA = named(new QLineEdit(gbParametri), u"teUbiA"_s);
+    auto *filters = new QGridLayout;
+    buildFilterBoxes(m_context, gbParametri, filters);
     teUsuraDa = named(new QLineEdit(gbParametri), u"teUsuraDa"_s);
     teUsuraA = named(new QLineEdit(gbParametri), u"teUsuraA"_s);
-
-    cbTipoGomme = named(new LookupComboBox(gbParametri), u"cbTipoGomme"_s);
-    cbTipoGomme->setLookup(m_context.tyreTypes(), u"COD_TIPO_GOMME"_s,
-                           {{u"COD_TIPO_GOMME"_s, u"Codice"_s, 60}, {u"DESCRIZIONE"_s, u"Descrizione"_s, 110}},
-                           QSize(170, 250));
-    cbLarghezza = named(new LookupComboBox(gbParametri), u"cbLarghezza"_s);
-    cbLarghezza->setLookup(m_context.widths(), u"COD_LARGHEZZA"_s, {{u"VALORE"_s, u"Larghezza"_s, 80}},
-                           QSize(90, 250));
-    cbAltezza = named(new LookupComboBox(gbParametri), u"cbAltezza"_s);
-    cbAltezza->setLookup(m_context.aspectRatios(), u"COD_ALTEZZA"_s, {{u"VALORE"_s, u"Spalla"_s, 80}}, QSize(90, 250));
-    cbRaggio = named(new LookupComboBox(gbParametri), u"cbRaggio"_s);
-    cbRaggio->setLookup(m_context.rims(), u"COD_RAGGIO"_s, {{u"VALORE"_s, u"Raggio"_s, 80}}, QSize(90, 250));
-    for (LookupComboBox *box : {cbTipoGomme, cbLarghezza, cbAltezza, cbRaggio}) {
-        box->setMinimumWidth(box == cbTipoGomme ? 100 : 70);
-        connect(box, &QComboBox::currentIndexChanged, this, &TfrmRichiami::lookupChosen);
-    }
-
-    cbStockMontate = radioGroup(gbParametri, u"cbStockMontate"_s, {u"Tutte"_s, u"A stock"_s, u"Montate"_s},
-                                cbStockMontateButtons);
-    cbSoloCellEmail = radioGroup(gbParametri, u"cbSoloCellEmail"_s,
-                                 {u"Tutti"_s, u"Solo Email"_s, u"Solo cellulare"_s}, cbSoloCellEmailButtons);
-
-    for (QLineEdit *edit : {teCodiceCliente, teTarga, teUbiDa, teUbiA})
-        edit->setMinimumWidth(90);
-    teRagioneSociale->setMinimumWidth(220);
     teUsuraDa->setMaximumWidth(60);
     teUsuraA->setMaximumWidth(60);
-
-    auto *filters = new QGridLayout;
-    filters->addWidget(label(u"Codice cliente:"_s), 0, 0);
-    filters->addWidget(teCodiceCliente, 0, 1);
-    filters->addWidget(label(u"Rag. sociale:"_s), 0, 2);
-    filters->addWidget(teRagioneSociale, 0, 3);
-    filters->addWidget(label(u"Targa:"_s), 0, 4);
-    filters->addWidget(teTarga, 0, 5);
-    filters->addWidget(label(u"Tipo:"_s), 0, 6);
-    filters->addWidget(cbTipoGomme, 0, 7);
-
-    filters->addWidget(label(u"Ubicazione da:"_s), 1, 0);
-    filters->addWidget(teUbiDa, 1, 1);
-    auto *sizes = new QHBoxLayout;
-    sizes->addWidget(label(u"a:"_s));
-    sizes->addWidget(teUbiA);
-    sizes->addSpacing(16);
-    sizes->addWidget(label(u"Misura"_s));
-    sizes->addWidget(cbLarghezza);
-    sizes->addWidget(label(u" / "_s));
-    sizes->addWidget(cbAltezza);
-    sizes->addWidget(label(u"R"_s));
-    sizes->addWidget(cbRaggio);
-    sizes->addStretch();
-    filters->addLayout(sizes, 1, 2, 1, 6);
+    cbSoloCellEmail = radioGroup(gbParametri, u"cbSoloCellEmail"_s,
+                                 {u"Tutti"_s, u"Solo Email"_s, u"Solo cellulare"_s}, cbSoloCellEmailButtons);
 
     auto *third = new QHBoxLayout;
     third->addWidget(cbStockMontate);
@@ -186,7 +134,6 @@ void TfrmRichiami::buildWindow()
     third->addWidget(label(u"mm"_s));
     third->addStretch();
     filters->addLayout(third, 2, 0, 1, 8);
-    filters->setColumnStretch(3, 1);
 
     btnCerca = named(new QPushButton(u"Ricerca"_s, gbParametri), u"btnCerca"_s);
     btnReset = named(new QPushButton(u"Reset"_s, gbParametri), u"btnReset"_s);
@@ -354,7 +301,6 @@ void TfrmRichiami::showDetail()
 void TfrmRichiami::FormCreate()
 {
     // The window opens listing every tyre set.
-    cdsLookup = {};
     openList({stock::StockBaseSql(), {}});
 }
 
@@ -368,14 +314,6 @@ void TfrmRichiami::openList(const stock::StockSql &query)
     for (auto it = query.params.cbegin(); it != query.params.cend(); ++it)
         qryStock->setParam(it.key(), it.value());
     qryStock->open();
-}
-
-void TfrmRichiami::lookupChosen()
-{
-    cdsLookup.COD_TIPO_GOMME = cbTipoGomme->key();
-    cdsLookup.COD_LARGHEZZA = cbLarghezza->key();
-    cdsLookup.COD_ALTEZZA = cbAltezza->key();
-    cdsLookup.COD_RAGGIO = cbRaggio->key();
 }
 
 bool TfrmRichiami::CurrentFilter(messaging::RecallFilter &filter)
@@ -394,26 +332,7 @@ bool TfrmRichiami::CurrentFilter(messaging::RecallFilter &filter)
     filter.usuraDa = from.value;
     filter.usuraA = to.value;
 
-    stock::StockFilter &f = filter.stock;
-    f.codiceCliente = teCodiceCliente->text();
-    f.targa = teTarga->text();
-    f.ragioneSociale = teRagioneSociale->text();
-    f.ubiDa = teUbiDa->text();
-    f.ubiA = teUbiA->text();
-    // A lookup filter counts when its box shows a choice; it filters by the
-    // chosen code, as the stock list does.
-    if (cbTipoGomme->currentIndex() >= 0)
-        f.codTipoGomme = cdsLookup.COD_TIPO_GOMME;
-    if (cbLarghezza->currentIndex() >= 0)
-        f.codLarghezza = cdsLookup.COD_LARGHEZZA;
-    if (cbAltezza->currentIndex() >= 0)
-        f.codAltezza = cdsLookup.COD_ALTEZZA;
-    if (cbRaggio->currentIndex() >= 0)
-        f.codRaggio = cdsLookup.COD_RAGGIO;
-    static const stock::StockFilter::State states[] = {stock::StockFilter::State::Tutte,
-                                                       stock::StockFilter::State::AStock,
-                                                       stock::StockFilter::State::Montate};
-    f.state = states[std::max(0, cbStockMontateButtons->checkedId())];
+    filter.stock = filterFromBoxes();
     static const messaging::RecallFilter::Contact contacts[] = {messaging::RecallFilter::Contact::Tutti,
                                                                 messaging::RecallFilter::Contact::SoloEmail,
                                                                 messaging::RecallFilter::Contact::SoloCellulare};
@@ -431,13 +350,10 @@ void TfrmRichiami::btnCercaClick()
 
 void TfrmRichiami::btnResetClick()
 {
-    for (QLineEdit *edit : {teCodiceCliente, teRagioneSociale, teTarga, teUbiDa, teUbiA, teUsuraDa, teUsuraA})
-        edit->clear();
-    for (LookupComboBox *box : {cbTipoGomme, cbLarghezza, cbAltezza, cbRaggio})
-        box->clearChoice();
-    cbStockMontateButtons->button(0)->setChecked(true);
+    resetFilterBoxes();
+    teUsuraDa->clear();
+    teUsuraA->clear();
     cbSoloCellEmailButtons->button(0)->setChecked(true);
-    cdsLookup = {};
 }
 
 void TfrmRichiami::ImpostaSelezione(int value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StockFilterBoxes.h"
 #include "messaging/MessagingQuery.h"
 
 #include <QDialog>
@@ -13,7 +14,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class LookupComboBox;
 class SendDialog;
 
 namespace db {
@@ -29,7 +29,7 @@ class AppContext;
 // e-mail address, filtered on the shared stock query; ticked customers go
 // to the SMS or e-mail dialog, the list to a spreadsheet file. Nothing here
 // writes to the database.
-class TfrmRichiami : public QDialog
+class TfrmRichiami : public QDialog, public StockFilterBoxes
 {
     Q_OBJECT
     rovenzia::AppContext &m_context;
@@ -61,25 +61,10 @@ public:
 
     // ---- data
     db::DataSet *qryStock = nullptr;
-    // The filter buffer: the codes chosen in the four lookup boxes.
-    struct LookupBuffer
-    {
-        QString COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO;
-    } cdsLookup;
 
     // ---- components (objectName = member name)
     QGroupBox *gbParametri = nullptr;
-    QLineEdit *teCodiceCliente = nullptr;
-    QLineEdit *teRagioneSociale = nullptr;
-    QLineEdit *teTarga = nullptr;
-    LookupComboBox *cbTipoGomme = nullptr;
-    QLineEdit *teUbiDa = nullptr;
-    QLineEdit *teUbiA = nullptr;
-    LookupComboBox *cbLarghezza = nullptr;
-    LookupComboBox *cbAltezza = nullptr;
-    LookupComboBox *cbRaggio = nullptr;
-    QGroupBox *cbStockMontate = nullptr;
-    QButtonGroup *cbStockMontateButtons = nullptr; // ids 0 "Tutte", 1 "A stock", 2 "Montate"
+    // (and the shared filter boxes, StockFilterBoxes)
     QGroupBox *cbSoloCellEmail = nullptr;
     QButtonGroup *cbSoloCellEmailButtons = nullptr; // ids 0 "Tutti", 1 "Solo Email", 2 "Solo cellulare"
     QLineEdit *teUsuraDa = nullptr;
@@ -103,7 +88,6 @@ private:
     void buildWindow();
     QGroupBox *buildDetailPanel();
     void showDetail();
-    void lookupChosen();
     // Runs the query with this text and these values; every tick goes.
     void openList(const stock::StockSql &query);
     void ImpostaSelezione(int value);
