@@ -2,13 +2,17 @@
 
 #include "database/Database.h"
 #include "database/Statement.h"
+#include "database/widgets/DataSetGrid.h"
 
 #include <firebird/Interface.h>
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
+#include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -47,6 +51,21 @@ Timing timeBoth(const std::function<void()> &f)
     f();
     const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
     return {elapsed, cpuNow() - cpuStart};
+}
+
+void waitForFirstScreen(db::DataSetGrid *grid, QWidget *window)
+{
+    // The view fetches on its own until the visible rows are there.
+    QElapsedTimer limit;
+    limit.start();
+    for (;;) {
+        QCoreApplication::processEvents();
+        const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
+        const int visible = grid->viewport()->height() / rowHeight;
+        if (grid->model()->rowCount() > visible || grid->dataSet()->allFetched() || limit.elapsed() > 10000)
+            break;
+    }
+    const QPixmap painted = window->grab();
 }
 
 double median(std::vector<double> values)

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 namespace Firebird {
 class IMaster;
 class IAttachment;
@@ -17,6 +19,7 @@ class ThrowStatusWrapper;
 
 namespace db {
 class Database;
+class DataSetGrid;
 }
 
 namespace bench {
@@ -57,6 +60,10 @@ QString createDatabase(const QString &path);
 
 // The stock list's SELECT, as the stock window runs it unfiltered.
 QString stockSelect();
+
+// Serves the event loop until `grid` shows a screenful of rows (or its whole
+// list, or 10 s went by), then paints `window` once.
+void waitForFirstScreen(db::DataSetGrid *grid, QWidget *window);
 
 // Runs `f` and gives the seconds it took.
 double timeIt(const std::function<void()> &f);

@@ -1,5 +1,6 @@
 // Stock list timings: the first screen of the list on 10,000 and 200,000
 // tyre sets (alternated, paired), and the whole 200,000-set report to PDF.
+#include "bench/BenchSupport.h"
 #include "core/AppContext.h"
 #include "customers/RicercaStockU.h"
 #include "database/DataSet.h"
@@ -90,18 +91,7 @@ double firstScreen(Workshop &shop, int *rowsRead)
     TfrmRicercaStock window(*shop.context);
     window.resize(1280, 800);
     window.show();
-    // The view fetches on its own until the visible rows are there.
-    db::DataSetGrid *grid = window.AdvgridStock;
-    QElapsedTimer limit;
-    limit.start();
-    for (;;) {
-        QCoreApplication::processEvents();
-        const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
-        const int visible = grid->viewport()->height() / rowHeight;
-        if (grid->model()->rowCount() > visible || window.qryStock->allFetched() || limit.elapsed() > 10000)
-            break;
-    }
-    const QPixmap painted = window.grab();
+    bench::waitForFirstScreen(window.AdvgridStock, &window);
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     *rowsRead = window.qryStock->recordCount();
     window.hide();

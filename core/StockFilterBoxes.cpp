@@ -2,25 +2,60 @@
 
 #include "core/AppContext.h"
 #include "database/widgets/LookupComboBox.h"
+#include "platform/widgets/Named.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
 using namespace Qt::StringLiterals;
+using rovenzia::named;
 
 namespace {
 
-template <class W>
-W *named(W *widget, const QString &name)
+class SearchKeys : public QObject
 {
-    widget->setObjectName(name);
-    return widget;
-}
+public:
+    SearchKeys(QDialog *window, QAbstractButton *search, QWidget *list, std::function<void()> reset)
+        : QObject(window)
+        , m_window(window)
+        , m_search(search)
+        , m_list(list)
+        , m_reset(std::move(reset))
+    {
+        window->installEventFilter(this);
+        list->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == m_window && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            m_reset();
+            return true;
+        }
+        if (watched == m_list && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            m_search->click();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QDialog *m_window;
+    QAbstractButton *m_search;
+    QWidget *m_list;
+    std::function<void()> m_reset;
+};
 
 } // namespace
 
@@ -137,4 +172,10 @@ void StockFilterBoxes::resetFilterBoxes()
         box->clearChoice();
     cbStockMontateButtons->button(0)->setChecked(true);
     cdsLookup = {};
+}
+
+void StockFilterBoxes::installSearchKeys(QDialog *window, QAbstractButton *search, QWidget *list,
+                                         std::function<void()> reset)
+{
+    new SearchKeys(window, search, list, std::move(reset));
 }

@@ -3,8 +3,11 @@
 #include "core/StockQuery.h"
 
 #include <QString>
+#include <functional>
 
+class QAbstractButton;
 class QButtonGroup;
+class QDialog;
 class QGridLayout;
 class QGroupBox;
 class QLineEdit;
@@ -51,6 +54,10 @@ protected:
     stock::StockFilter filterFromBoxes() const;
     // Empties the boxes and the buffer, state "Tutte".
     void resetFilterBoxes();
+    // The search windows' keys: Esc on the window runs `reset` instead of
+    // closing it, Enter on the list presses `search`.
+    static void installSearchKeys(QDialog *window, QAbstractButton *search, QWidget *list,
+                                  std::function<void()> reset);
 
 private:
     void noteLookupChoice();

@@ -7,6 +7,7 @@
 #include "database/StoredProc.h"
 #include "database/widgets/DataSetGrid.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Named.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,17 +21,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-template <class W>
-W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-} // namespace
+using rovenzia::named;
 
 void TfrmRicercaStock::setTyreSetEditor(TyreSetEditor editor)
 {
@@ -140,7 +131,7 @@ void TfrmRicercaStock::buildWindow()
     model->addColumn(u"DATA_SMALTIMENTO"_s, u"Data smalt."_s).format = dateOnly;
     AdvgridStock->setColumnWidths({90, 200, 110, 55, 55, 45, 110, 50, 40, 45, 60, 85, 85, 85, 85, 85});
     AdvgridStock->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    AdvgridStock->installEventFilter(this);
+    installSearchKeys(this, btnCerca, AdvgridStock, [this] { btnResetClick(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(gbParametri);
@@ -231,27 +222,4 @@ void TfrmRicercaStock::btnStampaClick()
 void TfrmRicercaStock::cxButton1Click()
 {
     accept();
-}
-
-void TfrmRicercaStock::keyPressEvent(QKeyEvent *event)
-{
-    // Esc resets the filters instead of closing the window.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        btnResetClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-bool TfrmRicercaStock::eventFilter(QObject *watched, QEvent *event)
-{
-    // Enter on the list searches too, as everywhere in the window.
-    if (watched == AdvgridStock && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            btnCerca->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

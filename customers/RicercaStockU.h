@@ -70,10 +70,6 @@ public:
     QPushButton *btnReset = nullptr;
     db::DataSetGrid *AdvgridStock = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildWindow();
     // The one place that opens the tyre-set editor.

@@ -1,6 +1,5 @@
 #include "messaging/GestioneMailU.h"
 
-#include "core/ConfigGrid.h"
 #include "database/widgets/FieldBinder.h"
 
 #include <QGroupBox>
@@ -10,14 +9,12 @@
 using namespace Qt::StringLiterals;
 
 TfrmGestioneMail::TfrmGestioneMail(rovenzia::AppContext &context, QWidget *parent)
-    : StandardTextsEditor(context, messaging::mailTextsSql(), parent)
+    : StandardTextsEditor(context, messaging::mailTextsSql(),
+                          {u"frmGestioneMail"_s, u"Rovenzia - Gestione mail standard"_s, u"OGGETTO"_s,
+                           u"Oggetto Mail"_s},
+                          parent)
 {
-    setObjectName(u"frmGestioneMail"_s);
-    setWindowTitle(u"Rovenzia - Gestione mail standard"_s);
-    gridClienti->gridModel()->addColumn(u"DESCRIZIONE"_s, u"Etichetta"_s);
-    gridClienti->gridModel()->addColumn(u"OGGETTO"_s, u"Oggetto Mail"_s);
-    gridClienti->setColumnWidths({200, 400});
-
+    // The body below the grid.
     gbTesto = new QGroupBox(u"Testo della mail"_s, this);
     gbTesto->setObjectName(u"gbTesto"_s);
     MemoEdit = new QPlainTextEdit(gbTesto);

@@ -52,28 +52,9 @@ TfrmInvioEmail::TfrmInvioEmail(rovenzia::AppContext &context, QWidget *parent)
     layout->addLayout(subject);
     layout->addWidget(new QLabel(u"Messaggio"_s, this));
     layout->addWidget(txtEmail, 2);
-    auto *texts = new QHBoxLayout;
-    texts->addWidget(new QLabel(u"Messaggi predefiniti"_s, this));
-    texts->addWidget(cbMessaggiPred, 1);
-    texts->addWidget(btnTabellaMessaggi);
-    texts->addWidget(btnPulisci);
-    layout->addLayout(texts);
-    layout->addWidget(new QLabel(u"Lista destinatari"_s, this));
-    layout->addWidget(listaDestinatari, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnInvia);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    addCommonRows(layout);
     resize(640, 640);
 
-    connect(cbMessaggiPred, &QComboBox::currentIndexChanged, this,
-            [this] { rovenzia::runGuarded([this] { cdsLookupDESCRIZIONEChange(); }); });
-    connect(btnTabellaMessaggi, &QToolButton::clicked, this,
-            [this] { rovenzia::runGuarded([this] { btnTabellaMessaggiClick(); }); });
-    rovenzia::connectGuarded(btnPulisci, this, &TfrmInvioEmail::btnPulisciClick);
-    rovenzia::connectGuarded(btnInvia, this, &TfrmInvioEmail::btnInviaClick);
-    rovenzia::connectGuarded(btnClose, this, &TfrmInvioEmail::btnCloseClick);
 }
 
 void TfrmInvioEmail::setSmtpTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total)
@@ -142,9 +123,4 @@ void TfrmInvioEmail::btnInviaClick()
     });
     progress.close();
     rovenzia::Dialogs::plain(u"Invio email completato"_s, rovenzia::Dialogs::defaultCaption(), this);
-}
-
-void TfrmInvioEmail::btnCloseClick()
-{
-    close();
 }

@@ -22,11 +22,10 @@ public:
     void setCaFile(const QString &path) { m_caFile = path; }
 
     // ---- handlers
-    void cdsLookupDESCRIZIONEChange();
-    void btnTabellaMessaggiClick();
-    void btnPulisciClick();
-    void btnInviaClick();
-    void btnCloseClick();
+    void cdsLookupDESCRIZIONEChange() override;
+    void btnTabellaMessaggiClick() override;
+    void btnPulisciClick() override;
+    void btnInviaClick() override;
 
     // ---- data and components (objectName = member name)
     db::DataSet *tbMessaggiEmail = nullptr;

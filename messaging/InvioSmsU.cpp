@@ -44,29 +44,10 @@ TfrmInvioSMS::TfrmInvioSMS(rovenzia::AppContext &context, QWidget *parent)
     layout->addWidget(new QLabel(u"Testo da inviare"_s, this));
     layout->addWidget(txtSMS);
     layout->addWidget(lblCharLeft);
-    auto *texts = new QHBoxLayout;
-    texts->addWidget(new QLabel(u"Messaggi predefiniti"_s, this));
-    texts->addWidget(cbMessaggiPred, 1);
-    texts->addWidget(btnTabellaMessaggi);
-    texts->addWidget(btnPulisci);
-    layout->addLayout(texts);
-    layout->addWidget(new QLabel(u"Lista destinatari"_s, this));
-    layout->addWidget(listaDestinatari, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnInvia);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    addCommonRows(layout);
     resize(560, 520);
 
     connect(txtSMS, &QPlainTextEdit::textChanged, this, &TfrmInvioSMS::txtSMSPropertiesChange);
-    connect(cbMessaggiPred, &QComboBox::currentIndexChanged, this,
-            [this] { rovenzia::runGuarded([this] { cdsLookupDESCRIZIONEChange(); }); });
-    connect(btnTabellaMessaggi, &QToolButton::clicked, this,
-            [this] { rovenzia::runGuarded([this] { btnTabellaMessaggiClick(); }); });
-    rovenzia::connectGuarded(btnPulisci, this, &TfrmInvioSMS::btnPulisciClick);
-    rovenzia::connectGuarded(btnInvia, this, &TfrmInvioSMS::btnInviaClick);
-    rovenzia::connectGuarded(btnClose, this, &TfrmInvioSMS::btnCloseClick);
 
     AggiornaContatore();
 }
@@ -159,10 +140,6 @@ void TfrmInvioSMS::btnInviaClick()
                                  rovenzia::Dialogs::defaultCaption(), this);
 }
 
-void TfrmInvioSMS::btnCloseClick()
-{
-    close();
-}
 
 bool TfrmInvioSMS::eventFilter(QObject *watched, QEvent *event)
 {

@@ -26,11 +26,10 @@ public:
 
     // ---- handlers
     void txtSMSPropertiesChange();
-    void cdsLookupDESCRIZIONEChange();
-    void btnTabellaMessaggiClick();
-    void btnPulisciClick();
-    void btnInviaClick();
-    void btnCloseClick();
+    void cdsLookupDESCRIZIONEChange() override;
+    void btnTabellaMessaggiClick() override;
+    void btnPulisciClick() override;
+    void btnInviaClick() override;
 
     // ---- data and components (objectName = member name)
     db::DataSet *tbMessaggiSMS = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/spreadsheet/Workbook.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Named.h"
 #include "platform/widgets/WaitCursor.h"
 
 #include <QApplication>
@@ -32,15 +33,9 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using rovenzia::named;
 
 namespace {
-
-template <class W>
-W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 // The tread depths as the list shows them: two decimals.
 QString depthText(const QVariant &value)
@@ -190,7 +185,7 @@ void TfrmRichiami::buildWindow()
     }
     AdvgridStock->setColumnWidths({36, 90, 220, 100, 180, 100, 50, 50, 40, 100, 45, 45, 55, 80, 80, 80, 55, 55, 55, 55});
     AdvgridStock->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    AdvgridStock->installEventFilter(this);
+    installSearchKeys(this, btnCerca, AdvgridStock, [this] { btnResetClick(); });
     AdvgridStock->viewport()->installEventFilter(this);
     AdvgridStock->viewport()->setMouseTracking(true);
 
@@ -383,57 +378,47 @@ void TfrmRichiami::lblSelNessunoClick()
     ImpostaSelezione(0);
 }
 
-int TfrmRichiami::fillRecipients(SendDialog &dialog, const QString &contactField, int &missing)
+void TfrmRichiami::handOff(SendDialog &dialog, const QString &contactField, const QString &noneText,
+                           const QString &someMissingText)
 {
-    missing = 0;
     int lines = 0;
-    if (!qryStock->isActive() || m_ticked.isEmpty())
-        return 0;
-    // Only fetched rows can have been ticked.
-    const int idIndex = qryStock->fieldIndex(IdField);
-    const int contactIndex = qryStock->fieldIndex(contactField);
-    const int customerIndex = qryStock->fieldIndex(u"CLIENTE"_s);
-    for (int row = 0; row < qryStock->recordCount(); ++row) {
-        if (!m_ticked.contains(qryStock->valueAt(row, idIndex).toInt()))
-            continue;
-        const QString contact = qryStock->valueAt(row, contactIndex).toString().trimmed();
-        if (contact.isEmpty()) {
-            ++missing;
-            continue;
+    int missing = 0;
+    if (qryStock->isActive()) {
+        // Only fetched rows can have been ticked.
+        const int idIndex = qryStock->fieldIndex(IdField);
+        const int contactIndex = qryStock->fieldIndex(contactField);
+        const int customerIndex = qryStock->fieldIndex(u"CLIENTE"_s);
+        for (int row = 0; row < qryStock->recordCount() && !m_ticked.isEmpty(); ++row) {
+            if (!m_ticked.contains(qryStock->valueAt(row, idIndex).toInt()))
+                continue;
+            const QString contact = qryStock->valueAt(row, contactIndex).toString().trimmed();
+            if (contact.isEmpty())
+                ++missing;
+            else if (dialog.addRecipient(qryStock->valueAt(row, customerIndex).toString(), contact))
+                ++lines; // a customer with several ticked sets gets one message
         }
-        // A customer with several ticked sets gets one message.
-        if (dialog.addRecipient(qryStock->valueAt(row, customerIndex).toString(), contact))
-            ++lines;
     }
-    return lines;
+    if (lines == 0) {
+        rovenzia::Dialogs::plain(noneText, rovenzia::Dialogs::defaultCaption(), this);
+        return;
+    }
+    if (missing > 0)
+        rovenzia::Dialogs::plain(someMissingText, rovenzia::Dialogs::defaultCaption(), this);
+    dialog.exec();
 }
 
 void TfrmRichiami::btnInviaSMSClick()
 {
     TfrmInvioSMS dialog(m_context, nullptr);
-    int missing = 0;
-    if (fillRecipients(dialog, u"CELLULARE"_s, missing) == 0) {
-        rovenzia::Dialogs::plain(u"Nessun numero di cellulare presente."_s, rovenzia::Dialogs::defaultCaption(), this);
-        return;
-    }
-    if (missing > 0)
-        rovenzia::Dialogs::plain(u"Attenzione: alcuni contatti selezionati non hanno numero di cellulare."_s,
-                                 rovenzia::Dialogs::defaultCaption(), this);
-    dialog.exec();
+    handOff(dialog, u"CELLULARE"_s, u"Nessun numero di cellulare presente."_s,
+            u"Attenzione: alcuni contatti selezionati non hanno numero di cellulare."_s);
 }
 
 void TfrmRichiami::btnInvioEmailClick()
 {
     TfrmInvioEmail dialog(m_context, nullptr);
-    int missing = 0;
-    if (fillRecipients(dialog, u"EMAIL"_s, missing) == 0) {
-        rovenzia::Dialogs::plain(u"Nessun indirizzo email presente."_s, rovenzia::Dialogs::defaultCaption(), this);
-        return;
-    }
-    if (missing > 0)
-        rovenzia::Dialogs::plain(u"Attenzione: alcuni contatti selezionati non hanno indirizzo email."_s,
-                                 rovenzia::Dialogs::defaultCaption(), this);
-    dialog.exec();
+    handOff(dialog, u"EMAIL"_s, u"Nessun indirizzo email presente."_s,
+            u"Attenzione: alcuni contatti selezionati non hanno indirizzo email."_s);
 }
 
 void TfrmRichiami::AdvgridStockDblClick()
@@ -522,26 +507,8 @@ void TfrmRichiami::btnCloseClick()
     accept();
 }
 
-void TfrmRichiami::keyPressEvent(QKeyEvent *event)
-{
-    // Esc resets the filters instead of closing the window.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        btnResetClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 bool TfrmRichiami::eventFilter(QObject *watched, QEvent *event)
 {
-    // Enter on the list searches too, as everywhere in the window.
-    if (watched == AdvgridStock && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            btnCerca->click();
-            return true;
-        }
-    }
     // AdvgridStockMouseMove: the hand over a tick cell.
     if (watched == AdvgridStock->viewport() && event->type() == QEvent::MouseMove) {
         const auto *move = static_cast<QMouseEvent *>(event);

@@ -81,7 +81,6 @@ public:
     QGroupBox *gbDettagli = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -91,9 +90,11 @@ private:
     // Runs the query with this text and these values; every tick goes.
     void openList(const stock::StockSql &query);
     void ImpostaSelezione(int value);
-    // Fills the dialog's list with the ticked sets' customers, one line per
-    // recipient; the number of ticked sets without a contact in `missing`.
-    int fillRecipients(SendDialog &dialog, const QString &contactField, int &missing);
+    // Lists the ticked sets' customers in the dialog, one line per
+    // recipient, and shows it; says so when no ticked set has a contact, and
+    // warns first when some have none.
+    void handOff(SendDialog &dialog, const QString &contactField, const QString &noneText,
+                 const QString &someMissingText);
 
     stock::StockSql m_query; // the list's text and values, for reopening it
     QSet<int> m_ticked;

@@ -3,9 +3,13 @@
 #include "core/AppContext.h"
 #include "database/DataSet.h"
 #include "database/widgets/LookupComboBox.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Named.h"
 
 #include <QEventLoop>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
@@ -17,17 +21,7 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-template <class W>
-W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-} // namespace
+using rovenzia::named;
 
 SendDialog::SendDialog(rovenzia::AppContext &context, const messaging::StandardTextSql &texts,
                        const QString &valueTitle, const QString &sendCaption, QWidget *parent)
@@ -61,6 +55,36 @@ SendDialog::SendDialog(rovenzia::AppContext &context, const messaging::StandardT
     m_texts->open();
     cbMessaggiPred->setLookup(m_texts, u"DESCRIZIONE"_s, {{u"DESCRIZIONE"_s, u"Etichetta"_s, 300}}, QSize(320, 250));
     cbMessaggiPred->setMinimumWidth(220);
+
+    connect(cbMessaggiPred, &QComboBox::currentIndexChanged, this,
+            [this] { rovenzia::runGuarded([this] { cdsLookupDESCRIZIONEChange(); }); });
+    connect(btnTabellaMessaggi, &QToolButton::clicked, this,
+            [this] { rovenzia::runGuarded([this] { btnTabellaMessaggiClick(); }); });
+    connect(btnPulisci, &QPushButton::clicked, this, [this] { rovenzia::runGuarded([this] { btnPulisciClick(); }); });
+    connect(btnInvia, &QPushButton::clicked, this, [this] { rovenzia::runGuarded([this] { btnInviaClick(); }); });
+    rovenzia::connectGuarded(btnClose, this, &SendDialog::btnCloseClick);
+}
+
+void SendDialog::addCommonRows(QVBoxLayout *layout)
+{
+    auto *texts = new QHBoxLayout;
+    texts->addWidget(new QLabel(u"Messaggi predefiniti"_s, this));
+    texts->addWidget(cbMessaggiPred, 1);
+    texts->addWidget(btnTabellaMessaggi);
+    texts->addWidget(btnPulisci);
+    layout->addLayout(texts);
+    layout->addWidget(new QLabel(u"Lista destinatari"_s, this));
+    layout->addWidget(listaDestinatari, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnInvia);
+    buttons->addWidget(btnClose);
+    layout->addLayout(buttons);
+}
+
+void SendDialog::btnCloseClick()
+{
+    close();
 }
 
 bool SendDialog::addRecipient(const QString &name, const QString &value)

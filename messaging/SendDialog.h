@@ -8,6 +8,7 @@
 #include <functional>
 
 class QPushButton;
+class QVBoxLayout;
 class QTableWidget;
 class QToolButton;
 class LookupComboBox;
@@ -42,6 +43,13 @@ public:
     // The lines whose value is not blank, one per recipient, in list order.
     QList<Recipient> recipients() const;
 
+    // ---- handlers
+    virtual void cdsLookupDESCRIZIONEChange() = 0; // a standard text was picked
+    virtual void btnTabellaMessaggiClick() = 0;
+    virtual void btnPulisciClick() = 0;
+    virtual void btnInviaClick() = 0;
+    void btnCloseClick();
+
     // ---- components (objectName = member name)
     LookupComboBox *cbMessaggiPred = nullptr;
     QToolButton *btnTabellaMessaggi = nullptr;
@@ -53,6 +61,10 @@ public:
 protected:
     SendDialog(rovenzia::AppContext &context, const messaging::StandardTextSql &texts, const QString &valueTitle,
                const QString &sendCaption, QWidget *parent);
+
+    // Below the window's own text boxes: the standard texts' row, the
+    // recipient list and the buttons.
+    void addCommonRows(QVBoxLayout *layout);
 
     // Two values naming the same recipient give the same key.
     virtual QString recipientKey(const QString &value) const = 0;

@@ -13,10 +13,12 @@
 using namespace Qt::StringLiterals;
 
 StandardTextsEditor::StandardTextsEditor(rovenzia::AppContext &context, const messaging::StandardTextSql &sql,
-                                         QWidget *parent)
+                                         const Look &look, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
 {
+    setObjectName(look.objectName);
+    setWindowTitle(look.caption);
     tbMessaggi = new db::DataSet(context.database(), this);
     tbMessaggi->setObjectName(u"tbMessaggi"_s);
     tbMessaggi->setSql(sql.select);
@@ -27,6 +29,9 @@ StandardTextsEditor::StandardTextsEditor(rovenzia::AppContext &context, const me
 
     gridClienti = new ConfigGrid(tbMessaggi, this);
     gridClienti->setObjectName(u"gridClienti"_s);
+    gridClienti->gridModel()->addColumn(u"DESCRIZIONE"_s, u"Etichetta"_s);
+    gridClienti->gridModel()->addColumn(look.secondField, look.secondTitle);
+    gridClienti->setColumnWidths({200, 400});
     DBNavigator1 = new db::DataSetNavigator(tbMessaggi, this);
     DBNavigator1->setObjectName(u"DBNavigator1"_s);
     btnOk = new QPushButton(u"Ok"_s, this);

@@ -37,7 +37,16 @@ public:
     QPushButton *btnOk = nullptr;
 
 protected:
-    StandardTextsEditor(rovenzia::AppContext &context, const messaging::StandardTextSql &sql, QWidget *parent);
+    // The grid lists the label ("Etichetta") and one more column.
+    struct Look
+    {
+        QString objectName;
+        QString caption;
+        QString secondField;
+        QString secondTitle;
+    };
+    StandardTextsEditor(rovenzia::AppContext &context, const messaging::StandardTextSql &sql, const Look &look,
+                        QWidget *parent);
     // The window's layout: the grid, room for more below it, then the navigator and "Ok".
     QVBoxLayout *mainLayout() const { return m_layout; }
     // Closing by the title bar discards an edit that was not posted.

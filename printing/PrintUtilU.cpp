@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "platform/SafeFile.h"
+#include "platform/widgets/WaitCursor.h"
 #include "printing/RAWPrinting.h"
 
 #include <QComboBox>
@@ -97,16 +98,6 @@ QByteArray escapeLabelValue(const QByteArray &value, LabelLanguage language, con
     }
     return escaped;
 }
-
-// Restores the cursor however the labels end.
-class WaitCursor
-{
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 
@@ -319,7 +310,7 @@ void StockLabels::printLabel(int idTreno, const QString &position, QList<QByteAr
 
 void StockLabels::printAll(int idTreno) const
 {
-    WaitCursor hourglass;
+    const rovenzia::WaitCursor hourglass; // however the labels end
     QList<QByteArray> jobList;
     for (const QString &position : StockLabelPositions())
         printLabel(idTreno, position, jobList);

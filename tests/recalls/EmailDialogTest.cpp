@@ -151,27 +151,20 @@ TEST_F(EmailDialogTest, TheWindowStaysPaintedAndTheSendCanBeStopped)
     dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
     dialog->show();
 
-    int ticks = 0;
-    bool cancel = true;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        ++ticks;
-        auto *progress = dialog->findChild<QProgressDialog *>(u"progressInvio"_s);
-        if (cancel && ticks == 5 && progress && progress->isVisible())
-            progress->cancel();
-    });
-    timer.start(50);
     QElapsedTimer clock;
     clock.start();
-    dialog->btnInvia->click();
+    const Served stopped = whileServed(*dialog, [&] { dialog->btnInvia->click(); },
+                                       [](int tick, QProgressDialog *progress) {
+                                           if (tick == 5 && progress && progress->isVisible())
+                                               progress->cancel();
+                                       });
     EXPECT_LT(clock.elapsed(), 1000);
-    EXPECT_GE(ticks, 5);
+    EXPECT_GE(stopped.ticks, 5);
+    EXPECT_TRUE(stopped.progressShown);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString(); // stopped: nothing to say
 
-    cancel = false;
-    ticks = 0;
-    dialog->btnInvia->click();
-    EXPECT_GE(ticks, 10);
+    const Served waited = whileServed(*dialog, [&] { dialog->btnInvia->click(); });
+    EXPECT_GE(waited.ticks, 10);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().front().startsWith(u"Errore di comunicazione SMTP"_s)) << messages().front().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
@@ -76,16 +77,7 @@ protected:
     }
 
     // Keys of every row the list holds, sorted.
-    static std::vector<int> listedIds(db::DataSet &ds)
-    {
-        ds.fetchAll();
-        std::vector<int> ids;
-        const int idx = ds.fieldIndex(u"ID_TRENO_GOMMA"_s);
-        for (int row = 0; row < ds.recordCount(); ++row)
-            ids.push_back(ds.valueAt(row, idx).toInt());
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
+    static std::vector<int> listedIds(db::DataSet &ds) { return listedKeys(ds, u"ID_TRENO_GOMMA"_s); }
 
     // Ticks the row of a set as a click on its "Sel." box does.
     static void tick(TfrmRichiami &w, int id, bool on = true)
@@ -151,6 +143,31 @@ protected:
         for (int row = 0; row < list.rowCount(); ++row)
             out << list.item(row, 0)->text() + u'=' + list.item(row, 1)->text();
         return out;
+    }
+
+    // Runs `action` (a send) with a 50 ms timer beside it: how often the
+    // event loop served the timer meanwhile, and whether the window's
+    // progress box showed. `onTick` may act on each tick.
+    struct Served
+    {
+        int ticks = 0;
+        bool progressShown = false;
+    };
+    static Served whileServed(QWidget &window, const std::function<void()> &action,
+                              const std::function<void(int tick, QProgressDialog *progress)> &onTick = {})
+    {
+        Served served;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            ++served.ticks;
+            auto *progress = window.findChild<QProgressDialog *>(u"progressInvio"_s);
+            served.progressShown = served.progressShown || (progress && progress->isVisible());
+            if (onTick)
+                onTick(served.ticks, progress);
+        });
+        timer.start(50);
+        action();
+        return served;
     }
 
     static QStringList messages()

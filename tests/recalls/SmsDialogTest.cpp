@@ -111,20 +111,11 @@ TEST_F(SmsDialogTest, TheWindowStaysPaintedWhileTheGatewayIsSilent)
     dialog->setGatewayTimeouts(1000ms, 1500ms);
     dialog->addRecipient(u"ROSSI"_s, u"333"_s);
     dialog->show();
-    int ticks = 0;
-    bool progressShown = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        ++ticks;
-        if (auto *p = dialog->findChild<QProgressDialog *>(u"progressInvio"_s))
-            progressShown = progressShown || p->isVisible();
-    });
-    timer.start(50);
     QElapsedTimer clock;
     clock.start();
-    dialog->btnInvia->click();
-    EXPECT_GE(ticks, 10);
-    EXPECT_TRUE(progressShown);
+    const Served served = whileServed(*dialog, [&] { dialog->btnInvia->click(); });
+    EXPECT_GE(served.ticks, 10);
+    EXPECT_TRUE(served.progressShown);
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(messages(), QStringList{u"Invio SMS KO: verificare messaggi server:\n"
                                       "Errore durante il collegamento con il server SMS!\r\n"_s});

@@ -99,16 +99,7 @@ protected:
     }
 
     // Keys of every row the list holds, sorted.
-    static std::vector<int> listedIds(db::DataSet &ds)
-    {
-        ds.fetchAll();
-        std::vector<int> ids;
-        const int idx = ds.fieldIndex(u"ID_TRENO_GOMMA"_s);
-        for (int row = 0; row < ds.recordCount(); ++row)
-            ids.push_back(ds.valueAt(row, idx).toInt());
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
+    static std::vector<int> listedIds(db::DataSet &ds) { return listedKeys(ds, u"ID_TRENO_GOMMA"_s); }
 
     std::unique_ptr<TfrmRicercaStock> window;
 };

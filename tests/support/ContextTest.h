@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace testsupport {
 
@@ -42,6 +44,18 @@ protected:
     {
         m_context->closeLookups();
         m_context->openLookups();
+    }
+
+    // The integer key of every row a list holds (all fetched), sorted.
+    static std::vector<int> listedKeys(db::DataSet &ds, const QString &keyField)
+    {
+        ds.fetchAll();
+        std::vector<int> ids;
+        const int idx = ds.fieldIndex(keyField);
+        for (int row = 0; row < ds.recordCount(); ++row)
+            ids.push_back(ds.valueAt(row, idx).toInt());
+        std::sort(ids.begin(), ids.end());
+        return ids;
     }
 
     static void closeModals()
