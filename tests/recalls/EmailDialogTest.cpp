@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace std::chrono_literals;
 
@@ -75,7 +76,13 @@ TEST_F(EmailDialogTest, CustomersOnlyInTheEnvelope)
     EXPECT_EQ(m[u"subject"_s].toString(), u"Cambio gomme è vicino"_s);
     EXPECT_TRUE(m[u"to"_s].toString().contains(Sender));
     EXPECT_TRUE(m[u"to"_s].toString().contains(u"Officina Rossi"_s));
+    // The line that starts with "." arrives whole: it went out dot-stuffed.
     EXPECT_EQ(m[u"body"_s].toString().replace(u"\r\n"_s, u"\n"_s), u"Gentile cliente,\n.le sue gomme sono pronte.\n"_s);
+    EXPECT_TRUE(m[u"date_valid"_s].toBool());
+    EXPECT_FALSE(m[u"message_id"_s].toString().isEmpty());
+    EXPECT_EQ(m[u"mime"_s].toString(), u"1.0"_s);
+    EXPECT_EQ(m[u"cte"_s].toString(), u"quoted-printable"_s);
+    EXPECT_FALSE(m[u"tls"_s].toBool()); // this server offers no STARTTLS
     // No customer's address anywhere in the message text.
     const QByteArray raw = QByteArray::fromBase64(m[u"data"_s].toString().toLatin1());
     for (const char *address : {"rossi@", "verdi@", "gialli@", "Rossi@"})
@@ -126,6 +133,33 @@ TEST_F(EmailDialogTest, AnAddressWithALineBreakIsRefusedBeforeConnecting)
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().front().startsWith(u"Indirizzo email non valido"_s)) << messages().front().toStdString();
     EXPECT_EQ(server.connections(), 0);
+}
+
+// A server that offers STARTTLS gets the login and the message over TLS only.
+TEST_F(EmailDialogTest, StartTlsWhenTheServerOffersIt)
+{
+    QTemporaryDir dir;
+    const SmtpListener::Certificates certs = SmtpListener::makeCertificates(dir.path());
+    ASSERT_TRUE(certs.ok);
+    SmtpListener::Options options;
+    options.certFile = certs.certFile;
+    options.keyFile = certs.keyFile;
+    SmtpListener server(options);
+    ASSERT_TRUE(server.started());
+    auto dialog = openDialog(server.port());
+    dialog->setCaFile(certs.caFile);
+    dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
+
+    dialog->btnInvia->click();
+
+    EXPECT_EQ(messages(), QStringList{u"Invio email completato"_s});
+    const QList<QJsonObject> logins = server.events(u"auth"_s);
+    ASSERT_EQ(logins.size(), 1);
+    EXPECT_TRUE(logins[0][u"tls"_s].toBool());
+    const QList<QJsonObject> sent = server.messages();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0][u"tls"_s].toBool());
+    EXPECT_EQ(strings(sent[0][u"rcpt_tos"_s]), (QStringList{Sender, u"rossi@example.it"_s}));
 }
 
 TEST_F(EmailDialogTest, StandardTextFillsSubjectAndBody)

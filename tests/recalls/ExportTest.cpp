@@ -2,6 +2,7 @@
 #include "RecallFixture.h"
 
 #include "platform/Shell.h"
+#include "tests/support/OfficeCsv.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -99,6 +100,20 @@ TEST_F(ExportTest, SheetRichiamiWithTheHeadersAndOneRowPerSet)
         EXPECT_EQ(row[13].toArray(), (QJsonArray{1, u"B05"_s}));
         EXPECT_EQ(row[15].toArray(), (QJsonArray{2, 2.5}));
         EXPECT_EQ(row[18].toArray(), (QJsonArray{2, 3.0}));
+    }
+
+    // LibreOffice reads the same values: texts as they are, numbers as numbers.
+    QString why;
+    const QList<QStringList> office = testsupport::officeCsv(file, &why);
+    ASSERT_EQ(office.size(), rows.size()) << why.toStdString();
+    for (int r = 0; r < rows.size(); ++r) {
+        const QJsonArray row = rows[r].toArray();
+        ASSERT_EQ(office[r].size(), row.size()) << "row " << r;
+        for (int c = 0; c < row.size(); ++c) {
+            const QJsonArray cell = row[c].toArray();
+            const QString shown = cell[0].toInt() == 2 ? QString::number(cell[1].toDouble()) : cell[1].toString();
+            EXPECT_EQ(office[r][c], shown) << "row " << r << " column " << c;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/spreadsheet/Workbook.h"
 
 #include "platform/Errors.h"
+#include "tests/support/OfficeCsv.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SmallFilesystem.h"
 
@@ -200,6 +201,34 @@ TEST_F(WorkbookTest, ValuesComeBackWithTheirTypes)
 
     EXPECT_EQ(cell(r, 1, 2, 3), (QJsonArray{Text, u"sola"_s}));
     EXPECT_EQ(cell(r, 1, 0, 0), (QJsonArray{Empty, u""_s}));
+}
+
+// A second reader: LibreOffice shows the same texts, numbers and dates.
+TEST_F(WorkbookTest, LibreOfficeReadsTheSameValues)
+{
+    Workbook book;
+    Worksheet &sheet = book.addSheet(u"Richiami"_s);
+    const QStringList headers{u"Targa"_s, u"Cliente"_s, u"Sx Ant"_s, u"Data"_s, u"Ora"_s};
+    for (int c = 0; c < headers.size(); ++c)
+        sheet.setText(0, c, headers[c]);
+    sheet.setText(1, 0, u"AB123CD"_s);
+    sheet.setText(1, 1, u"Caffè d'Ità, \"Ελληνικά\" 東京"_s);
+    sheet.setNumber(1, 2, 3.5);
+    sheet.setDate(1, 3, QDate(2024, 2, 29));
+    sheet.setDateTime(1, 4, QDateTime(QDate(2023, 12, 31), QTime(23, 59)));
+    sheet.setNumber(2, 0, -12);
+    sheet.setNumber(2, 2, 0.25);
+    book.save(path(u"office.xls"_s));
+
+    QString why;
+    const QList<QStringList> rows = testsupport::officeCsv(path(u"office.xls"_s), &why);
+    ASSERT_FALSE(rows.isEmpty()) << why.toStdString();
+    const QList<QStringList> expected{
+        headers,
+        {u"AB123CD"_s, u"Caffè d'Ità, \"Ελληνικά\" 東京"_s, u"3.5"_s, u"29/02/2024"_s, u"31/12/2023 23:59"_s},
+        {u"-12"_s, QString(), u"0.25"_s, QString(), QString()},
+    };
+    EXPECT_EQ(rows, expected);
 }
 
 // 10,000 rows of distinct texts fill the shared string table far beyond one
