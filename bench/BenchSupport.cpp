@@ -238,7 +238,7 @@ QString createDatabase(const QString &path)
 {
     QFile::remove(path);
     QProcess create;
-    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"), {path});
+    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"), {QStringLiteral("--solo-schema"), path});
     create.waitForFinished(120000);
     if (create.exitCode() != 0)
         qFatal("create-database failed: %s", create.readAllStandardError().constData());

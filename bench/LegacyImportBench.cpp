@@ -110,7 +110,7 @@ QString freshTarget(const QString &dir)
     const QString path = dir + u"/import-target.fdb"_s;
     QFile::remove(path);
     QProcess create;
-    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"), {path});
+    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"), {QStringLiteral("--solo-schema"), path});
     create.waitForFinished(120000);
     if (create.exitCode() != 0)
         qFatal("create-database failed: %s", create.readAllStandardError().constData());

@@ -67,6 +67,8 @@ protected:
 };
 
 const QString kCampiObbligatori = u"Compilare tutti i campi obbligatori!"_s;
+const QString kElencoVuoto =
+    u"L'elenco %1 è ancora vuoto: inserire i valori in Configurazione, scheda \"%2\", poi riaprire la scheda del treno."_s;
 const QString kStessoStato = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
 const QString kTargaSconosciuta = u"Targa inserita non presente in anagrafica"_s;
 const QString kCambiatoAltrove =
@@ -562,6 +564,26 @@ int TfrmDettaglioTrenoGomme::contaGomme(const QStringList &conditions, const QVa
 
 bool TfrmDettaglioTrenoGomme::ValidaESalva()
 {
+    // A size list still empty on a new database cannot be chosen from: say
+    // where it is filled instead of asking for a value nobody can pick.
+    const struct
+    {
+        const QComboBox *combo;
+        const char *list;
+        const char *tab;
+    } sizeLists[] = {{cbLarghezza, "delle larghezze", "Larghezza"},
+                     {cbAltezza, "delle altezze", "Altezza"},
+                     {cbRaggio, "dei raggi", "Raggio"}};
+    for (const auto &size : sizeLists) {
+        bool anyValue = false;
+        for (int i = 0; i < size.combo->count() && !anyValue; ++i)
+            anyValue = !size.combo->itemData(i).toString().isEmpty();
+        if (!anyValue) {
+            Dialogs::warning(kElencoVuoto.arg(QLatin1StringView(size.list), QLatin1StringView(size.tab)),
+                             Dialogs::defaultCaption(), this);
+            return false;
+        }
+    }
     for (const QComboBox *combo : {cbLarghezza, cbAltezza, cbRaggio, cbTipoGomme}) {
         if (!lookupScelto(combo)) {
             Dialogs::warning(kCampiObbligatori, Dialogs::defaultCaption(), this);
