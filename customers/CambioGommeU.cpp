@@ -11,7 +11,6 @@
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/FieldBinder.h"
 #include "platform/Locale.h"
-#include "platform/Shell.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "printing/DMStampaA4U.h"
@@ -846,7 +845,7 @@ void TfrmCambioGomme::btnCambioGommeClick()
                           u"Cambio eseguito - Stampa certificato"_s, QMessageBox::Information, this)
         == QMessageBox::Yes) {
         const QString path = PrintCertificate(m_context.database(), targaCertificato);
-        rovenzia::OpenDocument(path);
+        OpenCertificate(path, this);
     }
     if (btnModificaStock->isEnabled())
         btnModificaStockClick();

@@ -11,7 +11,6 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/Errors.h"
-#include "platform/Shell.h"
 #include "printing/DMStampaA4U.h"
 #include "printing/PrintUtilU.h"
 #include "printing/StampaU.h"
@@ -707,7 +706,7 @@ void TfrmVeicoliCliente::btnStampaCertificatoClick()
     if (answer != QMessageBox::Yes)
         return;
     const QString path = PrintCertificate(m_context.database(), targa);
-    rovenzia::OpenDocument(path); // the result is not looked at
+    OpenCertificate(path, this);
 }
 
 void TfrmVeicoliCliente::showEvent(QShowEvent *event)

@@ -31,6 +31,13 @@ QString formatDate(const QDate &date)
     return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString();
 }
 
+QString formatDateTime(const QDateTime &dateTime, bool withSeconds)
+{
+    if (!dateTime.isValid())
+        return QString();
+    return dateTime.toString(withSeconds ? u"dd/MM/yyyy HH:mm:ss"_s : u"dd/MM/yyyy HH:mm"_s);
+}
+
 QString formatTime(const QTime &time)
 {
     return time.isValid() ? time.toString(u"HH:mm:ss"_s) : QString();

@@ -15,6 +15,9 @@ QLocale italian();
 
 // "05/03/2024"; the empty text for a null date.
 QString formatDate(const QDate &date);
+// "05/03/2024 17:30:00", or "05/03/2024 17:30" without seconds; empty for an
+// invalid value.
+QString formatDateTime(const QDateTime &dateTime, bool withSeconds = true);
 // "17:30:00", the long time format.
 QString formatTime(const QTime &time);
 // "mar 05/03/2024", with the Italian short day name.

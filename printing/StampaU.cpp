@@ -1,4 +1,5 @@
 #include "printing/StampaU.h"
+#include "platform/Locale.h"
 
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
@@ -7,6 +8,7 @@
 #include "platform/pdf/PdfLibrary.h"
 #include "platform/pdf/QVPDFUtils.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/WrittenDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +29,28 @@ namespace {
 // given from the top-left, shifted onto the template's frame.
 constexpr int OffsetX = 11;
 constexpr int PageTop = 819;
+constexpr double TextSize = 12;
+
+// Rooms of the layout: the header ends before the logo, the vehicle and
+// customer column before the tread-depth table, each depth before the next
+// column, the stored set's type before the "Marca:" caption.
+constexpr int HeaderRight = 315;
+constexpr int LeftColumnRight = 265;
+constexpr int DepthRoom = 86;
+constexpr int RemovedTypeRight = 258;
+constexpr int StoredTypeRight = 448;
+
+// An embedded font with every character of European names (the PDF standard
+// fonts only know Western European letters), metric-compatible with Helvetica
+// so the layout stays as designed.
+QString fontFile(bool bold)
+{
+    const QString name = bold ? u"LiberationSans-Bold.ttf"_s : u"LiberationSans-Regular.ttf"_s;
+    for (const QString &folder : {u"/usr/share/fonts/truetype/liberation2/"_s, u"/usr/share/fonts/truetype/liberation/"_s})
+        if (QFileInfo::exists(folder + name))
+            return folder + name;
+    return QString();
+}
 
 // Where the logo goes, in the library's own measure.
 constexpr int LogoLeft = 320, LogoTop = 810, LogoWidth = 250, LogoHeight = 100;
@@ -67,14 +91,12 @@ QString text(db::DataSet &dataSet, const QString &field)
     return dataSet.fieldByName(field).asString();
 }
 
-QLocale numberLocale()
+// A number in its shortest form with the locale's decimal separator.
+QString shortestNumber(double value)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
+    return locale_it::shortestDecimal(value, QLocale().decimalPoint().front());
 }
 
-// A number in its shortest form with the locale's decimal separator.
 QString number(db::DataSet &dataSet, const QString &field)
 {
     if (dataSet.isEmpty())
@@ -82,7 +104,7 @@ QString number(db::DataSet &dataSet, const QString &field)
     db::Field value = dataSet.fieldByName(field);
     if (value.isNull())
         return QString();
-    return numberLocale().toString(value.asFloat(), 'g', QLocale::FloatingPointShortest);
+    return shortestNumber(value.asFloat());
 }
 
 // A tread depth followed by "mm", or nothing for no depth.
@@ -93,7 +115,7 @@ QString depth(db::DataSet &dataSet, const QString &field)
     db::Field value = dataSet.fieldByName(field);
     if (value.isNull() || !(value.asFloat() > 0))
         return QString();
-    return numberLocale().toString(value.asFloat(), 'g', QLocale::FloatingPointShortest) + u"mm"_s;
+    return shortestNumber(value.asFloat()) + u"mm"_s;
 }
 
 // "dd/mm/yyyy", followed by the time in the locale's long format when the
@@ -106,7 +128,7 @@ QString mountingDate(db::DataSet &dataSet, const QString &field)
     if (value.isNull())
         return QString();
     const QDateTime moment = value.asDateTime();
-    QString result = moment.date().toString(u"dd/MM/yyyy"_s);
+    QString result = locale_it::formatDate(moment.date());
     if (moment.time() != QTime(0, 0)) {
         // The long format names the time zone, which the stored value has not.
         QString format = QLocale().timeFormat(QLocale::LongFormat);
@@ -164,10 +186,18 @@ QString TdmStampa::CertificateFileName(const QString &plate)
     return u"certificato_%1.pdf"_s.arg(safe);
 }
 
-void TdmStampa::DrawTextAt(const QString &text, int font, int x, int y)
+void TdmStampa::DrawTextAt(const QString &text, int font, int x, int y, int right)
 {
-    m_pdf->SelectFont(font);
-    CheckPDFResult(m_pdf->DrawText(x + OffsetX, PageTop - y, text), QString(), *m_pdf);
+    CheckPDFResult(m_pdf->SelectFont(font), QString(), *m_pdf);
+    const double room = right - (x + OffsetX);
+    const double width = m_pdf->GetTextWidth(text);
+    const bool shrink = width > room && room > 0;
+    if (shrink)
+        m_pdf->SetTextSize(TextSize * room / width);
+    const int drawn = m_pdf->DrawText(x + OffsetX, PageTop - y, text);
+    if (shrink)
+        m_pdf->SetTextSize(TextSize);
+    CheckPDFResult(drawn, QString(), *m_pdf);
 }
 
 void TdmStampa::DrawImageFile(const QString &fileName, int left, int top, int width, int height)
@@ -223,8 +253,17 @@ QString TdmStampa::BuildCertificate(const QString &plate)
     m_tbConfig->open();
     drawLogo();
 
-    m_regular = m_pdf->AddStandardFont(PdfLibrary::Helvetica);
-    m_bold = m_pdf->AddStandardFont(PdfLibrary::HelveticaBold);
+    auto addFont = [this](bool bold) {
+        const QString file = fontFile(bold);
+        if (file.isEmpty())
+            throw rovenzia::EQVPDFError(
+                u"Carattere \"Liberation Sans\" non trovato: installare il pacchetto fonts-liberation2."_s);
+        const int font = m_pdf->AddTrueTypeFontFromFile(file);
+        CheckPDFResult(font, file, *m_pdf);
+        return font;
+    };
+    m_regular = addFont(false);
+    m_bold = addFont(true);
 
     OpenMountedTyres(plate);
     drawCompanyHeader();
@@ -254,15 +293,15 @@ void TdmStampa::drawLogo()
 void TdmStampa::drawCompanyHeader()
 {
     db::DataSet &c = *m_tbConfig;
-    DrawTextAt(text(c, u"RAGSOC"_s), m_bold, 30, 25);
-    DrawTextAt(text(c, u"INDIRIZZO"_s), m_regular, 30, 40);
+    DrawTextAt(text(c, u"RAGSOC"_s), m_bold, 30, 25, HeaderRight);
+    DrawTextAt(text(c, u"INDIRIZZO"_s), m_regular, 30, 40, HeaderRight);
     DrawTextAt(text(c, u"CAP"_s) + u' ' + text(c, u"LOCALITA"_s) + u" ("_s + text(c, u"PROV"_s) + u')', m_regular,
-               30, 55);
-    DrawTextAt(telephoneAndFax(text(c, u"TELEFONO"_s), text(c, u"FAX"_s)), m_regular, 30, 70);
+               30, 55, HeaderRight);
+    DrawTextAt(telephoneAndFax(text(c, u"TELEFONO"_s), text(c, u"FAX"_s)), m_regular, 30, 70, HeaderRight);
     if (const QString email = text(c, u"EMAIL"_s); !email.isEmpty())
-        DrawTextAt(u"Email: "_s + email, m_regular, 30, 85);
+        DrawTextAt(u"Email: "_s + email, m_regular, 30, 85, HeaderRight);
     if (const QString site = text(c, u"SITOWEB"_s); !site.isEmpty())
-        DrawTextAt(u"Sito Web: "_s + site, m_regular, 30, 100);
+        DrawTextAt(u"Sito Web: "_s + site, m_regular, 30, 100, HeaderRight);
 }
 
 void TdmStampa::drawMountedSet()
@@ -270,27 +309,27 @@ void TdmStampa::drawMountedSet()
     db::DataSet &g = *m_qryGomme;
     DrawTextAt(mountingDate(g, u"DATA_MONTAGGIO"_s), m_bold, 310, 175);
     DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 295, 200);
-    DrawTextAt(text(g, u"MARCA_VEICOLO"_s) + u' ' + text(g, u"MODELLO"_s), m_bold, 90, 367);
-    DrawTextAt(text(g, u"TARGA"_s), m_bold, 90, 391);
-    DrawTextAt(text(g, u"NOME"_s), m_bold, 90, 457);
-    DrawTextAt(text(g, u"RAGIONE_SOCIALE"_s), m_bold, 90, 480);
-    DrawTextAt(text(g, u"EMAIL"_s), m_bold, 90, 503);
-    DrawTextAt(text(g, u"CELLULARE"_s), m_bold, 90, 527);
-    DrawTextAt(depth(g, u"BATTI_SX_ANT"_s), m_bold, 430, 440);
-    DrawTextAt(depth(g, u"BATTI_SX_POST"_s), m_bold, 430, 500);
-    DrawTextAt(depth(g, u"BATTI_DX_ANT"_s), m_bold, 521, 440);
-    DrawTextAt(depth(g, u"BATTI_DX_POST"_s), m_bold, 521, 500);
+    DrawTextAt(text(g, u"MARCA_VEICOLO"_s) + u' ' + text(g, u"MODELLO"_s), m_bold, 90, 367, LeftColumnRight);
+    DrawTextAt(text(g, u"TARGA"_s), m_bold, 90, 391, LeftColumnRight);
+    DrawTextAt(text(g, u"NOME"_s), m_bold, 90, 457, LeftColumnRight);
+    DrawTextAt(text(g, u"RAGIONE_SOCIALE"_s), m_bold, 90, 480, LeftColumnRight);
+    DrawTextAt(text(g, u"EMAIL"_s), m_bold, 90, 503, LeftColumnRight);
+    DrawTextAt(text(g, u"CELLULARE"_s), m_bold, 90, 527, LeftColumnRight);
+    DrawTextAt(depth(g, u"BATTI_SX_ANT"_s), m_bold, 430, 440, 430 + OffsetX + DepthRoom);
+    DrawTextAt(depth(g, u"BATTI_SX_POST"_s), m_bold, 430, 500, 430 + OffsetX + DepthRoom);
+    DrawTextAt(depth(g, u"BATTI_DX_ANT"_s), m_bold, 521, 440, PageRight);
+    DrawTextAt(depth(g, u"BATTI_DX_POST"_s), m_bold, 521, 500, PageRight);
 }
 
 void TdmStampa::drawStoredSet()
 {
     db::DataSet &g = *m_qryGomme;
-    DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 175, 200);
-    DrawTextAt(depth(g, u"BATTI_SX_ANT"_s), m_bold, 267, 440);
-    DrawTextAt(depth(g, u"BATTI_SX_POST"_s), m_bold, 267, 500);
-    DrawTextAt(depth(g, u"BATTI_DX_ANT"_s), m_bold, 357, 440);
-    DrawTextAt(depth(g, u"BATTI_DX_POST"_s), m_bold, 357, 500);
-    DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 360, 591);
+    DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 175, 200, RemovedTypeRight);
+    DrawTextAt(depth(g, u"BATTI_SX_ANT"_s), m_bold, 267, 440, 267 + OffsetX + DepthRoom);
+    DrawTextAt(depth(g, u"BATTI_SX_POST"_s), m_bold, 267, 500, 267 + OffsetX + DepthRoom);
+    DrawTextAt(depth(g, u"BATTI_DX_ANT"_s), m_bold, 357, 440, 357 + OffsetX + DepthRoom);
+    DrawTextAt(depth(g, u"BATTI_DX_POST"_s), m_bold, 357, 500, 357 + OffsetX + DepthRoom);
+    DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 360, 591, StoredTypeRight);
     DrawTextAt(text(g, u"MARCA"_s), m_bold, 480, 591);
     DrawTextAt(number(g, u"LARGHEZZA"_s) + u" / "_s + number(g, u"ALTEZZA"_s) + u" R "_s + number(g, u"RAGGIO"_s)
                    + u' ' + text(g, u"COD_CATEGORIA"_s),
@@ -308,4 +347,10 @@ QString PrintCertificate(db::Database &database, const QString &plate)
 {
     TdmStampa stampa(database);
     return stampa.BuildCertificate(plate);
+}
+
+void OpenCertificate(const QString &path, QWidget *parent)
+{
+    rovenzia::OpenWrittenDocument(
+        path, QStringLiteral("Il certificato è stato salvato in %1, ma nessun programma ha potuto aprirlo."), parent);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+class QWidget;
+
 namespace db {
 class Database;
 class DataSet;
@@ -31,9 +33,14 @@ public:
     // and throws rovenzia::SilentAbort.
     QString BuildCertificate(const QString &plate);
 
+    // The right edge of the page's printed area, in the layout's measure.
+    static constexpr int PageRight = 582;
+
     // Draws a text with its baseline at (X, Y), measured in points from the
-    // top-left corner of the page as the template's layout is.
-    void DrawTextAt(const QString &text, int font, int x, int y);
+    // top-left corner of the page as the template's layout is. A text too
+    // wide for the room between its start and `right` is drawn smaller, so
+    // that it never runs over the next field or off the page.
+    void DrawTextAt(const QString &text, int font, int x, int y, int right = PageRight);
     // Adds the picture of a file and draws it in a box given in the PDF
     // library's measure (from the bottom-left corner; top is the upper edge).
     void DrawImageFile(const QString &fileName, int left, int top, int width, int height);
@@ -65,3 +72,7 @@ private:
 // Builds the certificate of the plate over the given connection and gives the
 // path of the saved PDF.
 QString PrintCertificate(db::Database &database, const QString &plate);
+
+// Shows a certificate just written, or says where it is when no program
+// opens it.
+void OpenCertificate(const QString &path, QWidget *parent);

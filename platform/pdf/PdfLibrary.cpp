@@ -82,6 +82,7 @@ struct PdfLibrary::Private
         std::map<int, std::unique_ptr<PoDoFo::PdfImage>> images;
         int selectedFont = 0;
         int selectedImage = 0;
+        double textSize = TextSize;
     };
 
     std::vector<std::unique_ptr<Document>> documents;
@@ -343,6 +344,50 @@ int PdfLibrary::AddStandardFont(int standardFontId)
     }
 }
 
+int PdfLibrary::AddTrueTypeFontFromFile(const QString &fileName)
+{
+    if (!QFileInfo(fileName).isFile())
+        return d->fail(FileNotFound);
+    const QByteArray path = QFile::encodeName(fileName);
+    try {
+        // Identity encoding: a two-byte glyph code per character, with a
+        // ToUnicode map so that the text can be searched and copied.
+        PoDoFo::PdfFont *font = d->current->pdf->CreateFontSubset(
+            QFileInfo(fileName).completeBaseName().toUtf8().constData(), false, false, false,
+            new PoDoFo::PdfIdentityEncoding(0, 0xffff, true), path.constData());
+        if (!font)
+            return d->fail(CannotOpenInputFile);
+        const int id = d->nextId++;
+        d->current->fonts[id] = font;
+        d->current->selectedFont = id;
+        return id;
+    } catch (const PoDoFo::PdfError &error) {
+        return d->fail(codeFor(error, CannotOpenInputFile));
+    }
+}
+
+int PdfLibrary::SetTextSize(double size)
+{
+    if (!(size > 0))
+        return d->fail(InternalFailure);
+    d->current->textSize = size;
+    return 1;
+}
+
+double PdfLibrary::GetTextWidth(const QString &text)
+{
+    const auto found = d->current->fonts.find(d->current->selectedFont);
+    if (found == d->current->fonts.end())
+        return d->fail(NoFontSelected);
+    try {
+        PoDoFo::PdfFont *font = found->second;
+        font->SetFontSize(static_cast<float>(d->current->textSize));
+        return font->GetFontMetrics()->StringWidth(pdfText(text));
+    } catch (const PoDoFo::PdfError &error) {
+        return d->fail(codeFor(error, InternalFailure));
+    }
+}
+
 int PdfLibrary::SelectFont(int fontId)
 {
     if (!d->current->fonts.contains(fontId))
@@ -360,7 +405,7 @@ int PdfLibrary::DrawText(double x, double y, const QString &text)
         return 1;
     try {
         PoDoFo::PdfFont *font = found->second;
-        font->SetFontSize(static_cast<float>(TextSize));
+        font->SetFontSize(static_cast<float>(d->current->textSize));
         PoDoFo::PdfPainter &painter = d->painter();
         painter.SetFont(font);
         painter.SetColor(0.0, 0.0, 0.0);

@@ -13,7 +13,7 @@ namespace rovenzia {
 //
 // Measures are points from the bottom-left corner of the page, Y growing
 // upwards; a text's vertical position is its baseline. Texts are 12 points
-// high, in black.
+// high unless SetTextSize says otherwise, in black.
 //
 // A fresh object holds one blank A4 document of one page. Each object keeps
 // its own documents, selection and error code; it is not thread-safe.
@@ -94,8 +94,19 @@ public:
     // Adds one of the standard fonts and selects it; gives its number.
     int AddStandardFont(int standardFontId);
 
+    // Embeds a TrueType font file (a subset of the glyphs used) with every
+    // Unicode character, and selects it; gives its number.
+    int AddTrueTypeFontFromFile(const QString &fileName);
+
     // Selects a font added before for the texts that follow.
     int SelectFont(int fontId);
+
+    // The height of the texts that follow, in points (12 at the start).
+    int SetTextSize(double size);
+
+    // The width, in points, of a text in the selected font and text size;
+    // 0 (and an error code) with no font selected.
+    double GetTextWidth(const QString &text);
 
     // Draws one line of text with its baseline starting at (x, y). The empty
     // text draws nothing and succeeds.

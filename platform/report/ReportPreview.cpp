@@ -1,7 +1,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include "platform/Errors.h"
-#include "platform/Shell.h"
+#include "platform/widgets/WrittenDocument.h"
 #include "platform/report/PageSetupDialog.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportFile.h"
@@ -552,10 +552,7 @@ void ReportPreview::quickExport()
         if (!writePdf(*m_report, file))
             throw Error(u"Impossibile scrivere il file %1."_s.arg(file));
     }
-    if (!OpenDocument(file))
-        Dialogs::information(
-            u"Il report è stato esportato in %1, ma nessun programma ha potuto aprirlo."_s.arg(file),
-            Dialogs::defaultCaption(), this);
+    OpenWrittenDocument(file, u"Il report è stato esportato in %1, ma nessun programma ha potuto aprirlo."_s, this);
 }
 
 void ReportPreview::askSave()

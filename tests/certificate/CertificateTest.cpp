@@ -238,6 +238,49 @@ TEST_F(CertificateTest, WithoutMountedSetOnlyTheStoredSetShows)
         EXPECT_EQ(at(words, item.x, item.y), item.text) << "at " << item.x << ", " << item.y;
 }
 
+TEST_F(CertificateTest, EveryLetterPrintsAndLongValuesStayInTheirPlace)
+{
+    const QString company = u"WWWWWWWWWW Łukasz Ωmega WWWWW"_s; // as wide as the column allows
+    QString customer = u"Pneumatici e Servizi Żółć & Figli"_s;
+    while (customer.size() < 128)
+        customer += u" Centro Gomme"_s;
+    customer.truncate(128);
+    customer = customer.trimmed();
+    const QString model = u"Grand Cherokee Overland Summit 3.0 V6 CRD Quadra-Drive II"_s;
+    testDb.exec(u"update CONFIG set RAGSOC = :R where ID = 1"_s, {{u"R"_s, company}});
+    testDb.exec(u"update CLIENTI set NOME = 'Łukasz Ωmega', RAGIONE_SOCIALE = :R where CODICE_CLIENTE = '00001'"_s,
+                {{u"R"_s, customer}});
+    testDb.exec(u"update VEICOLI set MODELLO = :M where TARGA = 'AB123CD'"_s, {{u"M"_s, model}});
+    const auto words = build();
+
+    EXPECT_EQ(at(words, 90, 457), u"Łukasz Ωmega"_s);
+    struct Place
+    {
+        int x, y, right;
+        QString text;
+    };
+    // Each value whole, from its start to the end of its room and not beyond:
+    // the header before the logo, the vehicle and customer before the depth
+    // table.
+    const Place places[] = {
+        {30, 25, 315, company},
+        {175, 324, 582, company},
+        {90, 367, 265, u"FIAT "_s + model},
+        {90, 480, 265, customer},
+    };
+    for (const Place &p : places) {
+        QStringList line;
+        const double baseline = p.y + 23;
+        for (const pdfcheck::Word &w : words) {
+            if (w.yMax > baseline - 1 && w.yMin < baseline && w.xMin >= p.x + 11 - 1 && w.xMin < p.right) {
+                line << w.text;
+                EXPECT_LE(w.xMax, p.right + 0.5) << w.text.toStdString();
+            }
+        }
+        EXPECT_EQ(line.join(u' '), p.text) << "at " << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(CertificateTest, MadeAgainReplacesTheFile)
 {
     build();

@@ -1,0 +1,16 @@
+#include "platform/widgets/WrittenDocument.h"
+
+#include "platform/Shell.h"
+#include "platform/widgets/Dialogs.h"
+
+#include <QDir>
+
+namespace rovenzia {
+
+void OpenWrittenDocument(const QString &path, const QString &notOpenedMessage, QWidget *parent)
+{
+    if (!OpenDocument(path))
+        Dialogs::information(notOpenedMessage.arg(QDir::toNativeSeparators(path)), Dialogs::defaultCaption(), parent);
+}
+
+} // namespace rovenzia
