@@ -1,4 +1,5 @@
 #include "customers/RicercaStockU.h"
+#include "platform/Locale.h"
 
 #include "core/AppContext.h"
 #include "core/cvUtils.h"
@@ -123,7 +124,7 @@ void TfrmRicercaStock::buildWindow()
     model->addColumn(u"NUOVO_USATO"_s, u"Nuove/Usate"_s).alignment = Qt::AlignCenter;
     // The two dates show the day only.
     const auto dateOnly = [](const QVariant &v) {
-        return v.isNull() ? QString() : v.toDateTime().date().toString(u"dd/MM/yyyy"_s);
+        return v.isNull() ? QString() : locale_it::formatDate(v.toDateTime().date());
     };
     model->addColumn(u"DATA_USATO"_s, u"Data usato"_s).format = dateOnly;
     model->addColumn(u"UBICAZIONE"_s, u"Ubicazione"_s);

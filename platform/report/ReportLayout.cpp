@@ -1,4 +1,5 @@
 #include "platform/report/ReportLayout.h"
+#include "platform/Locale.h"
 
 #include "platform/Locale.h"
 
@@ -423,15 +424,15 @@ QString formatValue(const QVariant &value, const DisplayFormat &format)
     }
     switch (type) {
     case QMetaType::QDate:
-        return value.toDate().toString(u"dd/MM/yyyy"_s);
+        return locale_it::formatDate(value.toDate());
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return dt.date().toString(u"dd/MM/yyyy"_s);
-        return dt.toString(u"dd/MM/yyyy hh:mm:ss"_s);
+            return locale_it::formatDate(dt.date());
+        return locale_it::formatDateTime(dt);
     }
     case QMetaType::QTime:
-        return value.toTime().toString(u"hh:mm:ss"_s);
+        return locale_it::formatTime(value.toTime());
     case QMetaType::Double:
     case QMetaType::Float: {
         QString s = italian().toString(value.toDouble(), 'g', 15);

@@ -5,6 +5,7 @@
 #include <gsf/gsf-output-memory.h>
 
 #include "platform/spreadsheet/Workbook.h"
+#include "platform/Locale.h"
 
 #include "platform/Errors.h"
 #include "platform/SafeFile.h"
@@ -332,7 +333,7 @@ void Worksheet::setDate(int row, int column, QDate date)
 {
     if (!date.isValid())
         return;
-    writeDate(row, column, date, 0.0, Kind::Date, date.toString(u"dd/MM/yyyy"_s));
+    writeDate(row, column, date, 0.0, Kind::Date, locale_it::formatDate(date));
 }
 
 void Worksheet::setDateTime(int row, int column, const QDateTime &dateTime)
@@ -341,7 +342,7 @@ void Worksheet::setDateTime(int row, int column, const QDateTime &dateTime)
         return;
     const QTime time = dateTime.time();
     const double fraction = time.msecsSinceStartOfDay() / 86'400'000.0;
-    writeDate(row, column, dateTime.date(), fraction, Kind::DateTime, dateTime.toString(u"dd/MM/yyyy hh:mm"_s));
+    writeDate(row, column, dateTime.date(), fraction, Kind::DateTime, locale_it::formatDateTime(dateTime, false));
 }
 
 // ---- Workbook -----------------------------------------------------------
