@@ -167,6 +167,12 @@ struct NoCase
     QStringList questions;
 };
 
+// Readable case names in test listings.
+void PrintTo(const NoCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ChangeOverNo : public ChangeOverTest, public ::testing::WithParamInterface<NoCase>
 {
 };
@@ -307,6 +313,12 @@ struct StockCase
     QString expectedListed;  // its NUOVO_USATO in the compatible list, "" when absent
     bool stillStored;        // the window still shows a stored set
 };
+
+// Readable case names in test listings.
+void PrintTo(const StockCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class ChangeOverStock : public ChangeOverTest, public ::testing::WithParamInterface<StockCase>
 {

@@ -59,22 +59,3 @@ TEST_F(ConfigTest, CreditShowsTheThreeLines)
     w.btnCredito->click();
     EXPECT_EQ(lastMessage(), u"Credito rimanente: 12,00\nSMS Basic residui: 3\nSMS Classic residui: 40"_s);
 }
-
-// Writes one PNG per tab when ROVENZIA_SCREENSHOTS names a folder.
-TEST_F(ConfigTest, Screenshots)
-{
-    const QString folder = qEnvironmentVariable("ROVENZIA_SCREENSHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set ROVENZIA_SCREENSHOTS to a folder";
-    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('MICH', 'Michelin')"_s);
-    testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, PASSWD, EMAIL, IS_ADMIN) values ('ADMIN', 'Amministratore', 'x', 'admin@example.com', 'S')"_s);
-    TfrmConfig &w = connectedWindow();
-    w.show();
-    QDir().mkpath(folder);
-    for (int i = 0; i < w.pgcConfigurazione->count(); ++i) {
-        w.pgcConfigurazione->setCurrentIndex(i);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(w.grab().save(u"%1/config-%2.png"_s.arg(folder).arg(i, 2, 10, QChar(u'0'))));
-    }
-    w.hide();
-}

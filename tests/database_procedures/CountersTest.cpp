@@ -15,6 +15,12 @@ struct CustomerCounterCase
     const char *advanced;                // AGGIORNA_ULTIMO_CODICE: the code handed out
 };
 
+// Readable case names in test listings.
+void PrintTo(const CustomerCounterCase &c, std::ostream *os)
+{
+    *os << "counter " << (c.counter ? *c.counter : "deleted") << ", next " << c.next;
+}
+
 class CustomerCounter : public ProcedureTest, public ::testing::WithParamInterface<CustomerCounterCase>
 {
 };
@@ -80,6 +86,12 @@ struct QuoteNumberCase
     std::vector<int> existing; // numbers of quotes already in the table
     int proposed;
 };
+
+// Readable case names in test listings.
+void PrintTo(const QuoteNumberCase &c, std::ostream *os)
+{
+    *os << "counter " << c.counter << ", " << c.existing.size() << " quotes, proposed " << c.proposed;
+}
 
 class QuoteNumbers : public ProcedureTest, public ::testing::WithParamInterface<QuoteNumberCase>
 {

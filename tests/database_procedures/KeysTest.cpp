@@ -12,6 +12,12 @@ struct KeyCase
     const char *otherValues;
 };
 
+// Readable case names in test listings.
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.table;
+}
+
 const KeyCase keyCases[] = {
     {"GOMME", "ID_TRENO_GOMMA", "COD_TIPO_GOMME", "'INV'"},
     {"CAMBIO_GOMME", "ID_CAMBIO", "TARGA", "'AB123CD'"},

@@ -11,6 +11,12 @@ struct Signature
     const char *outputs;
 };
 
+// Readable case names in test listings.
+void PrintTo(const Signature &c, std::ostream *os)
+{
+    *os << c.procedure;
+}
+
 const Signature signatures[] = {
     {"PROSSIMO_CODICE_CLIENTE", "", "CODCLI"},
     {"AGGIORNA_ULTIMO_CODICE", "", "CODCLI"},

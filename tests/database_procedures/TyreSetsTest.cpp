@@ -122,6 +122,12 @@ struct ChangeOverRefusal
     const char *fragment;
 };
 
+// Readable case names in test listings.
+void PrintTo(const ChangeOverRefusal &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ChangeOverRefusals : public TyreSets, public ::testing::WithParamInterface<ChangeOverRefusal>
 {
 protected:
@@ -206,6 +212,12 @@ struct AttachRefusal
     const char *name;
     const char *fragment;
 };
+
+// Readable case names in test listings.
+void PrintTo(const AttachRefusal &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class AttachRefusals : public TyreSets, public ::testing::WithParamInterface<AttachRefusal>
 {
@@ -322,6 +334,12 @@ struct StockOperationRefusal
     const char *state; // "disposed", "used", "missing"
     const char *fragment;
 };
+
+// Readable case names in test listings.
+void PrintTo(const StockOperationRefusal &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class StockOperationRefusals : public TyreSets, public ::testing::WithParamInterface<StockOperationRefusal>
 {

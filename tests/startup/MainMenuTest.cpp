@@ -36,6 +36,12 @@ struct GateCase
     const char *exitCaption; // the exit button's caption before the click
 };
 
+// Readable case names in test listings.
+void PrintTo(const GateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class LoginGate : public MainMenuTest, public ::testing::WithParamInterface<GateCase>
 {
 };

@@ -8,6 +8,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QHash>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -97,7 +98,18 @@ protected:
     void addUser(const QString &code, const QString &password, const QString &admin)
     {
         testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, PASSWD, IS_ADMIN) values (:c, :c, :p, :a)"_s,
-                    {{u"c"_s, code}, {u"p"_s, rovenzia::hashPassword(password)}, {u"a"_s, admin}});
+                    {{u"c"_s, code}, {u"p"_s, hashOnce(password)}, {u"a"_s, admin}});
+    }
+
+    // A password hash costs a tenth of a second by design: one per password
+    // for the whole run is enough.
+    static QString hashOnce(const QString &password)
+    {
+        static QHash<QString, QString> hashes;
+        auto found = hashes.find(password);
+        if (found == hashes.end())
+            found = hashes.insert(password, rovenzia::hashPassword(password));
+        return found.value();
     }
 
     // Creates the configuration window as the start-up does, on the test

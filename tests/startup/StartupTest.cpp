@@ -122,6 +122,12 @@ struct BadStart
     const char *databaseName;
 };
 
+// Readable case names in test listings.
+void PrintTo(const BadStart &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class StartupWithoutDatabase : public Startup, public ::testing::WithParamInterface<BadStart>
 {
 };

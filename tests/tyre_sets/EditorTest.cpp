@@ -65,6 +65,12 @@ struct RuleCase
     QString message;         // empty: saved
 };
 
+// Readable case names in test listings.
+void PrintTo(const RuleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class EditorRules : public EditorTest, public ::testing::WithParamInterface<RuleCase>
 {
 };
@@ -498,6 +504,12 @@ struct ProcedureCase
     QString error; // %1: the set's key
     bool storedTicked;
 };
+
+// Readable case names in test listings.
+void PrintTo(const ProcedureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class EditorProcedures : public EditorTest, public ::testing::WithParamInterface<ProcedureCase>
 {
