@@ -16,6 +16,12 @@ struct StringCase
     QString masked;
 };
 
+// Readable case names in test listings.
+void PrintTo(const StringCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ConnectionString : public ::testing::TestWithParam<StringCase>
 {
 };

@@ -157,6 +157,12 @@ struct CounterCase
     int errorLines;
 };
 
+// Readable case names in test listings.
+void PrintTo(const CounterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CounterImport : public LegacyImport, public ::testing::WithParamInterface<CounterCase>
 {
 };
