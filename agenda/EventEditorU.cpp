@@ -11,6 +11,7 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Icons.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
@@ -245,21 +246,21 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
     auto *navigatorLayout = new QHBoxLayout(paNavigator);
     navigatorLayout->setContentsMargins(0, 0, 0, 0);
     navigatorLayout->setSpacing(2);
-    const auto navigatorButton = [this](const QString &name, const QString &text, QStyle::StandardPixmap icon,
+    const auto navigatorButton = [this](const QString &name, const QString &text, rovenzia::Icon icon,
                                         Move move) {
         auto *b = new QToolButton(paNavigator);
         b->setObjectName(name);
         b->setText(text);
         b->setToolTip(text);
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(rovenzia::icon(icon));
         connect(b, &QToolButton::clicked, this, [this, move] { runGuarded([this, move] { navigate(move); }); });
         paNavigator->layout()->addWidget(b);
         return b;
     };
-    btnFirst = navigatorButton(u"btnFirst"_s, u"Primo record"_s, QStyle::SP_MediaSkipBackward, Move::First);
-    btnPrior = navigatorButton(u"btnPrior"_s, u"Record precedente"_s, QStyle::SP_MediaSeekBackward, Move::Prior);
-    btnNext = navigatorButton(u"btnNext"_s, u"Record successivo"_s, QStyle::SP_MediaSeekForward, Move::Next);
-    btnLast = navigatorButton(u"btnLast"_s, u"Ultimo record"_s, QStyle::SP_MediaSkipForward, Move::Last);
+    btnFirst = navigatorButton(u"btnFirst"_s, u"Primo record"_s, rovenzia::Icon::First, Move::First);
+    btnPrior = navigatorButton(u"btnPrior"_s, u"Record precedente"_s, rovenzia::Icon::Prior, Move::Prior);
+    btnNext = navigatorButton(u"btnNext"_s, u"Record successivo"_s, rovenzia::Icon::Next, Move::Next);
+    btnLast = navigatorButton(u"btnLast"_s, u"Ultimo record"_s, rovenzia::Icon::Last, Move::Last);
     btnOk = new QPushButton(u"OK"_s, this);
     btnOk->setObjectName(u"btnOk"_s);
     btnOk->setDefault(true);

@@ -12,6 +12,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ConnectionStatus.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Icons.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -84,6 +85,12 @@ int wholeNumber(const QString &text)
     if (!ok)
         throw rovenzia::Error(u"'%1' non è un valore intero valido"_s.arg(text));
     return v;
+}
+
+// What an empty logo panel shows.
+QString emptyLogoHint()
+{
+    return u"Nessun logo: clicca qui per caricare un'immagine"_s;
 }
 
 } // namespace
@@ -160,6 +167,10 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     btnImport->setObjectName(u"btnImport"_s);
     btnImport->setToolTip(u"Importa i dati dalla vecchia versione di Calvetra"_s);
     btnImport->setAutoDefault(false);
+    // Shown only while connected; its place stays so the group does not shift.
+    QSizePolicy importPolicy = btnImport->sizePolicy();
+    importPolicy.setRetainSizeWhenHidden(true);
+    btnImport->setSizePolicy(importPolicy);
     btnImport->setVisible(false);
     // Enabled once the app layer has wired the import window.
     btnImport->setEnabled(static_cast<bool>(context.openers().legacyImport));
@@ -257,7 +268,8 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
         edLogo = new QLabel(logoPanel);
         edLogo->setObjectName(u"edLogo"_s);
         edLogo->setFixedSize(500, 200);
-        edLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        edLogo->setAlignment(Qt::AlignCenter);
+        edLogo->setText(emptyLogoHint());
         edLogo->setFrameShape(QFrame::StyledPanel);
         edLogo->setToolTip(u"Clicca per caricare una nuova immagine"_s);
         edLogo->setCursor(Qt::PointingHandCursor);
@@ -473,7 +485,7 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     // ---- bottom bar: record toolbar and buttons
     paNavigator = new QToolBar(this);
     paNavigator->setObjectName(u"paNavigator"_s);
-    paNavigator->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    paNavigator->setToolButtonStyle(Qt::ToolButtonIconOnly);
     auto action = [this](const QString &name, const QString &text) {
         auto *a = new QAction(text, this);
         a->setObjectName(name);
@@ -490,15 +502,15 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     DataSetRefresh1 = action(u"DataSetRefresh1"_s, u"Rileggi dati dal DB"_s);
     Registra = action(u"Registra"_s, u"Registra"_s);
     DataSetCancel1 = action(u"DataSetCancel1"_s, u"Annulla input"_s);
-    // Navigator symbols as the record toolbar shows them; the names stay as hints.
-    DataSetFirst1->setIconText(u"|\u25C0"_s);
-    DataSetPrior1->setIconText(u"\u25C0"_s);
-    DataSetNext1->setIconText(u"\u25B6"_s);
-    DataSetLast1->setIconText(u"\u25B6|"_s);
-    DataSetInsert1->setIconText(u"+"_s);
-    DataSetEdit1->setIconText(u"\u270E"_s);
-    DataSetDelete1->setIconText(u"\u2212"_s);
-    DataSetRefresh1->setIconText(u"\u21BB"_s);
+    using rovenzia::Icon;
+    DataSetFirst1->setIcon(rovenzia::icon(Icon::First));
+    DataSetPrior1->setIcon(rovenzia::icon(Icon::Prior));
+    DataSetNext1->setIcon(rovenzia::icon(Icon::Next));
+    DataSetLast1->setIcon(rovenzia::icon(Icon::Last));
+    DataSetInsert1->setIcon(rovenzia::icon(Icon::Insert));
+    DataSetEdit1->setIcon(rovenzia::icon(Icon::Edit));
+    DataSetDelete1->setIcon(rovenzia::icon(Icon::Delete));
+    DataSetRefresh1->setIcon(rovenzia::icon(Icon::Refresh));
     paNavigator->addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1});
     paNavigator->addSeparator();
     paNavigator->addActions({DataSetInsert1, DataSetEdit1, DataSetDelete1});
@@ -902,6 +914,9 @@ void TfrmConfig::gridCanSort(QTableView *view, int column)
 void TfrmConfig::ShowLogo()
 {
     edLogo->clear();
+    // An empty panel says how to fill it.
+    edLogo->setAlignment(Qt::AlignCenter);
+    edLogo->setText(emptyLogoHint());
     try {
         if (!tbConfig->isActive() || tbConfig->recNo() < 0)
             return;
@@ -911,9 +926,10 @@ void TfrmConfig::ShowLogo()
             return;
         if (picture.width() > edLogo->width() || picture.height() > edLogo->height())
             picture = picture.scaled(edLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        edLogo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         edLogo->setPixmap(picture);
     } catch (const std::exception &) {
-        // No logo, or not a picture: nothing to show.
+        // No logo, or not a picture: the panel keeps its hint.
     }
 }
 

@@ -8,6 +8,7 @@
 #include "database/widgets/FieldBinder.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Icons.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QGridLayout>
@@ -48,7 +49,7 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *p
         return e;
     };
     teCodiceCliente = edit(u"teCodiceCliente"_s);
-    btnRefresh = new QPushButton(u"↻"_s, this);
+    btnRefresh = new QPushButton(rovenzia::icon(rovenzia::Icon::Refresh), QString(), this);
     btnRefresh->setObjectName(u"btnRefresh"_s);
     btnRefresh->setToolTip(u"Recupera nuovo codice"_s);
     btnRefresh->setCursor(Qt::PointingHandCursor);

@@ -93,6 +93,10 @@ QLabel *noteMarker(QWidget *parent, const QString &name)
     f.setBold(true);
     f.setPointSize(14);
     l->setFont(f);
+    // Shown and hidden with the note: it keeps its place so the wheels stay put.
+    QSizePolicy policy = l->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    l->setSizePolicy(policy);
     l->setVisible(false);
     return l;
 }

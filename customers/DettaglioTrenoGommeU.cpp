@@ -169,6 +169,10 @@ void TfrmDettaglioTrenoGomme::buildUi()
         f.setBold(true);
         f.setPointSize(14);
         pos.noteMarker->setFont(f);
+        // Shown and hidden with the note: it keeps its place so the fields stay put.
+        QSizePolicy policy = pos.noteMarker->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        pos.noteMarker->setSizePolicy(policy);
         pos.noteMarker->setVisible(false);
         const QString field = pos.note;
         connect(pos.noteButton, &QPushButton::clicked, this, [this, field] { runGuarded([&] { apriNota(field); }); });
@@ -249,6 +253,7 @@ void TfrmDettaglioTrenoGomme::buildUi()
         auto *c = named(new QComboBox(this), name);
         c->setToolTip(title);
         c->setMinimumWidth(70);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents); // every entry shows whole
         return c;
     };
     cbLarghezza = lookup(u"cbLarghezza"_s, u"Largh."_s);

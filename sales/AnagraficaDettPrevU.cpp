@@ -5,6 +5,7 @@
 #include "database/DataSet.h"
 #include "database/widgets/FieldBinder.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Icons.h"
 #include "platform/widgets/Dialogs.h"
 
 #include <QGridLayout>
@@ -40,7 +41,7 @@ TfrmAnagraficaDettPrev::TfrmAnagraficaDettPrev(rovenzia::AppContext &context, QW
         return e;
     };
     teCodiceCliente = edit(u"teCodiceCliente"_s);
-    btnRefresh = new QPushButton(u"↻"_s, this);
+    btnRefresh = new QPushButton(rovenzia::icon(rovenzia::Icon::Refresh), QString(), this);
     btnRefresh->setObjectName(u"btnRefresh"_s);
     btnRefresh->setToolTip(u"Recupera nuovo codice"_s);
     btnRefresh->setAutoDefault(false);

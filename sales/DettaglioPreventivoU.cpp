@@ -9,6 +9,7 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Icons.h"
 #include "platform/widgets/Dialogs.h"
 #include "sales/QuoteLinesGrid.h"
 #include "sales/QuoteNumbering.h"
@@ -163,7 +164,7 @@ void TfrmDettaglioPreventivo::buildWindow()
     teNumero = edit(u"teNumero"_s);
     teNumero->setEnabled(false);
     teNumero->setMaximumWidth(90);
-    btnRefresh = named(new QPushButton(u"↻"_s, this), u"btnRefresh"_s);
+    btnRefresh = named(new QPushButton(rovenzia::icon(rovenzia::Icon::Refresh), QString(), this), u"btnRefresh"_s);
     btnRefresh->setToolTip(u"Recupera nuovo codice"_s);
     btnRefresh->setFixedWidth(28);
     teDataPrev = named(new QDateTimeEdit(this), u"teDataPrev"_s);

@@ -63,8 +63,9 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
 
 void DataSetGrid::setColumnWidths(const QList<int> &widths)
 {
+    // A width never cuts its column's caption.
     for (int i = 0; i < widths.size(); ++i)
-        setColumnWidth(i, widths[i]);
+        setColumnWidth(i, std::max(widths[i], horizontalHeader()->sectionSizeHint(i)));
 }
 
 void DataSetGrid::runInSlot(const std::function<void()> &action)

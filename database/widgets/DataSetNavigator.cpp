@@ -3,6 +3,7 @@
 #include "database/DataSet.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Icons.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -18,15 +19,16 @@ DataSetNavigator::DataSetNavigator(DataSet *dataSet, QWidget *parent)
     struct Face
     {
         const char *name;
-        QString symbol;
+        rovenzia::Icon icon;
         QString hint;
     };
+    using rovenzia::Icon;
     const Face faces[ButtonCount] = {
-        {"nbFirst", u"|\u25C0"_s, u"Primo record"_s},     {"nbPrior", u"\u25C0"_s, u"Record precedente"_s},
-        {"nbNext", u"\u25B6"_s, u"Record successivo"_s},  {"nbLast", u"\u25B6|"_s, u"Ultimo record"_s},
-        {"nbInsert", u"+"_s, u"Inserisci"_s},             {"nbDelete", u"\u2212"_s, u"Elimina"_s},
-        {"nbEdit", u"\u25B2"_s, u"Modifica"_s},           {"nbPost", u"\u2714"_s, u"Registra"_s},
-        {"nbCancel", u"\u2716"_s, u"Annulla"_s},          {"nbRefresh", u"\u21BB"_s, u"Rileggi dati dal DB"_s},
+        {"nbFirst", Icon::First, u"Primo record"_s},    {"nbPrior", Icon::Prior, u"Record precedente"_s},
+        {"nbNext", Icon::Next, u"Record successivo"_s}, {"nbLast", Icon::Last, u"Ultimo record"_s},
+        {"nbInsert", Icon::Insert, u"Inserisci"_s},     {"nbDelete", Icon::Delete, u"Elimina"_s},
+        {"nbEdit", Icon::Edit, u"Modifica"_s},          {"nbPost", Icon::Post, u"Registra"_s},
+        {"nbCancel", Icon::Cancel, u"Annulla"_s},       {"nbRefresh", Icon::Refresh, u"Rileggi dati dal DB"_s},
     };
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,9 +36,8 @@ DataSetNavigator::DataSetNavigator(DataSet *dataSet, QWidget *parent)
     for (int i = 0; i < ButtonCount; ++i) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(faces[i].name));
-        b->setText(faces[i].symbol);
+        b->setIcon(rovenzia::icon(faces[i].icon));
         b->setToolTip(faces[i].hint);
-        b->setMinimumWidth(26);
         layout->addWidget(b);
         m_buttons[i] = b;
         const auto which = static_cast<Button>(i);

@@ -3,6 +3,10 @@
 #include "platform/Errors.h"
 #include "platform/widgets/Dialogs.h"
 
+#include <QFont>
+#include <QStyle>
+#include <QStyleFactory>
+
 using namespace Qt::StringLiterals;
 
 namespace rovenzia {
@@ -10,6 +14,18 @@ namespace rovenzia {
 RovenziaApplication::RovenziaApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    applyProgramLook(*this);
+}
+
+void applyProgramLook(QApplication &app)
+{
+    if (QStyle *fusion = QStyleFactory::create(u"Fusion"_s)) {
+        QApplication::setStyle(fusion);
+        QApplication::setPalette(fusion->standardPalette());
+    }
+    QFont font = QApplication::font();
+    font.setPointSize(10);
+    app.setFont(font);
 }
 
 bool RovenziaApplication::notify(QObject *receiver, QEvent *event)

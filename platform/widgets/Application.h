@@ -28,6 +28,10 @@ public:
     static bool guarded(const std::function<bool()> &action);
 };
 
+// The program's one look, set once at start-up: the Fusion style with its own
+// palette and one font size, whatever the desktop offers.
+void applyProgramLook(QApplication &app);
+
 // Runs `action` under the error handler: an error is shown and the caller
 // carries on as if the action had not happened.
 inline void runGuarded(const std::function<void()> &action)

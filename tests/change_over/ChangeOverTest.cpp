@@ -8,6 +8,7 @@
 #include "customers/NotePneumaticoU.h"
 #include "database/DataSet.h"
 #include "database/widgets/DataSetGrid.h"
+#include "tests/support/CutTexts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 
 #include <csignal>
 #include <cstdio>
@@ -647,4 +649,44 @@ TEST_F(ChangeOverTest, AssociaIsEnabledOnlyForASetTheProcedureAccepts)
         EXPECT_FALSE(w->btnAssociaGomme->isEnabled());
     }
     EXPECT_FALSE(w->btnAssociaGomme->isEnabled());
+}
+
+// ---- how it looks ------------------------------------------------------------------------
+
+TEST_F(ChangeOverTest, ANoteMarkerMovesNoWheelAndNothingIsCut)
+{
+    mounted(kTarga, u"EST"_s);
+    const int winter = stored(kTarga, u"INV"_s);
+    auto w = open(kTarga);
+    QCoreApplication::processEvents();
+    QLineEdit *const depths[4] = {w->battAntSXMontate, w->battAntDXMontate, w->battPostSXMontate,
+                                  w->battPostDXMontate};
+    auto places = [&] {
+        QList<QPoint> list;
+        for (QLineEdit *e : depths)
+            list << e->mapTo(w.get(), QPoint());
+        return list;
+    };
+    const QList<QPoint> before = places();
+    ModalScript script;
+    script.then<TfrmNotePneumatico>([](TfrmNotePneumatico &note) {
+        note.noteGomma->setPlainText(u"Tallone segnato"_s);
+        note.btnOk->click();
+    });
+    w->btnNoteAntDX->click();
+    ASSERT_EQ(script.done(), 1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->lblNoteAntDX->isVisible());
+    EXPECT_EQ(places(), before);
+
+    for (int i = 0; i < w->pcCambioGomme->count(); ++i) {
+        w->pcCambioGomme->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testsupport::cutTexts(*w), QStringList()) << w->pcCambioGomme->tabText(i).toStdString();
+    }
+    TfrmDettaglioTrenoGomme editor(context());
+    editor.CaricaTreno(winter);
+    editor.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testsupport::cutTexts(editor), QStringList());
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "platform/widgets/Application.h"
 #include "tests/support/TestEnvironment.h"
 
 int main(int argc, char **argv)
@@ -13,5 +14,6 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::prepareProcessEnvironment();
     QApplication app(argc, argv);
+    rovenzia::applyProgramLook(app); // the windows are tested as the user sees them
     return RUN_ALL_TESTS();
 }
