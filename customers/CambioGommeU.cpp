@@ -231,7 +231,7 @@ void TfrmCambioGomme::buildUi()
     btnNotePostSX = button(gbVeicolo, u"btnNotePostSX"_s, u"Note"_s, u"Note gomma post. sx."_s);
     btnNotePostDX = button(gbVeicolo, u"btnNotePostDX"_s, u"Note"_s, u"Note gomma post. dx."_s);
     for (QPushButton *b : {btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX})
-        b->setFixedWidth(42);
+        b->setFixedWidth(b->sizeHint().width()); // narrow, yet the caption whole
     lblNoteAntSX = noteMarker(gbVeicolo, u"lblNoteAntSX"_s);
     lblNoteAntDX = noteMarker(gbVeicolo, u"lblNoteAntDX"_s);
     lblNotePostSX = noteMarker(gbVeicolo, u"lblNotePostSX"_s);

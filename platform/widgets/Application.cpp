@@ -4,6 +4,7 @@
 #include "platform/widgets/Dialogs.h"
 
 #include <QFont>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -17,11 +18,35 @@ RovenziaApplication::RovenziaApplication(int &argc, char **argv)
     applyProgramLook(*this);
 }
 
+namespace {
+
+// Fusion with air around a button's text: its own size hint leaves the text
+// touching, and clipped by, the frame.
+class ProgramStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                           const QWidget *widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (type == CT_PushButton)
+            size.rwidth() += 2 * buttonAir;
+        return size;
+    }
+
+    static constexpr int buttonAir = 8;
+};
+
+} // namespace
+
 void applyProgramLook(QApplication &app)
 {
     if (QStyle *fusion = QStyleFactory::create(u"Fusion"_s)) {
-        QApplication::setStyle(fusion);
-        QApplication::setPalette(fusion->standardPalette());
+        auto *style = new ProgramStyle(fusion);
+        QApplication::setStyle(style);
+        QApplication::setPalette(style->standardPalette());
     }
     QFont font = QApplication::font();
     font.setPointSize(10);

@@ -20,7 +20,7 @@ namespace testsupport {
 // as "objectName: text".
 inline QStringList cutTexts(const QWidget &window)
 {
-    constexpr int air = 8;
+    constexpr int air = 16; // a button's text has room on both sides
     QStringList cut;
     const auto name = [](const QObject *o) { return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName(); };
     for (const QAbstractButton *b : window.findChildren<QAbstractButton *>()) {
@@ -44,7 +44,7 @@ inline QStringList cutTexts(const QWidget &window)
             continue;
         for (int c = 0; c < h->count(); ++c) {
             const QString text = t->model()->headerData(c, Qt::Horizontal).toString();
-            if (!h->isSectionHidden(c) && h->sectionSize(c) < h->fontMetrics().horizontalAdvance(text) + air)
+            if (!h->isSectionHidden(c) && h->sectionSize(c) < h->fontMetrics().horizontalAdvance(text) + air / 2)
                 cut << name(t) + QStringLiteral(": ") + text;
         }
     }
