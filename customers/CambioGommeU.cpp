@@ -12,6 +12,7 @@
 #include "database/widgets/FieldBinder.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Icons.h"
 #include "platform/widgets/Dialogs.h"
 #include "printing/DMStampaA4U.h"
 #include "printing/PrintUtilU.h"
@@ -211,7 +212,8 @@ void TfrmCambioGomme::buildUi()
     plateList->setColumnWidth(0, 80);
     plateList->setColumnWidth(1, 200);
     cbTarga->setModelColumn(0);
-    btnRefresh = button(gbVeicolo, u"btnRefresh"_s, u"⟳"_s, u"refresh"_s);
+    btnRefresh = button(gbVeicolo, u"btnRefresh"_s, QString(), u"refresh"_s);
+    btnRefresh->setIcon(rovenzia::icon(rovenzia::Icon::Refresh));
     btnRefresh->setFixedWidth(32);
 
     edTipoMontate = readOnlyBox(gbVeicolo, u"edTipoMontate"_s, 70);

@@ -690,3 +690,10 @@ TEST_F(ChangeOverTest, ANoteMarkerMovesNoWheelAndNothingIsCut)
     QCoreApplication::processEvents();
     EXPECT_EQ(testsupport::cutTexts(editor), QStringList());
 }
+
+TEST_F(ChangeOverTest, RefreshButtonsShowTheProgramsIcon)
+{
+    auto w = open(kTarga);
+    EXPECT_TRUE(w->btnRefresh->text().isEmpty());
+    EXPECT_FALSE(w->btnRefresh->icon().pixmap(16).isNull());
+}
