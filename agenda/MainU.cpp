@@ -120,7 +120,7 @@ TfrmMainAgenda::TfrmMainAgenda(rovenzia::AppContext &context, QWidget *parent)
     qVeicoli->setObjectName(u"qVeicoli"_s);
     qVeicoli->setSql(agenda::vehiclesSql());
     qVeicoli->setReadOnly(true);
-    spCalcolaID = new db::StoredProc(database, QString::fromLatin1(agenda::nextEventIdProcedure));
+    spCalcolaID = std::make_unique<db::StoredProc>(database, QString::fromLatin1(agenda::nextEventIdProcedure));
 
     DBDaySource = new rovenzia::PlannerModel(this);
     DBDaySource->setObjectName(u"DBDaySource"_s);

@@ -107,7 +107,7 @@ public:
     db::DataSet *tbEvents = nullptr;
     db::DataSet *qClienti = nullptr;
     db::DataSet *qVeicoli = nullptr;
-    db::StoredProc *spCalcolaID = nullptr;
+    std::unique_ptr<db::StoredProc> spCalcolaID;
 
     // ---- components (objectName = member name)
     rovenzia::Planner *DBPlanner = nullptr;
