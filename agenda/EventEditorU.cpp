@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -319,8 +318,7 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(725, 448);
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
 
     FormCreate();
 }

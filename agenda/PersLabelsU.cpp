@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -99,8 +98,7 @@ TfrmPersLabels::TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent)
     layout->addLayout(bottom);
 
     resize(319, 343);
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
 
     // FormCreate: a store that cannot be read leaves the rows empty.
     rovenzia::runGuarded([this] { LoadLabels(); });

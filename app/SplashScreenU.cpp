@@ -1,4 +1,5 @@
 #include "app/SplashScreenU.h"
+#include "platform/widgets/Application.h"
 
 #include "core/Pictures.h"
 #include "app/VersionText.h"
@@ -6,7 +7,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMovie>
-#include <QScreen>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
@@ -51,8 +51,7 @@ TfrmSplashScreen::TfrmSplashScreen(QWidget *parent)
     lbVersione->setFont(font);
 
     FormCreate();
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
 }
 
 void TfrmSplashScreen::FormCreate()

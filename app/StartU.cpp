@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -121,8 +120,7 @@ TfrmStart::TfrmStart(rovenzia::AppContext &context, QWidget *parent)
     FormCreate();
     adjustSize();
     setFixedSize(sizeHint());
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
 }
 
 TfrmStart::~TfrmStart()

@@ -1,5 +1,6 @@
 #include "customers/RicercaStockU.h"
 #include "platform/Locale.h"
+#include "platform/widgets/Application.h"
 
 #include "core/AppContext.h"
 #include "core/cvUtils.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -64,8 +64,7 @@ TfrmRicercaStock::TfrmRicercaStock(rovenzia::AppContext &context, QWidget *paren
     buildWindow();
     FormCreate();
 
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

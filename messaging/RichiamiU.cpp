@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -94,8 +93,7 @@ TfrmRichiami::TfrmRichiami(rovenzia::AppContext &context, QWidget *parent)
     buildWindow();
     FormCreate();
 
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -117,8 +116,7 @@ TfrmAnagraficaDettPrev::TfrmAnagraficaDettPrev(rovenzia::AppContext &context, QW
     main->addStretch(1);
     main->addLayout(buttons);
     resize(620, 300);
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
 
     connect(tbClienti, &db::DataSet::stateChanged, this, &TfrmAnagraficaDettPrev::dsClientiStateChange);
     connectGuarded(btnOk, this, &TfrmAnagraficaDettPrev::btnOkClick);

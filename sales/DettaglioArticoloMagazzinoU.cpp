@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -65,8 +64,7 @@ TfrmDettaglioArticoloMagazzino::TfrmDettaglioArticoloMagazzino(rovenzia::AppCont
     btnOk->setEnabled(m_context.login().isAdmin);
 
     setFixedSize(sizeHint());
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
 }
 
 TfrmDettaglioArticoloMagazzino::~TfrmDettaglioArticoloMagazzino()

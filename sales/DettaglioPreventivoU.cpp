@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -312,8 +311,7 @@ void TfrmDettaglioPreventivo::buildWindow()
     main->addLayout(lines, 1);
     main->addLayout(bottom);
     resize(1180, 700);
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
 
     connect(dtPreventivo, &db::DataSet::stateChanged, this, &TfrmDettaglioPreventivo::dsPreventivoStateChange);
     connect(dtPreventivo, &db::DataSet::currentRowChanged, this, &TfrmDettaglioPreventivo::dsPreventivoStateChange);

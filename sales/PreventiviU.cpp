@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -55,8 +54,7 @@ TfrmPreventivi::TfrmPreventivi(rovenzia::AppContext &context, QWidget *parent)
     buildWindow();
     FormCreate();
 
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

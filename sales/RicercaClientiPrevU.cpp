@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -61,8 +60,7 @@ TfrmRicClientiPrev::TfrmRicClientiPrev(rovenzia::AppContext &context, QWidget *p
     main->addWidget(DBAdvGrid1, 1);
     main->addLayout(buttons);
     resize(1000, 560);
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
 
     connectGuarded(btSeleziona, this, &TfrmRicClientiPrev::SelezionaCliente);
     connect(DBAdvGrid1, &QAbstractItemView::doubleClicked, this,

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -59,8 +58,7 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
     main->addWidget(gridMagazzino, 1);
     main->addLayout(buttons);
     resize(1100, 560);
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
 
     connectGuarded(btSeleziona, this, &TfrmRicMagazzinoPrev::SelezionaArticolo);
     connect(gridMagazzino, &QAbstractItemView::doubleClicked, this,

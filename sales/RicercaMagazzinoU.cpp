@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -53,8 +52,7 @@ TfrmRicercaMagazzino::TfrmRicercaMagazzino(rovenzia::AppContext &context, QWidge
     buildWindow();
     FormCreate();
 
-    if (const QScreen *display = screen())
-        move(display->availableGeometry().center() - rect().center());
+    rovenzia::centreOnScreen(this);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

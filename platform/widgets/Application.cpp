@@ -5,6 +5,8 @@
 
 #include <QFont>
 #include <QProxyStyle>
+#include <QScreen>
+#include <QWidget>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -40,6 +42,12 @@ public:
 };
 
 } // namespace
+
+void centreOnScreen(QWidget *window)
+{
+    if (const QScreen *display = window->screen())
+        window->move(display->availableGeometry().center() - window->rect().center());
+}
 
 void applyProgramLook(QApplication &app)
 {

@@ -6,6 +6,8 @@
 #include <exception>
 #include <functional>
 
+class QWidget;
+
 namespace rovenzia {
 
 // The application object with the program's one error handler: an exception
@@ -31,6 +33,9 @@ public:
 // The program's one look, set once at start-up: the Fusion style with its own
 // palette and one font size, whatever the desktop offers.
 void applyProgramLook(QApplication &app);
+
+// Places a window in the middle of the screen it is on.
+void centreOnScreen(QWidget *window);
 
 // Runs `action` under the error handler: an error is shown and the caller
 // carries on as if the action had not happened.
