@@ -193,7 +193,7 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
         auto *edit = new QDateTimeEdit(times);
         edit->setObjectName(name);
         edit->setCalendarPopup(true);
-        edit->setDisplayFormat(u"dd/MM/yyyy HH:mm"_s);
+        edit->setDisplayFormat(locale_it::DateTimeEditFormat.toString());
         return edit;
     };
     tpStart = dateTimeEdit(u"tpStart"_s);

@@ -77,16 +77,6 @@ QTime timeFromSetting(const QString &text, const QString &fallback)
     return QTime::fromString(fallback, TimeFormat);
 }
 
-// Delphi's StrToInt: a whole number or the platform's conversion error.
-int wholeNumber(const QString &text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok)
-        throw rovenzia::Error(u"'%1' non è un valore intero valido"_s.arg(text));
-    return v;
-}
-
 // What an empty logo panel shows.
 QString emptyLogoHint()
 {
@@ -675,7 +665,7 @@ void TfrmConfig::LoadSettings()
     // stops here, as the conversion error of the original did.
     teNumeroMittenteSMS->setText(read(settings::SmsSenderNumber));
     teNomeMittenteSMS->setText(read(settings::SmsSenderName));
-    int kind = wholeNumber(read(settings::SmsKind));
+    int kind = locale_it::integerFromText(read(settings::SmsKind));
     // As a radio group does: below the first means none, past the last the last.
     kind = std::min(kind, static_cast<int>(cbTipoSMSButtons->buttons().size()) - 1);
     if (kind < 0) {

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "database/widgets/DataSetModel.h"
 #include "platform/Errors.h"
+#include "platform/Locale.h"
 #include "platform/widgets/Application.h"
 
 #include <QHeaderView>
@@ -18,15 +19,7 @@ constexpr int FetchStep = 200;
 QVariant numberFromText(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QVariant();
-    bool ok = false;
-    QString normal = t;
-    normal.replace(u',', u'.');
-    const double v = normal.toDouble(&ok);
-    if (!ok)
-        throw rovenzia::Error(u"'%1' non è un valore in virgola mobile valido"_s.arg(t));
-    return v;
+    return t.isEmpty() ? QVariant() : QVariant(locale_it::decimalFromText(t));
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "database/DataSet.h"
 #include "database/StoredProc.h"
 #include "platform/Errors.h"
+#include "platform/Locale.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,13 +13,7 @@ namespace rovenzia::customerdata {
 QString nextCode(const QVariant &lastCode)
 {
     const QString text = lastCode.isNull() ? QString() : lastCode.toString().trimmed();
-    qint64 n = 0;
-    if (!text.isEmpty()) {
-        bool ok = false;
-        n = text.toLongLong(&ok);
-        if (!ok)
-            throw rovenzia::Error(u"'%1' non è un valore intero valido"_s.arg(lastCode.toString()));
-    }
+    const qint64 n = text.isEmpty() ? 0 : locale_it::largeIntegerFromText(lastCode.toString());
     return PadLeft(QString::number(n + 1), u'0', 5);
 }
 

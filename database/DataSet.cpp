@@ -4,6 +4,7 @@
 #include "database/DbError.h"
 #include "database/Statement.h"
 #include "platform/Errors.h"
+#include "platform/Locale.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -20,7 +21,7 @@ QVariant convertTo(FieldType type, int size, const QVariant &v)
     switch (type) {
     case FieldType::String:
     case FieldType::TextBlob: {
-        QString s = v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+        QString s = v.typeId() == QMetaType::QDate ? locale_it::formatDate(v.toDate()) : v.toString();
         if (type == FieldType::String && size > 0 && s.size() > size)
             s.truncate(size);
         return s;
@@ -31,9 +32,8 @@ QVariant convertTo(FieldType type, int size, const QVariant &v)
         return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed().toLongLong()) : QVariant(v.toLongLong());
     case FieldType::Float:
         if (v.typeId() == QMetaType::QString) {
-            QString s = v.toString().trimmed();
-            s.replace(u',', u'.');
-            return s.isEmpty() ? QVariant() : QVariant(s.toDouble());
+            const QString s = v.toString();
+            return s.trimmed().isEmpty() ? QVariant() : QVariant(locale_it::decimalFromText(s));
         }
         return v.toDouble();
     case FieldType::Date:
@@ -98,15 +98,13 @@ QString Field::asString() const
     const QVariant v = value();
     if (v.isNull())
         return QString();
-    if (v.typeId() == QMetaType::Double) {
-        return QString::number(v.toDouble(), 'g', 15);
-    }
+    if (v.typeId() == QMetaType::Double)
+        return locale_it::generalDecimal(v.toDouble());
     if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return locale_it::formatDate(v.toDate());
     if (v.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd/MM/yyyy"))
-                                        : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        return dt.time() == QTime(0, 0) ? locale_it::formatDate(dt.date()) : locale_it::formatDateTime(dt);
     }
     return v.toString();
 }

@@ -1,5 +1,7 @@
 #include "messaging/MessagingQuery.h"
 
+#include "platform/Locale.h"
+
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -64,13 +66,10 @@ WearBound parseWearBound(const QString &text)
     static const QRegularExpression number(u"^([0-9]+([.,][0-9]*)?|[.,][0-9]+)$"_s);
     if (!number.match(t).hasMatch())
         return {false, std::nullopt};
-    QString normal = t;
-    normal.replace(u',', u'.');
-    bool ok = false;
-    const double value = normal.toDouble(&ok);
-    if (!ok)
+    const std::optional<double> value = locale_it::parseDecimal(t);
+    if (!value)
         return {false, std::nullopt};
-    return {true, value};
+    return {true, *value};
 }
 
 const StandardTextSql &smsTextsSql()

@@ -439,7 +439,7 @@ void TfrmRichiami::btExportExcelClick()
 {
     // "Richiami 05_03_2025.xls": today as day/month/year, "/" made "_".
     const QString proposed =
-        u"Richiami "_s + m_context.today().toString(u"dd/MM/yyyy"_s).replace(u'/', u'_') + u".xls"_s;
+        u"Richiami "_s + locale_it::formatDate(m_context.today()).replace(u'/', u'_') + u".xls"_s;
     QString fileName = rovenzia::Dialogs::saveFileName(this, u"Esporta in Excel"_s, proposed, u"Excel file (*.xls)"_s);
     if (fileName.isEmpty())
         return;

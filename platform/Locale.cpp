@@ -1,5 +1,7 @@
 #include "platform/Locale.h"
 
+#include "platform/Errors.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -28,14 +30,14 @@ QLocale italian()
 
 QString formatDate(const QDate &date)
 {
-    return date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString();
+    return date.isValid() ? date.toString(DateEditFormat.toString()) : QString();
 }
 
 QString formatDateTime(const QDateTime &dateTime, bool withSeconds)
 {
     if (!dateTime.isValid())
         return QString();
-    return dateTime.toString(withSeconds ? u"dd/MM/yyyy HH:mm:ss"_s : u"dd/MM/yyyy HH:mm"_s);
+    return dateTime.toString(withSeconds ? u"dd/MM/yyyy HH:mm:ss"_s : DateTimeEditFormat.toString());
 }
 
 QString formatTime(const QTime &time)
@@ -62,6 +64,54 @@ QString shortestDecimal(double value, QChar decimalSeparator)
     QString text = QString::fromLatin1(shortestText(value));
     text.replace(u'.', decimalSeparator);
     return text;
+}
+
+QString generalDecimal(double value, QChar decimalSeparator)
+{
+    if (!std::isfinite(value))
+        return {};
+    QString text = QString::number(value, 'g', 15);
+    text.replace(u'.', decimalSeparator);
+    return text;
+}
+
+std::optional<double> parseDecimal(const QString &text)
+{
+    QString normal = text.trimmed();
+    if (normal.isEmpty())
+        return std::nullopt;
+    normal.replace(u',', u'.');
+    bool ok = false;
+    const double value = normal.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+int integerFromText(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw rovenzia::Error(u"'%1' non è un valore intero valido"_s.arg(text));
+    return value;
+}
+
+qint64 largeIntegerFromText(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw rovenzia::Error(u"'%1' non è un valore intero valido"_s.arg(text));
+    return value;
+}
+
+double decimalFromText(const QString &text)
+{
+    const std::optional<double> value = parseDecimal(text);
+    if (!value)
+        throw rovenzia::Error(u"'%1' non è un valore in virgola mobile valido"_s.arg(text));
+    return *value;
 }
 
 QString fixed(double value, int decimals, QChar decimalSeparator)

@@ -7,11 +7,17 @@
 #include <QString>
 #include <QTime>
 
+#include <optional>
+
 // Italian formats of dates and numbers, and the Windows colour values that
 // settings and layouts store.
 namespace locale_it {
 
 QLocale italian();
+
+// What date and date-time boxes show.
+inline constexpr QStringView DateEditFormat = u"dd/MM/yyyy";
+inline constexpr QStringView DateTimeEditFormat = u"dd/MM/yyyy HH:mm";
 
 // "05/03/2024"; the empty text for a null date.
 QString formatDate(const QDate &date);
@@ -38,6 +44,22 @@ QString fixed(double value, int decimals, QChar decimalSeparator = u',');
 
 // A money amount or a price: two decimals with a decimal comma, "2,68".
 QString amount(double value);
+
+// A stored floating-point value as grids and field texts have always shown
+// it: at most 15 significant digits, exponent form only for very large or
+// very small values (0.1 + 0.2 -> "0.3", 1e20 -> "1e+20").
+QString generalDecimal(double value, QChar decimalSeparator = u'.');
+
+// A decimal number as typed: blanks around, a decimal comma or point.
+// nullopt for an empty text and for anything that is not a finite number.
+std::optional<double> parseDecimal(const QString &text);
+
+// Numbers typed by the user, or read from a text setting: blanks around are
+// ignored; a text that is not such a number raises the conversion error the
+// user sees, quoting the text ("'due' non è un valore intero valido").
+int integerFromText(const QString &text);
+qint64 largeIntegerFromText(const QString &text);
+double decimalFromText(const QString &text);
 
 // Windows colour values: red + green * 256 + blue * 65536.
 inline constexpr int clNone = 0x1FFFFFFF; // 536870911: no colour

@@ -8,9 +8,10 @@
 #include "database/widgets/FieldBinder.h"
 #include "database/widgets/LookupComboBox.h"
 #include "platform/Errors.h"
+#include "platform/Locale.h"
 #include "platform/widgets/Application.h"
-#include "platform/widgets/Icons.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Icons.h"
 #include "sales/QuoteLinesGrid.h"
 #include "sales/QuoteNumbering.h"
 #include "sales/RicercaClientiPrevU.h"
@@ -167,7 +168,7 @@ void TfrmDettaglioPreventivo::buildWindow()
     btnRefresh->setToolTip(u"Recupera nuovo codice"_s);
     btnRefresh->setFixedWidth(28);
     teDataPrev = named(new QDateTimeEdit(this), u"teDataPrev"_s);
-    teDataPrev->setDisplayFormat(u"dd/MM/yyyy HH:mm"_s);
+    teDataPrev->setDisplayFormat(locale_it::DateTimeEditFormat.toString());
     teDataPrev->setCalendarPopup(true);
     lblUtente = new QLabel(u"Utente"_s, this);
     cbUtente = named(new LookupComboBox(this), u"cbUtente"_s);

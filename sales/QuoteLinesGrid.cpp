@@ -53,17 +53,7 @@ QVariant typedNumber(const QString &text, bool whole)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant();
-    bool ok = false;
-    if (whole) {
-        const int n = t.toInt(&ok);
-        if (!ok)
-            throw rovenzia::Error(u"'%1' non è un valore intero valido"_s.arg(t));
-        return n;
-    }
-    const double v = QString(t).replace(u',', u'.').toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        throw rovenzia::Error(u"'%1' non è un valore in virgola mobile valido"_s.arg(t));
-    return v;
+    return whole ? QVariant(locale_it::integerFromText(t)) : QVariant(locale_it::decimalFromText(t));
 }
 
 // Enter commits a cell and moves on to the next one; the notes open as a

@@ -1,6 +1,7 @@
 #include "sales/SalesQuery.h"
 
 #include "platform/Errors.h"
+#include "platform/Locale.h"
 
 #include <QStringList>
 #include <cmath>
@@ -195,10 +196,7 @@ Query quoteSearchSql(const QuoteFilter &f, bool ownerOnly, const QString &curren
         query.params.insert(u"COD_UTENTE"_s, f.codUtente);
     }
     if (!f.numero.trimmed().isEmpty()) {
-        bool ok = false;
-        const int numero = f.numero.trimmed().toInt(&ok);
-        if (!ok)
-            throw rovenzia::Error(u"'%1' non è un valore intero valido"_s.arg(f.numero.trimmed()));
+        const int numero = locale_it::integerFromText(f.numero.trimmed());
         addLine(query, u"   and (G.NUMERO = :NUMERO)"_s);
         query.params.insert(u"NUMERO"_s, numero);
     }

@@ -1,5 +1,7 @@
 #include "database/widgets/DataSetModel.h"
 
+#include "platform/Locale.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -85,14 +87,13 @@ QString DataSetModel::displayText(const QVariant &v)
         return QString();
     switch (v.typeId()) {
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return locale_it::formatDate(v.toDate());
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("dd/MM/yyyy"))
-                                        : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+        return dt.time() == QTime(0, 0) ? locale_it::formatDate(dt.date()) : locale_it::formatDateTime(dt, false);
     }
     case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15).replace(u'.', u',');
+        return locale_it::generalDecimal(v.toDouble(), u',');
     default:
         return v.toString();
     }

@@ -1,5 +1,7 @@
 #include "platform/widgets/DatePicker.h"
 
+#include "platform/Locale.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -23,7 +25,7 @@ DatePicker::DatePicker(QWidget *parent)
     m_check->setChecked(true);
     m_check->setVisible(false);
     m_edit->setObjectName(u"dateEdit"_s);
-    m_edit->setDisplayFormat(u"dd/MM/yyyy"_s);
+    m_edit->setDisplayFormat(locale_it::DateEditFormat.toString());
     m_edit->setCalendarPopup(true);
     setFocusProxy(m_edit);
 

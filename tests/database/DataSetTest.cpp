@@ -232,6 +232,12 @@ TEST_F(DataSetTest, BlobsAndDatesRoundTrip)
     ds[QStringLiteral("PIC")].setValue(bytes);
     ds[QStringLiteral("WHEN_DAY")].setValue(QDate(2024, 3, 5));
     ds[QStringLiteral("AMOUNT")].setValue(QStringLiteral("2,5"));
+    try { // a text that is no number is refused, not stored as 0
+        ds[QStringLiteral("AMOUNT")].setValue(QStringLiteral("2,5 euro"));
+        ADD_FAILURE() << "accepted";
+    } catch (const rovenzia::Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("'2,5 euro' non è un valore in virgola mobile valido"));
+    }
     ds.post();
     DataSet again(database());
     again.setSql(QStringLiteral("select * from T_ITEM"));

@@ -1,5 +1,6 @@
 #include "platform/Locale.h"
 
+#include "platform/Errors.h"
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -45,6 +46,38 @@ TEST(Locale, ShortestDecimalText)
         EXPECT_EQ(locale_it::shortestDecimal(c.value), QString::fromUtf8(c.text)) << c.value;
     EXPECT_EQ(locale_it::shortestDecimal(3.5, u','), u"3,5"_s);
     EXPECT_EQ(locale_it::shortestDecimal(std::numeric_limits<double>::infinity()), QString());
+}
+
+TEST(Locale, TypedNumbers)
+{
+    const struct { const char *text; std::optional<double> value; } decimals[] = {
+        {" 2,5 ", 2.5}, {"2.5", 2.5}, {"-7", -7.0}, {",5", 0.5}, {"", std::nullopt}, {"  ", std::nullopt},
+        {"2,5 euro", std::nullopt}, {"1,2,3", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
+    };
+    for (const auto &c : decimals)
+        EXPECT_EQ(locale_it::parseDecimal(QString::fromUtf8(c.text)), c.value) << c.text;
+
+    EXPECT_EQ(locale_it::integerFromText(u" 42 "_s), 42);
+    EXPECT_EQ(locale_it::largeIntegerFromText(u"9876543210"_s), 9876543210LL);
+    EXPECT_DOUBLE_EQ(locale_it::decimalFromText(u"3,25"_s), 3.25);
+    const struct { const char *text; const char *message; } refused[] = {
+        {"due", "'due' non è un valore intero valido"},
+        {"9876543210", "'9876543210' non è un valore intero valido"}, // beyond an int
+        {"2,5", "'2,5' non è un valore intero valido"},
+    };
+    for (const auto &c : refused) {
+        try {
+            locale_it::integerFromText(QString::fromUtf8(c.text));
+            ADD_FAILURE() << c.text;
+        } catch (const rovenzia::Error &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+    }
+    EXPECT_THROW(locale_it::decimalFromText(u"largo"_s), rovenzia::Error);
+
+    EXPECT_EQ(locale_it::generalDecimal(0.1 + 0.2), u"0.3"_s);
+    EXPECT_EQ(locale_it::generalDecimal(7.5, u','), u"7,5"_s);
+    EXPECT_EQ(locale_it::generalDecimal(1e20), u"1e+20"_s);
 }
 
 TEST(Locale, WindowsColourValues)
