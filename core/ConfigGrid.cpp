@@ -1,6 +1,7 @@
 #include "core/ConfigGrid.h"
 
 #include "core/AppContext.h"
+#include "database/widgets/GridColumns.h"
 #include "database/widgets/DataSetModel.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
@@ -386,4 +387,14 @@ void ConfigGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void ConfigGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // The rows first shown size the columns, once.
+    if (!m_columnsFitted && model()->rowCount() > 0) {
+        m_columnsFitted = true;
+        db::widenColumnsToContents(*this);
+    }
 }

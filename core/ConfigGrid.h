@@ -71,9 +71,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void followDataSet();
     ConfigGridModel *m_model;
     bool m_syncing = false;
+    bool m_columnsFitted = false;
 };

@@ -95,35 +95,38 @@ void StockFilterBoxes::buildFilterBoxes(rovenzia::AppContext &context, QWidget *
     }
     cbStockMontateButtons->button(0)->setChecked(true);
 
-    teCodiceCliente->setMinimumWidth(90);
-    teRagioneSociale->setMinimumWidth(220);
-    teTarga->setMinimumWidth(90);
-    teUbiDa->setMinimumWidth(90);
-    teUbiA->setMinimumWidth(90);
+    // Codes, plate, type and the two locations share one width, enough for
+    // a depot place such as "SCAFFALE 20 B"; the company name takes the rest.
+    const int field = teUbiDa->fontMetrics().horizontalAdvance(u"SCAFFALE 20 B"_s) + 16;
+    for (QWidget *box : std::initializer_list<QWidget *>{teCodiceCliente, teTarga, teUbiDa, teUbiA, cbTipoGomme})
+        box->setFixedWidth(field);
+    teRagioneSociale->setMinimumWidth(150);
+    for (LookupComboBox *box : {cbLarghezza, cbAltezza, cbRaggio})
+        box->setMinimumWidth(64);
     grid->addWidget(label(u"Codice cliente:"_s), 0, 0);
     grid->addWidget(teCodiceCliente, 0, 1);
     grid->addWidget(label(u"Rag. sociale:"_s), 0, 2);
-    grid->addWidget(teRagioneSociale, 0, 3);
-    grid->addWidget(label(u"Targa:"_s), 0, 4);
-    grid->addWidget(teTarga, 0, 5);
-    grid->addWidget(label(u"Tipo:"_s), 0, 6);
-    grid->addWidget(cbTipoGomme, 0, 7);
+    grid->addWidget(teRagioneSociale, 0, 3, 1, 3);
 
-    grid->addWidget(label(u"Ubicazione da:"_s), 1, 0);
-    grid->addWidget(teUbiDa, 1, 1);
+    grid->addWidget(label(u"Targa:"_s), 1, 0);
+    grid->addWidget(teTarga, 1, 1);
+    grid->addWidget(label(u"Tipo:"_s), 1, 2);
+    grid->addWidget(cbTipoGomme, 1, 3);
+    grid->addWidget(label(u"Misura"_s), 1, 4);
     auto *sizes = new QHBoxLayout;
-    sizes->addWidget(label(u"a:"_s));
-    sizes->addWidget(teUbiA);
-    sizes->addSpacing(16);
-    sizes->addWidget(label(u"Misura"_s));
     sizes->addWidget(cbLarghezza);
     sizes->addWidget(label(u" / "_s));
     sizes->addWidget(cbAltezza);
     sizes->addWidget(label(u"R"_s));
     sizes->addWidget(cbRaggio);
     sizes->addStretch();
-    grid->addLayout(sizes, 1, 2, 1, 6);
-    grid->setColumnStretch(3, 1);
+    grid->addLayout(sizes, 1, 5);
+
+    grid->addWidget(label(u"Ubicazione da:"_s), 2, 0);
+    grid->addWidget(teUbiDa, 2, 1);
+    grid->addWidget(label(u"a:"_s), 2, 2);
+    grid->addWidget(teUbiA, 2, 3);
+    grid->setColumnStretch(5, 1);
 }
 
 void StockFilterBoxes::noteLookupChoice()

@@ -44,9 +44,10 @@ public:
     QButtonGroup *cbStockMontateButtons = nullptr; // ids 0 "Tutte", 1 "A stock", 2 "Montate"
 
 protected:
-    // Creates the boxes in `parent` and lays out their first two rows (codes
-    // and names; location and size) in columns 0 to 7 of `grid`; where the
-    // state box goes is the window's.
+    // Creates the boxes in `parent` and lays them out in three rows (codes
+    // and name; plate, type and size; locations) in columns 0 to 5 of
+    // `grid`, columns 4 and 5 of the third row left free; where the state box
+    // goes is the window's.
     void buildFilterBoxes(rovenzia::AppContext &context, QWidget *parent, QGridLayout *grid);
     // The filters as the boxes hold them now. A lookup filter counts when its
     // box shows a choice; it filters by the chosen code, which for a size may

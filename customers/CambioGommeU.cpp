@@ -33,6 +33,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using rovenzia::runGuarded;
 using rovenzia::Dialogs;
@@ -232,8 +234,10 @@ void TfrmCambioGomme::buildUi()
     btnNoteAntDX = button(gbVeicolo, u"btnNoteAntDX"_s, u"Note"_s, u"Note gomma ant. dx."_s);
     btnNotePostSX = button(gbVeicolo, u"btnNotePostSX"_s, u"Note"_s, u"Note gomma post. sx."_s);
     btnNotePostDX = button(gbVeicolo, u"btnNotePostDX"_s, u"Note"_s, u"Note gomma post. dx."_s);
+    // Narrow, yet the caption whole: the style's smallest push button would
+    // push the wheels apart.
     for (QPushButton *b : {btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX})
-        b->setFixedWidth(b->sizeHint().width()); // narrow, yet the caption whole
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 28);
     lblNoteAntSX = noteMarker(gbVeicolo, u"lblNoteAntSX"_s);
     lblNoteAntDX = noteMarker(gbVeicolo, u"lblNoteAntDX"_s);
     lblNotePostSX = noteMarker(gbVeicolo, u"lblNotePostSX"_s);
@@ -485,10 +489,22 @@ void TfrmCambioGomme::buildUi()
     auto *left = new QVBoxLayout;
     left->addWidget(gbVeicolo);
     left->addWidget(gbStock);
-    gbVeicolo->setFixedWidth(586);
-    gbStock->setFixedWidth(586);
+    // The two set panels share one width, the narrowest that shows them
+    // whole; the customer side takes the rest, its tabs all in view.
+    for (QGroupBox *g : {gbVeicolo, gbStock}) {
+        auto *rows = g->layout();
+        rows->setContentsMargins(8, 4, 8, 6);
+        rows->setSpacing(4);
+        for (QLayout *inner : g->findChildren<QLayout *>())
+            inner->setSpacing(3);
+    }
+    const int panels = std::max(gbVeicolo->minimumSizeHint().width(), gbStock->minimumSizeHint().width());
+    gbVeicolo->setFixedWidth(panels);
+    gbStock->setFixedWidth(panels);
     pcCambioGomme->tabBar()->setExpanding(false);
+    pcCambioGomme->setMinimumWidth(pcCambioGomme->tabBar()->sizeHint().width() + 8);
     auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
     layout->addLayout(left);
     layout->addLayout(right, 1);
     setFixedSize(964, 568);

@@ -102,6 +102,10 @@ TfrmDettaglioTrenoGomme::TfrmDettaglioTrenoGomme(rovenzia::AppContext &context, 
 
     buildUi();
     bindData();
+    // Filled now: every entry of the lookup boxes shows whole.
+    for (QComboBox *c : {cbLarghezza, cbAltezza, cbRaggio, cbCategoria, cbMarche, cbMarche2, cbTipoGomme})
+        c->setMinimumWidth(c->sizeHint().width());
+    setFixedSize(QSize(900, 470).expandedTo(minimumSizeHint()));
     DisegnaSelezioni();
 }
 

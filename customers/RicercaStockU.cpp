@@ -81,7 +81,7 @@ void TfrmRicercaStock::buildWindow()
 
     // Three rows of filters, the buttons in two columns on the right.
     buildFilterBoxes(m_context, gbParametri, filters);
-    filters->addWidget(cbStockMontate, 2, 1, 1, 3, Qt::AlignLeft);
+    filters->addWidget(cbStockMontate, 2, 4, 1, 2, Qt::AlignLeft);
 
     btnCerca = named(new QPushButton(u"Ricerca"_s, gbParametri), u"btnCerca"_s);
     btnReset = named(new QPushButton(u"Reset"_s, gbParametri), u"btnReset"_s);

@@ -131,7 +131,7 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *p
     cbAltezza->setToolTip(u"Spalla"_s);
     cbRaggio->setToolTip(u"Raggio"_s);
     cbCategoria->setToolTip(u"Categoria"_s);
-    cbCategoria->setMinimumContentsLength(12);
+    cbCategoria->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     auto button = [](QWidget *parent, const QString &name, const QString &text) {
         auto *b = new QPushButton(text, parent);
@@ -164,6 +164,7 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *p
     m_binder->bindLookup(cbRaggio, u"COD_RAGGIO"_s, m_context.rims(), u"COD_RAGGIO"_s, u"VALORE"_s);
     m_binder->bindLookup(cbCategoria, u"COD_CATEGORIA"_s, m_context.categories(), u"COD_CATEGORIA"_s,
                          u"DESCRIZIONE"_s);
+    cbCategoria->setMinimumWidth(cbCategoria->sizeHint().width()); // filled now: every category shows whole
 
     auto *form = new QGridLayout;
     form->addWidget(new QLabel(u"Codice cliente:"_s, left), 0, 0);

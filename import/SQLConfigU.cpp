@@ -192,6 +192,9 @@ TfrmSQLConfig::TfrmSQLConfig(rovenzia::AppContext &context, QWidget *parent, int
             [this] { rovenzia::runGuarded([this] { tcTabelleChange(); }); });
 
     FormCreate();
+    // Wide enough for every table's tab without scroll arrows.
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(width(), tcTabelle->sizeHint().width() + margins.left() + margins.right()), height());
 }
 
 TfrmSQLConfig::~TfrmSQLConfig()

@@ -116,17 +116,19 @@ void TfrmRichiami::buildWindow()
     cbSoloCellEmail = radioGroup(gbParametri, u"cbSoloCellEmail"_s,
                                  {u"Tutti"_s, u"Solo Email"_s, u"Solo cellulare"_s}, cbSoloCellEmailButtons);
 
-    auto *third = new QHBoxLayout;
-    third->addWidget(cbStockMontate);
-    third->addWidget(cbSoloCellEmail);
-    third->addSpacing(16);
-    third->addWidget(label(u"Livello usura da:"_s));
-    third->addWidget(teUsuraDa);
-    third->addWidget(label(u"a:"_s));
-    third->addWidget(teUsuraA);
-    third->addWidget(label(u"mm"_s));
-    third->addStretch();
-    filters->addLayout(third, 2, 0, 1, 8);
+    auto *wear = new QHBoxLayout;
+    wear->addWidget(label(u"Livello usura da:"_s));
+    wear->addWidget(teUsuraDa);
+    wear->addWidget(label(u"a:"_s));
+    wear->addWidget(teUsuraA);
+    wear->addWidget(label(u"mm"_s));
+    wear->addStretch();
+    filters->addLayout(wear, 2, 4, 1, 2);
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(cbStockMontate);
+    choices->addWidget(cbSoloCellEmail);
+    choices->addStretch();
+    filters->addLayout(choices, 3, 0, 1, 6);
 
     btnCerca = named(new QPushButton(u"Ricerca"_s, gbParametri), u"btnCerca"_s);
     btnReset = named(new QPushButton(u"Reset"_s, gbParametri), u"btnReset"_s);

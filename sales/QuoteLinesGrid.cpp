@@ -1,6 +1,7 @@
 #include "sales/QuoteLinesGrid.h"
 
 #include "database/DataSet.h"
+#include "database/widgets/GridColumns.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "sales/SalesQuery.h"
@@ -436,6 +437,16 @@ void QuoteLinesGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void QuoteLinesGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // The rows first shown size the columns, once.
+    if (!m_columnsFitted && model()->rowCount() > 0) {
+        m_columnsFitted = true;
+        db::widenColumnsToContents(*this);
+    }
 }
 
 } // namespace sales

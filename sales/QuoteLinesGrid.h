@@ -86,6 +86,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void followDataSet();
@@ -95,6 +96,7 @@ private:
     QuoteLinesModel *m_model;
     QuoteLinesFooter *m_footer;
     bool m_syncing = false;
+    bool m_columnsFitted = false;
 };
 
 } // namespace sales

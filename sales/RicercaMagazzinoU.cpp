@@ -88,12 +88,15 @@ void TfrmRicercaMagazzino::buildWindow()
     teRicercaLibera->setMaxLength(32);
     teUbiDa = named(new QLineEdit(gbParametri), u"teUbiDa"_s);
     teUbiA = named(new QLineEdit(gbParametri), u"teUbiA"_s);
+    // The code and the two locations share one width, enough for a depot
+    // place such as "SCAFFALE 20 B"; the free search takes the rest.
+    const int field = teUbiDa->fontMetrics().horizontalAdvance(u"SCAFFALE 20 B"_s) + 16;
     for (QLineEdit *edit : {teUbiDa, teUbiA}) {
         edit->setMaxLength(20);
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(u"SCAFFALE-LUNGO-X"_s) + 12);
+        edit->setFixedWidth(field);
     }
-    teCodArticolo->setMinimumWidth(140);
-    teRicercaLibera->setMinimumWidth(200);
+    teCodArticolo->setMinimumWidth(field);
+    teRicercaLibera->setMinimumWidth(150);
 
     cbTipoGomme = named(new LookupComboBox(gbParametri), u"cbTipoGomme"_s);
     cbTipoGomme->setLookup(m_context.tyreTypes(), u"COD_TIPO_GOMME"_s,
@@ -108,7 +111,7 @@ void TfrmRicercaMagazzino::buildWindow()
     cbRaggio = named(new LookupComboBox(gbParametri), u"cbRaggio"_s);
     cbRaggio->setLookup(m_context.rims(), u"COD_RAGGIO"_s, {{u"VALORE"_s, u"Raggio"_s, 70}}, QSize(90, 250));
     for (LookupComboBox *box : {cbTipoGomme, cbMarca, cbLarghezza, cbAltezza, cbRaggio}) {
-        box->setMinimumWidth(box == cbMarca ? 160 : box == cbTipoGomme ? 100 : 70);
+        box->setMinimumWidth(box == cbMarca ? field : box == cbTipoGomme ? 100 : 64);
         connect(box, &QComboBox::currentIndexChanged, this, &TfrmRicercaMagazzino::lookupChosen);
     }
 
@@ -134,26 +137,25 @@ void TfrmRicercaMagazzino::buildWindow()
     filters->addWidget(cbTipoGomme, 0, 5);
     filters->addWidget(label(u"Marca:"_s), 1, 0);
     filters->addWidget(cbMarca, 1, 1);
+    filters->addWidget(label(u"Misura"_s), 1, 2);
     auto *sizes = new QHBoxLayout;
-    sizes->addWidget(label(u"Misura"_s));
     sizes->addWidget(cbLarghezza);
     sizes->addWidget(label(u" / "_s));
     sizes->addWidget(cbAltezza);
     sizes->addWidget(label(u"R"_s));
     sizes->addWidget(cbRaggio);
     sizes->addStretch();
-    filters->addLayout(sizes, 1, 2, 1, 4);
+    filters->addLayout(sizes, 1, 3, 1, 3);
     filters->addWidget(label(u"Ubicazione da:"_s), 2, 0);
     filters->addWidget(teUbiDa, 2, 1);
-    auto *locations = new QHBoxLayout;
-    locations->addWidget(label(u"a:"_s));
-    locations->addWidget(teUbiA);
-    locations->addSpacing(16);
-    locations->addWidget(cbKitSoloGomme);
-    locations->addSpacing(16);
-    locations->addWidget(cbGiacenzaPos);
-    locations->addStretch();
-    filters->addLayout(locations, 2, 2, 1, 4);
+    filters->addWidget(label(u"a:"_s), 2, 2);
+    filters->addWidget(teUbiA, 2, 3);
+    auto *choices = new QHBoxLayout;
+    choices->addWidget(cbKitSoloGomme);
+    choices->addSpacing(16);
+    choices->addWidget(cbGiacenzaPos);
+    choices->addStretch();
+    filters->addLayout(choices, 3, 0, 1, 6);
     filters->setColumnStretch(3, 1);
 
     btnCerca = named(new QPushButton(u"Ricerca"_s, gbParametri), u"btnCerca"_s);

@@ -1,5 +1,6 @@
 #include "database/widgets/DataSetGrid.h"
 
+#include "database/widgets/GridColumns.h"
 #include "platform/widgets/Application.h"
 
 #include <QHeaderView>
@@ -95,6 +96,12 @@ void DataSetGrid::fillScreen()
         m_model->fetchMore(QModelIndex());
         if (m_model->rowCount() == before)
             break; // the model is busy announcing a change: no progress now
+    }
+    // The first rows shown size the columns, once: later lists keep them
+    // so that nothing jumps under the user's eyes.
+    if (!m_columnsFitted && isVisible() && m_model->rowCount() > 0) {
+        m_columnsFitted = true;
+        widenColumnsToContents(*this);
     }
 }
 

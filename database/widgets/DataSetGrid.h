@@ -22,7 +22,8 @@ public:
     void setHeaderClickHandler(std::function<void(int section)> handler) { m_headerClick = std::move(handler); }
     // Sets the column widths (in pixels) in column order.
     void setColumnWidths(const QList<int> &widths);
-    // Fetches rows until the visible part of the grid is full.
+    // Fetches rows until the visible part of the grid is full; the first
+    // rows shown widen the columns to their data.
     void fillScreen();
 
 signals:
@@ -38,6 +39,7 @@ private:
     void runInSlot(const std::function<void()> &action);
     DataSetModel *m_model;
     bool m_syncing = false;
+    bool m_columnsFitted = false;
     std::function<void(int)> m_headerClick;
 };
 

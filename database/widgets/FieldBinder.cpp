@@ -124,8 +124,11 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
         if (idx >= 0 && m_dataSet->fieldDef(idx).type == FieldType::String && m_dataSet->fieldDef(idx).size > 0)
             edit->setMaxLength(m_dataSet->fieldDef(idx).size);
         const QString text = DataSetModel::displayText(v);
-        if (edit->text() != text)
+        if (edit->text() != text) {
             edit->setText(text);
+            if (!edit->hasFocus())
+                edit->setCursorPosition(0); // a value too long for the box shows its beginning
+        }
     });
 }
 

@@ -17,6 +17,7 @@ LookupComboBox::LookupComboBox(QWidget *parent)
     , m_view(new QTableView(this))
 {
     setEditable(false);
+    setSizeAdjustPolicy(QComboBox::AdjustToContents); // room for the longest entry
     setModel(m_items);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);

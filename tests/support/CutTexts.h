@@ -3,48 +3,108 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRadioButton>
-#include <QToolButton>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTableView>
+#include <QTextDocument>
+#include <QToolButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace testsupport {
 
 // The texts a window shows cut at its present size: a visible button whose
-// text (with some air around it) is wider than the button, a column caption
-// wider than its column, a combo-box entry wider than the box's field. Each
-// as "objectName: text".
+// text (with some air around it, every line of it) is wider or taller than
+// the button, a label whose text does not fit its box, a group title wider
+// than its group, a tab caption cut or pushed behind the tab bar's scroll
+// arrows, a column caption wider than its column, a combo-box entry wider
+// than the box's field. Each as "objectName: text".
 inline QStringList cutTexts(const QWidget &window)
 {
     constexpr int air = 16; // a button's text has room on both sides
     QStringList cut;
-    const auto name = [](const QObject *o) { return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName(); };
+    const auto name = [](const QObject *o) {
+        return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
+    };
+    const auto widest = [](const QFontMetrics &metrics, const QStringList &lines) {
+        int width = 0;
+        for (const QString &line : lines)
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return width;
+    };
     for (const QAbstractButton *b : window.findChildren<QAbstractButton *>()) {
         const QString text = QString(b->text()).remove(QLatin1Char('&'));
-        if (!b->isVisible() || text.isEmpty() || text.contains(QLatin1Char('\n')))
+        if (!b->isVisible() || text.isEmpty())
             continue;
         const auto *tool = qobject_cast<const QToolButton *>(b);
         if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
             continue;
-        int need = b->fontMetrics().horizontalAdvance(text) + air;
-        if (!b->icon().isNull())
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        int need = widest(b->fontMetrics(), lines) + air;
+        if (!b->icon().isNull() && !(tool && tool->toolButtonStyle() == Qt::ToolButtonTextUnderIcon))
             need += b->iconSize().width();
         if (qobject_cast<const QCheckBox *>(b) || qobject_cast<const QRadioButton *>(b))
             need = b->sizeHint().width(); // the indicator comes with the text
-        if (b->width() < need || b->sizeHint().width() < need)
+        const int tall = int(lines.size()) * b->fontMetrics().lineSpacing();
+        if (b->width() < need || b->sizeHint().width() < need || (lines.size() > 1 && b->height() < tall))
             cut << name(b) + QStringLiteral(": ") + text;
+    }
+    for (const QLabel *l : window.findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull())
+            continue;
+        QString text = l->text();
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+            QTextDocument document;
+            document.setHtml(text);
+            text = document.toPlainText();
+        }
+        text.remove(QLatin1Char('&'));
+        const QRect room = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        const QFontMetrics metrics = l->fontMetrics();
+        bool fits;
+        if (l->wordWrap()) {
+            fits = l->heightForWidth(l->width()) <= l->height();
+        } else {
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            fits = widest(metrics, lines) <= room.width() && int(lines.size()) * metrics.height() <= room.height() + 1;
+        }
+        if (!fits)
+            cut << name(l) + QStringLiteral(": ") + text;
+    }
+    for (const QGroupBox *g : window.findChildren<QGroupBox *>()) {
+        if (g->isVisible() && g->fontMetrics().horizontalAdvance(g->title()) + air > g->width())
+            cut << name(g) + QStringLiteral(": ") + g->title();
+    }
+    for (const QTabBar *bar : window.findChildren<QTabBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        // Tabs that do not all fit get scroll arrows, and some hide behind them.
+        const bool vertical = bar->shape() == QTabBar::RoundedWest || bar->shape() == QTabBar::RoundedEast
+                              || bar->shape() == QTabBar::TriangularWest || bar->shape() == QTabBar::TriangularEast;
+        const bool crowded = vertical ? bar->sizeHint().height() > bar->height() : bar->sizeHint().width() > bar->width();
+        for (int i = 0; i < bar->count(); ++i) {
+            const QString text = QString(bar->tabText(i)).remove(QLatin1Char('&'));
+            const QRect tab = bar->tabRect(i);
+            const int room = vertical ? tab.height() : tab.width();
+            if (crowded || room < bar->fontMetrics().horizontalAdvance(text) + air / 2)
+                cut << name(bar) + QStringLiteral(": ") + text;
+        }
     }
     for (const QTableView *t : window.findChildren<QTableView *>()) {
         const QHeaderView *h = t->horizontalHeader();
-        if (!t->isVisible() || !t->model())
+        if (!t->isVisible() || !t->model() || h->isHidden())
             continue;
         for (int c = 0; c < h->count(); ++c) {
             const QString text = t->model()->headerData(c, Qt::Horizontal).toString();
-            if (!h->isSectionHidden(c) && h->sectionSize(c) < h->fontMetrics().horizontalAdvance(text) + air / 2)
+            const int need = widest(h->fontMetrics(), text.split(QLatin1Char('\n'))) + air / 2;
+            if (!h->isSectionHidden(c) && h->sectionSize(c) < need)
                 cut << name(t) + QStringLiteral(": ") + text;
         }
     }
