@@ -94,7 +94,7 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *p
     m_binder->bind(teCellulare, u"CELLULARE"_s);
     m_binder->bind(teEmail, u"EMAIL"_s);
 
-    // ---- layout: two columns of labelled edits
+    // ---- layout: two columns of labelled edits; every row ends on the same right edge
     auto *grid = new QGridLayout;
     auto put = [&](int row, int col, const QString &text, QWidget *w, int span = 1) {
         auto *l = new QLabel(text, this);
@@ -108,10 +108,10 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *p
     codeRow->addWidget(btnRefresh);
     grid->addWidget(new QLabel(u"Codice"_s, this), 0, 0);
     grid->addLayout(codeRow, 0, 1);
-    put(1, 0, u"Rag. sociale / Cognome"_s, teRagSociale, 3);
-    put(2, 0, u"Nome"_s, teNome, 3);
+    put(1, 0, u"Rag. sociale / Cognome"_s, teRagSociale, 5);
+    put(2, 0, u"Nome"_s, teNome, 5);
     put(3, 0, u"Nome breve"_s, teNomeBreve);
-    put(4, 0, u"Indirizzo"_s, teIndirizzo, 3);
+    put(4, 0, u"Indirizzo"_s, teIndirizzo, 5);
     put(5, 0, u"CAP"_s, teCap);
     put(5, 2, u"Località"_s, teLocalita);
     grid->addWidget(new QLabel(u"Prov."_s, this), 5, 4);
@@ -126,7 +126,7 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *p
     put(6, 2, u"P. IVA"_s, tePIva, 3);
     put(7, 0, u"Telefono"_s, teTelefono);
     put(7, 2, u"Cellulare"_s, teCellulare, 3);
-    put(8, 0, u"Email"_s, teEmail, 3);
+    put(8, 0, u"Email"_s, teEmail, 5);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 2);
     auto *buttons = new QHBoxLayout;

@@ -111,8 +111,9 @@ void TfrmRichiami::buildWindow()
     buildFilterBoxes(m_context, gbParametri, filters);
     teUsuraDa = named(new QLineEdit(gbParametri), u"teUsuraDa"_s);
     teUsuraA = named(new QLineEdit(gbParametri), u"teUsuraA"_s);
-    teUsuraDa->setMaximumWidth(60);
-    teUsuraA->setMaximumWidth(60);
+    // A depth such as "10,5" and no more: the row shares its room with the size boxes.
+    for (QLineEdit *edit : {teUsuraDa, teUsuraA})
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(u"10,5"_s) + 16);
     cbSoloCellEmail = radioGroup(gbParametri, u"cbSoloCellEmail"_s,
                                  {u"Tutti"_s, u"Solo Email"_s, u"Solo cellulare"_s}, cbSoloCellEmailButtons);
 
@@ -235,7 +236,7 @@ QGroupBox *TfrmRichiami::buildDetailPanel()
     field(u"Targa:"_s, u"TARGA"_s, 0, 0);
     field(u"Cliente:"_s, u"CLIENTE"_s, 0, 2, 3);
     field(u"Cellulare:"_s, u"CELLULARE"_s, 0, 6);
-    field(u"Email:"_s, u"EMAIL"_s, 0, 8, 3);
+    field(u"Email:"_s, u"EMAIL"_s, 0, 8);
     field(u"Sx Ant."_s, u"BATTI_SX_ANT"_s, 1, 0);
     field(u"Dx Ant."_s, u"BATTI_DX_ANT"_s, 1, 2);
     field(u"Sx Post."_s, u"BATTI_SX_POST"_s, 1, 4);
@@ -265,8 +266,9 @@ QGroupBox *TfrmRichiami::buildDetailPanel()
     grid->addWidget(kit, 3, 4, 1, 3);
     grid->addWidget(m_detailStock, 3, 8);
     grid->addWidget(m_detailMontate, 3, 9);
-    grid->setColumnStretch(3, 1);
-    grid->setColumnStretch(9, 1);
+    // The boxes share the width evenly and end on one right edge.
+    for (int column : {1, 3, 5, 7, 9})
+        grid->setColumnStretch(column, 1);
     return gbDettagli;
 }
 

@@ -124,11 +124,13 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
         if (idx >= 0 && m_dataSet->fieldDef(idx).type == FieldType::String && m_dataSet->fieldDef(idx).size > 0)
             edit->setMaxLength(m_dataSet->fieldDef(idx).size);
         const QString text = DataSetModel::displayText(v);
-        if (edit->text() != text) {
+        if (edit->text() != text)
             edit->setText(text);
-            if (!edit->hasFocus())
-                edit->setCursorPosition(0); // a value too long for the box shows its beginning
-        }
+        // A display box shows the beginning of a value too long for it (both
+        // calls above leave the cursor at the end); a box to type in keeps the
+        // cursor where typing goes on.
+        if (edit->isReadOnly() || !edit->isEnabled())
+            edit->setCursorPosition(0);
     });
 }
 

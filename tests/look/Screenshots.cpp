@@ -2,8 +2,17 @@
 // the size each opens with, one per tab page and per state worth seeing.
 // Runs only when ROVENZIA_SCREENSHOTS names the folder to write them into.
 #include "tests/look/LookFixture.h"
+#include "tests/support/OdbcDrivers.h"
+#include "tests/support/TestEnvironment.h"
 
+#include "database/widgets/DataSetGrid.h"
+#include "database/widgets/LookupComboBox.h"
+
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QPushButton>
+#include <QTabBar>
 #include <QPixmap>
 #include <QTabWidget>
 
@@ -13,6 +22,12 @@ namespace {
 class Screenshots : public LookTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        LookTest::SetUpTestSuite();
+        // Before the first ODBC call of the run: the import's source is an SQLite file.
+        testsupport::registerOdbcDrivers(testsupport::homeFolder() + u"/odbc"_s);
+    }
     void SetUp() override
     {
         m_folder = qEnvironmentVariable("ROVENZIA_SCREENSHOTS");
@@ -24,7 +39,8 @@ protected:
     void save(QWidget &w, const QString &name)
     {
         QCoreApplication::processEvents();
-        const QString file = m_folder + u"/finestra-"_s + QString(name).replace(u' ', u'-') + u".png"_s;
+        const QString file =
+            m_folder + u"/finestra-"_s + QString(name).remove(u'&').replace(u' ', u'-') + u".png"_s;
         EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
     }
     QString m_folder;
@@ -49,6 +65,64 @@ TEST_F(Screenshots, EveryWindow)
         }
         w->hide();
     }
+}
+
+// The states worth a look beyond the opening one: the agenda's other views,
+// recalls with rows ticked, a standard text chosen in the send dialogs, and
+// the import connected to an earlier database with a table shown.
+TEST_F(Screenshots, States)
+{
+    TfrmMainAgenda &planner = agenda();
+    showAsOpened(planner);
+    planner.acWorkWeek->trigger();
+    save(planner, u"agenda settimana lavorativa"_s);
+    planner.acWeek->trigger();
+    save(planner, u"agenda settimana"_s);
+    planner.acDay->trigger();
+    planner.hide();
+
+    TfrmRichiami recalls(context());
+    showAsOpened(recalls);
+    recalls.btnCerca->click();
+    QAbstractItemModel *rows = recalls.AdvgridStock->model();
+    for (int row = 0; row < std::min(2, rows->rowCount()); ++row)
+        rows->setData(rows->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    save(recalls, u"richiami selezionati"_s);
+    recalls.hide();
+
+    TfrmInvioSMS sms(context());
+    sms.addRecipient(u"D'ANGELO MARIA LUCIA"_s, u"3289876543"_s);
+    sms.show();
+    sms.cbMessaggiPred->setCurrentIndex(0);
+    save(sms, u"invio sms testo scelto"_s);
+    sms.hide();
+
+    TfrmInvioEmail mail(context());
+    mail.addRecipient(u"FERRARI GIULIA"_s, u"giulia.ferrari@example.it"_s);
+    mail.show();
+    mail.cbMessaggiPred->setCurrentIndex(0);
+    save(mail, u"invio email testo scelto"_s);
+    mail.hide();
+
+    QTemporaryDir sourceDir;
+    const QString sourcePath = sourceDir.path() + u"/calvetra.db"_s;
+    QFile script(testsupport::fixturePath(u"legacy/source.sql"_s));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    testsupport::SqliteOdbcFile source(sourcePath);
+    source.runScript(QString::fromUtf8(script.readAll()));
+    const QString legacyKey = u"\\Software\\Calvetra"_s;
+    WriteSetting(u"Data Source"_s, u"127.0.0.1"_s, legacyKey);
+    WriteSetting(u"Username"_s, u"calvetra"_s, legacyKey);
+    WriteSetting(u"Password"_s, u"segreta"_s, legacyKey);
+    WriteSetting(u"Catalog"_s, sourcePath, legacyKey);
+    TfrmSQLConfig import(context(), nullptr, 5);
+    import.cbProvider->setCurrentText(u"SQLite3"_s);
+    import.show();
+    import.btnConnect->click();
+    save(import, u"importazione collegata"_s);
+    import.tcTabelle->setCurrentIndex(7);
+    save(import, u"importazione clienti"_s);
+    import.hide();
 }
 
 } // namespace

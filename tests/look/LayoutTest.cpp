@@ -1,0 +1,104 @@
+// How single windows lay out on realistic data: the change-over shows every
+// tab and column at its fixed size, lists size their columns to their first
+// rows and keep them, boxes of one kind share one width and one right edge,
+// the configuration window opens at its own size.
+#include "tests/look/LookFixture.h"
+
+#include "database/widgets/DataSetGrid.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTabBar>
+
+namespace looktest {
+namespace {
+
+int rightEdge(const QWidget *w)
+{
+    return w->mapTo(w->window(), QPoint(w->width(), 0)).x();
+}
+
+TEST_F(LookTest, ChangeOverShowsEveryTabAndCompatibleColumnAtItsSize)
+{
+    TfrmCambioGomme w(context());
+    w.ImpostaTarga(u"FG482KL"_s);
+    w.show();
+    QTest::qWait(50);
+    EXPECT_EQ(w.size(), QSize(964, 568));
+    QTabBar *tabs = w.pcCambioGomme->tabBar();
+    EXPECT_LE(tabs->sizeHint().width(), tabs->width()) << "the tabs need scroll arrows";
+    w.pcCambioGomme->setCurrentWidget(w.tsGommeCompatibili);
+    QCoreApplication::processEvents();
+    const QHeaderView *header = w.DBAdvGrid1->horizontalHeader();
+    EXPECT_LE(header->length(), w.DBAdvGrid1->viewport()->width()) << "\"Nuovo / Usato\" out of view";
+}
+
+TEST_F(LookTest, ListColumnsTakeTheWidthOfTheirFirstRowsAndKeepIt)
+{
+    TfrmVeicoliCliente w(context());
+    w.CaricaVeicoli(u"00001"_s);
+    w.show();
+    QTest::qWait(50);
+    const QHeaderView *header = w.gridVeicoliCliente->horizontalHeader();
+    const int model = 2;
+    const int longest = w.gridVeicoliCliente->fontMetrics().horizontalAdvance(u"SPRINTER 316 CDI FURGONE TETTO ALTO"_s);
+    EXPECT_GE(header->sectionSize(model), longest);
+    const int shown = header->sectionSize(model);
+    w.CaricaVeicoli(u"00002"_s); // another customer's list moves nothing
+    QTest::qWait(50);
+    EXPECT_EQ(header->sectionSize(model), shown);
+
+    // A stretched column squeezed by the others takes its data's width.
+    TfrmRicercaMagazzino warehouse(context());
+    showAsOpened(warehouse);
+    const QHeaderView *columns = warehouse.DBAdvGrid1->horizontalHeader();
+    EXPECT_GE(columns->sectionSize(8), warehouse.fontMetrics().horizontalAdvance(u"PZERO 225/45 R17 94Y XL"_s));
+}
+
+TEST_F(LookTest, LocationBoxesShareOneWidthAndTheCustomerDetailOneRightEdge)
+{
+    TfrmRicercaStock stock(context());
+    showAsOpened(stock);
+    EXPECT_EQ(stock.teUbiDa->width(), stock.teUbiA->width());
+    TfrmRicercaMagazzino warehouse(context());
+    showAsOpened(warehouse);
+    EXPECT_EQ(warehouse.teUbiDa->width(), warehouse.teUbiA->width());
+    TfrmRichiami recalls(context());
+    showAsOpened(recalls);
+    EXPECT_EQ(recalls.teUbiDa->width(), recalls.teUbiA->width());
+
+    TfrmAnagraficaDett detail(context());
+    detail.ApriCliente(u"00001"_s);
+    showAsOpened(detail);
+    const int edge = rightEdge(detail.teRagSociale);
+    for (const QWidget *box : {detail.teNome, detail.teIndirizzo, detail.teProvincia, detail.tePIva,
+                               detail.teCellulare, detail.teEmail})
+        EXPECT_EQ(rightEdge(box), edge) << box->objectName().toStdString();
+}
+
+TEST_F(LookTest, LongValuesShowTheirBeginning)
+{
+    TfrmCambioGomme w(context());
+    w.ImpostaTarga(u"FG482KL"_s);
+    w.show();
+    QTest::qWait(50);
+    EXPECT_EQ(w.edRagioneSociale->cursorPosition(), 0);
+    EXPECT_EQ(w.edEmail->cursorPosition(), 0);
+}
+
+TEST_F(LookTest, ConfigurationWindowOpensAtItsSizeWideningOnlyForItsTabs)
+{
+    TfrmConfig &w = configWindow();
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.height(), 597);
+    const int tabs = w.pgcConfigurazione->tabBar()->sizeHint().width();
+    EXPECT_GE(w.width(), 869);
+    if (w.width() > 869) {
+        EXPECT_LE(w.width(), tabs + 40) << "wider than its tabs need";
+    }
+}
+
+} // namespace
+} // namespace looktest
