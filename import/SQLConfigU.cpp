@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/cvUtils.h"
+#include "database/widgets/GridColumns.h"
 #include "import/ImportQuery.h"
 #include "import/LegacyImport.h"
 #include "platform/Errors.h"
@@ -301,6 +302,7 @@ void TfrmSQLConfig::showSelectedTable()
         return;
     m_model = m_source.tableModel(legacy::sourceTables().at(index));
     dgTabella->setModel(m_model.get());
+    db::widenColumnsToContents(*dgTabella); // each table has columns of its own
 }
 
 void TfrmSQLConfig::btnConnectClick()

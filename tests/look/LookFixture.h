@@ -32,8 +32,14 @@
 #include "sales/RicercaMagazzinoPrevU.h"
 #include "sales/RicercaMagazzinoU.h"
 #include "tests/support/ContextTest.h"
+#include "tests/support/OdbcDrivers.h"
+#include "tests/support/TestEnvironment.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,7 +63,13 @@ class LookTest : public testsupport::ContextTest
 {
 protected:
     // The windows as the program shows them: Italian numbers, dates and Qt's own texts.
-    static void SetUpTestSuite() { rovenzia::installItalianTranslations(*qobject_cast<QApplication *>(qApp)); }
+    // The import's earlier database is an SQLite file reached through ODBC:
+    // its driver is registered before the first ODBC call of the run.
+    static void SetUpTestSuite()
+    {
+        rovenzia::installItalianTranslations(*qobject_cast<QApplication *>(qApp));
+        testsupport::registerOdbcDrivers(testsupport::homeFolder() + u"/odbc"_s);
+    }
 
     void SetUp() override
     {
@@ -316,6 +328,14 @@ protected:
             {u"testi sms"_s, [=] { return keep(new TfrmGestioneSMS(*ctx)); }},
             {u"testi email"_s, [=] { return keep(new TfrmGestioneMail(*ctx)); }},
             {u"importazione"_s, [=] { return keep(new TfrmSQLConfig(*ctx, nullptr, 1)); }},
+            {u"importazione collegata"_s, [=, this] {
+                 auto *w = static_cast<TfrmSQLConfig *>(keep(new TfrmSQLConfig(*ctx, nullptr, 5)));
+                 w->cbProvider->setCurrentText(u"SQLite3"_s);
+                 w->edCatalog->setText(legacySource());
+                 w->btnConnect->click();
+                 w->tcTabelle->setCurrentIndex(7); // the customers
+                 return w;
+             }},
         };
     }
 
@@ -361,6 +381,19 @@ protected:
         return *m_agenda;
     }
 
+    // The earlier product's database, built from the import tests' script.
+    QString legacySource()
+    {
+        const QString path = m_programDir.path() + u"/calvetra.db"_s;
+        if (!m_legacySource) {
+            QFile script(testsupport::fixturePath(u"legacy/source.sql"_s));
+            script.open(QIODevice::ReadOnly);
+            m_legacySource = std::make_unique<testsupport::SqliteOdbcFile>(path);
+            m_legacySource->runScript(QString::fromUtf8(script.readAll()));
+        }
+        return path;
+    }
+
     int mountedSet = 0;
     int storedSet = 0;
     int quote = 0;
@@ -372,6 +405,7 @@ private:
     std::unique_ptr<TfrmConfig> m_config;
     std::unique_ptr<TfrmPersLabels> m_labels;
     std::unique_ptr<TfrmMainAgenda> m_agenda;
+    std::unique_ptr<testsupport::SqliteOdbcFile> m_legacySource;
 };
 
 } // namespace looktest

@@ -2,8 +2,6 @@
 // the size each opens with, one per tab page and per state worth seeing.
 // Runs only when ROVENZIA_SCREENSHOTS names the folder to write them into.
 #include "tests/look/LookFixture.h"
-#include "tests/support/OdbcDrivers.h"
-#include "tests/support/TestEnvironment.h"
 
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
@@ -22,12 +20,6 @@ namespace {
 class Screenshots : public LookTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        LookTest::SetUpTestSuite();
-        // Before the first ODBC call of the run: the import's source is an SQLite file.
-        testsupport::registerOdbcDrivers(testsupport::homeFolder() + u"/odbc"_s);
-    }
     void SetUp() override
     {
         m_folder = qEnvironmentVariable("ROVENZIA_SCREENSHOTS");
@@ -68,8 +60,8 @@ TEST_F(Screenshots, EveryWindow)
 }
 
 // The states worth a look beyond the opening one: the agenda's other views,
-// recalls with rows ticked, a standard text chosen in the send dialogs, and
-// the import connected to an earlier database with a table shown.
+// recalls with rows ticked, a standard text chosen in the send dialogs (the
+// import connected to an earlier database is one of every window's pictures).
 TEST_F(Screenshots, States)
 {
     TfrmMainAgenda &planner = agenda();
@@ -103,26 +95,6 @@ TEST_F(Screenshots, States)
     mail.cbMessaggiPred->setCurrentIndex(0);
     save(mail, u"invio email testo scelto"_s);
     mail.hide();
-
-    QTemporaryDir sourceDir;
-    const QString sourcePath = sourceDir.path() + u"/calvetra.db"_s;
-    QFile script(testsupport::fixturePath(u"legacy/source.sql"_s));
-    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    testsupport::SqliteOdbcFile source(sourcePath);
-    source.runScript(QString::fromUtf8(script.readAll()));
-    const QString legacyKey = u"\\Software\\Calvetra"_s;
-    WriteSetting(u"Data Source"_s, u"127.0.0.1"_s, legacyKey);
-    WriteSetting(u"Username"_s, u"calvetra"_s, legacyKey);
-    WriteSetting(u"Password"_s, u"segreta"_s, legacyKey);
-    WriteSetting(u"Catalog"_s, sourcePath, legacyKey);
-    TfrmSQLConfig import(context(), nullptr, 5);
-    import.cbProvider->setCurrentText(u"SQLite3"_s);
-    import.show();
-    import.btnConnect->click();
-    save(import, u"importazione collegata"_s);
-    import.tcTabelle->setCurrentIndex(7);
-    save(import, u"importazione clienti"_s);
-    import.hide();
 }
 
 } // namespace
