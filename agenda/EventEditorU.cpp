@@ -162,7 +162,7 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
     form->addWidget(edCLiente, 1, 5, 1, 3);
     form->addWidget(label(u"Veicolo:"_s), 2, 0);
     form->addWidget(teTarga, 2, 1, 1, 2);
-    form->addWidget(label(u"Modello:"_s), 2, 3);
+    form->addWidget(label(u"Modello:"_s), 2, 3, Qt::AlignRight); // beside its box, not under the search button
     form->addWidget(edModello, 2, 4, 1, 2);
     form->addWidget(label(u"Ubicazione:"_s), 2, 6);
     auto *locations = new QHBoxLayout;

@@ -140,18 +140,23 @@ void TfrmRichiami::buildWindow()
     for (QPushButton *b : {btnReset, btnInviaSMS, btnInvioEmail, btExportExcel, btnClose})
         b->setAutoDefault(false);
     btnCerca->setDefault(true); // Enter searches
-    auto *buttons = new QGridLayout;
-    buttons->addWidget(btnCerca, 0, 0);
-    buttons->addWidget(btnReset, 0, 1);
-    buttons->addWidget(btnInviaSMS, 1, 0);
-    buttons->addWidget(btnInvioEmail, 1, 1);
-    buttons->addWidget(btExportExcel, 2, 0);
-    buttons->addWidget(btnClose, 2, 1);
+    // Searching beside the filters, what to do with the list in a row under
+    // them, as in the customer search.
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(btnCerca);
+    buttons->addWidget(btnReset);
+    buttons->addStretch();
 
     auto *top = new QHBoxLayout(gbParametri);
     top->addLayout(filters, 1);
     top->addSpacing(24);
     top->addLayout(buttons);
+    auto *listButtons = new QHBoxLayout;
+    listButtons->addWidget(btnInviaSMS);
+    listButtons->addWidget(btnInvioEmail);
+    listButtons->addWidget(btExportExcel);
+    listButtons->addStretch();
+    listButtons->addWidget(btnClose);
 
     AdvgridStock = named(new db::DataSetGrid(qryStock, this), u"AdvgridStock"_s);
     db::DataSetModel *model = AdvgridStock->dataModel();
@@ -200,6 +205,7 @@ void TfrmRichiami::buildWindow()
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(gbParametri);
+    layout->addLayout(listButtons);
     layout->addWidget(AdvgridStock, 1);
     layout->addLayout(links);
     layout->addWidget(buildDetailPanel());

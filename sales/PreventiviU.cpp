@@ -119,10 +119,13 @@ void TfrmPreventivi::buildWindow()
                            {{u"COD_TIPO_GOMME"_s, u"Codice"_s, 60}, {u"DESCRIZIONE"_s, u"Descrizione"_s, 110}},
                            QSize(170, 250));
     for (LookupComboBox *box : {cbUtente, cbLarghezza, cbAltezza, cbRaggio, cbTipoGomme}) {
-        box->setMinimumWidth(box == cbUtente ? 160 : box == cbTipoGomme ? 100 : 70);
+        box->setMinimumWidth(box == cbUtente ? 120 : box == cbTipoGomme ? 100 : 64);
         connect(box, &QComboBox::currentIndexChanged, this, &TfrmPreventivi::lookupChosen);
     }
 
+    // Four rows of labelled boxes in three label/box column pairs; the
+    // company name takes the spare width.
+    teRagioneSociale->setMinimumWidth(150);
     auto *filters = new QGridLayout;
     filters->addWidget(label(u"N. preventivo:"_s), 0, 0);
     filters->addWidget(teNumPrev, 0, 1);
@@ -134,29 +137,23 @@ void TfrmPreventivi::buildWindow()
     filters->addWidget(cbUtente, 1, 1);
     filters->addWidget(label(u"Data da:"_s), 1, 2);
     filters->addWidget(teDataDa, 1, 3);
-    auto *dateTo = new QHBoxLayout;
-    dateTo->addWidget(label(u"a:"_s));
-    dateTo->addWidget(teDataA);
-    dateTo->addSpacing(16);
-    dateTo->addWidget(label(u"Targa:"_s));
-    dateTo->addWidget(teTarga);
-    dateTo->addStretch();
-    filters->addLayout(dateTo, 1, 4, 1, 2);
-    auto *lines = new QHBoxLayout;
-    lines->addWidget(label(u"Misura"_s));
-    lines->addWidget(cbLarghezza);
-    lines->addWidget(label(u" / "_s));
-    lines->addWidget(cbAltezza);
-    lines->addWidget(label(u"R"_s));
-    lines->addWidget(cbRaggio);
-    lines->addSpacing(16);
-    lines->addWidget(label(u"Tipo:"_s));
-    lines->addWidget(cbTipoGomme);
-    lines->addSpacing(16);
-    lines->addWidget(label(u"Codice articolo:"_s));
-    lines->addWidget(teCodArticolo);
-    lines->addStretch();
-    filters->addLayout(lines, 2, 0, 1, 6);
+    filters->addWidget(label(u"a:"_s), 1, 4);
+    filters->addWidget(teDataA, 1, 5, Qt::AlignLeft);
+    filters->addWidget(label(u"Targa:"_s), 2, 0);
+    filters->addWidget(teTarga, 2, 1);
+    filters->addWidget(label(u"Tipo:"_s), 2, 2);
+    filters->addWidget(cbTipoGomme, 2, 3);
+    filters->addWidget(label(u"Codice articolo:"_s), 2, 4);
+    filters->addWidget(teCodArticolo, 2, 5);
+    auto *sizes = new QHBoxLayout;
+    sizes->addWidget(cbLarghezza);
+    sizes->addWidget(label(u" / "_s));
+    sizes->addWidget(cbAltezza);
+    sizes->addWidget(label(u"R"_s));
+    sizes->addWidget(cbRaggio);
+    sizes->addStretch();
+    filters->addWidget(label(u"Misura"_s), 3, 0);
+    filters->addLayout(sizes, 3, 1, 1, 3);
     filters->setColumnStretch(5, 1);
 
     btnCerca = named(new QPushButton(u"Ricerca"_s, gbParametri), u"btnCerca"_s);
@@ -168,18 +165,23 @@ void TfrmPreventivi::buildWindow()
     for (QPushButton *b : {btnReset, btnApri, btnNuovo, btnElimina, btnChiudi})
         b->setAutoDefault(false);
     btnCerca->setDefault(true); // Enter searches
-    auto *buttons = new QGridLayout;
-    buttons->addWidget(btnCerca, 0, 0);
-    buttons->addWidget(btnReset, 0, 1);
-    buttons->addWidget(btnApri, 1, 0);
-    buttons->addWidget(btnNuovo, 1, 1);
-    buttons->addWidget(btnElimina, 2, 0);
-    buttons->addWidget(btnChiudi, 2, 1);
+    // Searching beside the filters, the list's own buttons in a row under
+    // them, as in the customer search.
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(btnCerca);
+    buttons->addWidget(btnReset);
+    buttons->addStretch();
 
     auto *top = new QHBoxLayout(gbParametri);
     top->addLayout(filters, 1);
     top->addSpacing(24);
     top->addLayout(buttons);
+    auto *listButtons = new QHBoxLayout;
+    listButtons->addWidget(btnNuovo);
+    listButtons->addWidget(btnApri);
+    listButtons->addWidget(btnElimina);
+    listButtons->addStretch();
+    listButtons->addWidget(btnChiudi);
 
     gridClienti = named(new db::DataSetGrid(qryPreventivi, this), u"gridClienti"_s);
     db::DataSetModel *model = gridClienti->dataModel();
@@ -197,6 +199,7 @@ void TfrmPreventivi::buildWindow()
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(gbParametri);
+    layout->addLayout(listButtons);
     layout->addWidget(gridClienti, 1);
 
     connectGuarded(btnCerca, this, &TfrmPreventivi::btnCercaClick);

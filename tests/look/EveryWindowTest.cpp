@@ -1,6 +1,7 @@
 // Every window of the program, opened on a workshop's realistic data at the
 // size it opens with: no caption, label, button text, tab, column title or
-// list entry may be cut. The failure lists every offender.
+// list entry may be cut, and no control may lie over another. The failure
+// lists every offender.
 #include "tests/look/LookFixture.h"
 #include "tests/support/CutTexts.h"
 
@@ -9,21 +10,21 @@
 namespace looktest {
 namespace {
 
-// The cut texts of every page of a window: each tab of each tab widget shown in turn.
-QStringList cutOnEveryPage(QWidget &w)
+// What a check finds on every page of a window: each tab of each tab widget shown in turn.
+QStringList onEveryPage(QWidget &w, const std::function<QStringList(const QWidget &)> &check)
 {
-    QStringList cut = testsupport::cutTexts(w);
+    QStringList found = check(w);
     for (QTabWidget *tabs : w.findChildren<QTabWidget *>()) {
         const int shown = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             QCoreApplication::processEvents();
-            cut << testsupport::cutTexts(w);
+            found << check(w);
         }
         tabs->setCurrentIndex(shown);
     }
-    cut.removeDuplicates();
-    return cut;
+    found.removeDuplicates();
+    return found;
 }
 
 TEST_F(LookTest, NoWindowCutsItsTexts)
@@ -32,8 +33,10 @@ TEST_F(LookTest, NoWindowCutsItsTexts)
     for (const Window &window : everyWindow()) {
         QWidget *w = window.open();
         showAsOpened(*w);
-        for (const QString &text : cutOnEveryPage(*w))
+        for (const QString &text : onEveryPage(*w, testsupport::cutTexts))
             offenders << window.name + u" - "_s + text;
+        for (const QString &pair : onEveryPage(*w, testsupport::overlappingWidgets))
+            offenders << window.name + u" - overlapping: "_s + pair;
         w->hide();
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u'\n').toStdString();

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace testsupport {
 
@@ -119,6 +121,45 @@ inline QStringList cutTexts(const QWidget &window)
                 cut << name(c) + QStringLiteral(": ") + c->itemText(i);
     }
     return cut;
+}
+
+// The widgets that one layout places over one another: what a window too
+// small for its layout's minimum shows. Each as "objectName / objectName".
+// Widgets placed by hand (a text over a picture) are not layout's work.
+inline QStringList overlappingWidgets(const QWidget &window)
+{
+    const std::function<bool(const QLayout *, const QWidget *)> laidOut = [&](const QLayout *layout,
+                                                                            const QWidget *w) {
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (item->widget() == w || (item->layout() && laidOut(item->layout(), w)))
+                return true;
+        }
+        return false;
+    };
+    const auto name = [](const QObject *o) {
+        return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
+    };
+    QStringList overlaps;
+    QList<const QWidget *> parents{&window};
+    for (const QWidget *child : window.findChildren<QWidget *>())
+        parents << child;
+    for (const QWidget *parent : std::as_const(parents)) {
+        if (!parent->isVisible() || !parent->layout())
+            continue;
+        QList<const QWidget *> placed;
+        for (const QObject *o : parent->children())
+            if (o->isWidgetType()) {
+                const auto *w = static_cast<const QWidget *>(o);
+                if (w->isVisible() && !w->isWindow() && laidOut(parent->layout(), w))
+                    placed << w;
+            }
+        for (int i = 0; i < placed.size(); ++i)
+            for (int j = i + 1; j < placed.size(); ++j)
+                if (placed[i]->geometry().intersects(placed[j]->geometry()))
+                    overlaps << name(placed[i]) + QStringLiteral(" / ") + name(placed[j]);
+    }
+    return overlaps;
 }
 
 } // namespace testsupport
