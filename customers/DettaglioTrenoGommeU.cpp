@@ -265,6 +265,7 @@ void TfrmDettaglioTrenoGomme::buildUi()
     cbRaggio = lookup(u"cbRaggio"_s, u"Raggio"_s);
     cbCategoria = lookup(u"cbCategoria"_s, u"Categoria"_s);
     teCategoriaAgg = named(new QLineEdit(this), u"teCategoriaAgg"_s);
+    teCategoriaAgg->setMinimumWidth(teCategoriaAgg->fontMetrics().horizontalAdvance(u"XL RFT"_s) + 24); // room to read what is typed
     cbMarche = lookup(u"cbMarche"_s, u"Marca"_s);
     cbMarche2 = lookup(u"cbMarche2"_s, u"Marca"_s);
     cbTipoGomme = lookup(u"cbTipoGomme"_s, u"Tipo"_s);

@@ -329,10 +329,15 @@ protected:
             {u"testi email"_s, [=] { return keep(new TfrmGestioneMail(*ctx)); }},
             {u"importazione"_s, [=] { return keep(new TfrmSQLConfig(*ctx, nullptr, 1)); }},
             {u"importazione collegata"_s, [=, this] {
+                 const QString legacyKey = u"\\Software\\Calvetra"_s;
+                 WriteSetting(u"Data Source"_s, u"127.0.0.1"_s, legacyKey);
+                 WriteSetting(u"Username"_s, u"calvetra"_s, legacyKey);
+                 WriteSetting(u"Password"_s, u"segreta"_s, legacyKey);
+                 WriteSetting(u"Catalog"_s, legacySource(), legacyKey);
                  auto *w = static_cast<TfrmSQLConfig *>(keep(new TfrmSQLConfig(*ctx, nullptr, 5)));
                  w->cbProvider->setCurrentText(u"SQLite3"_s);
-                 w->edCatalog->setText(legacySource());
                  w->btnConnect->click();
+                 EXPECT_TRUE(w->IsSourceConnected()) << w->edErrors->text().toStdString();
                  w->tcTabelle->setCurrentIndex(7); // the customers
                  return w;
              }},
