@@ -608,6 +608,8 @@ void TfrmConfig::FormCreate()
 
     cbPrinter->clear();
     cbPrinter->addItems(QPrinterInfo::availablePrinterNames());
+    // An empty list says why it is empty.
+    cbPrinter->setPlaceholderText(cbPrinter->count() == 0 ? u"Nessuna stampante installata"_s : QString());
 
     QStringList templates;
     ListFiles(templates, TemplatesFolder() + u"etichettaStock_*.txt"_s, faReadOnly | faArchive);
