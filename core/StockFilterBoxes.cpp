@@ -1,6 +1,7 @@
 #include "core/StockFilterBoxes.h"
 
 #include "core/AppContext.h"
+#include "core/TyreSizeRow.h"
 #include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/Named.h"
 
@@ -113,14 +114,7 @@ void StockFilterBoxes::buildFilterBoxes(rovenzia::AppContext &context, QWidget *
     grid->addWidget(label(u"Tipo:"_s), 1, 2);
     grid->addWidget(cbTipoGomme, 1, 3);
     grid->addWidget(label(u"Misura"_s), 1, 4);
-    auto *sizes = new QHBoxLayout;
-    sizes->addWidget(cbLarghezza);
-    sizes->addWidget(label(u" / "_s));
-    sizes->addWidget(cbAltezza);
-    sizes->addWidget(label(u"R"_s));
-    sizes->addWidget(cbRaggio);
-    sizes->addStretch();
-    grid->addLayout(sizes, 1, 5);
+    grid->addLayout(rovenzia::tyreSizeRow(parent, cbLarghezza, cbAltezza, cbRaggio), 1, 5);
 
     grid->addWidget(label(u"Ubicazione da:"_s), 2, 0);
     grid->addWidget(teUbiDa, 2, 1);

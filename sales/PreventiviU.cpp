@@ -1,6 +1,7 @@
 #include "sales/PreventiviU.h"
 
 #include "core/AppContext.h"
+#include "core/TyreSizeRow.h"
 #include "database/DataSet.h"
 #include "database/StoredProc.h"
 #include "database/widgets/DataSetGrid.h"
@@ -145,15 +146,8 @@ void TfrmPreventivi::buildWindow()
     filters->addWidget(cbTipoGomme, 2, 3);
     filters->addWidget(label(u"Codice articolo:"_s), 2, 4);
     filters->addWidget(teCodArticolo, 2, 5);
-    auto *sizes = new QHBoxLayout;
-    sizes->addWidget(cbLarghezza);
-    sizes->addWidget(label(u" / "_s));
-    sizes->addWidget(cbAltezza);
-    sizes->addWidget(label(u"R"_s));
-    sizes->addWidget(cbRaggio);
-    sizes->addStretch();
     filters->addWidget(label(u"Misura"_s), 3, 0);
-    filters->addLayout(sizes, 3, 1, 1, 3);
+    filters->addLayout(rovenzia::tyreSizeRow(gbParametri, cbLarghezza, cbAltezza, cbRaggio), 3, 1, 1, 3);
     filters->setColumnStretch(5, 1);
 
     btnCerca = named(new QPushButton(u"Ricerca"_s, gbParametri), u"btnCerca"_s);

@@ -1,6 +1,7 @@
 #include "sales/RicercaMagazzinoU.h"
 
 #include "core/AppContext.h"
+#include "core/TyreSizeRow.h"
 #include "database/DataSet.h"
 #include "database/StoredProc.h"
 #include "database/widgets/DataSetGrid.h"
@@ -138,14 +139,7 @@ void TfrmRicercaMagazzino::buildWindow()
     filters->addWidget(label(u"Marca:"_s), 1, 0);
     filters->addWidget(cbMarca, 1, 1);
     filters->addWidget(label(u"Misura"_s), 1, 2);
-    auto *sizes = new QHBoxLayout;
-    sizes->addWidget(cbLarghezza);
-    sizes->addWidget(label(u" / "_s));
-    sizes->addWidget(cbAltezza);
-    sizes->addWidget(label(u"R"_s));
-    sizes->addWidget(cbRaggio);
-    sizes->addStretch();
-    filters->addLayout(sizes, 1, 3, 1, 3);
+    filters->addLayout(rovenzia::tyreSizeRow(gbParametri, cbLarghezza, cbAltezza, cbRaggio), 1, 3, 1, 3);
     filters->addWidget(label(u"Ubicazione da:"_s), 2, 0);
     filters->addWidget(teUbiDa, 2, 1);
     filters->addWidget(label(u"a:"_s), 2, 2);

@@ -2,16 +2,15 @@
 // the size each opens with, one per tab page and per state worth seeing.
 // Runs only when ROVENZIA_SCREENSHOTS names the folder to write them into.
 #include "tests/look/LookFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QPushButton>
 #include <QTabBar>
-#include <QPixmap>
 #include <QTabWidget>
 
 namespace looktest {
@@ -22,18 +21,15 @@ class Screenshots : public LookTest
 protected:
     void SetUp() override
     {
-        m_folder = qEnvironmentVariable("ROVENZIA_SCREENSHOTS");
+        m_folder = testsupport::screenshotFolder();
         if (m_folder.isEmpty())
             GTEST_SKIP() << "ROVENZIA_SCREENSHOTS not set";
-        QDir().mkpath(m_folder);
         LookTest::SetUp();
     }
     void save(QWidget &w, const QString &name)
     {
-        QCoreApplication::processEvents();
-        const QString file =
-            m_folder + u"/finestra-"_s + QString(name).remove(u'&').replace(u' ', u'-') + u".png"_s;
-        EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+        const QString file = u"finestra-"_s + QString(name).remove(u'&').replace(u' ', u'-');
+        EXPECT_TRUE(testsupport::savePicture(w, m_folder, file)) << file.toStdString();
     }
     QString m_folder;
 };
@@ -82,19 +78,18 @@ TEST_F(Screenshots, States)
     save(recalls, u"richiami selezionati"_s);
     recalls.hide();
 
+    // A standard text chosen in each send dialog.
+    const auto chosenText = [this](SendDialog &dialog, const QString &name, const QString &value, const QString &file) {
+        dialog.addRecipient(name, value);
+        dialog.show();
+        dialog.cbMessaggiPred->setCurrentIndex(0);
+        save(dialog, file);
+        dialog.hide();
+    };
     TfrmInvioSMS sms(context());
-    sms.addRecipient(u"D'ANGELO MARIA LUCIA"_s, u"3289876543"_s);
-    sms.show();
-    sms.cbMessaggiPred->setCurrentIndex(0);
-    save(sms, u"invio sms testo scelto"_s);
-    sms.hide();
-
+    chosenText(sms, u"D'ANGELO MARIA LUCIA"_s, u"3289876543"_s, u"invio sms testo scelto"_s);
     TfrmInvioEmail mail(context());
-    mail.addRecipient(u"FERRARI GIULIA"_s, u"giulia.ferrari@example.it"_s);
-    mail.show();
-    mail.cbMessaggiPred->setCurrentIndex(0);
-    save(mail, u"invio email testo scelto"_s);
-    mail.hide();
+    chosenText(mail, u"FERRARI GIULIA"_s, u"giulia.ferrari@example.it"_s, u"invio email testo scelto"_s);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Pictures of the warehouse and quote windows with realistic data, for a
 // person to look at. Runs only when ROVENZIA_SCREENSHOTS names the folder.
 #include "QuotesFixture.h"
+#include "tests/support/Screenshots.h"
 
 #include "database/widgets/LookupComboBox.h"
 #include "sales/DettaglioArticoloMagazzinoU.h"
@@ -18,10 +19,9 @@ class SalesScreenshotTest : public QuotesTest
 protected:
     void SetUp() override
     {
-        m_folder = qEnvironmentVariable("ROVENZIA_SCREENSHOTS");
+        m_folder = testsupport::screenshotFolder();
         if (m_folder.isEmpty())
             GTEST_SKIP() << "ROVENZIA_SCREENSHOTS not set";
-        QDir().mkpath(m_folder);
         QuotesTest::SetUp();
     }
     void shoot(QWidget &w, const QString &name, const QSize &size = {})
@@ -32,7 +32,7 @@ protected:
         }
         w.show();
         QTest::qWait(400);
-        EXPECT_TRUE(w.grab().save(m_folder + u"/"_s + name + u".png"_s));
+        EXPECT_TRUE(testsupport::savePicture(w, m_folder, name));
     }
     QString m_folder;
 };
