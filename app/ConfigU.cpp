@@ -468,8 +468,8 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
         sf->addRow(bl);
         outer->addWidget(mail, 1);
         outer->addWidget(sms, 1);
-        connect(btnTestSMS, &QPushButton::clicked, this, &TfrmConfig::btnTestSMSClick);
-        connect(btnCredito, &QPushButton::clicked, this, &TfrmConfig::btnCreditoClick);
+        rovenzia::connectGuarded(btnTestSMS, this, &TfrmConfig::btnTestSMSClick);
+        rovenzia::connectGuarded(btnCredito, this, &TfrmConfig::btnCreditoClick);
     }
 
     // ---- bottom bar: record toolbar and buttons
@@ -523,7 +523,8 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     navigate(DataSetPrior1, [](db::DataSet &ds) { ds.prior(); });
     navigate(DataSetNext1, [](db::DataSet &ds) { ds.next(); });
     navigate(DataSetLast1, [](db::DataSet &ds) { ds.last(); });
-    connect(DataSetInsert1, &QAction::triggered, this, &TfrmConfig::DataSetInsert1Execute);
+    connect(DataSetInsert1, &QAction::triggered, this,
+            [this] { rovenzia::runGuarded([this] { DataSetInsert1Execute(); }); });
     navigate(DataSetEdit1, [](db::DataSet &ds) { ds.edit(); });
     navigate(DataSetDelete1, [](db::DataSet &ds) { ds.deleteRecord(); });
     navigate(DataSetRefresh1, [](db::DataSet &ds) { RefreshDataSet(ds); });
@@ -538,7 +539,7 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     btnAnnulla->setObjectName(u"btnAnnulla"_s);
     for (QPushButton *b : {btnEsci, btnRegistra, btnAnnulla})
         b->setAutoDefault(false);
-    connect(btnEsci, &QPushButton::clicked, this, &TfrmConfig::btnEsciClick);
+    rovenzia::connectGuarded(btnEsci, this, &TfrmConfig::btnEsciClick);
     connect(btnRegistra, &QPushButton::clicked, Registra, &QAction::trigger);
     connect(btnAnnulla, &QPushButton::clicked, DataSetCancel1, &QAction::trigger);
 
@@ -556,7 +557,7 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     main->addLayout(bottom);
 
     rovenzia::connectGuarded(btnConnect, this, &TfrmConfig::btnConnectClick);
-    connect(btnImport, &QPushButton::clicked, this, &TfrmConfig::btnImportClick);
+    rovenzia::connectGuarded(btnImport, this, &TfrmConfig::btnImportClick);
     connect(pgcConfigurazione, &QTabWidget::currentChanged, this,
             [this] { rovenzia::runGuarded([this] { pgcConfigurazioneChange(); }); });
 

@@ -137,14 +137,17 @@ void TfrmRicercaStock::buildWindow()
     layout->addWidget(gbParametri);
     layout->addWidget(AdvgridStock, 1);
 
-    connect(btnCerca, &QPushButton::clicked, this, &TfrmRicercaStock::btnCercaClick);
-    connect(btnReset, &QPushButton::clicked, this, &TfrmRicercaStock::btnResetClick);
-    connect(btnNuovo, &QPushButton::clicked, this, &TfrmRicercaStock::btnNuovoClick);
-    connect(btnModifica, &QPushButton::clicked, this, &TfrmRicercaStock::AdvgridStockDblClick);
-    connect(AdvgridStock, &QAbstractItemView::doubleClicked, this, &TfrmRicercaStock::AdvgridStockDblClick);
-    connect(btnElimina, &QPushButton::clicked, this, &TfrmRicercaStock::btnEliminaClick);
-    connect(btnStampa, &QPushButton::clicked, this, &TfrmRicercaStock::btnStampaClick);
-    connect(cxButton1, &QPushButton::clicked, this, &TfrmRicercaStock::cxButton1Click);
+    // Nothing leaves a slot: an error unwinding through Qt's signal code
+    // would skip its clean-up.
+    rovenzia::connectGuarded(btnCerca, this, &TfrmRicercaStock::btnCercaClick);
+    rovenzia::connectGuarded(btnReset, this, &TfrmRicercaStock::btnResetClick);
+    rovenzia::connectGuarded(btnNuovo, this, &TfrmRicercaStock::btnNuovoClick);
+    rovenzia::connectGuarded(btnModifica, this, &TfrmRicercaStock::AdvgridStockDblClick);
+    connect(AdvgridStock, &QAbstractItemView::doubleClicked, this,
+            [this] { rovenzia::runGuarded([this] { AdvgridStockDblClick(); }); });
+    rovenzia::connectGuarded(btnElimina, this, &TfrmRicercaStock::btnEliminaClick);
+    rovenzia::connectGuarded(btnStampa, this, &TfrmRicercaStock::btnStampaClick);
+    rovenzia::connectGuarded(cxButton1, this, &TfrmRicercaStock::cxButton1Click);
 }
 
 void TfrmRicercaStock::FormCreate()
