@@ -1,5 +1,6 @@
 #include "platform/report/ReportEngine.h"
 #include "tests/report_engine/ReportTestSupport.h"
+#include "tests/support/Sanitizers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,9 +28,13 @@ qint64 peakMemoryKb()
 
 // The whole unordered stock of a large depot: the pages are counted without
 // painting and painted one at a time, so memory does not grow with the list.
+// Under AddressSanitizer a twentieth of the rows: Qt's PDF writer takes and
+// frees blocks of megabytes on every page, which the sanitizer's allocator
+// maps and poisons afresh, so a page costs some 60 times its normal time;
+// 250 pages still show whether memory follows the list.
 TEST(ReportEngine, TwoHundredThousandRowsStreamToPdf)
 {
-    constexpr int kRows = 200000;
+    constexpr int kRows = testsupport::kAddressSanitizer ? 10000 : 200000;
     reporttest::GeneratedSource stock({u"CLIENTE"_s, u"TARGA"_s, u"COD_LARGHEZZA"_s, u"UBICAZIONE"_s}, kRows,
                                       [](int row, const QString &field) -> QVariant {
                                           if (field == u"CLIENTE"_s)
