@@ -15,6 +15,9 @@ const QStringList &eventColumns();
 QString eventsSql();
 // Written back to AGD_EVENTS by its key ID.
 inline constexpr const char *eventsTable = "AGD_EVENTS";
+// The sizes AGD_EVENTS keeps for the customer's name and the plate.
+inline constexpr int companyNameSize = 60;
+inline constexpr int plateSize = 15;
 // Gives a fresh appointment key in its output ID.
 inline constexpr const char *nextEventIdProcedure = "AGGIORNA_ULTIMO_NUMERO_EVENT";
 

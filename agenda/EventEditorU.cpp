@@ -32,12 +32,6 @@
 using namespace Qt::StringLiterals;
 using rovenzia::runGuarded;
 
-namespace {
-
-constexpr int plateSize = 15;
-
-} // namespace
-
 LabelSwatch::LabelSwatch(QWidget *parent)
     : QWidget(parent)
     , m_color(locale_it::clNone)
@@ -307,7 +301,7 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
         runGuarded([this] { writeField(u"IDCLIENTE"_s, teRagSociale->key()); });
     });
     connect(teTarga, &QComboBox::activated, this, [this] {
-        runGuarded([this] { writeField(u"TARGA"_s, teTarga->key().left(plateSize)); });
+        runGuarded([this] { writeField(u"TARGA"_s, teTarga->key().left(agenda::plateSize)); });
     });
     connect(btnClearCliente, &QPushButton::clicked, acCercaCliente, &QAction::trigger);
     connect(acCercaCliente, &QAction::triggered, this, [this] { runGuarded([this] { acCercaClienteExecute(); }); });

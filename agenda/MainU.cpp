@@ -47,10 +47,6 @@ TfrmMainAgenda *frmMainAgenda = nullptr;
 
 namespace {
 
-// The sizes the agenda keeps for the customer's name and the plate.
-constexpr int companyNameSize = 60;
-constexpr int plateSize = 15;
-
 const int viewDays[] = {1, 5, 7};
 
 // Black or white, whichever reads on the colour.
@@ -664,10 +660,10 @@ void TfrmMainAgenda::tbEventsIDCLIENTEChange()
     refreshDetails();
     setText(u"RAGSOCIALE"_s, qClienti->recordCount() > 0 ? qClienti->fieldByName(u"RAGIONE_SOCIALE"_s).asString()
                                                           : QString(),
-            companyNameSize);
+            agenda::companyNameSize);
     qVeicoli->fetchAll();
     if (qVeicoli->recordCount() == 1)
-        setText(u"TARGA"_s, qVeicoli->fieldByName(u"TARGA"_s).asString(), plateSize);
+        setText(u"TARGA"_s, qVeicoli->fieldByName(u"TARGA"_s).asString(), agenda::plateSize);
 }
 
 void TfrmMainAgenda::ValidaESalva()

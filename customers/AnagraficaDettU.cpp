@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/CustomerRegistry.h"
+#include "core/SharedTexts.h"
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
@@ -22,12 +23,6 @@
 
 using namespace Qt::StringLiterals;
 using rovenzia::connectGuarded;
-
-namespace {
-
-const QString kDatiObbligatori = u"Compilare i dati obbligatori!"_s;
-
-} // namespace
 
 TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)

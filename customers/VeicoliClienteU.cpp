@@ -1,6 +1,7 @@
 #include "customers/VeicoliClienteU.h"
 
 #include "core/AppContext.h"
+#include "core/SharedTexts.h"
 #include "customers/DettaglioTrenoGommeU.h"
 #include "customers/TyreSetQueries.h"
 #include "database/DataSet.h"
@@ -37,7 +38,6 @@ using rovenzia::connectGuarded;
 
 namespace {
 
-const QString kDatiObbligatori = u"Compilare i dati obbligatori!"_s;
 const QString kModificheInSospeso = u"Ci sono modifiche in sospeso. Salvare?"_s;
 
 // A car seen from above, front at the top.

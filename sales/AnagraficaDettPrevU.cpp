@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/CustomerRegistry.h"
+#include "core/SharedTexts.h"
 #include "database/DataSet.h"
 #include "database/widgets/FieldBinder.h"
 #include "platform/widgets/Application.h"
@@ -174,7 +175,7 @@ void TfrmAnagraficaDettPrev::CercaComune()
 void TfrmAnagraficaDettPrev::btnOkClick()
 {
     if (teRagSociale->text().trimmed().isEmpty() || teCodiceCliente->text().trimmed().isEmpty()) {
-        rovenzia::Dialogs::plain(u"Compilare i dati obbligatori!"_s, rovenzia::Dialogs::defaultCaption(), this);
+        rovenzia::Dialogs::plain(kDatiObbligatori, rovenzia::Dialogs::defaultCaption(), this);
         return;
     }
     // The proposal kept is handed out by the counter now, so two

@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Named.h"
 #include "sales/SalesQuery.h"
 
 #include <QButtonGroup>
@@ -25,6 +26,7 @@
 using namespace Qt::StringLiterals;
 using rovenzia::Dialogs;
 using rovenzia::connectGuarded;
+using rovenzia::named;
 
 namespace {
 
@@ -32,13 +34,6 @@ const QString kCampiObbligatori = u"Compilare tutti i campi obbligatori!"_s;
 const QString kSoloAmministratori = u"Creazione e modifica degli articoli riservate agli amministratori"_s;
 const QString kArticoloNonTrovato =
     u"Articolo non trovato: potrebbe essere stato eliminato da un'altra postazione."_s;
-
-template <class W>
-W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 } // namespace
 

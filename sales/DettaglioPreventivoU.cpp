@@ -12,6 +12,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Icons.h"
+#include "platform/widgets/Named.h"
 #include "sales/QuoteLinesGrid.h"
 #include "sales/QuoteNumbering.h"
 #include "sales/RicercaClientiPrevU.h"
@@ -36,15 +37,9 @@
 using namespace Qt::StringLiterals;
 using rovenzia::Dialogs;
 using rovenzia::connectGuarded;
+using rovenzia::named;
 
 namespace {
-
-template <class W>
-W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 // What ImpostaCliente copies from the customer into the header, in order.
 const char16_t *const kCustomerFields[] = {u"CODICE_CLIENTE", u"RAGIONE_SOCIALE", u"INDIRIZZO", u"CAP",

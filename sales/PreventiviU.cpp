@@ -9,6 +9,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Named.h"
 #include "sales/DettaglioPreventivoU.h"
 
 #include <QApplication>
@@ -24,17 +25,7 @@
 
 using namespace Qt::StringLiterals;
 using rovenzia::connectGuarded;
-
-namespace {
-
-template <class W>
-W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-} // namespace
+using rovenzia::named;
 
 TfrmPreventivi::TfrmPreventivi(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)

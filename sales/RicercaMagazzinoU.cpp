@@ -9,6 +9,7 @@
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Named.h"
 #include "sales/DettaglioArticoloMagazzinoU.h"
 
 #include <QButtonGroup>
@@ -25,17 +26,7 @@
 
 using namespace Qt::StringLiterals;
 using rovenzia::connectGuarded;
-
-namespace {
-
-template <class W>
-W *named(W *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-} // namespace
+using rovenzia::named;
 
 TfrmRicercaMagazzino::TfrmRicercaMagazzino(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)

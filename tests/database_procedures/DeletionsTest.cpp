@@ -6,8 +6,6 @@
 
 namespace {
 
-const QDateTime spring(QDate(2026, 4, 1), QTime(9, 0));
-
 TEST_F(ProcedureTest, DeletingAVehicleTakesItsSetsAndMovements)
 {
     addVehicle(u"AB123CD"_s, u"00001"_s);

@@ -8,6 +8,7 @@
 #include "database/StoredProc.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDateTime>
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
@@ -102,3 +103,6 @@ protected:
         return row(u"select * from GOMME where ID_TRENO_GOMMA = :ID"_s, {{u"ID"_s, id}});
     }
 };
+
+// The date of the fixtures' movements.
+inline const QDateTime spring(QDate(2026, 4, 1), QTime(9, 0));

@@ -8,7 +8,6 @@ namespace {
 
 const QString plate = u"AB123CD"_s;
 const QString otherPlate = u"ZZ999ZZ"_s;
-const QDateTime spring(QDate(2026, 4, 1), QTime(9, 0));
 const QDateTime autumn(QDate(2025, 11, 3), QTime(10, 30));
 
 // The vehicle AB123CD with a mounted summer set and a stored winter set,

@@ -8,8 +8,6 @@
 
 namespace {
 
-const auto *odbcEnvironment = ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
-
 class ConfigImportButton : public testsupport::DatabaseTest
 {
 protected:

@@ -12,8 +12,6 @@
 
 namespace {
 
-const auto *odbcEnvironment = ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
-
 class LegacyImport : public LegacyImportTest
 {
 protected:

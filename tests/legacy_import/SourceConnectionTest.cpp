@@ -10,8 +10,6 @@
 
 namespace {
 
-const auto *odbcEnvironment = ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
-
 class SourceConnection : public LegacyImportTest
 {
 protected:

@@ -31,14 +31,16 @@ using namespace Qt::StringLiterals;
 using namespace rovenzia::report;
 using rovenzia::Dialogs;
 using reporttest::MemorySource;
+using reporttest::templatePath;
 
 namespace {
 
-const QStringList kStockFields = {u"CLIENTE"_s,     u"TARGA"_s,      u"COD_LARGHEZZA"_s, u"COD_ALTEZZA"_s,
-                                  u"COD_RAGGIO"_s,  u"COD_MARCA"_s,  u"COD_TIPO_GOMME"_s, u"FLG_COMPLETE"_s,
-                                  u"UBICAZIONE"_s,  u"UBICAZIONE_2"_s};
+// The stock list of these tests: no key column, "ZEBRA FINALE SRL" last.
+const QStringList kPreviewStockFields = {u"CLIENTE"_s,     u"TARGA"_s,      u"COD_LARGHEZZA"_s, u"COD_ALTEZZA"_s,
+                                         u"COD_RAGGIO"_s,  u"COD_MARCA"_s,  u"COD_TIPO_GOMME"_s, u"FLG_COMPLETE"_s,
+                                         u"UBICAZIONE"_s,  u"UBICAZIONE_2"_s};
 
-QList<QVariantList> stockRows(int count)
+QList<QVariantList> previewStockRows(int count)
 {
     QList<QVariantList> rows;
     for (int i = 1; i <= count; ++i) {
@@ -47,11 +49,6 @@ QList<QVariantList> stockRows(int count)
                      u"55"_s, u"16"_s, u"MIC"_s, u"INV"_s, u"S"_s, u"A-%1"_s.arg(n), u"B-%1"_s.arg(n)});
     }
     return rows;
-}
-
-QString templatePath(const QString &name)
-{
-    return QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/"_s + name;
 }
 
 template <typename T>
@@ -89,7 +86,7 @@ public:
     {
         EXPECT_TRUE(report.loadFromFile(templatePath(u"report.fr3"_s)));
         for (int rows = 40;; ++rows) {
-            source = std::make_unique<MemorySource>(kStockFields, stockRows(rows));
+            source = std::make_unique<MemorySource>(kPreviewStockFields, previewStockRows(rows));
             report.setDataSource(u"frDtsStock"_s, source.get());
             if (report.prepare() == 3)
                 break;

@@ -16,6 +16,7 @@
 using namespace Qt::StringLiterals;
 using namespace rovenzia::report;
 using reporttest::MemorySource;
+using reporttest::templatePath;
 
 namespace {
 
@@ -32,11 +33,6 @@ QList<QVariantList> stockRows(int count)
                      i % 2 ? u"INV"_s : u"EST"_s, u"S"_s, u"A-%1"_s.arg(n), u"B-%1"_s.arg(n)});
     }
     return rows;
-}
-
-QString templatePath(const QString &name)
-{
-    return QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/"_s + name;
 }
 
 // A small layout around the given bands: A4 portrait, margins of 10 mm.

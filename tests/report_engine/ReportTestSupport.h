@@ -84,6 +84,12 @@ inline QString runTool(const QString &program, const QStringList &arguments, boo
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// A layout of the program's templates folder.
+inline QString templatePath(const QString &name)
+{
+    return QStringLiteral(ROVENZIA_SOURCE_DIR "/templates/") + name;
+}
+
 inline QString pdfText(const QString &pdf)
 {
     return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
