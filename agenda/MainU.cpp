@@ -926,5 +926,5 @@ void TfrmMainAgenda::acExportExecute(int tag)
 
     if (rovenzia::Dialogs::confirm(u"Aprire il file "_s + name + u" ?"_s, rovenzia::Dialogs::defaultCaption(), this)
         == QMessageBox::Ok)
-        rovenzia::OpenDocument(name);
+        rovenzia::openDocument(name);
 }

@@ -106,7 +106,7 @@ TfrmPersLabels::TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent)
 
 QString TfrmPersLabels::settingsKey()
 {
-    return DefaultSettingsKey() + u"\\Labels"_s;
+    return defaultSettingsKey() + u"\\Labels"_s;
 }
 
 TfrmPersLabels::Label TfrmPersLabels::GetLabel(int n) const

@@ -90,7 +90,7 @@ struct TfrmConfig::Private
     QString programFolder = QCoreApplication::applicationDirPath();
     db::FieldBinder *configBinder = nullptr;
     db::FieldBinder *counterBinder = nullptr;
-    QList<QPushButton *> tipoSmsButtons;
+    QList<QPushButton *> smsTypeButtons;
     QHash<QWidget *, db::DataSet *> dataWidgets; // data-aware controls and their datasets
     QPointer<db::DataSet> focusDataSet;          // the dataset of the last focused data-aware control
     QHash<QTableView *, ConfigGrid *> grids;
@@ -514,7 +514,7 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     auto navigate = [this](QAction *action, void (*step)(db::DataSet &)) {
         connect(action, &QAction::triggered, this, [this, step] {
             rovenzia::runGuarded([&] {
-                if (auto *ds = NavigatorDataSet())
+                if (auto *ds = navigatorDataSet())
                     step(*ds);
             });
         });
@@ -791,7 +791,7 @@ db::DataSet *TfrmConfig::ActiveDataSet() const
     return nullptr;
 }
 
-db::DataSet *TfrmConfig::NavigatorDataSet() const
+db::DataSet *TfrmConfig::navigatorDataSet() const
 {
     // The dataset of the focused data-aware control when it is on the tab
     // shown, else the tab's own dataset.
@@ -847,7 +847,7 @@ void TfrmConfig::DataSetInsert1Update()
     if (!DataSetInsert1)
         return;
     DataSetInsert1->setEnabled(ActiveDataSet() != nullptr);
-    db::DataSet *ds = NavigatorDataSet();
+    db::DataSet *ds = navigatorDataSet();
     const bool active = ds && ds->isActive();
     const bool editing = active && ds->isEditing();
     const bool hasRow = active && ds->recNo() >= 0;
@@ -949,7 +949,7 @@ void TfrmConfig::edLogoClick()
 
 // ---- SMS -------------------------------------------------------------------
 
-QString TfrmConfig::TestSmsNumber()
+QString TfrmConfig::testSmsNumber()
 {
     return u"393400000000"_s;
 }
@@ -958,7 +958,7 @@ void TfrmConfig::btnTestSMSClick()
 {
     SaveSettings(); // the gateway reads its settings from the store
     TSkebbyGateway gateway;
-    gateway.AddRecipient(TestSmsNumber());
+    gateway.AddRecipient(testSmsNumber());
     gateway.SetMessageText(u"Invio sms di prova"_s);
     TSkebbyResponse response;
     gateway.SendTestSMS(response);
@@ -1003,8 +1003,8 @@ void TfrmConfig::btnEsciClick()
     // A damaged settings file would refuse every save and trap the window:
     // offer to replace it with what the window shows, keeping it as a backup.
     const rovenzia::SettingsStore store;
-    if (store.isDamaged(DefaultSettingsKey())) {
-        const QString file = store.fileForKey(DefaultSettingsKey());
+    if (store.isDamaged(defaultSettingsKey())) {
+        const QString file = store.fileForKey(defaultSettingsKey());
         if (rovenzia::Dialogs::question(
                 u"Il file delle impostazioni \"%1\" è danneggiato e non può essere aggiornato.\n"
                 "Sostituirlo con i valori mostrati in questa finestra? Il file danneggiato viene conservato come copia."_s
@@ -1012,7 +1012,7 @@ void TfrmConfig::btnEsciClick()
                 rovenzia::Dialogs::defaultCaption(), QMessageBox::Warning, this)
             != QMessageBox::Yes)
             return;
-        const QString backup = store.setAsideDamaged(DefaultSettingsKey());
+        const QString backup = store.setAsideDamaged(defaultSettingsKey());
         SaveSettings();
         rovenzia::Dialogs::plain(u"Impostazioni salvate. Il file danneggiato è stato conservato in \"%1\"."_s.arg(backup),
                                  rovenzia::Dialogs::defaultCaption(), this);

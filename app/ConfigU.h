@@ -178,7 +178,7 @@ public:
     void btnEsciClick();
 
     // The number the SMS "Test" button sends to.
-    static QString TestSmsNumber();
+    static QString testSmsNumber();
 
     // ---- set-up
     // The folder where "firebird.conf" marks an installation with the default
@@ -186,7 +186,7 @@ public:
     void setProgramFolder(const QString &folder);
     // The dataset the record toolbar acts on: the focused data-aware
     // control's on the tab shown, else the tab's own.
-    db::DataSet *NavigatorDataSet() const;
+    db::DataSet *navigatorDataSet() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -20,7 +20,7 @@ TfmAbout::TfmAbout(QWidget *parent)
     auto *picture = new QLabel(this);
     picture->setObjectName(u"imgAbout"_s);
     picture->setGeometry(rect());
-    picture->setPixmap(BannerPicture(size()));
+    picture->setPixmap(bannerPicture(size()));
     picture->setScaledContents(true);
 
     auto whiteLabel = [this](const QString &name, const QString &text, int top) {
@@ -58,7 +58,7 @@ void TfmAbout::FormCreate()
         label->setFont(bold);
     }
     lbAppName->setText(QApplication::applicationName());
-    lbVersion->setText(VersionText(lbVersion->text()));
+    lbVersion->setText(versionText(lbVersion->text()));
     for (QLabel *label : {lbAppName, lbVersion, lbNotice})
         label->adjustSize();
 }

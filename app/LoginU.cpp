@@ -28,7 +28,7 @@ TfrmLogin::TfrmLogin(rovenzia::AppContext &context, QWidget *parent)
     auto *picture = new QLabel(this);
     picture->setObjectName(u"imgLogin"_s);
     picture->setGeometry(0, 0, 612, 246);
-    picture->setPixmap(BannerPicture(picture->size()));
+    picture->setPixmap(bannerPicture(picture->size()));
     picture->setScaledContents(true);
 
     auto *lblUser = new QLabel(u"Codice Utente:"_s, this);

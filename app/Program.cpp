@@ -26,7 +26,7 @@ TfrmConfig *configWindow = nullptr;
 // engine's SuperClassic mode lets copies share the database file) and the
 // switch that keeps Windows from ghosting a busy window (nothing does that
 // here).
-void StartProgram(const std::function<void(const QString &step)> &afterStep)
+void startUp(const std::function<void(const QString &step)> &afterStep)
 {
     auto step = [&afterStep](const QString &name) {
         if (afterStep)
@@ -69,17 +69,17 @@ void StartProgram(const std::function<void(const QString &step)> &afterStep)
     frmStart->show();
 }
 
-rovenzia::AppContext *ProgramContext()
+rovenzia::AppContext *programContext()
 {
     return context.get();
 }
 
-TfrmConfig *ProgramConfigWindow()
+TfrmConfig *programConfigWindow()
 {
     return configWindow;
 }
 
-void DestroyLongLivedWindows()
+void destroyLongLivedWindows()
 {
     delete frmPersLabels;
     frmPersLabels = nullptr;
@@ -98,7 +98,7 @@ namespace {
 bool endedBySignal = false;
 }
 
-void EndOnTerminationSignals(rovenzia::AppContext *appContext)
+void endOnTerminationSignals(rovenzia::AppContext *appContext)
 {
     auto *termination = new rovenzia::TerminationSignals(qApp);
     QObject::connect(termination, &rovenzia::TerminationSignals::received, qApp, [appContext] {
@@ -109,7 +109,7 @@ void EndOnTerminationSignals(rovenzia::AppContext *appContext)
     });
 }
 
-bool EndedBySignal()
+bool wasEndedBySignal()
 {
     return endedBySignal;
 }

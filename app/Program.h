@@ -12,25 +12,25 @@
 // the main menu. The application object must exist. `afterStep`, when given,
 // runs after each step with the step's name ("splash", "title", "frmStart",
 // "frmConfig", "frmMainAgenda", "frmPersLabels", "splash hidden").
-void StartProgram(const std::function<void(const QString &step)> &afterStep = {});
+void startUp(const std::function<void(const QString &step)> &afterStep = {});
 
 class TfrmConfig;
 namespace rovenzia {
 class AppContext;
 }
 // The run's context and configuration window while the program is up.
-rovenzia::AppContext *ProgramContext();
-TfrmConfig *ProgramConfigWindow();
+rovenzia::AppContext *programContext();
+TfrmConfig *programConfigWindow();
 
 // Destroys the long-lived windows, the last created first; the configuration
 // window takes the database connection with it (committing what is pending).
-void DestroyLongLivedWindows();
+void destroyLongLivedWindows();
 
 // SIGTERM and SIGINT end the run in order: edits not yet saved are dropped
 // (nothing half-made is posted), the connection closes and every message
 // loop ends; main() then destroys the windows as after a normal exit. The
 // connection is the given context's, else the program's own.
-void EndOnTerminationSignals(rovenzia::AppContext *appContext = nullptr);
+void endOnTerminationSignals(rovenzia::AppContext *appContext = nullptr);
 // True once such a signal came (during the start-up, before the message
 // loop: main() then does not start it).
-bool EndedBySignal();
+bool wasEndedBySignal();

@@ -31,7 +31,7 @@ TfrmSplashScreen::TfrmSplashScreen(QWidget *parent)
     auto *picture = new QLabel(this);
     picture->setObjectName(u"imgSplash"_s);
     picture->setGeometry(rect());
-    picture->setPixmap(BannerPicture(size()));
+    picture->setPixmap(bannerPicture(size()));
     picture->setScaledContents(true);
 
     auto *animation = new QLabel(this);
@@ -56,7 +56,7 @@ TfrmSplashScreen::TfrmSplashScreen(QWidget *parent)
 
 void TfrmSplashScreen::FormCreate()
 {
-    lbVersione->setText(VersionText(lbVersione->text()));
+    lbVersione->setText(versionText(lbVersione->text()));
 }
 
 void TfrmSplashScreen::setVisible(bool visible)

@@ -71,7 +71,7 @@ TfrmStart::TfrmStart(rovenzia::AppContext &context, QWidget *parent)
         b->setGeometry(geometry);
         b->setCursor(Qt::PointingHandCursor);
         const int iconSize = large ? 96 : 32;
-        b->setIcon(MenuIcon(picture, iconSize));
+        b->setIcon(menuIcon(picture, iconSize));
         b->setIconSize(QSize(iconSize, iconSize));
         b->setToolButtonStyle(large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
         return b;
@@ -135,14 +135,14 @@ void TfrmStart::wireModules()
     //   setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>);
     //   setModuleOpener(btnStock, showModal<TfrmRicercaStock>);
     //   setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>);
-    //   setModuleOpener(btnAgenda, ShowAgenda);
+    //   setModuleOpener(btnAgenda, showAgenda);
     //   setModuleOpener(btnCRM, showModal<TfrmRichiami>);
     //   setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>);
     //   setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>);
     setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>(m_context));
     setModuleOpener(btnStock, showModal<TfrmRicercaStock>(m_context));
     setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>(m_context));
-    setModuleOpener(btnAgenda, ShowAgenda);
+    setModuleOpener(btnAgenda, showAgenda);
     setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>(m_context));
     setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>(m_context));
     setModuleOpener(btnCRM, showModal<TfrmRichiami>(m_context));
@@ -154,7 +154,7 @@ void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)
     m_openers.insert(button, std::move(opener));
 }
 
-void TfrmStart::ShowAgenda()
+void TfrmStart::showAgenda()
 {
     // The agenda lives for the whole run: only its data opens and closes.
     if (!frmMainAgenda)
@@ -167,7 +167,7 @@ void TfrmStart::ShowAgenda()
 
 void TfrmStart::FormCreate()
 {
-    setWindowTitle(windowTitle() + VersionText(u" - Versione %d.%d.%d"_s));
+    setWindowTitle(windowTitle() + versionText(u" - Versione %d.%d.%d"_s));
     UpdateUserStatus();
 }
 

@@ -30,7 +30,7 @@ public:
     void setModuleOpener(QAbstractButton *button, ModuleOpener opener);
     // The agenda's opener: the long-lived agenda window with its data opened
     // on today, closed again afterwards.
-    static void ShowAgenda();
+    static void showAgenda();
     // The long-lived configuration window that "Configurazione" shows.
     void setConfigWindow(TfrmConfig *config) { m_config = config; }
 

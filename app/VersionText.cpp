@@ -6,14 +6,14 @@
 
 using namespace Qt::StringLiterals;
 
-QString VersionText(const QString &format)
+QString versionText(const QString &format)
 {
     int major = 0, minor = 0, release = 0, build = 0;
     GetFileVersion(QCoreApplication::applicationFilePath(), major, minor, release, build);
-    return VersionText(format, major, minor, release, build);
+    return versionText(format, major, minor, release, build);
 }
 
-QString VersionText(const QString &format, int major, int minor, int release, int build)
+QString versionText(const QString &format, int major, int minor, int release, int build)
 {
     const int numbers[] = {major, minor, release, build};
     QString text;

@@ -4,7 +4,7 @@
 
 // `format` with each "%d" replaced, in order, by the program's major, minor,
 // release and build numbers: "Versione %d.%d.%d" gives "Versione 3.1.4".
-QString VersionText(const QString &format);
+QString versionText(const QString &format);
 
 // The same with the four numbers given.
-QString VersionText(const QString &format, int major, int minor, int release, int build);
+QString versionText(const QString &format, int major, int minor, int release, int build);

@@ -16,9 +16,9 @@ int main(int argc, char **argv)
 
     rovenzia::RovenziaApplication app(argc, argv);
     rovenzia::installItalianTranslations(app);
-    EndOnTerminationSignals();
-    StartProgram();
-    const int result = EndedBySignal() ? 0 : app.exec();
-    DestroyLongLivedWindows();
+    endOnTerminationSignals();
+    startUp();
+    const int result = wasEndedBySignal() ? 0 : app.exec();
+    destroyLongLivedWindows();
     return result;
 }

@@ -156,7 +156,7 @@ void paintExit(QPainter &p, const QRectF &r)
 
 } // namespace
 
-QPixmap BannerPicture(const QSize &size)
+QPixmap bannerPicture(const QSize &size)
 {
     QPixmap pixmap(size);
     QPainter p(&pixmap);
@@ -183,7 +183,7 @@ QPixmap BannerPicture(const QSize &size)
     return pixmap;
 }
 
-QIcon MenuIcon(MenuPicture picture, int size)
+QIcon menuIcon(MenuPicture picture, int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);

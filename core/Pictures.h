@@ -8,8 +8,8 @@
 // scales them to its size without a stored bitmap.
 
 // The banner of the splash, login and about windows: the name over a tyre.
-QPixmap BannerPicture(const QSize &size);
+QPixmap bannerPicture(const QSize &size);
 
 // The pictures of the main menu's buttons.
 enum class MenuPicture { Customers, Stock, TyreChange, Agenda, Recalls, Warehouse, Quotes, Config, Info, Exit };
-QIcon MenuIcon(MenuPicture picture, int size);
+QIcon menuIcon(MenuPicture picture, int size);

@@ -3,4 +3,4 @@
 #include <QString>
 
 // Messages that several windows show alike, written once.
-inline const QString kDatiObbligatori = QStringLiteral("Compilare i dati obbligatori!");
+inline const QString kRequiredData = QStringLiteral("Compilare i dati obbligatori!");

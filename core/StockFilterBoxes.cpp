@@ -134,28 +134,28 @@ void StockFilterBoxes::noteLookupChoice()
 stock::StockFilter StockFilterBoxes::filterFromBoxes() const
 {
     stock::StockFilter f;
-    f.codiceCliente = teCodiceCliente->text();
-    f.targa = teTarga->text();
-    f.ragioneSociale = teRagioneSociale->text();
+    f.customerCode = teCodiceCliente->text();
+    f.plate = teTarga->text();
+    f.companyName = teRagioneSociale->text();
     if (cbTipoGomme->currentIndex() >= 0)
-        f.codTipoGomme = cdsLookup.COD_TIPO_GOMME;
-    f.ubiDa = teUbiDa->text();
-    f.ubiA = teUbiA->text();
+        f.tyreTypeCode = cdsLookup.COD_TIPO_GOMME;
+    f.locationFrom = teUbiDa->text();
+    f.locationTo = teUbiA->text();
     if (cbLarghezza->currentIndex() >= 0)
-        f.codLarghezza = cdsLookup.COD_LARGHEZZA;
+        f.widthCode = cdsLookup.COD_LARGHEZZA;
     if (cbAltezza->currentIndex() >= 0)
-        f.codAltezza = cdsLookup.COD_ALTEZZA;
+        f.aspectRatioCode = cdsLookup.COD_ALTEZZA;
     if (cbRaggio->currentIndex() >= 0)
-        f.codRaggio = cdsLookup.COD_RAGGIO;
+        f.rimCode = cdsLookup.COD_RAGGIO;
     switch (cbStockMontateButtons->checkedId()) {
     case 1:
-        f.state = stock::StockFilter::State::AStock;
+        f.state = stock::StockFilter::State::Stored;
         break;
     case 2:
-        f.state = stock::StockFilter::State::Montate;
+        f.state = stock::StockFilter::State::Mounted;
         break;
     default:
-        f.state = stock::StockFilter::State::Tutte;
+        f.state = stock::StockFilter::State::All;
         break;
     }
     return f;

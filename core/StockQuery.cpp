@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace stock {
 
-QString StockBaseSql()
+QString stockBaseSql()
 {
     static const QStringList lines = {
         u"select"_s,
@@ -78,10 +78,10 @@ void checkLength(const QString &text)
 // One location column against the range; the parameters are shared by both columns.
 QString locationCondition(const QString &column, const StockFilter &f, LocationBounds bounds)
 {
-    if (!f.ubiDa.isEmpty() && !f.ubiA.isEmpty())
+    if (!f.locationFrom.isEmpty() && !f.locationTo.isEmpty())
         return u"(UPPER(%1) between %2 and %3)"_s.arg(column, textParam("UBI_DA"), textParam("UBI_A"));
     const bool strict = bounds == LocationBounds::Strict;
-    if (!f.ubiDa.isEmpty())
+    if (!f.locationFrom.isEmpty())
         return u"(UPPER(%1) %2 %3)"_s.arg(column, strict ? u">"_s : u">="_s, textParam("UBI_DA"));
     return u"(UPPER(%1) %2 %3)"_s.arg(column, strict ? u"<"_s : u"<="_s, textParam("UBI_A"));
 }
@@ -97,63 +97,63 @@ void appendLine(StockSql &query, const QString &line)
 
 void appendStockFilters(StockSql &query, const StockFilter &f, LocationBounds bounds)
 {
-    for (const QString *text : {&f.codiceCliente, &f.targa, &f.ragioneSociale, &f.ubiDa, &f.ubiA})
+    for (const QString *text : {&f.customerCode, &f.plate, &f.companyName, &f.locationFrom, &f.locationTo})
         checkLength(*text);
-    if (!f.codiceCliente.isEmpty()) {
+    if (!f.customerCode.isEmpty()) {
         appendLine(query, u"   and (C.CODICE_CLIENTE = %1)"_s.arg(textParam("CODICE_CLIENTE")));
-        query.params.insert(u"CODICE_CLIENTE"_s, f.codiceCliente);
+        query.params.insert(u"CODICE_CLIENTE"_s, f.customerCode);
     }
     // LIKE patterns are bound too, the "%" added to the value, so "%" and "_"
     // typed by the user keep their pattern meaning and quotes need nothing.
-    if (!f.targa.isEmpty()) {
+    if (!f.plate.isEmpty()) {
         appendLine(query, u"   and (UPPER(V.TARGA) like %1)"_s.arg(textParam("TARGA")));
-        query.params.insert(u"TARGA"_s, f.targa + u'%');
+        query.params.insert(u"TARGA"_s, f.plate + u'%');
     }
-    if (!f.ragioneSociale.isEmpty()) {
+    if (!f.companyName.isEmpty()) {
         appendLine(query, u"   and (UPPER(C.RAGIONE_SOCIALE) like %1)"_s.arg(textParam("RAGIONE_SOCIALE")));
-        query.params.insert(u"RAGIONE_SOCIALE"_s, f.ragioneSociale + u'%');
+        query.params.insert(u"RAGIONE_SOCIALE"_s, f.companyName + u'%');
     }
-    if (!f.codTipoGomme.isEmpty()) {
+    if (!f.tyreTypeCode.isEmpty()) {
         appendLine(query, u"   and (UPPER(G.COD_TIPO_GOMME) = %1)"_s.arg(textParam("COD_TIPO_GOMME")));
-        query.params.insert(u"COD_TIPO_GOMME"_s, f.codTipoGomme);
+        query.params.insert(u"COD_TIPO_GOMME"_s, f.tyreTypeCode);
     }
-    if (!f.ubiDa.isEmpty() || !f.ubiA.isEmpty()) {
+    if (!f.locationFrom.isEmpty() || !f.locationTo.isEmpty()) {
         // Either of the set's two locations may match.
         appendLine(query, u"   and (%1 or "_s.arg(locationCondition(u"G.UBICAZIONE"_s, f, bounds)));
         appendLine(query, u"        %1)"_s.arg(locationCondition(u"G.UBICAZIONE_2"_s, f, bounds)));
-        if (!f.ubiDa.isEmpty())
-            query.params.insert(u"UBI_DA"_s, f.ubiDa);
-        if (!f.ubiA.isEmpty())
-            query.params.insert(u"UBI_A"_s, f.ubiA);
+        if (!f.locationFrom.isEmpty())
+            query.params.insert(u"UBI_DA"_s, f.locationFrom);
+        if (!f.locationTo.isEmpty())
+            query.params.insert(u"UBI_A"_s, f.locationTo);
     }
     // The sizes compare the chosen code with the code column.
-    if (!f.codLarghezza.isEmpty()) {
+    if (!f.widthCode.isEmpty()) {
         appendLine(query, u"   and (UPPER(G.COD_LARGHEZZA) = %1)"_s.arg(textParam("COD_LARGHEZZA")));
-        query.params.insert(u"COD_LARGHEZZA"_s, f.codLarghezza);
+        query.params.insert(u"COD_LARGHEZZA"_s, f.widthCode);
     }
-    if (!f.codAltezza.isEmpty()) {
+    if (!f.aspectRatioCode.isEmpty()) {
         appendLine(query, u"   and (UPPER(G.COD_ALTEZZA) = %1)"_s.arg(textParam("COD_ALTEZZA")));
-        query.params.insert(u"COD_ALTEZZA"_s, f.codAltezza);
+        query.params.insert(u"COD_ALTEZZA"_s, f.aspectRatioCode);
     }
-    if (!f.codRaggio.isEmpty()) {
+    if (!f.rimCode.isEmpty()) {
         appendLine(query, u"   and (UPPER(G.COD_RAGGIO) = %1)"_s.arg(textParam("COD_RAGGIO")));
-        query.params.insert(u"COD_RAGGIO"_s, f.codRaggio);
+        query.params.insert(u"COD_RAGGIO"_s, f.rimCode);
     }
     switch (f.state) {
-    case StockFilter::State::AStock:
+    case StockFilter::State::Stored:
         appendLine(query, u"   and (UPPER(G.FLG_STOCK) = 'S')"_s);
         break;
-    case StockFilter::State::Montate:
+    case StockFilter::State::Mounted:
         appendLine(query, u"   and (UPPER(G.FLG_MONTATE) = 'S')"_s);
         break;
-    case StockFilter::State::Tutte:
+    case StockFilter::State::All:
         break;
     }
 }
 
 StockSql stockSearchSql(const StockFilter &filter)
 {
-    StockSql query{StockBaseSql(), {}};
+    StockSql query{stockBaseSql(), {}};
     appendStockFilters(query, filter, LocationBounds::Strict);
     appendLine(query, u" order by C.RAGIONE_SOCIALE"_s);
     return query;

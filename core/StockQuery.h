@@ -11,22 +11,22 @@ namespace stock {
 
 // The SELECT as the stock window keeps it: ends with "where (1=1)" and an
 // empty line, without ORDER BY.
-QString StockBaseSql();
+QString stockBaseSql();
 
 // The filters both searches share. Texts are taken as typed (a text of
 // blanks counts as filled); the lookup filters hold the chosen code, empty
 // for no choice.
 struct StockFilter
 {
-    enum class State { Tutte, AStock, Montate };
+    enum class State { All, Stored, Mounted };
 
-    QString codiceCliente;  // exact
-    QString targa;          // prefix of the vehicle's plate
-    QString ragioneSociale; // prefix of the customer's company name
-    QString codTipoGomme;
-    QString ubiDa, ubiA;    // depot location range on either location
-    QString codLarghezza, codAltezza, codRaggio;
-    State state = State::Tutte;
+    QString customerCode;  // exact
+    QString plate;          // prefix of the vehicle's plate
+    QString companyName; // prefix of the customer's company name
+    QString tyreTypeCode;
+    QString locationFrom, locationTo;    // depot location range on either location
+    QString widthCode, aspectRatioCode, rimCode;
+    State state = State::All;
 };
 
 // The stock list excludes a one-sided location bound itself; the recall

@@ -31,7 +31,7 @@ QString withTrailingSlash(const QString &folder)
 
 QString keyOrDefault(const QString &key)
 {
-    return key.isEmpty() ? DefaultSettingsKey() : key;
+    return key.isEmpty() ? defaultSettingsKey() : key;
 }
 
 // Windows wildcards: only * and ? are special.
@@ -65,7 +65,7 @@ constexpr int portTimeoutMs = 3000;
 
 } // namespace
 
-QString DefaultSettingsKey()
+QString defaultSettingsKey()
 {
     return u"\\Software\\Rovenzia3"_s;
 }

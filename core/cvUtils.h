@@ -22,7 +22,7 @@ inline constexpr int faDirectory = 0x10;
 inline constexpr int faArchive = 0x20;
 
 // The settings key used when a caller names none.
-QString DefaultSettingsKey();
+QString defaultSettingsKey();
 
 // The temporary folder, with a trailing "/".
 QString TempFolder();
@@ -45,7 +45,7 @@ QString SqlBetweenDates(const QString &fieldName, const QDate &first, const QDat
 // True when the picker holds a date: its check box is ticked, or it has none.
 bool DatePickerChecked(const rovenzia::DatePicker *picker);
 
-// Per-user settings; an empty key means DefaultSettingsKey(). Opening a key
+// Per-user settings; an empty key means defaultSettingsKey(). Opening a key
 // creates it, so a read leaves a missing key behind, empty.
 QString ReadSetting(const QString &name, const QString &defaultValue, const QString &key = QString());
 void WriteSetting(const QString &name, const QString &value, const QString &key = QString());

@@ -163,28 +163,28 @@ void TfrmAnagraficaDett::FormCreate()
     dsClientiStateChange();
 }
 
-QString TfrmAnagraficaDett::CodiceProposto(const QVariant &ultimoCodice)
+QString TfrmAnagraficaDett::proposedCode(const QVariant &lastCode)
 {
-    return rovenzia::customerdata::nextCode(ultimoCodice);
+    return rovenzia::customerdata::nextCode(lastCode);
 }
 
-void TfrmAnagraficaDett::ApriCliente(const QString &codice)
+void TfrmAnagraficaDett::ApriCliente(const QString &code)
 {
     btnRefresh->setEnabled(false);
     tbClienti->close();
-    if (codice.isEmpty()) {
+    if (code.isEmpty()) {
         tbClienti->setParam(u"CODICE"_s, QVariant());
         tbClienti->open();
         tbClienti->insert();
         btnRefreshClick();
         return;
     }
-    tbClienti->setParam(u"CODICE"_s, codice);
+    tbClienti->setParam(u"CODICE"_s, code);
     tbClienti->open();
     if (tbClienti->recNo() < 0) {
         rovenzia::Dialogs::plain(u"Codice cliente non trovato!"_s, rovenzia::Dialogs::defaultCaption(), this);
         tbClienti->close();
-        m_nonTrovato = true;
+        m_notFound = true;
         return;
     }
     tbClienti->edit();
@@ -193,7 +193,7 @@ void TfrmAnagraficaDett::ApriCliente(const QString &codice)
 int TfrmAnagraficaDett::exec()
 {
     // A customer that was not found ends the window unseen.
-    if (m_nonTrovato) {
+    if (m_notFound) {
         setResult(QDialog::Rejected);
         return QDialog::Rejected;
     }
@@ -229,7 +229,7 @@ void TfrmAnagraficaDett::CompletaComuneDaCap()
 void TfrmAnagraficaDett::btnOkClick()
 {
     if (teRagSociale->text().trimmed().isEmpty() || teCodiceCliente->text().trimmed().isEmpty()) {
-        rovenzia::Dialogs::plain(kDatiObbligatori, rovenzia::Dialogs::defaultCaption(), this);
+        rovenzia::Dialogs::plain(kRequiredData, rovenzia::Dialogs::defaultCaption(), this);
         return;
     }
     if (!tbClienti->isActive())
@@ -241,7 +241,7 @@ void TfrmAnagraficaDett::btnOkClick()
         code.setValue(m_newCode.codeToSave(m_context.database(), code.asString()));
     }
     tbClienti->post(); // commits at once
-    m_codiceSalvato = tbClienti->fieldByName(u"CODICE_CLIENTE"_s).asString();
+    m_savedCode = tbClienti->fieldByName(u"CODICE_CLIENTE"_s).asString();
     accept();
 }
 

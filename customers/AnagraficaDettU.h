@@ -30,9 +30,9 @@ public:
 
     // An empty code starts a new customer. A code that is not found is
     // reported and the window then ends with Cancel without being shown.
-    void ApriCliente(const QString &codice);
+    void ApriCliente(const QString &code);
     // The code the customer was saved with (after OK).
-    QString CodiceSalvato() const { return m_codiceSalvato; }
+    QString savedCode() const { return m_savedCode; }
 
     int exec() override;
 
@@ -68,7 +68,7 @@ public:
 
     // The code proposed after the last code handed out: n + 1, padded with
     // zeros to five digits, never cut ("" or null counts as 0).
-    static QString CodiceProposto(const QVariant &ultimoCodice);
+    static QString proposedCode(const QVariant &lastCode);
 
 protected:
     void reject() override;
@@ -78,7 +78,7 @@ private:
     void FormCreate();
 
     db::FieldBinder *m_binder = nullptr;
-    QString m_codiceSalvato;
-    bool m_nonTrovato = false;
+    QString m_savedCode;
+    bool m_notFound = false;
     rovenzia::customerdata::NewCustomerCode m_newCode;
 };

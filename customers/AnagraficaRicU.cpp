@@ -33,7 +33,7 @@ using rovenzia::connectGuarded;
 
 namespace {
 
-const QString kOrdinePerCodice = u"ORDER BY CODICE_CLIENTE"_s;
+const QString kOrderByCode = u"ORDER BY CODICE_CLIENTE"_s;
 
 // A pattern condition: both sides in capitals through the database, so
 // accented letters match too; the pattern is a parameter with the % added.
@@ -43,7 +43,7 @@ QString likeCondition(const QString &column, const QString &param)
 }
 
 // The "Veicoli" cells: a grey frame three pixels wide around "...".
-class VeicoliDelegate : public QStyledItemDelegate
+class VehiclesDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -139,7 +139,7 @@ TfrmAnagraficaRic::TfrmAnagraficaRic(rovenzia::AppContext &context, QWidget *par
 
     auto *picture = new QLabel(this);
     picture->setObjectName(u"imgLogo"_s);
-    picture->setPixmap(MenuIcon(MenuPicture::Customers, 64).pixmap(64, 64));
+    picture->setPixmap(menuIcon(MenuPicture::Customers, 64).pixmap(64, 64));
     picture->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
     // ---- buttons under the filters
@@ -171,9 +171,9 @@ TfrmAnagraficaRic::TfrmAnagraficaRic(rovenzia::AppContext &context, QWidget *par
     model->addColumn(u"CELLULARE"_s, u"Cellulare"_s);
     model->addColumn(u"VEICOLI"_s, u"Veicoli"_s).alignment = Qt::AlignCenter;
     gridClienti->setColumnWidths({60, 200, 134, 191, 50, 139, 40, 95, 95, 56});
-    gridClienti->setItemDelegateForColumn(ColVeicoli, new VeicoliDelegate(gridClienti));
+    gridClienti->setItemDelegateForColumn(ColVehicles, new VehiclesDelegate(gridClienti));
     QHeaderView *header = gridClienti->horizontalHeader();
-    header->setSectionResizeMode(ColRagioneSociale, QHeaderView::Stretch);
+    header->setSectionResizeMode(ColCompanyName, QHeaderView::Stretch);
     // The list is ordered by the database, not by the grid.
     gridClienti->setHeaderClickHandler([this](int section) { rovenzia::runGuarded([&] { gridClientiCanSort(section); }); });
     header->setSortIndicator(m_sortColumn, Qt::AscendingOrder);
@@ -227,12 +227,12 @@ TfrmAnagraficaRic::~TfrmAnagraficaRic() = default;
 void TfrmAnagraficaRic::FormCreate()
 {
     tbTipiGomme->open();
-    FillTipiGomme();
-    m_orderBy = kOrdinePerCodice;
+    fillTyreTypes();
+    m_orderBy = kOrderByCode;
     EseguiRicerca();
 }
 
-void TfrmAnagraficaRic::FillTipiGomme()
+void TfrmAnagraficaRic::fillTyreTypes()
 {
     // The drop-down lists code and description; the box shows and keeps the code.
     auto *model = new QStandardItemModel(0, 2, cbTipoGomme);
@@ -279,11 +279,11 @@ void TfrmAnagraficaRic::EseguiRicerca()
                       u"UPPER(CAST(:TARGA AS VARCHAR(512))))"_s;
         params.insert(u"TARGA"_s, u'%' + teTarga->text() + u'%');
     }
-    const QString tipo = cbTipoGomme->currentData().toString();
-    if (!tipo.isEmpty()) {
+    const QString tyreType = cbTipoGomme->currentData().toString();
+    if (!tyreType.isEmpty()) {
         conditions += u" and CODICE_CLIENTE in(select distinct(codice_cliente) from veicoli inner join gomme on "
                       u"veicoli.TARGA = gomme.TARGA where gomme.COD_TIPO_GOMME = :COD_TIPO_GOMME)"_s;
-        params.insert(u"COD_TIPO_GOMME"_s, tipo);
+        params.insert(u"COD_TIPO_GOMME"_s, tyreType);
     }
 
     qryClienti->close();
@@ -308,26 +308,26 @@ void TfrmAnagraficaRic::btnResetClick()
 
 void TfrmAnagraficaRic::btnNuovoCliClick()
 {
-    TfrmAnagraficaDett dett(m_context, this);
-    dett.ApriCliente(QString());
-    if (dett.exec() != QDialog::Accepted)
+    TfrmAnagraficaDett detail(m_context, this);
+    detail.ApriCliente(QString());
+    if (detail.exec() != QDialog::Accepted)
         return;
     EseguiRicerca();
     // The code the customer was posted with; a customer outside the current
     // filters leaves the list on its first row.
-    qryClienti->locate(u"CODICE_CLIENTE"_s, dett.CodiceSalvato(), Qt::CaseInsensitive);
+    qryClienti->locate(u"CODICE_CLIENTE"_s, detail.savedCode(), Qt::CaseInsensitive);
 }
 
 void TfrmAnagraficaRic::ModificaCliente()
 {
     if (!qryClienti->isActive() || qryClienti->recNo() < 0)
         return;
-    const QString codice = qryClienti->fieldByName(u"CODICE_CLIENTE"_s).asString();
-    if (codice.isEmpty())
+    const QString code = qryClienti->fieldByName(u"CODICE_CLIENTE"_s).asString();
+    if (code.isEmpty())
         return;
-    TfrmAnagraficaDett dett(m_context, this);
-    dett.ApriCliente(codice);
-    if (dett.exec() == QDialog::Accepted)
+    TfrmAnagraficaDett detail(m_context, this);
+    detail.ApriCliente(code);
+    if (detail.exec() == QDialog::Accepted)
         EseguiRicerca();
 }
 
@@ -345,11 +345,11 @@ void TfrmAnagraficaRic::btnEliminaClick()
         u"Rovenzia"_s, QMessageBox::Warning, this);
     if (answer != QMessageBox::Yes)
         return;
-    EliminaCliente(qryClienti->fieldByName(u"CODICE_CLIENTE"_s).asString());
+    deleteCustomer(qryClienti->fieldByName(u"CODICE_CLIENTE"_s).asString());
     RefreshDataSet(*qryClienti);
 }
 
-void TfrmAnagraficaRic::EliminaCliente(const QString &codice)
+void TfrmAnagraficaRic::deleteCustomer(const QString &code)
 {
     static const QStringList statements{
         u"delete from CAMBIO_GOMME where TARGA in(select TARGA from VEICOLI where CODICE_CLIENTE = :codCli)"_s,
@@ -361,17 +361,17 @@ void TfrmAnagraficaRic::EliminaCliente(const QString &codice)
     // All four or none: a failure part-way takes back the deletes already run.
     db::UnitOfWork unit(database);
     for (const QString &sql : statements)
-        database.execute(sql, {{u"codCli"_s, codice}});
+        database.execute(sql, {{u"codCli"_s, code}});
     unit.commit();
 }
 
 void TfrmAnagraficaRic::cxButton1Click()
 {
-    m_scelto = false;
+    m_chosen = false;
     reject();
 }
 
-void TfrmAnagraficaRic::ImpostaModoSelezione()
+void TfrmAnagraficaRic::setChoosingMode()
 {
     m_selectionMode = true;
     bbSeleziona->setVisible(true);
@@ -379,22 +379,22 @@ void TfrmAnagraficaRic::ImpostaModoSelezione()
 
 void TfrmAnagraficaRic::bbSelezionaClick()
 {
-    m_scelto = true;
+    m_chosen = true;
     accept();
 }
 
 void TfrmAnagraficaRic::gridClientiDblClick(const QModelIndex &index)
 {
-    if (index.isValid() && index.column() == ColVeicoli)
+    if (index.isValid() && index.column() == ColVehicles)
         return; // the click has opened the vehicles
     ModificaCliente();
 }
 
 void TfrmAnagraficaRic::gridClientiSearchDblClick(const QModelIndex &index)
 {
-    if (index.isValid() && index.column() == ColVeicoli)
+    if (index.isValid() && index.column() == ColVehicles)
         return;
-    m_scelto = true;
+    m_chosen = true;
     accept();
 }
 
@@ -402,7 +402,7 @@ void TfrmAnagraficaRic::gridClientiCanSort(int column)
 {
     const QString field = gridClienti->dataModel()->fieldAt(column);
     // "Veicoli" shows no database field: nothing to order by.
-    if (field.isEmpty() || column == ColVeicoli) {
+    if (field.isEmpty() || column == ColVehicles) {
         gridClienti->horizontalHeader()->setSortIndicator(m_sortColumn,
                                                          m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
         return;
@@ -421,18 +421,18 @@ void TfrmAnagraficaRic::gridClientiCanSort(int column)
 
 void TfrmAnagraficaRic::gridClientiClickCell(const QModelIndex &index)
 {
-    if (!index.isValid() || index.column() != ColVeicoli)
+    if (!index.isValid() || index.column() != ColVehicles)
         return;
-    const QString codice = qryClienti->valueAt(index.row(), u"CODICE_CLIENTE"_s).toString();
-    if (!codice.isEmpty())
-        ApriVeicoli(codice);
+    const QString code = qryClienti->valueAt(index.row(), u"CODICE_CLIENTE"_s).toString();
+    if (!code.isEmpty())
+        openVehicles(code);
 }
 
-void TfrmAnagraficaRic::ApriVeicoli(const QString &codice)
+void TfrmAnagraficaRic::openVehicles(const QString &code)
 {
-    TfrmVeicoliCliente veicoli(m_context, this);
-    veicoli.CaricaVeicoli(codice);
-    veicoli.exec();
+    TfrmVeicoliCliente vehicles(m_context, this);
+    vehicles.CaricaVeicoli(code);
+    vehicles.exec();
 }
 
 void TfrmAnagraficaRic::keyPressEvent(QKeyEvent *event)
@@ -468,7 +468,7 @@ bool TfrmAnagraficaRic::eventFilter(QObject *watched, QEvent *event)
     if (watched == gridClienti->viewport() && event->type() == QEvent::MouseMove) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         const QModelIndex index = gridClienti->indexAt(mouse->position().toPoint());
-        if (index.isValid() && index.column() == ColVeicoli)
+        if (index.isValid() && index.column() == ColVehicles)
             gridClienti->viewport()->setCursor(Qt::PointingHandCursor);
         else
             gridClienti->viewport()->unsetCursor();
@@ -476,19 +476,19 @@ bool TfrmAnagraficaRic::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool SelezionaCliente(rovenzia::AppContext &context, QString &codice, QString &ragioneSociale)
+bool SelezionaCliente(rovenzia::AppContext &context, QString &code, QString &companyName)
 {
-    codice.clear();
-    ragioneSociale.clear();
+    code.clear();
+    companyName.clear();
     TfrmAnagraficaRic window(context, nullptr);
-    window.ImpostaModoSelezione();
+    window.setChoosingMode();
     window.exec();
-    if (!window.ClienteScelto())
+    if (!window.customerChosen())
         return false;
     db::DataSet *ds = window.qryClienti;
     if (ds->isActive() && ds->recNo() >= 0) {
-        codice = ds->fieldByName(u"CODICE_CLIENTE"_s).asString();
-        ragioneSociale = ds->fieldByName(u"RAGIONE_SOCIALE"_s).asString();
+        code = ds->fieldByName(u"CODICE_CLIENTE"_s).asString();
+        companyName = ds->fieldByName(u"RAGIONE_SOCIALE"_s).asString();
     }
     return true;
 }

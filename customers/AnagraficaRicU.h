@@ -35,11 +35,11 @@ public:
     // Opens the current customer in the detail window.
     void ModificaCliente();
     // Shows "Seleziona cliente" and makes a double click choose.
-    void ImpostaModoSelezione();
+    void setChoosingMode();
     // In selection mode: a customer was chosen.
-    bool ClienteScelto() const { return m_scelto; }
+    bool customerChosen() const { return m_chosen; }
     // The order line of the search ("ORDER BY ...").
-    QString OrderBy() const { return m_orderBy; }
+    QString orderBy() const { return m_orderBy; }
 
     // ---- handlers
     void btnCercaClick();
@@ -76,8 +76,8 @@ public:
     db::DataSetGrid *gridClienti = nullptr;
 
     // Grid columns by position.
-    static constexpr int ColRagioneSociale = 1;
-    static constexpr int ColVeicoli = 9;
+    static constexpr int ColCompanyName = 1;
+    static constexpr int ColVehicles = 9;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -85,18 +85,18 @@ protected:
 
 private:
     void FormCreate();
-    void FillTipiGomme();
-    void EliminaCliente(const QString &codice);
-    void ApriVeicoli(const QString &codice);
+    void fillTyreTypes();
+    void deleteCustomer(const QString &code);
+    void openVehicles(const QString &code);
 
     QString m_orderBy;
-    int m_sortColumn = ColRagioneSociale;
+    int m_sortColumn = ColCompanyName;
     bool m_sortAscending = true;
     bool m_selectionMode = false;
-    bool m_scelto = false;
+    bool m_chosen = false;
 };
 
 // Shows the customer search as a chooser. True when a customer was chosen
 // ("Seleziona cliente" or a double click); then `codice` and
-// `ragioneSociale` hold its code and company name, otherwise both are empty.
-bool SelezionaCliente(rovenzia::AppContext &context, QString &codice, QString &ragioneSociale);
+// `companyName` hold its code and company name, otherwise both are empty.
+bool SelezionaCliente(rovenzia::AppContext &context, QString &code, QString &companyName);

@@ -41,17 +41,17 @@ using rovenzia::Dialogs;
 
 namespace {
 
-const QString kTipoInvernali = u"INV"_s;
-const QString kTipoEstive = u"EST"_s;
+const QString kWinterType = u"INV"_s;
+const QString kSummerType = u"EST"_s;
 
 // The other season's type: winter follows anything but winter.
-QString tipoOpposto(const QString &tipo)
+QString otherSeasonType(const QString &tyreType)
 {
-    return tipo == kTipoInvernali ? kTipoEstive : kTipoInvernali;
+    return tyreType == kWinterType ? kSummerType : kWinterType;
 }
 
 // Date in the short date format, followed by the time when it is not midnight.
-QString testoData(const QVariant &value)
+QString dateText(const QVariant &value)
 {
     if (value.isNull())
         return QString();
@@ -168,7 +168,7 @@ TfrmCambioGomme::TfrmCambioGomme(rovenzia::AppContext &context, QWidget *parent)
     qryCalc->setReadOnly(true);
     spCambiaGomme = new db::StoredProc(database, u"CAMBIA_GOMME"_s);
     spAssociaGomme = new db::StoredProc(database, u"ASSOCIA_GOMME_DA_STOCK"_s);
-    connect(qryGommeCompatibili, &db::DataSet::currentRowChanged, this, &TfrmCambioGomme::updateAssociaEnabled);
+    connect(qryGommeCompatibili, &db::DataSet::currentRowChanged, this, &TfrmCambioGomme::updateAttachEnabled);
     spSpostaUsato = new db::StoredProc(database, u"SPOSTA_GOMME_IN_USATO"_s);
     spSmaltisciGomme = new db::StoredProc(database, u"SMALTISCI_GOMME"_s);
 
@@ -179,9 +179,9 @@ TfrmCambioGomme::TfrmCambioGomme(rovenzia::AppContext &context, QWidget *parent)
 TfrmCambioGomme::~TfrmCambioGomme()
 {
     // The datasets go while the controls they refresh still exist.
-    delete m_montateBinder;
+    delete m_mountedBinder;
     delete m_stockBinder;
-    delete m_clienteBinder;
+    delete m_customerBinder;
     for (db::DataSet *ds : {dtGommeMontate, dtGommeStock, dtDatiCliente, qryVeicoliCliente, qryGommeCompatibili,
                             qryVeicoli, qryCalc})
         delete ds;
@@ -202,9 +202,9 @@ void TfrmCambioGomme::buildUi()
     cbTarga->setInsertPolicy(QComboBox::NoInsert);
     cbTarga->setCompleter(nullptr); // completion is ours: first plate that begins with the text
     cbTarga->setMinimumWidth(140);
-    m_targhe = new QStandardItemModel(0, 2, this);
-    m_targhe->setHorizontalHeaderLabels({u"Targa"_s, u"Cliente"_s});
-    cbTarga->setModel(m_targhe);
+    m_plates = new QStandardItemModel(0, 2, this);
+    m_plates->setHorizontalHeaderLabels({u"Targa"_s, u"Cliente"_s});
+    cbTarga->setModel(m_plates);
     auto *plateList = new QTableView(cbTarga);
     plateList->setSelectionBehavior(QAbstractItemView::SelectRows);
     plateList->verticalHeader()->hide();
@@ -304,9 +304,9 @@ void TfrmCambioGomme::buildUi()
         return grid;
     };
 
-    QLineEdit *const montateDepths[4] = {battAntSXMontate, battAntDXMontate, battPostSXMontate, battPostDXMontate};
-    QLabel *const montateMarkers[4] = {lblNoteAntSX, lblNoteAntDX, lblNotePostSX, lblNotePostDX};
-    QPushButton *const montateNotes[4] = {btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX};
+    QLineEdit *const mountedDepths[4] = {battAntSXMontate, battAntDXMontate, battPostSXMontate, battPostDXMontate};
+    QLabel *const mountedMarkers[4] = {lblNoteAntSX, lblNoteAntDX, lblNotePostSX, lblNotePostDX};
+    QPushButton *const mountedNotes[4] = {btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX};
     {
         auto *form = new QGridLayout;
         int row = 0;
@@ -337,7 +337,7 @@ void TfrmCambioGomme::buildUi()
         left->addLayout(buttons);
         auto *layout = new QHBoxLayout(gbVeicolo);
         layout->addLayout(left);
-        layout->addLayout(wheels(gbVeicolo, montateDepths, montateMarkers, montateNotes));
+        layout->addLayout(wheels(gbVeicolo, mountedDepths, mountedMarkers, mountedNotes));
     }
 
     // ---- DATI CLIENTE
@@ -510,13 +510,13 @@ void TfrmCambioGomme::buildUi()
     setFixedSize(964, 568);
 
     // ---- bindings
-    m_montateBinder = new db::FieldBinder(dtGommeMontate, this);
-    m_montateBinder->bind(edTipoMontate, u"COD_TIPO_GOMME"_s);
-    m_montateBinder->bind(edMarcaMontate, u"COD_MARCA"_s);
-    m_montateBinder->bind(edLarghezzaMontate, u"COD_LARGHEZZA"_s);
-    m_montateBinder->bind(edAltezzaMontate, u"COD_ALTEZZA"_s);
-    m_montateBinder->bind(edRaggioMontate, u"COD_RAGGIO"_s);
-    m_montateBinder->bind(edCategoriaMontate, u"COD_CATEGORIA"_s);
+    m_mountedBinder = new db::FieldBinder(dtGommeMontate, this);
+    m_mountedBinder->bind(edTipoMontate, u"COD_TIPO_GOMME"_s);
+    m_mountedBinder->bind(edMarcaMontate, u"COD_MARCA"_s);
+    m_mountedBinder->bind(edLarghezzaMontate, u"COD_LARGHEZZA"_s);
+    m_mountedBinder->bind(edAltezzaMontate, u"COD_ALTEZZA"_s);
+    m_mountedBinder->bind(edRaggioMontate, u"COD_RAGGIO"_s);
+    m_mountedBinder->bind(edCategoriaMontate, u"COD_CATEGORIA"_s);
     m_stockBinder = new db::FieldBinder(dtGommeStock, this);
     m_stockBinder->bind(edUbicazioneStock, u"UBICAZIONE"_s);
     m_stockBinder->bind(edUbicazione2Stock, u"UBICAZIONE_2"_s);
@@ -527,18 +527,18 @@ void TfrmCambioGomme::buildUi()
     m_stockBinder->bind(edRaggioStock, u"COD_RAGGIO"_s);
     m_stockBinder->bind(edCategoriaStock, u"COD_CATEGORIA"_s);
     for (int i = 0; i < 4; ++i) {
-        m_montateBinder->bind(montateDepths[i], QString::fromUtf16(kDepthFields[i]));
+        m_mountedBinder->bind(mountedDepths[i], QString::fromUtf16(kDepthFields[i]));
         m_stockBinder->bind(stockDepths[i], QString::fromUtf16(kDepthFields[i]));
     }
-    m_clienteBinder = new db::FieldBinder(dtDatiCliente, this);
-    m_clienteBinder->bind(edRagioneSociale, u"RAGIONE_SOCIALE"_s);
-    m_clienteBinder->bind(edIndirizzo, u"INDIRIZZO"_s);
-    m_clienteBinder->bind(edCap, u"CAP"_s);
-    m_clienteBinder->bind(edLocalita, u"LOCALITA"_s);
-    m_clienteBinder->bind(edProvincia, u"PROVINCIA"_s);
-    m_clienteBinder->bind(edTelefono, u"TELEFONO"_s);
-    m_clienteBinder->bind(edCellulare, u"CELLULARE"_s);
-    m_clienteBinder->bind(edEmail, u"EMAIL"_s);
+    m_customerBinder = new db::FieldBinder(dtDatiCliente, this);
+    m_customerBinder->bind(edRagioneSociale, u"RAGIONE_SOCIALE"_s);
+    m_customerBinder->bind(edIndirizzo, u"INDIRIZZO"_s);
+    m_customerBinder->bind(edCap, u"CAP"_s);
+    m_customerBinder->bind(edLocalita, u"LOCALITA"_s);
+    m_customerBinder->bind(edProvincia, u"PROVINCIA"_s);
+    m_customerBinder->bind(edTelefono, u"TELEFONO"_s);
+    m_customerBinder->bind(edCellulare, u"CELLULARE"_s);
+    m_customerBinder->bind(edEmail, u"EMAIL"_s);
 
     // ---- handlers
     auto on = [this](QPushButton *b, void (TfrmCambioGomme::*handler)()) {
@@ -557,23 +557,23 @@ void TfrmCambioGomme::buildUi()
     on(btnAssociaGomme, &TfrmCambioGomme::btnAssociaGommeClick);
     for (int i = 0; i < 4; ++i) {
         const QString field = QString::fromUtf16(kNoteFields[i]);
-        connect(montateNotes[i], &QPushButton::clicked, this, [this, field] { runGuarded([&] { apriNota(field); }); });
+        connect(mountedNotes[i], &QPushButton::clicked, this, [this, field] { runGuarded([&] { openNoteEditor(field); }); });
     }
     for (db::DataSetGrid *grid : {gridVeicoliCliente, DBAdvGrid1})
         connect(grid, &db::DataSetGrid::recordActivated, this,
                 [this] { runGuarded([this] { gridVeicoliClienteDblClick(); }); });
     connect(cbTarga->lineEdit(), &QLineEdit::textEdited, this,
-            [this](const QString &text) { runGuarded([&] { targaDigitata(text); }); });
+            [this](const QString &text) { runGuarded([&] { plateTyped(text); }); });
     connect(cbTarga, &QComboBox::activated, this, [this](int) { runGuarded([this] { cbTargaChange(); }); });
 }
 
 void TfrmCambioGomme::FormCreate()
 {
-    m_targa.clear();
-    m_codCliente.clear();
+    m_plate.clear();
+    m_customerCode.clear();
     pcCambioGomme->setCurrentWidget(tsVeicoli);
     qryVeicoli->open();
-    riempiTarghe();
+    fillPlates();
     PulisciDati();
     // Until a plate is loaded only these work.
     for (QPushButton *b : findChildren<QPushButton *>())
@@ -585,40 +585,40 @@ void TfrmCambioGomme::FormCreate()
 
 // ---- the plate box ---------------------------------------------------------------------
 
-void TfrmCambioGomme::riempiTarghe()
+void TfrmCambioGomme::fillPlates()
 {
     qryVeicoli->fetchAll();
     const QSignalBlocker block(cbTarga);
-    m_targhe->removeRows(0, m_targhe->rowCount());
+    m_plates->removeRows(0, m_plates->rowCount());
     for (int r = 0; r < qryVeicoli->recordCount(); ++r)
-        m_targhe->appendRow({new QStandardItem(qryVeicoli->valueAt(r, u"TARGA"_s).toString()),
+        m_plates->appendRow({new QStandardItem(qryVeicoli->valueAt(r, u"TARGA"_s).toString()),
                              new QStandardItem(qryVeicoli->valueAt(r, u"RAGIONE_SOCIALE"_s).toString())});
     cbTarga->setCurrentIndex(-1);
     cbTarga->setEditText(QString());
 }
 
-QString TfrmCambioGomme::completa(const QString &text) const
+QString TfrmCambioGomme::completePlate(const QString &text) const
 {
     // A listed plate equal to the text, else the first that begins with it
     // (case aside); otherwise the text as it is.
     if (text.isEmpty())
         return text;
-    for (int r = 0; r < m_targhe->rowCount(); ++r)
-        if (m_targhe->item(r, 0)->text().compare(text, Qt::CaseInsensitive) == 0)
-            return m_targhe->item(r, 0)->text();
-    for (int r = 0; r < m_targhe->rowCount(); ++r)
-        if (m_targhe->item(r, 0)->text().startsWith(text, Qt::CaseInsensitive))
-            return m_targhe->item(r, 0)->text();
+    for (int r = 0; r < m_plates->rowCount(); ++r)
+        if (m_plates->item(r, 0)->text().compare(text, Qt::CaseInsensitive) == 0)
+            return m_plates->item(r, 0)->text();
+    for (int r = 0; r < m_plates->rowCount(); ++r)
+        if (m_plates->item(r, 0)->text().startsWith(text, Qt::CaseInsensitive))
+            return m_plates->item(r, 0)->text();
     return text;
 }
 
-void TfrmCambioGomme::targaDigitata(const QString &text)
+void TfrmCambioGomme::plateTyped(const QString &text)
 {
     // Complete while the text grows; deleting leaves what the user left.
-    const bool growing = text.size() > m_ultimaDigitata.size();
-    m_ultimaDigitata = text;
+    const bool growing = text.size() > m_lastTyped.size();
+    m_lastTyped = text;
     if (growing) {
-        const QString full = completa(text);
+        const QString full = completePlate(text);
         if (full != text) {
             QLineEdit *edit = cbTarga->lineEdit();
             const QSignalBlocker block(cbTarga);
@@ -629,23 +629,23 @@ void TfrmCambioGomme::targaDigitata(const QString &text)
     cbTargaChange();
 }
 
-void TfrmCambioGomme::scriviTarga(const QString &text)
+void TfrmCambioGomme::setPlateText(const QString &text)
 {
-    const QString full = completa(text);
+    const QString full = completePlate(text);
     {
         const QSignalBlocker block(cbTarga);
         const int row = cbTarga->findText(full, Qt::MatchExactly);
         cbTarga->setCurrentIndex(row);
         cbTarga->setEditText(full);
     }
-    m_ultimaDigitata = full;
+    m_lastTyped = full;
     cbTargaChange();
 }
 
-void TfrmCambioGomme::ImpostaTarga(const QString &targa)
+void TfrmCambioGomme::ImpostaTarga(const QString &plate)
 {
-    m_targa = targa;
-    scriviTarga(targa);
+    m_plate = plate;
+    setPlateText(plate);
 }
 
 void TfrmCambioGomme::cbTargaChange()
@@ -662,42 +662,42 @@ void TfrmCambioGomme::gridVeicoliClienteDblClick()
 {
     if (!qryVeicoliCliente->isActive() || qryVeicoliCliente->recNo() < 0)
         return;
-    const QString targa = qryVeicoliCliente->fieldByName(u"TARGA"_s).asString();
-    if (!targa.isEmpty())
-        scriviTarga(targa);
+    const QString plate = qryVeicoliCliente->fieldByName(u"TARGA"_s).asString();
+    if (!plate.isEmpty())
+        setPlateText(plate);
 }
 
 // ---- loading ------------------------------------------------------------------------------
 
-void TfrmCambioGomme::CaricaVeicolo(const QString &targa)
+void TfrmCambioGomme::CaricaVeicolo(const QString &plate)
 {
-    if (targa.isEmpty())
+    if (plate.isEmpty())
         return;
-    m_targa = targa;
+    m_plate = plate;
     PulisciDati();
-    m_codCliente.clear();
+    m_customerCode.clear();
     qryCalc->close();
     qryCalc->clearParams();
     qryCalc->setSql(u"select CODICE_CLIENTE from VEICOLI \n where TARGA = :targa"_s);
-    qryCalc->setParam(u"targa"_s, targa);
+    qryCalc->setParam(u"targa"_s, plate);
     qryCalc->open();
     if (!qryCalc->isEmpty())
-        m_codCliente = qryCalc->fieldByName(u"CODICE_CLIENTE"_s).asString();
+        m_customerCode = qryCalc->fieldByName(u"CODICE_CLIENTE"_s).asString();
     qryCalc->close();
-    if (!m_codCliente.isEmpty()) {
+    if (!m_customerCode.isEmpty()) {
         for (db::DataSet *ds : {qryVeicoliCliente, dtDatiCliente}) {
             ds->close();
-            ds->setParam(u"codCliente"_s, m_codCliente);
+            ds->setParam(u"codCliente"_s, m_customerCode);
             ds->open();
         }
     }
-    CaricaGomme(targa);
+    CaricaGomme(plate);
 }
 
 void TfrmCambioGomme::PulisciDati()
 {
-    m_idMontate = -1;
-    m_idStock = -1;
+    m_mountedSetId = -1;
+    m_storedSetId = -1;
     for (QLineEdit *e : {edDataMontMontate, edDataSmontMontate, edDataMontStock, edDataSmontStock})
         e->clear();
     for (QLabel *l : {lblNoteAntSX, lblNoteAntDX, lblNotePostSX, lblNotePostDX, lblNoteStockAntSX, lblNoteStockAntDX,
@@ -711,13 +711,13 @@ void TfrmCambioGomme::PulisciDati()
     }
 }
 
-void TfrmCambioGomme::CaricaGomme(const QString &targa)
+void TfrmCambioGomme::CaricaGomme(const QString &plate)
 {
     for (db::DataSet *ds : {dtGommeMontate, dtGommeStock}) {
         if (ds->isEditing())
             ds->cancel();
         ds->close();
-        ds->setParam(u"targa"_s, targa);
+        ds->setParam(u"targa"_s, plate);
         ds->open();
     }
     AggiornaNoteMontate();
@@ -731,16 +731,16 @@ void TfrmCambioGomme::CaricaGomme(const QString &targa)
     for (QPushButton *b : {btnStampaMontate, btnModificaMontate, btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX})
         b->setEnabled(m);
     btnInsertMontate->setEnabled(!m);
-    m_autoEditMontate = m;
+    m_autoEditMounted = m;
 
     if (s)
-        m_idStock = dtGommeStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
+        m_storedSetId = dtGommeStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
     if (!m) {
         btnCambioGomme->setText(u"MONTA GOMME"_s);
         btnCambioGomme->setEnabled(false);
         qryGommeCompatibili->close();
     } else {
-        m_idMontate = dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
+        m_mountedSetId = dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
         auto mounted = [this](const QString &f) { return dtGommeMontate->fieldByName(f).asString(); };
         const QString t = mounted(u"COD_TIPO_GOMME"_s);
         const QString w = mounted(u"COD_LARGHEZZA"_s), a = mounted(u"COD_ALTEZZA"_s), r = mounted(u"COD_RAGGIO"_s);
@@ -751,41 +751,41 @@ void TfrmCambioGomme::CaricaGomme(const QString &targa)
             r2 = dtGommeStock->fieldByName(u"COD_RAGGIO"_s).asString();
         }
         btnCambioGomme->setEnabled(true);
-        btnCambioGomme->setText(t == kTipoInvernali ? u"MONTA ESTIVE"_s : u"MONTA INVERNALI"_s);
+        btnCambioGomme->setText(t == kWinterType ? u"MONTA ESTIVE"_s : u"MONTA INVERNALI"_s);
         qryGommeCompatibili->close();
         const std::pair<QString, QString> params[] = {
             {u"codTipo"_s, t},           {u"codLarghezza"_s, w},   {u"codAltezza"_s, a},   {u"codRaggio"_s, r},
-            {u"codTipo2"_s, tipoOpposto(t)}, {u"codLarghezza2"_s, w2}, {u"codAltezza2"_s, a2}, {u"codRaggio2"_s, r2},
+            {u"codTipo2"_s, otherSeasonType(t)}, {u"codLarghezza2"_s, w2}, {u"codAltezza2"_s, a2}, {u"codRaggio2"_s, r2},
         };
         for (const auto &[name, value] : params)
             qryGommeCompatibili->setParam(name, value);
         qryGommeCompatibili->open();
     }
-    updateAssociaEnabled();
+    updateAttachEnabled();
 
     qryCalc->close();
     qryCalc->clearParams();
     qryCalc->setSql(tyresets::movementDatesSql());
-    dateMovimenti(m_idMontate, edDataMontMontate, edDataSmontMontate);
-    dateMovimenti(m_idStock, edDataMontStock, edDataSmontStock);
+    showMovementDates(m_mountedSetId, edDataMontMontate, edDataSmontMontate);
+    showMovementDates(m_storedSetId, edDataMontStock, edDataSmontStock);
 }
 
-void TfrmCambioGomme::dateMovimenti(int idTreno, QLineEdit *mont, QLineEdit *smont)
+void TfrmCambioGomme::showMovementDates(int tyreSetId, QLineEdit *mountedOn, QLineEdit *removedOn)
 {
     qryCalc->close();
-    qryCalc->setParam(u"Targa"_s, m_targa);
-    qryCalc->setParam(u"Id_Treno_Gomma"_s, idTreno);
+    qryCalc->setParam(u"Targa"_s, m_plate);
+    qryCalc->setParam(u"Id_Treno_Gomma"_s, tyreSetId);
     qryCalc->open();
     if (!qryCalc->isEmpty()) {
-        mont->setText(testoData(qryCalc->fieldByName(u"DATA_MONT"_s).value()));
-        smont->setText(testoData(qryCalc->fieldByName(u"DATA_SMONT"_s).value()));
-        mont->setCursorPosition(0);
-        smont->setCursorPosition(0);
+        mountedOn->setText(dateText(qryCalc->fieldByName(u"DATA_MONT"_s).value()));
+        removedOn->setText(dateText(qryCalc->fieldByName(u"DATA_SMONT"_s).value()));
+        mountedOn->setCursorPosition(0);
+        removedOn->setCursorPosition(0);
     }
     qryCalc->close();
 }
 
-void TfrmCambioGomme::aggiornaNote(db::DataSet *set, QLabel *const markers[4], QLineEdit *const depths[4])
+void TfrmCambioGomme::updateNoteMarkers(db::DataSet *set, QLabel *const markers[4], QLineEdit *const depths[4])
 {
     const bool hasRow = set->isActive() && (set->isEditing() || set->recNo() >= 0);
     for (int i = 0; i < 4; ++i) {
@@ -799,19 +799,19 @@ void TfrmCambioGomme::AggiornaNoteMontate()
 {
     QLabel *const markers[4] = {lblNoteAntSX, lblNoteAntDX, lblNotePostSX, lblNotePostDX};
     QLineEdit *const depths[4] = {battAntSXMontate, battAntDXMontate, battPostSXMontate, battPostDXMontate};
-    aggiornaNote(dtGommeMontate, markers, depths);
+    updateNoteMarkers(dtGommeMontate, markers, depths);
 }
 
 void TfrmCambioGomme::AggiornaNoteStock()
 {
     QLabel *const markers[4] = {lblNoteStockAntSX, lblNoteStockAntDX, lblNoteStockPostSX, lblNoteStockPostDX};
     QLineEdit *const depths[4] = {battAntSXStock, battAntDXStock, battPostSXStock, battPostDXStock};
-    aggiornaNote(dtGommeStock, markers, depths);
+    updateNoteMarkers(dtGommeStock, markers, depths);
 }
 
 // ---- the change-over --------------------------------------------------------------------
 
-void TfrmCambioGomme::postaSeInModifica()
+void TfrmCambioGomme::postPendingEdits()
 {
     for (db::DataSet *ds : {dtGommeMontate, dtGommeStock})
         if (ds->isEditing())
@@ -823,51 +823,51 @@ void TfrmCambioGomme::btnCambioGommeClick()
     if (Dialogs::question(u"Confemare il cambio gomme?"_s, u"Cambio gomme"_s, QMessageBox::Warning, this)
         != QMessageBox::Yes)
         return;
-    const QString targaCertificato = m_targa;
+    const QString certificatePlate = m_plate;
 
-    if (m_idStock == -1) {
+    if (m_storedSetId == -1) {
         if (Dialogs::question(
                 u"Non esistono a stock gomme per il veicolo selezionato. Caricare un nuovo treno gomme?"_s,
                 u"Gomme non presenti a stock"_s, QMessageBox::Warning, this)
             == QMessageBox::Yes) {
             TfrmDettaglioTrenoGomme editor(m_context, this);
-            editor.ImpostaTarga(m_targa);
+            editor.ImpostaTarga(m_plate);
             editor.ImpostaLarghezza(edLarghezzaMontate->text());
             editor.ImpostaAltezza(edAltezzaMontate->text());
             editor.ImpostaRaggio(edRaggioMontate->text());
             editor.ImpostaCategoria(edCategoriaMontate->text());
             editor.ImpostaModoStock(true);
-            editor.ImpostaTipoGomme(tipoOpposto(dtGommeMontate->fieldByName(u"COD_TIPO_GOMME"_s).asString()));
+            editor.ImpostaTipoGomme(otherSeasonType(dtGommeMontate->fieldByName(u"COD_TIPO_GOMME"_s).asString()));
             editor.CaricaTreno(-1);
             editor.exec();
             // The key the database gave the new set; nothing when it was not saved.
             if (editor.IdTreno() > 0)
-                m_idStock = editor.IdTreno();
+                m_storedSetId = editor.IdTreno();
         }
     }
-    if (m_idStock == -1)
+    if (m_storedSetId == -1)
         return;
 
-    postaSeInModifica();
-    spCambiaGomme->setParam(u"TARGA"_s, m_targa);
-    spCambiaGomme->setParam(u"IDTRENOMONTATE"_s, m_idMontate);
-    spCambiaGomme->setParam(u"IDTRENOSTOCK"_s, m_idStock);
+    postPendingEdits();
+    spCambiaGomme->setParam(u"TARGA"_s, m_plate);
+    spCambiaGomme->setParam(u"IDTRENOMONTATE"_s, m_mountedSetId);
+    spCambiaGomme->setParam(u"IDTRENOSTOCK"_s, m_storedSetId);
     spCambiaGomme->execProc(); // committed at once by the dataset layer
-    CaricaVeicolo(m_targa);
+    CaricaVeicolo(m_plate);
 
     if (Dialogs::question(u"Cambio eseguito! Stampare le etichette delle gomme smontate?"_s,
                           u"Cambio eseguito - Stampa etichette"_s, QMessageBox::Information, this)
         == QMessageBox::Yes) {
-        if (m_idStock == -1)
+        if (m_storedSetId == -1)
             Dialogs::plain(u"Errore: nessun treno stock selezionato!"_s, Dialogs::defaultCaption(), this);
         else
-            stampaEtichette(m_idStock);
+            printTyreSetLabels(m_storedSetId);
     }
     if (Dialogs::question(u"Stampare il certificato di presa in carico gomme?"_s,
                           u"Cambio eseguito - Stampa certificato"_s, QMessageBox::Information, this)
         == QMessageBox::Yes) {
-        const QString path = PrintCertificate(m_context.database(), targaCertificato);
-        OpenCertificate(path, this);
+        const QString path = PrintCertificate(m_context.database(), certificatePlate);
+        openCertificate(path, this);
     }
     if (btnModificaStock->isEnabled())
         btnModificaStockClick();
@@ -875,30 +875,30 @@ void TfrmCambioGomme::btnCambioGommeClick()
 
 // ---- the other buttons --------------------------------------------------------------
 
-void TfrmCambioGomme::nuovoTreno(bool stock)
+void TfrmCambioGomme::newTyreSet(bool stock)
 {
     // The new set takes the other set's size and the other season's type.
     db::DataSet *other = stock ? dtGommeMontate : dtGommeStock;
     TfrmDettaglioTrenoGomme editor(m_context, this);
-    editor.ImpostaTarga(m_targa);
+    editor.ImpostaTarga(m_plate);
     editor.ImpostaModoStock(stock);
     if (other->isActive() && !other->isEmpty()) {
         editor.ImpostaLarghezza(other->fieldByName(u"COD_LARGHEZZA"_s).asString());
         editor.ImpostaAltezza(other->fieldByName(u"COD_ALTEZZA"_s).asString());
         editor.ImpostaRaggio(other->fieldByName(u"COD_RAGGIO"_s).asString());
-        editor.ImpostaTipoGomme(tipoOpposto(other->fieldByName(u"COD_TIPO_GOMME"_s).asString()));
+        editor.ImpostaTipoGomme(otherSeasonType(other->fieldByName(u"COD_TIPO_GOMME"_s).asString()));
     }
     editor.CaricaTreno(-1);
     editor.exec();
-    CaricaVeicolo(m_targa);
+    CaricaVeicolo(m_plate);
 }
 
-void TfrmCambioGomme::btnInsertMontateClick() { nuovoTreno(false); }
-void TfrmCambioGomme::btnInsertStockClick() { nuovoTreno(true); }
+void TfrmCambioGomme::btnInsertMontateClick() { newTyreSet(false); }
+void TfrmCambioGomme::btnInsertStockClick() { newTyreSet(true); }
 
-void TfrmCambioGomme::modificaTreno(bool stock)
+void TfrmCambioGomme::editTyreSet(bool stock)
 {
-    const int key = stock ? m_idStock : m_idMontate;
+    const int key = stock ? m_storedSetId : m_mountedSetId;
     if (key == -1)
         return;
     db::DataSet *set = stock ? dtGommeStock : dtGommeMontate;
@@ -908,21 +908,21 @@ void TfrmCambioGomme::modificaTreno(bool stock)
     editor.CaricaTreno(key);
     editor.exec();
     if (editor.IdTreno() != -1)
-        CaricaVeicolo(m_targa);
+        CaricaVeicolo(m_plate);
 }
 
-void TfrmCambioGomme::btnModificaMontateClick() { modificaTreno(false); }
-void TfrmCambioGomme::btnModificaStockClick() { modificaTreno(true); }
+void TfrmCambioGomme::btnModificaMontateClick() { editTyreSet(false); }
+void TfrmCambioGomme::btnModificaStockClick() { editTyreSet(true); }
 
-void TfrmCambioGomme::stampaEtichette(int idTreno)
+void TfrmCambioGomme::printTyreSetLabels(int tyreSetId)
 {
-    if (!PrintLabelsOnSheetIfChosen(m_context, idTreno, this))
-        PrintStockLabels(m_context, idTreno);
+    if (!printLabelsOnSheetIfChosen(m_context, tyreSetId, this))
+        PrintStockLabels(m_context, tyreSetId);
 }
 
-void TfrmCambioGomme::stampaTreno(bool stock)
+void TfrmCambioGomme::printSetLabels(bool stock)
 {
-    const int key = stock ? m_idStock : m_idMontate;
+    const int key = stock ? m_storedSetId : m_mountedSetId;
     if (key == -1)
         return;
     db::DataSet *set = stock ? dtGommeStock : dtGommeMontate;
@@ -931,34 +931,34 @@ void TfrmCambioGomme::stampaTreno(bool stock)
     const QString question = stock ? u"Stampare le etichette delle 4 gomme a stock?"_s
                                    : u"Stampare le etichette delle 4 gomme del veicolo?"_s;
     if (Dialogs::question(question, u"Stampa etichette"_s, QMessageBox::Question, this) == QMessageBox::Yes)
-        stampaEtichette(key);
+        printTyreSetLabels(key);
 }
 
-void TfrmCambioGomme::btnStampaMontateClick() { stampaTreno(false); }
-void TfrmCambioGomme::btnStampaStockClick() { stampaTreno(true); }
+void TfrmCambioGomme::btnStampaMontateClick() { printSetLabels(false); }
+void TfrmCambioGomme::btnStampaStockClick() { printSetLabels(true); }
 
-void TfrmCambioGomme::procedura(db::StoredProc *proc, const QString &question, const QString &caption)
+void TfrmCambioGomme::runProcedure(db::StoredProc *proc, const QString &question, const QString &caption)
 {
-    if (m_idStock == -1)
+    if (m_storedSetId == -1)
         return;
     if (Dialogs::question(question, caption, QMessageBox::Warning, this) != QMessageBox::Yes)
         return;
-    proc->setParam(u"IDTRENO"_s, m_idStock);
+    proc->setParam(u"IDTRENO"_s, m_storedSetId);
     proc->execProc();
-    CaricaVeicolo(m_targa);
+    CaricaVeicolo(m_plate);
 }
 
 void TfrmCambioGomme::btnSpostaUsatoClick()
 {
-    procedura(spSpostaUsato, u"Confemare il passaggio delle gomme in USATO?"_s, u"Rovenzia - Sposta gomme in USATO"_s);
+    runProcedure(spSpostaUsato, u"Confemare il passaggio delle gomme in USATO?"_s, u"Rovenzia - Sposta gomme in USATO"_s);
 }
 
 void TfrmCambioGomme::btnSmaltimentoClick()
 {
-    procedura(spSmaltisciGomme, u"Confemare lo smaltimento delle gomme?"_s, u"Rovenzia - Smaltimento gomme"_s);
+    runProcedure(spSmaltisciGomme, u"Confemare lo smaltimento delle gomme?"_s, u"Rovenzia - Smaltimento gomme"_s);
 }
 
-void TfrmCambioGomme::updateAssociaEnabled()
+void TfrmCambioGomme::updateAttachEnabled()
 {
     // Only a set the procedure accepts: the vehicle has no stored set yet,
     // and the chosen set is not of the mounted set's type.
@@ -977,16 +977,16 @@ void TfrmCambioGomme::btnAssociaGommeClick()
     const int key = qryGommeCompatibili->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
     if (key == 0)
         return;
-    spAssociaGomme->setParam(u"TARGA"_s, m_targa);
+    spAssociaGomme->setParam(u"TARGA"_s, m_plate);
     spAssociaGomme->setParam(u"IDTRENO"_s, key);
     spAssociaGomme->execProc();
-    CaricaVeicolo(m_targa);
+    CaricaVeicolo(m_plate);
 }
 
-void TfrmCambioGomme::apriNota(const QString &field)
+void TfrmCambioGomme::openNoteEditor(const QString &field)
 {
     TfrmNotePneumatico note(this);
-    note.ApriNota(dtGommeMontate, field, m_autoEditMontate);
+    note.ApriNota(dtGommeMontate, field, m_autoEditMounted);
     note.exec();
     AggiornaNoteMontate();
 }

@@ -39,18 +39,18 @@ public:
     ~TfrmCambioGomme() override;
 
     // Writes the plate into the plate box, which loads it (for the agenda).
-    void ImpostaTarga(const QString &targa);
+    void ImpostaTarga(const QString &plate);
 
-    void CaricaVeicolo(const QString &targa);
+    void CaricaVeicolo(const QString &plate);
     void PulisciDati();
-    void CaricaGomme(const QString &targa);
+    void CaricaGomme(const QString &plate);
     void AggiornaNoteMontate();
     void AggiornaNoteStock();
 
-    QString TargaCorrente() const { return m_targa; }
-    QString CodiceCliente() const { return m_codCliente; }
-    int IdTrenoMontate() const { return m_idMontate; }
-    int IdTrenoStock() const { return m_idStock; }
+    QString currentPlate() const { return m_plate; }
+    QString customerCode() const { return m_customerCode; }
+    int mountedSetId() const { return m_mountedSetId; }
+    int storedSetId() const { return m_storedSetId; }
 
     // ---- handlers (each may throw; the buttons run them under the error handler)
     void cbTargaChange();
@@ -66,8 +66,8 @@ public:
     void btnSpostaUsatoClick();
     void btnSmaltimentoClick();
     void btnAssociaGommeClick();
-    void updateAssociaEnabled();
-    void apriNota(const QString &field);
+    void updateAttachEnabled();
+    void openNoteEditor(const QString &field);
 
     // ---- data
     db::DataSet *qryVeicoli = nullptr;
@@ -120,27 +120,27 @@ public:
 private:
     void buildUi();
     void FormCreate();
-    void riempiTarghe();
-    void scriviTarga(const QString &text);
-    void targaDigitata(const QString &text);
-    QString completa(const QString &text) const;
-    void dateMovimenti(int idTreno, QLineEdit *mont, QLineEdit *smont);
-    void aggiornaNote(db::DataSet *set, QLabel *const markers[4], QLineEdit *const depths[4]);
-    void nuovoTreno(bool stock);
-    void modificaTreno(bool stock);
-    void stampaTreno(bool stock);
-    void stampaEtichette(int idTreno);
-    void procedura(db::StoredProc *proc, const QString &question, const QString &caption);
-    void postaSeInModifica();
+    void fillPlates();
+    void setPlateText(const QString &text);
+    void plateTyped(const QString &text);
+    QString completePlate(const QString &text) const;
+    void showMovementDates(int tyreSetId, QLineEdit *mountedOn, QLineEdit *removedOn);
+    void updateNoteMarkers(db::DataSet *set, QLabel *const markers[4], QLineEdit *const depths[4]);
+    void newTyreSet(bool stock);
+    void editTyreSet(bool stock);
+    void printSetLabels(bool stock);
+    void printTyreSetLabels(int tyreSetId);
+    void runProcedure(db::StoredProc *proc, const QString &question, const QString &caption);
+    void postPendingEdits();
 
-    db::FieldBinder *m_montateBinder = nullptr;
+    db::FieldBinder *m_mountedBinder = nullptr;
     db::FieldBinder *m_stockBinder = nullptr;
-    db::FieldBinder *m_clienteBinder = nullptr;
-    QStandardItemModel *m_targhe = nullptr;
-    QString m_targa;
-    QString m_codCliente;
-    QString m_ultimaDigitata;
-    int m_idMontate = -1;
-    int m_idStock = -1;
-    bool m_autoEditMontate = false; // notes of the mounted set are editable
+    db::FieldBinder *m_customerBinder = nullptr;
+    QStandardItemModel *m_plates = nullptr;
+    QString m_plate;
+    QString m_customerCode;
+    QString m_lastTyped;
+    int m_mountedSetId = -1;
+    int m_storedSetId = -1;
+    bool m_autoEditMounted = false; // notes of the mounted set are editable
 };

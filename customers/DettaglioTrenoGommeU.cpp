@@ -66,15 +66,15 @@ protected:
     }
 };
 
-const QString kCampiObbligatori = u"Compilare tutti i campi obbligatori!"_s;
-const QString kElencoVuoto =
+const QString kRequiredFields = u"Compilare tutti i campi obbligatori!"_s;
+const QString kEmptyList =
     u"L'elenco %1 è ancora vuoto: inserire i valori in Configurazione, scheda \"%2\", poi riaprire la scheda del treno."_s;
-const QString kStessoStato = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
-const QString kTargaSconosciuta = u"Targa inserita non presente in anagrafica"_s;
-const QString kCambiatoAltrove =
+const QString kSameState = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
+const QString kUnknownPlate = u"Targa inserita non presente in anagrafica"_s;
+const QString kChangedElsewhere =
     u"Le gomme del veicolo sono state modificate da un'altra postazione: i dati sono stati ricaricati, le modifiche fatte qui sono state mantenute. Verificare e confermare di nuovo."_s;
-const QString kEliminatoAltrove = u"Il treno gomme è stato eliminato da un'altra postazione."_s;
-const QString kStessoTipo = u"Esistono già delle gomme associate al veicolo dello stesso tipo (INV/EST)!"_s;
+const QString kDeletedElsewhere = u"Il treno gomme è stato eliminato da un'altra postazione."_s;
+const QString kSameType = u"Esistono già delle gomme associate al veicolo dello stesso tipo (INV/EST)!"_s;
 
 } // namespace
 
@@ -179,7 +179,7 @@ void TfrmDettaglioTrenoGomme::buildUi()
         pos.noteMarker->setSizePolicy(policy);
         pos.noteMarker->setVisible(false);
         const QString field = pos.note;
-        connect(pos.noteButton, &QPushButton::clicked, this, [this, field] { runGuarded([&] { apriNota(field); }); });
+        connect(pos.noteButton, &QPushButton::clicked, this, [this, field] { runGuarded([&] { openNoteEditor(field); }); });
     }
     imgBattANTSX = m_positions[0].tyre;
     imgBattANTDX = m_positions[1].tyre;
@@ -411,52 +411,52 @@ void TfrmDettaglioTrenoGomme::showKit()
 
 // ---- presets and loading -------------------------------------------------------------
 
-void TfrmDettaglioTrenoGomme::ImpostaTarga(const QString &targa) { m_targa = targa; }
-void TfrmDettaglioTrenoGomme::ImpostaTipoGomme(const QString &codice) { m_tipoGomme = codice; }
-void TfrmDettaglioTrenoGomme::ImpostaLarghezza(const QString &codice) { m_larghezza = codice; }
-void TfrmDettaglioTrenoGomme::ImpostaAltezza(const QString &codice) { m_altezza = codice; }
-void TfrmDettaglioTrenoGomme::ImpostaRaggio(const QString &codice) { m_raggio = codice; }
-void TfrmDettaglioTrenoGomme::ImpostaCategoria(const QString &codice) { m_categoria = codice; }
+void TfrmDettaglioTrenoGomme::ImpostaTarga(const QString &plate) { m_plate = plate; }
+void TfrmDettaglioTrenoGomme::ImpostaTipoGomme(const QString &code) { m_tyreType = code; }
+void TfrmDettaglioTrenoGomme::ImpostaLarghezza(const QString &code) { m_width = code; }
+void TfrmDettaglioTrenoGomme::ImpostaAltezza(const QString &code) { m_aspectRatio = code; }
+void TfrmDettaglioTrenoGomme::ImpostaRaggio(const QString &code) { m_rim = code; }
+void TfrmDettaglioTrenoGomme::ImpostaCategoria(const QString &code) { m_category = code; }
 
 void TfrmDettaglioTrenoGomme::ImpostaModoStock(bool stock)
 {
-    m_modoStock = stock;
-    abilitaStock(stock);
+    m_stockMode = stock;
+    enableStockControls(stock);
 }
 
-void TfrmDettaglioTrenoGomme::abilitaStock(bool on)
+void TfrmDettaglioTrenoGomme::enableStockControls(bool on)
 {
     teUbicazione->setEnabled(on);
     teUbicazione2->setEnabled(on);
     cbKitSoloGomme->setEnabled(on);
 }
 
-void TfrmDettaglioTrenoGomme::CaricaTreno(int idTreno)
+void TfrmDettaglioTrenoGomme::CaricaTreno(int tyreSetId)
 {
-    m_idTreno = idTreno;
+    m_tyreSetId = tyreSetId;
     dtDettaglioGomme->close();
-    dtDettaglioGomme->setParam(u"idTreno"_s, idTreno);
+    dtDettaglioGomme->setParam(u"idTreno"_s, tyreSetId);
     dtDettaglioGomme->open();
-    if (idTreno == -1) {
+    if (tyreSetId == -1) {
         dtDettaglioGomme->insert();
         btnSpostaUsato->setEnabled(false);
         btnSmaltimento->setEnabled(false);
         btnStampa->setEnabled(false);
         const std::pair<QString, QString> presets[] = {
-            {u"TARGA"_s, m_targa},          {u"COD_TIPO_GOMME"_s, m_tipoGomme}, {u"COD_CATEGORIA"_s, m_categoria},
-            {u"COD_LARGHEZZA"_s, m_larghezza}, {u"COD_ALTEZZA"_s, m_altezza},   {u"COD_RAGGIO"_s, m_raggio},
+            {u"TARGA"_s, m_plate},          {u"COD_TIPO_GOMME"_s, m_tyreType}, {u"COD_CATEGORIA"_s, m_category},
+            {u"COD_LARGHEZZA"_s, m_width}, {u"COD_ALTEZZA"_s, m_aspectRatio},   {u"COD_RAGGIO"_s, m_rim},
         };
         for (const auto &[field, value] : presets)
             if (!value.isEmpty())
                 dtDettaglioGomme->fieldByName(field).setValue(value);
-        dtDettaglioGomme->fieldByName(u"FLG_STOCK"_s).setValue(m_modoStock ? u"S"_s : u"N"_s);
-        dtDettaglioGomme->fieldByName(u"FLG_MONTATE"_s).setValue(m_modoStock ? u"N"_s : u"S"_s);
+        dtDettaglioGomme->fieldByName(u"FLG_STOCK"_s).setValue(m_stockMode ? u"S"_s : u"N"_s);
+        dtDettaglioGomme->fieldByName(u"FLG_MONTATE"_s).setValue(m_stockMode ? u"N"_s : u"S"_s);
     } else {
         const bool stored = dtDettaglioGomme->recNo() >= 0
                             && dtDettaglioGomme->fieldByName(u"FLG_STOCK"_s).asString() == u"S"_s;
-        abilitaStock(stored);
+        enableStockControls(stored);
     }
-    coloraTutti();
+    colourAllDepths();
     AggiornaIndicatoriNote();
 }
 
@@ -474,7 +474,7 @@ void TfrmDettaglioTrenoGomme::AggiornaIndicatoriNote()
     }
 }
 
-void TfrmDettaglioTrenoGomme::apriNota(const QString &field)
+void TfrmDettaglioTrenoGomme::openNoteEditor(const QString &field)
 {
     TfrmNotePneumatico note(this);
     note.ApriNota(dtDettaglioGomme, field, true);
@@ -486,16 +486,16 @@ void TfrmDettaglioTrenoGomme::DisegnaSelezioni()
 {
     for (std::size_t i = 0; i < m_positions.size(); ++i) {
         m_positions[i].mark->clear();
-        m_positions[i].mark->setPixmap(tyre_pictures::printMark(m_selezioni[i]));
+        m_positions[i].mark->setPixmap(tyre_pictures::printMark(m_selected[i]));
     }
 }
 
-bool TfrmDettaglioTrenoGomme::BattistradaBasso(const QVariant &value)
+bool TfrmDettaglioTrenoGomme::isTreadLow(const QVariant &value)
 {
     return (value.isNull() ? 0.0 : value.toDouble()) < 3.0;
 }
 
-void TfrmDettaglioTrenoGomme::colora(QDoubleSpinBox *spin)
+void TfrmDettaglioTrenoGomme::colourDepth(QDoubleSpinBox *spin)
 {
     QVariant value = spin->value();
     for (const Position &pos : m_positions)
@@ -503,14 +503,14 @@ void TfrmDettaglioTrenoGomme::colora(QDoubleSpinBox *spin)
             && (dtDettaglioGomme->isEditing() || dtDettaglioGomme->recNo() >= 0))
             value = dtDettaglioGomme->fieldByName(pos.depth).value(); // the exact value, not the shown one
     QPalette p = spin->palette();
-    p.setColor(QPalette::Text, BattistradaBasso(value) ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
+    p.setColor(QPalette::Text, isTreadLow(value) ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
     spin->setPalette(p);
 }
 
-void TfrmDettaglioTrenoGomme::coloraTutti()
+void TfrmDettaglioTrenoGomme::colourAllDepths()
 {
     for (Position &pos : m_positions)
-        colora(pos.spin);
+        colourDepth(pos.spin);
 }
 
 void TfrmDettaglioTrenoGomme::imgAutoTopDblClick()
@@ -531,32 +531,32 @@ bool TfrmDettaglioTrenoGomme::eventFilter(QObject *watched, QEvent *event)
     for (std::size_t i = 0; i < m_positions.size(); ++i) {
         Position &pos = m_positions[i];
         if (watched == pos.tyre && event->type() == QEvent::MouseButtonPress) {
-            m_selezioni[i] = !m_selezioni[i];
+            m_selected[i] = !m_selected[i];
             DisegnaSelezioni();
             return true;
         }
         if (watched == pos.spin && event->type() == QEvent::FocusOut)
-            colora(pos.spin);
+            colourDepth(pos.spin);
         if (watched == pos.spin && event->type() == QEvent::FocusIn && i == 0)
-            colora(pos.spin);
+            colourDepth(pos.spin);
     }
     return QDialog::eventFilter(watched, event);
 }
 
 // ---- validation and saving -----------------------------------------------------------
 
-bool TfrmDettaglioTrenoGomme::lookupScelto(const QComboBox *combo) const
+bool TfrmDettaglioTrenoGomme::lookupIsChosen(const QComboBox *combo) const
 {
     return combo->currentIndex() >= 0 && !combo->currentData().isNull()
            && !combo->currentData().toString().isEmpty();
 }
 
-int TfrmDettaglioTrenoGomme::contaGomme(const QStringList &conditions, const QVariantMap &params)
+int TfrmDettaglioTrenoGomme::countTyres(const QStringList &conditions, const QVariantMap &params)
 {
     // The sets of the plate other than the loaded one; every value is bound.
     QStringList sql{u"select count(*) as CNT from GOMME "_s, u" where TARGA = :targa"_s};
     sql += conditions;
-    if (m_idTreno != -1)
+    if (m_tyreSetId != -1)
         sql.append(u"   and ID_TRENO_GOMMA <> :idTreno"_s);
     qryCalc->close();
     qryCalc->clearParams();
@@ -564,8 +564,8 @@ int TfrmDettaglioTrenoGomme::contaGomme(const QStringList &conditions, const QVa
     qryCalc->setParam(u"targa"_s, dtDettaglioGomme->fieldByName(u"TARGA"_s).asString());
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         qryCalc->setParam(it.key(), it.value());
-    if (m_idTreno != -1)
-        qryCalc->setParam(u"idTreno"_s, m_idTreno);
+    if (m_tyreSetId != -1)
+        qryCalc->setParam(u"idTreno"_s, m_tyreSetId);
     qryCalc->open();
     const int count = qryCalc->isEmpty() ? 0 : qryCalc->fieldByName(u"CNT"_s).asInteger();
     qryCalc->close();
@@ -589,14 +589,14 @@ bool TfrmDettaglioTrenoGomme::ValidaESalva()
         for (int i = 0; i < size.combo->count() && !anyValue; ++i)
             anyValue = !size.combo->itemData(i).toString().isEmpty();
         if (!anyValue) {
-            Dialogs::warning(kElencoVuoto.arg(QLatin1StringView(size.list), QLatin1StringView(size.tab)),
+            Dialogs::warning(kEmptyList.arg(QLatin1StringView(size.list), QLatin1StringView(size.tab)),
                              Dialogs::defaultCaption(), this);
             return false;
         }
     }
     for (const QComboBox *combo : {cbLarghezza, cbAltezza, cbRaggio, cbTipoGomme}) {
-        if (!lookupScelto(combo)) {
-            Dialogs::warning(kCampiObbligatori, Dialogs::defaultCaption(), this);
+        if (!lookupIsChosen(combo)) {
+            Dialogs::warning(kRequiredFields, Dialogs::defaultCaption(), this);
             return false;
         }
     }
@@ -606,11 +606,11 @@ bool TfrmDettaglioTrenoGomme::ValidaESalva()
         bool deleted = false;
         if (changedElsewhere(deleted)) {
             if (deleted) {
-                Dialogs::warning(kEliminatoAltrove, Dialogs::defaultCaption(), this);
+                Dialogs::warning(kDeletedElsewhere, Dialogs::defaultCaption(), this);
                 return false;
             }
             reloadKeepingEdits();
-            Dialogs::warning(kCambiatoAltrove, Dialogs::defaultCaption(), this);
+            Dialogs::warning(kChangedElsewhere, Dialogs::defaultCaption(), this);
             return false;
         }
         Dialogs::warning(message, Dialogs::defaultCaption(), this);
@@ -621,15 +621,15 @@ bool TfrmDettaglioTrenoGomme::ValidaESalva()
         // A plate the registry does not hold would make stock nobody can find.
         if (m_context.database().selectValue(tyresets::vehicleCountSql(), {{u"targa"_s, text(u"TARGA"_s)}}).toInt()
             == 0) {
-            Dialogs::warning(kTargaSconosciuta, Dialogs::defaultCaption(), this);
+            Dialogs::warning(kUnknownPlate, Dialogs::defaultCaption(), this);
             return false;
         }
-        if (contaGomme({u"   and FLG_STOCK = :flgStock"_s, u"   and FLG_MONTATE = :flgMontate"_s},
+        if (countTyres({u"   and FLG_STOCK = :flgStock"_s, u"   and FLG_MONTATE = :flgMontate"_s},
                        {{u"flgStock"_s, text(u"FLG_STOCK"_s)}, {u"flgMontate"_s, text(u"FLG_MONTATE"_s)}})
             > 0)
-            return refuse(kStessoStato);
-        if (contaGomme({u"   and COD_TIPO_GOMME = :tipo"_s}, {{u"tipo"_s, text(u"COD_TIPO_GOMME"_s)}}) > 0)
-            return refuse(kStessoTipo);
+            return refuse(kSameState);
+        if (countTyres({u"   and COD_TIPO_GOMME = :tipo"_s}, {{u"tipo"_s, text(u"COD_TIPO_GOMME"_s)}}) > 0)
+            return refuse(kSameType);
     }
     if (dtDettaglioGomme->isEditing())
         dtDettaglioGomme->post(); // commits at once
@@ -639,12 +639,12 @@ bool TfrmDettaglioTrenoGomme::ValidaESalva()
 bool TfrmDettaglioTrenoGomme::changedElsewhere(bool &deleted)
 {
     deleted = false;
-    if (m_idTreno == -1 || !dtDettaglioGomme->isEditing())
+    if (m_tyreSetId == -1 || !dtDettaglioGomme->isEditing())
         return false;
     db::DataSet now(m_context.database());
     now.setReadOnly(true);
     now.setSql(tyresets::setPlacementSql());
-    now.setParam(u"idTreno"_s, m_idTreno);
+    now.setParam(u"idTreno"_s, m_tyreSetId);
     now.open();
     if (now.isEmpty()) {
         deleted = true;
@@ -669,7 +669,7 @@ void TfrmDettaglioTrenoGomme::reloadKeepingEdits()
             edits.insert(name, f.value());
     }
     dtDettaglioGomme->cancel();
-    CaricaTreno(m_idTreno);
+    CaricaTreno(m_tyreSetId);
     if (edits.isEmpty())
         return;
     dtDettaglioGomme->edit();
@@ -682,7 +682,7 @@ void TfrmDettaglioTrenoGomme::btnOkClick()
     if (!ValidaESalva())
         return;
     if (dtDettaglioGomme->recNo() >= 0)
-        m_idTreno = dtDettaglioGomme->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
+        m_tyreSetId = dtDettaglioGomme->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
     m_closing = true;
     accept();
 }
@@ -719,22 +719,22 @@ void TfrmDettaglioTrenoGomme::btnStampaClick()
 {
     if (!ValidaESalva())
         return;
-    if (PrintLabelsOnSheetIfChosen(m_context, m_idTreno, this))
+    if (printLabelsOnSheetIfChosen(m_context, m_tyreSetId, this))
         return;
     if (Dialogs::question(u"Stampare le etichette delle gomme selezionate?"_s, u"Stampa etichette"_s,
                           QMessageBox::Question, this)
         == QMessageBox::Yes)
-        StampaEtichetteSelezionate(m_idTreno);
+        StampaEtichetteSelezionate(m_tyreSetId);
 }
 
-void TfrmDettaglioTrenoGomme::StampaEtichetteSelezionate(int idTreno)
+void TfrmDettaglioTrenoGomme::StampaEtichetteSelezionate(int tyreSetId)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QList<QByteArray> jobs;
     try {
         for (std::size_t i = 0; i < m_positions.size(); ++i)
-            if (m_selezioni[i])
-                PrintStockLabel(m_context, idTreno, m_positions[i].name, jobs);
+            if (m_selected[i])
+                printStockLabel(m_context, tyreSetId, m_positions[i].name, jobs);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -742,26 +742,26 @@ void TfrmDettaglioTrenoGomme::StampaEtichetteSelezionate(int idTreno)
     QApplication::restoreOverrideCursor();
 }
 
-void TfrmDettaglioTrenoGomme::eseguiProcedura(db::StoredProc *proc, const QString &question, const QString &caption)
+void TfrmDettaglioTrenoGomme::runProcedure(db::StoredProc *proc, const QString &question, const QString &caption)
 {
     if (Dialogs::question(question, caption, QMessageBox::Warning, this) != QMessageBox::Yes)
         return;
     if (!ValidaESalva())
         return;
-    proc->setParam(u"IDTRENO"_s, m_idTreno);
+    proc->setParam(u"IDTRENO"_s, m_tyreSetId);
     proc->execProc(); // committed at once by the dataset layer
     db::RefreshDataSet(*dtDettaglioGomme);
-    coloraTutti();
+    colourAllDepths();
     AggiornaIndicatoriNote();
 }
 
 void TfrmDettaglioTrenoGomme::btnSpostaUsatoClick()
 {
-    eseguiProcedura(spSpostaUsato, u"Confemare il passaggio delle gomme in USATO?"_s,
+    runProcedure(spSpostaUsato, u"Confemare il passaggio delle gomme in USATO?"_s,
                     u"Rovenzia - Sposta gomme in USATO"_s);
 }
 
 void TfrmDettaglioTrenoGomme::btnSmaltimentoClick()
 {
-    eseguiProcedura(spSmaltisciGomme, u"Confemare lo smaltimento delle gomme?"_s, u"Rovenzia - Smaltimento gomme"_s);
+    runProcedure(spSmaltisciGomme, u"Confemare lo smaltimento delle gomme?"_s, u"Rovenzia - Smaltimento gomme"_s);
 }

@@ -42,21 +42,21 @@ public:
     ~TfrmDettaglioTrenoGomme() override;
 
     // Presets for a new set; an empty one is not applied.
-    void ImpostaTarga(const QString &targa);
-    void ImpostaTipoGomme(const QString &codice);
-    void ImpostaLarghezza(const QString &codice);
-    void ImpostaAltezza(const QString &codice);
-    void ImpostaRaggio(const QString &codice);
-    void ImpostaCategoria(const QString &codice);
+    void ImpostaTarga(const QString &plate);
+    void ImpostaTipoGomme(const QString &code);
+    void ImpostaLarghezza(const QString &code);
+    void ImpostaAltezza(const QString &code);
+    void ImpostaRaggio(const QString &code);
+    void ImpostaCategoria(const QString &code);
     // A new set is a stored set (true) or a mounted one (false).
     void ImpostaModoStock(bool stock);
 
     // Loads the set of that key, or starts a new one for -1.
-    void CaricaTreno(int idTreno);
+    void CaricaTreno(int tyreSetId);
     // The key of the set: the one given to CaricaTreno (-1 for a new set)
     // until OK succeeds, then the key of the saved set, for a new set the key
     // the database assigned to it.
-    int IdTreno() const { return m_idTreno; }
+    int IdTreno() const { return m_tyreSetId; }
 
     // Runs the required-field and per-plate checks and posts a pending edit.
     // False when a check refused (its message has been shown); database
@@ -64,11 +64,11 @@ public:
     bool ValidaESalva();
 
     // Which positions get a raw label, in the order ANT_SX, ANT_DX, POST_SX, POST_DX.
-    bool Selezione(int position) const { return m_selezioni.at(static_cast<std::size_t>(position)); }
-    void StampaEtichetteSelezionate(int idTreno);
+    bool isSelected(int position) const { return m_selected.at(static_cast<std::size_t>(position)); }
+    void StampaEtichetteSelezionate(int tyreSetId);
 
     // A depth below 3 is shown in red (the exact value; empty counts as 0).
-    static bool BattistradaBasso(const QVariant &value);
+    static bool isTreadLow(const QVariant &value);
 
     // ---- handlers
     void btnOkClick();
@@ -79,7 +79,7 @@ public:
     void imgAutoTopDblClick();
     void AggiornaIndicatoriNote();
     void DisegnaSelezioni();
-    void apriNota(const QString &field);
+    void openNoteEditor(const QString &field);
 
     // ---- data
     db::DataSet *dtDettaglioGomme = nullptr;
@@ -136,24 +136,24 @@ private:
     void buildUi();
     void bindData();
     void showKit();
-    void colora(QDoubleSpinBox *spin);
-    void coloraTutti();
-    void abilitaStock(bool on);
-    bool lookupScelto(const QComboBox *combo) const;
-    int contaGomme(const QStringList &conditions, const QVariantMap &params);
+    void colourDepth(QDoubleSpinBox *spin);
+    void colourAllDepths();
+    void enableStockControls(bool on);
+    bool lookupIsChosen(const QComboBox *combo) const;
+    int countTyres(const QStringList &conditions, const QVariantMap &params);
     // True when another workstation moved, re-typed or deleted the loaded set
     // since it was read; `deleted` tells which.
     bool changedElsewhere(bool &deleted);
     // Reads the set again and puts back what the user changed in it.
     void reloadKeepingEdits();
-    void eseguiProcedura(db::StoredProc *proc, const QString &question, const QString &caption);
+    void runProcedure(db::StoredProc *proc, const QString &question, const QString &caption);
     Position *positionOf(const QObject *widget);
 
     db::FieldBinder *m_binder = nullptr;
     std::array<Position, 4> m_positions;
-    std::array<bool, 4> m_selezioni{true, true, true, true};
-    int m_idTreno = -1;
-    QString m_targa, m_tipoGomme, m_larghezza, m_altezza, m_raggio, m_categoria;
-    bool m_modoStock = false;
+    std::array<bool, 4> m_selected{true, true, true, true};
+    int m_tyreSetId = -1;
+    QString m_plate, m_tyreType, m_width, m_aspectRatio, m_rim, m_category;
+    bool m_stockMode = false;
     bool m_closing = false;
 };

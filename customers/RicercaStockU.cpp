@@ -29,21 +29,21 @@ void TfrmRicercaStock::setTyreSetEditor(TyreSetEditor editor)
     m_tyreSetEditor = std::move(editor);
 }
 
-bool TfrmRicercaStock::openTyreSetEditor(int idTreno)
+bool TfrmRicercaStock::openTyreSetEditor(int tyreSetId)
 {
     if (m_tyreSetEditor)
-        return m_tyreSetEditor(this, idTreno);
+        return m_tyreSetEditor(this, tyreSetId);
     // -1 opens a new free stock set.
     TfrmDettaglioTrenoGomme editor(m_context, this);
-    if (idTreno < 0)
+    if (tyreSetId < 0)
         editor.ImpostaModoStock(true);
-    editor.CaricaTreno(idTreno);
+    editor.CaricaTreno(tyreSetId);
     return editor.exec() == QDialog::Accepted;
 }
 
-bool TfrmRicercaStock::EditaTreno(int idTreno)
+bool TfrmRicercaStock::editTyreSet(int tyreSetId)
 {
-    return openTyreSetEditor(idTreno);
+    return openTyreSetEditor(tyreSetId);
 }
 
 TfrmRicercaStock::TfrmRicercaStock(rovenzia::AppContext &context, QWidget *parent)
@@ -56,7 +56,7 @@ TfrmRicercaStock::TfrmRicercaStock(rovenzia::AppContext &context, QWidget *paren
 
     qryStock = new db::DataSet(m_context.database(), this);
     qryStock->setObjectName(u"qryStock"_s);
-    qryStock->setSql(stock::StockBaseSql());
+    qryStock->setSql(stock::stockBaseSql());
     qryStock->setReadOnly(true);
     spEliminaGomme = new db::StoredProc(m_context.database(), u"ELIMINA_GOMME"_s);
     frDtsStock = std::make_unique<db::DataSetReportSource>(qryStock);
@@ -153,13 +153,13 @@ void TfrmRicercaStock::buildWindow()
 void TfrmRicercaStock::FormCreate()
 {
     cdsLookup = {};
-    m_baseSql = stock::StockBaseSql();
+    m_baseSql = stock::stockBaseSql();
     qryStock->setSql(m_baseSql);
     qryStock->clearParams();
     qryStock->open();
 }
 
-stock::StockFilter TfrmRicercaStock::CurrentFilter() const
+stock::StockFilter TfrmRicercaStock::currentFilter() const
 {
     return filterFromBoxes();
 }
@@ -167,7 +167,7 @@ stock::StockFilter TfrmRicercaStock::CurrentFilter() const
 void TfrmRicercaStock::btnCercaClick()
 {
     // A filter that cannot be searched is refused before the list is closed.
-    const stock::StockSql query = stock::stockSearchSql(CurrentFilter());
+    const stock::StockSql query = stock::stockSearchSql(currentFilter());
     qryStock->close();
     qryStock->setSql(query.sql);
     qryStock->clearParams();
@@ -183,7 +183,7 @@ void TfrmRicercaStock::btnResetClick()
 
 void TfrmRicercaStock::btnNuovoClick()
 {
-    EditaTreno(-1);
+    editTyreSet(-1);
     // Whatever the editor's outcome: a set may have been saved before it closed.
     RefreshDataSet(*qryStock);
 }
@@ -192,10 +192,10 @@ void TfrmRicercaStock::AdvgridStockDblClick()
 {
     if (!qryStock->isActive() || qryStock->recNo() < 0)
         return;
-    const int idTreno = qryStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
-    if (idTreno <= 0)
+    const int tyreSetId = qryStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
+    if (tyreSetId <= 0)
         return;
-    if (EditaTreno(idTreno))
+    if (editTyreSet(tyreSetId))
         RefreshDataSet(*qryStock);
 }
 

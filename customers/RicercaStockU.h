@@ -36,12 +36,12 @@ public:
 
     // Opens the tyre-set editor modally on a set (-1: a new free stock set);
     // true when it closed with OK. Tests may replace it.
-    using TyreSetEditor = std::function<bool(QWidget *owner, int idTreno)>;
+    using TyreSetEditor = std::function<bool(QWidget *owner, int tyreSetId)>;
     // Replaces the tyre-set editor (tests); an empty one restores it.
     void setTyreSetEditor(TyreSetEditor editor);
 
     // The filters as the boxes hold them now.
-    stock::StockFilter CurrentFilter() const;
+    stock::StockFilter currentFilter() const;
     // ---- handlers
     void FormCreate();
     void btnCercaClick();
@@ -73,9 +73,9 @@ public:
 private:
     void buildWindow();
     // The one place that opens the tyre-set editor.
-    bool EditaTreno(int idTreno);
+    bool editTyreSet(int tyreSetId);
 
     QString m_baseSql; // every search starts again from it
-    bool openTyreSetEditor(int idTreno);
+    bool openTyreSetEditor(int tyreSetId);
     TyreSetEditor m_tyreSetEditor;
 };

@@ -38,7 +38,7 @@ using rovenzia::connectGuarded;
 
 namespace {
 
-const QString kModificheInSospeso = u"Ci sono modifiche in sospeso. Salvare?"_s;
+const QString kPendingChanges = u"Ci sono modifiche in sospeso. Salvare?"_s;
 
 // A car seen from above, front at the top.
 QPixmap carPicture(const QSize &size)
@@ -213,14 +213,14 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *p
     // ---- behaviour
     connect(dtVeicoli, &db::DataSet::newRecord, this, [this] {
         PulisciGomme();
-        dtVeicoli->fieldByName(u"CODICE_CLIENTE"_s).setValue(m_codiceCliente);
+        dtVeicoli->fieldByName(u"CODICE_CLIENTE"_s).setValue(m_customerCode);
     });
     connect(dtVeicoli, &db::DataSet::currentRowChanged, this, [this](int row) {
         CaricaGomme(row >= 0 ? dtVeicoli->fieldByName(u"TARGA"_s).asString() : QString());
     });
     // "Salva veicolo"'s checks hold on every path that posts (a row change in
     // the grid included).
-    dtVeicoli->setBeforePost([this](db::DataSet &) { return VeicoloValido(); });
+    dtVeicoli->setBeforePost([this](db::DataSet &) { return vehicleIsValid(); });
     for (auto signal : {&db::DataSet::stateChanged, &db::DataSet::opened, &db::DataSet::closed})
         connect(dtVeicoli, signal, this, &TfrmVeicoliCliente::dsVeicoliStateChange);
     for (auto signal : {&db::DataSet::rowInserted, &db::DataSet::rowRemoved})
@@ -257,31 +257,31 @@ QGroupBox *TfrmVeicoliCliente::buildSetPanel(bool stock)
     box->setObjectName(stock ? u"gbGommeStock"_s : u"gbGommeMontate"_s);
     auto edit = [box, &suffix](const QString &base) { return readOnlyEdit(box, base + suffix); };
 
-    QLineEdit *tipo = edit(u"teTipo"_s);
-    QFont bold = tipo->font();
+    QLineEdit *tyreType = edit(u"teTipo"_s);
+    QFont bold = tyreType->font();
     bold.setBold(true);
-    tipo->setFont(bold);
-    QPalette red = tipo->palette();
+    tyreType->setFont(bold);
+    QPalette red = tyreType->palette();
     red.setColor(QPalette::Text, Qt::red);
-    tipo->setPalette(red);
-    tipo->setMaximumWidth(80);
-    QLineEdit *marca = edit(u"teMarca"_s);
-    QLineEdit *larghezza = edit(u"teLarghezza"_s);
-    QLineEdit *altezza = edit(u"teAltezza"_s);
-    QLineEdit *raggio = edit(u"teRaggio"_s);
-    QLineEdit *categoria = edit(u"teCategoria"_s);
-    QLineEdit *dataMont = edit(u"teDataMontaggio"_s);
-    QLineEdit *dataSmont = edit(u"teDataSmontaggio"_s);
-    QLineEdit *antSX = edit(u"battAntSX"_s);
-    QLineEdit *antDX = edit(u"battAntDX"_s);
-    QLineEdit *postSX = edit(u"battPostSX"_s);
-    QLineEdit *postDX = edit(u"battPostDX"_s);
-    for (QLineEdit *e : {larghezza, altezza, raggio})
+    tyreType->setPalette(red);
+    tyreType->setMaximumWidth(80);
+    QLineEdit *brandEdit = edit(u"teMarca"_s);
+    QLineEdit *widthEdit = edit(u"teLarghezza"_s);
+    QLineEdit *aspectRatioEdit = edit(u"teAltezza"_s);
+    QLineEdit *rimEdit = edit(u"teRaggio"_s);
+    QLineEdit *categoryEdit = edit(u"teCategoria"_s);
+    QLineEdit *mountedOnEdit = edit(u"teDataMontaggio"_s);
+    QLineEdit *removedOnEdit = edit(u"teDataSmontaggio"_s);
+    QLineEdit *frontLeft = edit(u"battAntSX"_s);
+    QLineEdit *frontRight = edit(u"battAntDX"_s);
+    QLineEdit *rearLeft = edit(u"battPostSX"_s);
+    QLineEdit *rearRight = edit(u"battPostDX"_s);
+    for (QLineEdit *e : {widthEdit, aspectRatioEdit, rimEdit})
         e->setMaximumWidth(60);
-    QFont depthFont = antSX->font();
+    QFont depthFont = frontLeft->font();
     depthFont.setBold(true);
     depthFont.setPointSizeF(depthFont.pointSizeF() * 1.3);
-    for (QLineEdit *e : {antSX, antDX, postSX, postDX}) {
+    for (QLineEdit *e : {frontLeft, frontRight, rearLeft, rearRight}) {
         e->setAlignment(Qt::AlignCenter);
         e->setFont(depthFont);
         e->setFixedWidth(56);
@@ -290,31 +290,31 @@ QGroupBox *TfrmVeicoliCliente::buildSetPanel(bool stock)
     auto *grid = new QGridLayout;
     int row = 0;
     grid->addWidget(new QLabel(stock ? u"Gomme a stock:"_s : u"Gomme montate:"_s, box), row, 0);
-    grid->addWidget(tipo, row++, 1, 1, 5, Qt::AlignLeft);
+    grid->addWidget(tyreType, row++, 1, 1, 5, Qt::AlignLeft);
     grid->addWidget(new QLabel(u"Marca"_s, box), row, 0);
-    grid->addWidget(marca, row++, 1, 1, 5);
+    grid->addWidget(brandEdit, row++, 1, 1, 5);
     grid->addWidget(new QLabel(u"Misura"_s, box), row, 0);
-    grid->addWidget(larghezza, row, 1);
+    grid->addWidget(widthEdit, row, 1);
     grid->addWidget(new QLabel(u"/"_s, box), row, 2);
-    grid->addWidget(altezza, row, 3);
+    grid->addWidget(aspectRatioEdit, row, 3);
     grid->addWidget(new QLabel(u"R"_s, box), row, 4);
-    grid->addWidget(raggio, row++, 5, Qt::AlignLeft);
+    grid->addWidget(rimEdit, row++, 5, Qt::AlignLeft);
     grid->addWidget(new QLabel(u"Categoria"_s, box), row, 0);
-    grid->addWidget(categoria, row++, 1, 1, 5);
-    QLineEdit *ubicazione = nullptr, *ubicazione2 = nullptr;
+    grid->addWidget(categoryEdit, row++, 1, 1, 5);
+    QLineEdit *locationEdit = nullptr, *location2Edit = nullptr;
     if (stock) {
-        ubicazione = edit(u"teUbicazione"_s);
-        ubicazione2 = edit(u"teUbicazione2"_s);
+        locationEdit = edit(u"teUbicazione"_s);
+        location2Edit = edit(u"teUbicazione2"_s);
         grid->addWidget(new QLabel(u"Ubicazione"_s, box), row, 0);
         auto *loc = new QHBoxLayout;
-        loc->addWidget(ubicazione);
-        loc->addWidget(ubicazione2);
+        loc->addWidget(locationEdit);
+        loc->addWidget(location2Edit);
         grid->addLayout(loc, row++, 1, 1, 5);
     }
     grid->addWidget(new QLabel(u"Data mont./smont."_s, box), row, 0);
     auto *dates = new QHBoxLayout;
-    dates->addWidget(dataMont);
-    dates->addWidget(dataSmont);
+    dates->addWidget(mountedOnEdit);
+    dates->addWidget(removedOnEdit);
     grid->addLayout(dates, row++, 1, 1, 5);
     grid->setColumnStretch(5, 1);
 
@@ -326,36 +326,36 @@ QGroupBox *TfrmVeicoliCliente::buildSetPanel(bool stock)
     wheels->addWidget(new QLabel(u"ANT."_s, box), 0, 1, Qt::AlignCenter);
     wheels->addWidget(new QLabel(u"SX"_s, box), 1, 0, Qt::AlignCenter);
     wheels->addWidget(new QLabel(u"DX"_s, box), 1, 4, Qt::AlignCenter);
-    wheels->addWidget(antSX, 1, 1, Qt::AlignTop);
+    wheels->addWidget(frontLeft, 1, 1, Qt::AlignTop);
     wheels->addWidget(car, 1, 2, 2, 1);
-    wheels->addWidget(antDX, 1, 3, Qt::AlignTop);
-    wheels->addWidget(postSX, 2, 1, Qt::AlignBottom);
-    wheels->addWidget(postDX, 2, 3, Qt::AlignBottom);
+    wheels->addWidget(frontRight, 1, 3, Qt::AlignTop);
+    wheels->addWidget(rearLeft, 2, 1, Qt::AlignBottom);
+    wheels->addWidget(rearRight, 2, 3, Qt::AlignBottom);
     wheels->addWidget(new QLabel(u"POST."_s, box), 3, 2, Qt::AlignCenter);
 
     auto *insert = new QPushButton(u"Nuovo"_s, box);
     insert->setObjectName(u"btnInsert"_s + suffix);
     insert->setToolTip(u"Inserisci nuovo treno gomme"_s);
-    auto *modifica = new QPushButton(u"Modifica"_s, box);
-    modifica->setObjectName(u"btnModifica"_s + suffix);
-    modifica->setToolTip(u"Modifica treno gomme"_s);
-    auto *stampa = new QPushButton(u"Etichette"_s, box);
-    stampa->setObjectName(u"btnStampa"_s + suffix);
-    stampa->setToolTip(u"Stampa etichette"_s);
+    auto *editButton = new QPushButton(u"Modifica"_s, box);
+    editButton->setObjectName(u"btnModifica"_s + suffix);
+    editButton->setToolTip(u"Modifica treno gomme"_s);
+    auto *printButton = new QPushButton(u"Etichette"_s, box);
+    printButton->setObjectName(u"btnStampa"_s + suffix);
+    printButton->setToolTip(u"Stampa etichette"_s);
     auto *setButtons = new QVBoxLayout;
-    for (QPushButton *b : {insert, modifica, stampa}) {
+    for (QPushButton *b : {insert, editButton, printButton}) {
         b->setAutoDefault(false);
         b->setEnabled(false);
         setButtons->addWidget(b);
     }
-    QPushButton *certificato = nullptr;
+    QPushButton *certificateButton = nullptr;
     if (stock) {
-        certificato = new QPushButton(u"Certificato"_s, box);
-        certificato->setObjectName(u"btnStampaCertificato"_s);
-        certificato->setToolTip(u"Stampa certificato di presa in carico gomme"_s);
-        certificato->setAutoDefault(false);
-        certificato->setEnabled(false);
-        setButtons->addWidget(certificato);
+        certificateButton = new QPushButton(u"Certificato"_s, box);
+        certificateButton->setObjectName(u"btnStampaCertificato"_s);
+        certificateButton->setToolTip(u"Stampa certificato di presa in carico gomme"_s);
+        certificateButton->setAutoDefault(false);
+        certificateButton->setEnabled(false);
+        setButtons->addWidget(certificateButton);
     }
     setButtons->addStretch(1);
 
@@ -369,58 +369,58 @@ QGroupBox *TfrmVeicoliCliente::buildSetPanel(bool stock)
 
     db::DataSet *ds = stock ? dtGommeStock : dtGommeMontate;
     auto *binder = new db::FieldBinder(ds, this);
-    binder->bind(tipo, u"COD_TIPO_GOMME"_s);
-    binder->bind(marca, u"COD_MARCA"_s);
-    binder->bind(larghezza, u"COD_LARGHEZZA"_s);
-    binder->bind(altezza, u"COD_ALTEZZA"_s);
-    binder->bind(raggio, u"COD_RAGGIO"_s);
-    binder->bind(categoria, u"COD_CATEGORIA"_s);
-    binder->bind(antSX, u"BATTI_SX_ANT"_s);
-    binder->bind(antDX, u"BATTI_DX_ANT"_s);
-    binder->bind(postSX, u"BATTI_SX_POST"_s);
-    binder->bind(postDX, u"BATTI_DX_POST"_s);
+    binder->bind(tyreType, u"COD_TIPO_GOMME"_s);
+    binder->bind(brandEdit, u"COD_MARCA"_s);
+    binder->bind(widthEdit, u"COD_LARGHEZZA"_s);
+    binder->bind(aspectRatioEdit, u"COD_ALTEZZA"_s);
+    binder->bind(rimEdit, u"COD_RAGGIO"_s);
+    binder->bind(categoryEdit, u"COD_CATEGORIA"_s);
+    binder->bind(frontLeft, u"BATTI_SX_ANT"_s);
+    binder->bind(frontRight, u"BATTI_DX_ANT"_s);
+    binder->bind(rearLeft, u"BATTI_SX_POST"_s);
+    binder->bind(rearRight, u"BATTI_DX_POST"_s);
     if (stock) {
-        binder->bind(ubicazione, u"UBICAZIONE"_s);
-        binder->bind(ubicazione2, u"UBICAZIONE_2"_s);
+        binder->bind(locationEdit, u"UBICAZIONE"_s);
+        binder->bind(location2Edit, u"UBICAZIONE_2"_s);
     }
 
     if (stock) {
         m_binderStock = binder;
-        teTipoStock = tipo;
-        teMarcaStock = marca;
-        teLarghezzaStock = larghezza;
-        teAltezzaStock = altezza;
-        teRaggioStock = raggio;
-        teCategoriaStock = categoria;
-        teUbicazioneStock = ubicazione;
-        teUbicazione2Stock = ubicazione2;
-        teDataMontaggioStock = dataMont;
-        teDataSmontaggioStock = dataSmont;
-        battAntSXStock = antSX;
-        battAntDXStock = antDX;
-        battPostSXStock = postSX;
-        battPostDXStock = postDX;
+        teTipoStock = tyreType;
+        teMarcaStock = brandEdit;
+        teLarghezzaStock = widthEdit;
+        teAltezzaStock = aspectRatioEdit;
+        teRaggioStock = rimEdit;
+        teCategoriaStock = categoryEdit;
+        teUbicazioneStock = locationEdit;
+        teUbicazione2Stock = location2Edit;
+        teDataMontaggioStock = mountedOnEdit;
+        teDataSmontaggioStock = removedOnEdit;
+        battAntSXStock = frontLeft;
+        battAntDXStock = frontRight;
+        battPostSXStock = rearLeft;
+        battPostDXStock = rearRight;
         btnInsertStock = insert;
-        btnModificaStock = modifica;
-        btnStampaStock = stampa;
-        btnStampaCertificato = certificato;
+        btnModificaStock = editButton;
+        btnStampaStock = printButton;
+        btnStampaCertificato = certificateButton;
     } else {
-        m_binderMontate = binder;
-        teTipoMontate = tipo;
-        teMarcaMontate = marca;
-        teLarghezzaMontate = larghezza;
-        teAltezzaMontate = altezza;
-        teRaggioMontate = raggio;
-        teCategoriaMontate = categoria;
-        teDataMontaggioMontate = dataMont;
-        teDataSmontaggioMontate = dataSmont;
-        battAntSXMontate = antSX;
-        battAntDXMontate = antDX;
-        battPostSXMontate = postSX;
-        battPostDXMontate = postDX;
+        m_mountedBinder = binder;
+        teTipoMontate = tyreType;
+        teMarcaMontate = brandEdit;
+        teLarghezzaMontate = widthEdit;
+        teAltezzaMontate = aspectRatioEdit;
+        teRaggioMontate = rimEdit;
+        teCategoriaMontate = categoryEdit;
+        teDataMontaggioMontate = mountedOnEdit;
+        teDataSmontaggioMontate = removedOnEdit;
+        battAntSXMontate = frontLeft;
+        battAntDXMontate = frontRight;
+        battPostSXMontate = rearLeft;
+        battPostDXMontate = rearRight;
         btnInsertMontate = insert;
-        btnModificaMontate = modifica;
-        btnStampaMontate = stampa;
+        btnModificaMontate = editButton;
+        btnStampaMontate = printButton;
     }
     return box;
 }
@@ -431,11 +431,11 @@ void TfrmVeicoliCliente::FormCreate()
     dsVeicoliStateChange();
 }
 
-void TfrmVeicoliCliente::CaricaVeicoli(const QString &codiceCliente)
+void TfrmVeicoliCliente::CaricaVeicoli(const QString &customerCode)
 {
-    m_codiceCliente = codiceCliente;
+    m_customerCode = customerCode;
     dtVeicoli->close();
-    dtVeicoli->setParam(u"codCLiente"_s, codiceCliente);
+    dtVeicoli->setParam(u"codCLiente"_s, customerCode);
     dtVeicoli->open();
     if (dtVeicoli->recNo() < 0)
         dtVeicoli->append();
@@ -444,72 +444,72 @@ void TfrmVeicoliCliente::CaricaVeicoli(const QString &codiceCliente)
 
 void TfrmVeicoliCliente::PulisciGomme()
 {
-    m_idMontate = -1;
-    m_idStock = -1;
+    m_mountedSetId = -1;
+    m_storedSetId = -1;
     for (QLineEdit *e : {teDataMontaggioMontate, teDataSmontaggioMontate, teDataMontaggioStock, teDataSmontaggioStock})
         e->clear();
     dtGommeMontate->close();
     dtGommeStock->close();
     // No vehicle with a plate is current: the set buttons have nothing to act on.
-    m_targaCorrente.clear();
+    m_currentPlate.clear();
     for (QPushButton *b : {btnInsertMontate, btnModificaMontate, btnStampaMontate, btnInsertStock, btnModificaStock,
                            btnStampaStock, btnStampaCertificato})
         b->setEnabled(false);
     ColoraBattistrade();
 }
 
-void TfrmVeicoliCliente::CaricaGomme(const QString &targa)
+void TfrmVeicoliCliente::CaricaGomme(const QString &plate)
 {
-    if (targa.isEmpty()) {
+    if (plate.isEmpty()) {
         PulisciGomme();
         return;
     }
-    m_targaCorrente = targa;
+    m_currentPlate = plate;
     dtGommeMontate->close();
-    dtGommeMontate->setParam(u"targa"_s, targa);
+    dtGommeMontate->setParam(u"targa"_s, plate);
     dtGommeMontate->open();
     dtGommeStock->close();
-    dtGommeStock->setParam(u"targa"_s, targa);
+    dtGommeStock->setParam(u"targa"_s, plate);
     dtGommeStock->open();
 
-    m_idStock = dtGommeStock->recNo() >= 0 ? dtGommeStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger() : -1;
-    m_idMontate = dtGommeMontate->recNo() >= 0 ? dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger() : -1;
-    AbilitaPulsantiTreni();
-    CaricaDate();
+    m_storedSetId = dtGommeStock->recNo() >= 0 ? dtGommeStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger() : -1;
+    m_mountedSetId = dtGommeMontate->recNo() >= 0 ? dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger() : -1;
+    enableSetButtons();
+    loadMovementDates();
     ColoraBattistrade();
 }
 
-void TfrmVeicoliCliente::AbilitaPulsantiTreni()
+void TfrmVeicoliCliente::enableSetButtons()
 {
-    const bool stock = m_idStock != -1;
-    const bool montate = m_idMontate != -1;
+    const bool stock = m_storedSetId != -1;
+    const bool mounted = m_mountedSetId != -1;
     btnStampaStock->setEnabled(stock);
     btnModificaStock->setEnabled(stock);
     btnStampaCertificato->setEnabled(stock);
     btnInsertStock->setEnabled(!stock);
-    btnStampaMontate->setEnabled(montate);
-    btnModificaMontate->setEnabled(montate);
-    btnInsertMontate->setEnabled(!montate);
+    btnStampaMontate->setEnabled(mounted);
+    btnModificaMontate->setEnabled(mounted);
+    btnInsertMontate->setEnabled(!mounted);
 }
 
-void TfrmVeicoliCliente::CaricaDate()
+void TfrmVeicoliCliente::loadMovementDates()
 {
     // The latest mounting and removal of each set on this plate, leaving out
     // movements marked as disposed.
-    auto load = [this](int idTreno, QLineEdit *mont, QLineEdit *smont) {
+    auto load = [this](int tyreSetId, QLineEdit *mountedOn, QLineEdit *removedOn) {
         qryCalc->close();
-        qryCalc->setParam(u"Targa"_s, m_targaCorrente);
-        qryCalc->setParam(u"Id_Treno_Gomma"_s, idTreno);
+        qryCalc->setParam(u"Targa"_s, m_currentPlate);
+        qryCalc->setParam(u"Id_Treno_Gomma"_s, tyreSetId);
         qryCalc->open();
-        mont->setText(qryCalc->fieldByName(u"DATA_MONT"_s).asString());
-        smont->setText(qryCalc->fieldByName(u"DATA_SMONT"_s).asString());
+        mountedOn->setText(qryCalc->fieldByName(u"DATA_MONT"_s).asString());
+        removedOn->setText(qryCalc->fieldByName(u"DATA_SMONT"_s).asString());
         qryCalc->close();
     };
-    load(m_idMontate, teDataMontaggioMontate, teDataSmontaggioMontate);
-    load(m_idStock, teDataMontaggioStock, teDataSmontaggioStock);
+    load(m_mountedSetId, teDataMontaggioMontate, teDataSmontaggioMontate);
+    load(m_storedSetId, teDataMontaggioStock, teDataSmontaggioStock);
 }
 
-bool TfrmVeicoliCliente::BattistradaBasso(const QVariant &value)
+bool TfrmVeicoliCliente::isTreadLow(const QVariant &value)
 {
     const double depth = value.isNull() ? 0.0 : value.toDouble();
     // Rounded to a whole number, a half to the even neighbour (2.5 -> 2).
@@ -520,7 +520,7 @@ void TfrmVeicoliCliente::ColoraBattistrada(QLineEdit *edit, db::DataSet *dataSet
 {
     const QVariant value = dataSet->isActive() && dataSet->recNo() >= 0 ? dataSet->fieldByName(field).value() : QVariant();
     QPalette pal = edit->palette();
-    pal.setColor(QPalette::Text, BattistradaBasso(value) ? QColor(Qt::red) : palette().color(QPalette::Text));
+    pal.setColor(QPalette::Text, isTreadLow(value) ? QColor(Qt::red) : palette().color(QPalette::Text));
     edit->setPalette(pal);
 }
 
@@ -546,18 +546,18 @@ void TfrmVeicoliCliente::dsVeicoliStateChange()
     teTarga->setEnabled(inserting);
 }
 
-bool TfrmVeicoliCliente::VeicoloValido()
+bool TfrmVeicoliCliente::vehicleIsValid()
 {
     if (dtVeicoli->fieldByName(u"CODICE_CLIENTE"_s).asString().trimmed().isEmpty()
         || dtVeicoli->fieldByName(u"TARGA"_s).asString().trimmed().isEmpty()) {
-        rovenzia::Dialogs::plain(kDatiObbligatori, rovenzia::Dialogs::defaultCaption(), this);
+        rovenzia::Dialogs::plain(kRequiredData, rovenzia::Dialogs::defaultCaption(), this);
         return false;
     }
     if (dtVeicoli->state() == db::DataSetState::Insert) {
-        const QVariant conta = m_context.database().selectValue(
+        const QVariant count = m_context.database().selectValue(
             u"select count(*) as CONTA from VEICOLI \n where TARGA = :TARGA"_s,
             {{u"TARGA"_s, dtVeicoli->fieldByName(u"TARGA"_s).asString()}});
-        if (conta.toInt() > 0) {
+        if (count.toInt() > 0) {
             rovenzia::Dialogs::plain(u"Attenzione: la targa inserita è già presente in archivio!"_s,
                                      rovenzia::Dialogs::defaultCaption(), this);
             return false;
@@ -566,7 +566,7 @@ bool TfrmVeicoliCliente::VeicoloValido()
     return true;
 }
 
-bool TfrmVeicoliCliente::SalvaVeicolo()
+bool TfrmVeicoliCliente::saveVehicle()
 {
     if (!dtVeicoli->isEditing())
         return true;
@@ -581,7 +581,7 @@ bool TfrmVeicoliCliente::SalvaVeicolo()
 
 void TfrmVeicoliCliente::btnSalvaClick()
 {
-    SalvaVeicolo();
+    saveVehicle();
 }
 
 void TfrmVeicoliCliente::btnNuovoClick()
@@ -606,10 +606,10 @@ void TfrmVeicoliCliente::btnEliminaClick()
         u"Rovenzia"_s, QMessageBox::Warning, this);
     if (answer != QMessageBox::Yes)
         return;
-    const QString targa = dtVeicoli->fieldByName(u"TARGA"_s).asString();
+    const QString plate = dtVeicoli->fieldByName(u"TARGA"_s).asString();
     if (dtVeicoli->isEditing())
         dtVeicoli->cancel();
-    spEliminaVeicolo->setParam(u"TARGA"_s, targa);
+    spEliminaVeicolo->setParam(u"TARGA"_s, plate);
     spEliminaVeicolo->execProc();
     RefreshDataSet(*dtVeicoli);
     btnElimina->setEnabled(dtVeicoli->recordCount() > 0);
@@ -620,46 +620,46 @@ void TfrmVeicoliCliente::btnChiudiClick()
     close();
 }
 
-void TfrmVeicoliCliente::NuovoTreno(bool stock)
+void TfrmVeicoliCliente::newTyreSet(bool stock)
 {
-    if (m_targaCorrente.isEmpty())
+    if (m_currentPlate.isEmpty())
         return;
     TfrmDettaglioTrenoGomme editor(m_context, this);
-    editor.ImpostaTarga(m_targaCorrente);
+    editor.ImpostaTarga(m_currentPlate);
     editor.ImpostaModoStock(stock);
     editor.ImpostaLarghezza(dtVeicoli->fieldByName(u"COD_LARGHEZZA"_s).asString());
     editor.ImpostaAltezza(dtVeicoli->fieldByName(u"COD_ALTEZZA"_s).asString());
     editor.ImpostaRaggio(dtVeicoli->fieldByName(u"COD_RAGGIO"_s).asString());
-    const QString categoria = dtVeicoli->fieldByName(u"COD_CATEGORIA"_s).asString();
-    if (!categoria.isEmpty())
-        editor.ImpostaCategoria(categoria);
+    const QString categoryEdit = dtVeicoli->fieldByName(u"COD_CATEGORIA"_s).asString();
+    if (!categoryEdit.isEmpty())
+        editor.ImpostaCategoria(categoryEdit);
     editor.CaricaTreno(-1);
     editor.exec();
     if (editor.IdTreno() != -1)
-        (stock ? m_idStock : m_idMontate) = editor.IdTreno();
-    CaricaGomme(m_targaCorrente);
+        (stock ? m_storedSetId : m_mountedSetId) = editor.IdTreno();
+    CaricaGomme(m_currentPlate);
 }
 
-void TfrmVeicoliCliente::ModificaTreno(bool stock)
+void TfrmVeicoliCliente::editTyreSet(bool stock)
 {
-    const int key = stock ? m_idStock : m_idMontate;
+    const int key = stock ? m_storedSetId : m_mountedSetId;
     if (key == -1)
         return;
     TfrmDettaglioTrenoGomme editor(m_context, this);
     editor.CaricaTreno(key);
     editor.exec();
     if (editor.IdTreno() != -1) {
-        (stock ? m_idStock : m_idMontate) = editor.IdTreno();
-        CaricaGomme(m_targaCorrente);
+        (stock ? m_storedSetId : m_mountedSetId) = editor.IdTreno();
+        CaricaGomme(m_currentPlate);
     }
 }
 
-void TfrmVeicoliCliente::StampaEtichette(bool stock)
+void TfrmVeicoliCliente::printSetLabels(bool stock)
 {
-    const int key = stock ? m_idStock : m_idMontate;
+    const int key = stock ? m_storedSetId : m_mountedSetId;
     if (key == -1)
         return;
-    if (PrintLabelsOnSheetIfChosen(m_context, key, this))
+    if (printLabelsOnSheetIfChosen(m_context, key, this))
         return;
     const QString question = stock ? u"Stampare le etichette delle 4 gomme a stock?"_s
                                    : u"Stampare le etichette delle 4 gomme del veicolo?"_s;
@@ -669,45 +669,45 @@ void TfrmVeicoliCliente::StampaEtichette(bool stock)
 
 void TfrmVeicoliCliente::btnInsertMontateClick()
 {
-    NuovoTreno(false);
+    newTyreSet(false);
 }
 
 void TfrmVeicoliCliente::btnInsertStockClick()
 {
-    NuovoTreno(true);
+    newTyreSet(true);
 }
 
 void TfrmVeicoliCliente::btnModificaMontateClick()
 {
-    ModificaTreno(false);
+    editTyreSet(false);
 }
 
 void TfrmVeicoliCliente::btnModificaStockClick()
 {
-    ModificaTreno(true);
+    editTyreSet(true);
 }
 
 void TfrmVeicoliCliente::btnStampaMontateClick()
 {
-    StampaEtichette(false);
+    printSetLabels(false);
 }
 
 void TfrmVeicoliCliente::btnStampaStockClick()
 {
-    StampaEtichette(true);
+    printSetLabels(true);
 }
 
 void TfrmVeicoliCliente::btnStampaCertificatoClick()
 {
-    const QString targa = m_targaCorrente;
-    if (targa.isEmpty())
+    const QString plate = m_currentPlate;
+    if (plate.isEmpty())
         return;
     const auto answer = rovenzia::Dialogs::question(u"Stampare il certificato di presa in carico gomme?"_s,
                                                     u"Stampa certificato"_s, QMessageBox::Information, this);
     if (answer != QMessageBox::Yes)
         return;
-    const QString path = PrintCertificate(m_context.database(), targa);
-    OpenCertificate(path, this);
+    const QString path = PrintCertificate(m_context.database(), plate);
+    openCertificate(path, this);
 }
 
 void TfrmVeicoliCliente::showEvent(QShowEvent *event)
@@ -717,14 +717,14 @@ void TfrmVeicoliCliente::showEvent(QShowEvent *event)
         teTarga->setFocus();
 }
 
-bool TfrmVeicoliCliente::PuoChiudere()
+bool TfrmVeicoliCliente::canClose()
 {
     if (!dtVeicoli->isEditing())
         return true;
-    const auto answer = rovenzia::Dialogs::questionYesNoCancel(kModificheInSospeso, u"Rovenzia"_s,
+    const auto answer = rovenzia::Dialogs::questionYesNoCancel(kPendingChanges, u"Rovenzia"_s,
                                                                QMessageBox::Warning, this);
     if (answer == QMessageBox::Yes)
-        return rovenzia::RovenziaApplication::guarded([this] { return SalvaVeicolo(); });
+        return rovenzia::RovenziaApplication::guarded([this] { return saveVehicle(); });
     if (answer == QMessageBox::No) {
         dtVeicoli->cancel();
         return true;
@@ -737,7 +737,7 @@ void TfrmVeicoliCliente::reject()
     // "Chiudi", Esc and the close box all come here.
     bool close = false;
     rovenzia::RovenziaApplication::guarded([&] {
-        close = PuoChiudere();
+        close = canClose();
         return true;
     });
     if (close)

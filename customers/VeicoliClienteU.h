@@ -31,24 +31,24 @@ public:
     ~TfrmVeicoliCliente() override;
 
     // The only entry point: the customer whose vehicles are shown.
-    void CaricaVeicoli(const QString &codiceCliente);
+    void CaricaVeicoli(const QString &customerCode);
     // Shows the mounted and stored sets of a plate (empty: clears the panels).
-    void CaricaGomme(const QString &targa);
+    void CaricaGomme(const QString &plate);
     void PulisciGomme();
     void ColoraBattistrade();
 
     // Saves the vehicle being edited or entered; false when a check refused it
     // (its message has been shown). Database errors are thrown.
-    bool SalvaVeicolo();
+    bool saveVehicle();
     // "Salva veicolo"'s checks, run before every post of the vehicle.
-    bool VeicoloValido();
+    bool vehicleIsValid();
 
     // Red below 3 after rounding to a whole number, halves to the even one.
-    static bool BattistradaBasso(const QVariant &value);
+    static bool isTreadLow(const QVariant &value);
 
-    QString TargaCorrente() const { return m_targaCorrente; }
-    int IdTrenoMontate() const { return m_idMontate; }
-    int IdTrenoStock() const { return m_idStock; }
+    QString currentPlate() const { return m_currentPlate; }
+    int mountedSetId() const { return m_mountedSetId; }
+    int storedSetId() const { return m_storedSetId; }
 
     // ---- handlers
     void btnResetClick();
@@ -133,19 +133,19 @@ private:
     void FormCreate();
     QGroupBox *buildSetPanel(bool stock);
     void ColoraBattistrada(QLineEdit *edit, db::DataSet *dataSet, const QString &field);
-    void CaricaDate();
-    void AbilitaPulsantiTreni();
-    void NuovoTreno(bool stock);
-    void ModificaTreno(bool stock);
-    void StampaEtichette(bool stock);
+    void loadMovementDates();
+    void enableSetButtons();
+    void newTyreSet(bool stock);
+    void editTyreSet(bool stock);
+    void printSetLabels(bool stock);
     // Asks about a pending edit; true when the window may close.
-    bool PuoChiudere();
+    bool canClose();
 
     db::FieldBinder *m_binder = nullptr;
-    db::FieldBinder *m_binderMontate = nullptr;
+    db::FieldBinder *m_mountedBinder = nullptr;
     db::FieldBinder *m_binderStock = nullptr;
-    QString m_codiceCliente;
-    QString m_targaCorrente;
-    int m_idMontate = -1;
-    int m_idStock = -1;
+    QString m_customerCode;
+    QString m_currentPlate;
+    int m_mountedSetId = -1;
+    int m_storedSetId = -1;
 };

@@ -49,8 +49,8 @@ public:
     void ImportTable(int index);
     void LogImportError(const QString &line);
     void ClearImportErrors();
-    bool IsSourceConnected() const { return m_source.isOpen(); }
-    bool IsImporting() const { return m_importing; }
+    bool isSourceConnected() const { return m_source.isOpen(); }
+    bool isImporting() const { return m_importing; }
 
     // ---- handlers
     void btnConnectClick();

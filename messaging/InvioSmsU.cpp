@@ -124,7 +124,7 @@ void TfrmInvioSMS::btnInviaClick()
     TSkebbyGateway gateway([this](const QString &name, const QString &defaultValue) {
         return m_context.setting(rovenzia::settings::Key{name, defaultValue});
     });
-    gateway.SetTimeouts(m_connectTimeout, m_totalTimeout);
+    gateway.setTimeouts(m_connectTimeout, m_totalTimeout);
     for (const Recipient &r : recipients())
         gateway.AddRecipient(normalizedNumber(r.value));
     gateway.SetMessageText(textToSend(txtSMS->toPlainText()));

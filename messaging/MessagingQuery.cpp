@@ -28,33 +28,33 @@ void appendWearLines(stock::StockSql &query, const QString &conditionTemplate)
 
 stock::StockSql recallSearchSql(const RecallFilter &filter)
 {
-    stock::StockSql query{stock::StockBaseSql(), {}};
+    stock::StockSql query{stock::stockBaseSql(), {}};
     stock::appendStockFilters(query, filter.stock, stock::LocationBounds::Inclusive);
 
     // A contact that is only blanks is no contact.
     switch (filter.contact) {
-    case RecallFilter::Contact::SoloEmail:
+    case RecallFilter::Contact::EmailOnly:
         stock::appendLine(query, u"   and (trim(coalesce(C.EMAIL, '')) <> '')"_s);
         break;
-    case RecallFilter::Contact::SoloCellulare:
+    case RecallFilter::Contact::MobileOnly:
         stock::appendLine(query, u"   and (trim(coalesce(C.CELLULARE, '')) <> '')"_s);
         break;
-    case RecallFilter::Contact::Tutti:
+    case RecallFilter::Contact::All:
         break;
     }
 
     const QString from = u"cast(:USURA_DA as double precision)"_s;
     const QString to = u"cast(:USURA_A as double precision)"_s;
-    if (filter.usuraDa && filter.usuraA)
+    if (filter.wearFrom && filter.wearTo)
         appendWearLines(query, u"%1 between "_s + from + u" and "_s + to);
-    else if (filter.usuraDa)
+    else if (filter.wearFrom)
         appendWearLines(query, u"%1 >= "_s + from);
-    else if (filter.usuraA) // a depth of 0 is a position not measured
+    else if (filter.wearTo) // a depth of 0 is a position not measured
         appendWearLines(query, u"%1 <= "_s + to + u" and %1 > 0"_s);
-    if (filter.usuraDa)
-        query.params.insert(u"USURA_DA"_s, *filter.usuraDa);
-    if (filter.usuraA)
-        query.params.insert(u"USURA_A"_s, *filter.usuraA);
+    if (filter.wearFrom)
+        query.params.insert(u"USURA_DA"_s, *filter.wearFrom);
+    if (filter.wearTo)
+        query.params.insert(u"USURA_A"_s, *filter.wearTo);
     return query;
 }
 

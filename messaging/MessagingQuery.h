@@ -13,12 +13,12 @@ namespace messaging {
 // have, and the tread-depth range.
 struct RecallFilter
 {
-    enum class Contact { Tutti, SoloEmail, SoloCellulare };
+    enum class Contact { All, EmailOnly, MobileOnly };
 
     stock::StockFilter stock;
-    Contact contact = Contact::Tutti;
+    Contact contact = Contact::All;
     // Tread depths in millimetres, already read as numbers; none for an empty bound.
-    std::optional<double> usuraDa, usuraA;
+    std::optional<double> wearFrom, wearTo;
 };
 
 // Base text, the shared filters with inclusive location bounds, the contact

@@ -259,19 +259,19 @@ QGroupBox *TfrmRichiami::buildDetailPanel()
     auto *kit = named(new QGroupBox(gbDettagli), u"detailFLG_COMPLETE"_s);
     auto *kitRow = new QHBoxLayout(kit);
     m_detailKit = new QRadioButton(u"Kit"_s, kit);
-    m_detailSoloGomme = new QRadioButton(u"Solo gomme"_s, kit);
+    m_detailTyresOnly = new QRadioButton(u"Solo gomme"_s, kit);
     kitRow->addWidget(m_detailKit);
-    kitRow->addWidget(m_detailSoloGomme);
+    kitRow->addWidget(m_detailTyresOnly);
     m_detailStock = named(new QCheckBox(u" A Stock"_s, gbDettagli), u"detailFLG_STOCK"_s);
-    m_detailMontate = named(new QCheckBox(u" Montate"_s, gbDettagli), u"detailFLG_MONTATE"_s);
+    m_detailMounted = named(new QCheckBox(u" Montate"_s, gbDettagli), u"detailFLG_MONTATE"_s);
     for (QWidget *w : {static_cast<QWidget *>(kit), static_cast<QWidget *>(m_detailStock),
-                       static_cast<QWidget *>(m_detailMontate)}) {
+                       static_cast<QWidget *>(m_detailMounted)}) {
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
         w->setFocusPolicy(Qt::NoFocus);
     }
     grid->addWidget(kit, 3, 4, 1, 3);
     grid->addWidget(m_detailStock, 3, 8);
-    grid->addWidget(m_detailMontate, 3, 9);
+    grid->addWidget(m_detailMounted, 3, 9);
     // The boxes share the width evenly and end on one right edge.
     for (int column : {1, 3, 5, 7, 9})
         grid->setColumnStretch(column, 1);
@@ -291,20 +291,20 @@ void TfrmRichiami::showDetail()
     };
     // Neither radio button for a value that is neither flag.
     const QString complete = flag(u"FLG_COMPLETE"_s);
-    for (QRadioButton *b : {m_detailKit, m_detailSoloGomme})
+    for (QRadioButton *b : {m_detailKit, m_detailTyresOnly})
         b->setAutoExclusive(false);
     m_detailKit->setChecked(complete == u"S"_s);
-    m_detailSoloGomme->setChecked(complete == u"N"_s);
-    for (QRadioButton *b : {m_detailKit, m_detailSoloGomme})
+    m_detailTyresOnly->setChecked(complete == u"N"_s);
+    for (QRadioButton *b : {m_detailKit, m_detailTyresOnly})
         b->setAutoExclusive(true);
     m_detailStock->setChecked(flag(u"FLG_STOCK"_s) == u"S"_s);
-    m_detailMontate->setChecked(flag(u"FLG_MONTATE"_s) == u"S"_s);
+    m_detailMounted->setChecked(flag(u"FLG_MONTATE"_s) == u"S"_s);
 }
 
 void TfrmRichiami::FormCreate()
 {
     // The window opens listing every tyre set.
-    openList({stock::StockBaseSql(), {}});
+    openList({stock::stockBaseSql(), {}});
 }
 
 void TfrmRichiami::openList(const stock::StockSql &query)
@@ -319,7 +319,7 @@ void TfrmRichiami::openList(const stock::StockSql &query)
     qryStock->open();
 }
 
-bool TfrmRichiami::CurrentFilter(messaging::RecallFilter &filter)
+bool TfrmRichiami::currentFilter(messaging::RecallFilter &filter)
 {
     // The depth bounds are numbers, never SQL text: anything else stops the search.
     const messaging::WearBound from = messaging::parseWearBound(teUsuraDa->text());
@@ -332,13 +332,13 @@ bool TfrmRichiami::CurrentFilter(messaging::RecallFilter &filter)
         rovenzia::Dialogs::plain(u"< Livello usura a > : Valore non ammesso!"_s, rovenzia::Dialogs::defaultCaption(), this);
         return false;
     }
-    filter.usuraDa = from.value;
-    filter.usuraA = to.value;
+    filter.wearFrom = from.value;
+    filter.wearTo = to.value;
 
     filter.stock = filterFromBoxes();
-    static const messaging::RecallFilter::Contact contacts[] = {messaging::RecallFilter::Contact::Tutti,
-                                                                messaging::RecallFilter::Contact::SoloEmail,
-                                                                messaging::RecallFilter::Contact::SoloCellulare};
+    static const messaging::RecallFilter::Contact contacts[] = {messaging::RecallFilter::Contact::All,
+                                                                messaging::RecallFilter::Contact::EmailOnly,
+                                                                messaging::RecallFilter::Contact::MobileOnly};
     filter.contact = contacts[std::max(0, cbSoloCellEmailButtons->checkedId())];
     return true;
 }
@@ -346,7 +346,7 @@ bool TfrmRichiami::CurrentFilter(messaging::RecallFilter &filter)
 void TfrmRichiami::btnCercaClick()
 {
     messaging::RecallFilter filter;
-    if (!CurrentFilter(filter))
+    if (!currentFilter(filter))
         return; // the list stays as it was
     openList(messaging::recallSearchSql(filter));
 }
@@ -433,11 +433,11 @@ void TfrmRichiami::AdvgridStockDblClick()
 {
     if (!qryStock->isActive() || qryStock->recNo() < 0)
         return;
-    const int idTreno = qryStock->fieldByName(IdField).asInteger();
-    if (idTreno <= 0 || !m_context.openers().tyreSetEditor)
+    const int tyreSetId = qryStock->fieldByName(IdField).asInteger();
+    if (tyreSetId <= 0 || !m_context.openers().tyreSetEditor)
         return;
     const int row = qryStock->recNo();
-    if (!m_context.openers().tyreSetEditor(this, idTreno))
+    if (!m_context.openers().tyreSetEditor(this, tyreSetId))
         return; // the list and its ticks stay
     // The same text and values again: the same filter, every tick cleared.
     openList(m_query);
@@ -459,7 +459,7 @@ void TfrmRichiami::btExportExcelClick()
         const rovenzia::WaitCursor wait;
         exportList(fileName);
     }
-    if (!rovenzia::OpenDocument(fileName))
+    if (!rovenzia::openDocument(fileName))
         rovenzia::Dialogs::information(
             u"Nessun programma ha aperto il file. Il file è stato salvato in:\n%1"_s.arg(QDir::toNativeSeparators(fileName)),
             rovenzia::Dialogs::defaultCaption(), this);

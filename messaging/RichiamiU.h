@@ -40,7 +40,7 @@ public:
 
     // The filters as the boxes hold them now; false (after its message) when
     // a tread-depth bound is not a number of at least 0.
-    bool CurrentFilter(messaging::RecallFilter &filter);
+    bool currentFilter(messaging::RecallFilter &filter);
     // Writes the whole list to an .xls file: sheet "Richiami", the headers in
     // row 1, one row per set below. Throws rovenzia::Error.
     void exportList(const QString &fileName);
@@ -100,7 +100,7 @@ private:
     QSet<int> m_ticked;
     QHash<QString, QLineEdit *> m_detailEdits; // field -> read-only box
     QRadioButton *m_detailKit = nullptr;
-    QRadioButton *m_detailSoloGomme = nullptr;
+    QRadioButton *m_detailTyresOnly = nullptr;
     QCheckBox *m_detailStock = nullptr;
-    QCheckBox *m_detailMontate = nullptr;
+    QCheckBox *m_detailMounted = nullptr;
 };

@@ -128,7 +128,7 @@ void TSkebbyGateway::SetMessageText(const QString &text)
     FText = text;
 }
 
-void TSkebbyGateway::SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total)
+void TSkebbyGateway::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total)
 {
     m_connectTimeout = connect;
     m_totalTimeout = total;

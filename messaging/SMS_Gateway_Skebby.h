@@ -46,7 +46,7 @@ public:
     void GetCredit(TSkebbyResponse &response);
 
     // The gateway waits at most this long for a reply (90 s unless changed).
-    void SetTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
+    void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
 
 private:
     void BuildSendRequest(std::uint8_t kind);

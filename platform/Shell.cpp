@@ -13,14 +13,14 @@ std::function<bool(const QString &)> &opener()
 }
 } // namespace
 
-bool OpenDocument(const QString &path)
+bool openDocument(const QString &path)
 {
     if (opener())
         return opener()(path);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void SetDocumentOpener(std::function<bool(const QString &path)> function)
+void setDocumentOpener(std::function<bool(const QString &path)> function)
 {
     opener() = std::move(function);
 }

@@ -7,10 +7,10 @@ namespace rovenzia {
 
 // Opens a file with the desktop's default application for its type (the
 // shell's default action). False when no application could be started.
-bool OpenDocument(const QString &path);
+bool openDocument(const QString &path);
 
-// Test hook: replaces what OpenDocument does (an empty function restores the
+// Test hook: replaces what openDocument does (an empty function restores the
 // desktop's), so tests never launch an outside program.
-void SetDocumentOpener(std::function<bool(const QString &path)> opener);
+void setDocumentOpener(std::function<bool(const QString &path)> opener);
 
 } // namespace rovenzia

@@ -65,20 +65,20 @@ rovenzia::report::ReportEngine &TdmStampaA4::rptEtichette()
     return d->report;
 }
 
-QString TdmStampaA4::LayoutFileName()
+QString TdmStampaA4::layoutFileName()
 {
     return TemplatesFolder() + u"etichette.fr3"_s;
 }
 
-void TdmStampaA4::PrintLabels(int idTreno, QWidget *previewParent)
+void TdmStampaA4::PrintLabels(int tyreSetId, QWidget *previewParent)
 {
     qryReport->close();
-    qryReport->setParam(u"idTreno"_s, idTreno);
+    qryReport->setParam(u"idTreno"_s, tyreSetId);
     qryReport->open();
     if (qryReport->isEmpty())
-        throw rovenzia::Error(u"Il treno gomme %1 non esiste."_s.arg(idTreno));
+        throw rovenzia::Error(u"Il treno gomme %1 non esiste."_s.arg(tyreSetId));
 
-    d->report.loadRequiredFile(LayoutFileName());
+    d->report.loadRequiredFile(layoutFileName());
     d->report.prepare();
     d->report.showPreview(previewParent);
 }

@@ -30,14 +30,14 @@ public:
     // sheet in the modal preview; returns when the user closes it. Throws
     // rovenzia::Error when there is no such set or the layout is missing,
     // rather than showing an empty sheet.
-    void PrintLabels(int idTreno, QWidget *previewParent = nullptr);
+    void PrintLabels(int tyreSetId, QWidget *previewParent = nullptr);
 
     // The label query (the text of GetStockLabelSql).
     db::DataSet *qryReport = nullptr;
     rovenzia::report::ReportEngine &rptEtichette();
 
     // The layout file: TemplatesFolder() + "etichette.fr3".
-    static QString LayoutFileName();
+    static QString layoutFileName();
 
 private:
     struct Private;

@@ -101,7 +101,7 @@ QByteArray escapeLabelValue(const QByteArray &value, LabelLanguage language, con
 
 } // namespace
 
-QStringList StockLabelPositions()
+QStringList stockLabelPositions()
 {
     return {u"ANT_SX"_s, u"ANT_DX"_s, u"POST_SX"_s, u"POST_DX"_s};
 }
@@ -154,7 +154,7 @@ QString GetStockLabelSql()
     }.join(u"\r\n"_s);
 }
 
-bool IsLabelTemplateName(const QString &name)
+bool isLabelTemplateName(const QString &name)
 {
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(u".."_s))
         return false;
@@ -167,7 +167,7 @@ bool IsLabelTemplateName(const QString &name)
            && name.endsWith(suffix, Qt::CaseInsensitive);
 }
 
-QByteArray ToWindows1252(const QString &text)
+QByteArray toWindows1252(const QString &text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
@@ -214,7 +214,7 @@ QByteArray StockLabels::templateText() const
     const QString name = m_templateName ? m_templateName() : QString();
     if (name.trimmed().isEmpty())
         throw rovenzia::Error(u"Nessun modello di etichetta scelto nella configurazione."_s);
-    if (!IsLabelTemplateName(name))
+    if (!isLabelTemplateName(name))
         throw rovenzia::Error(
             u"Il nome del modello di etichetta \"%1\" non è valido: deve essere della forma \"etichettaStock_*.txt\"."_s
                 .arg(name));
@@ -228,22 +228,22 @@ QByteArray StockLabels::templateText() const
     return text;
 }
 
-QByteArray StockLabels::build(int idTreno, const QString &position) const
+QByteArray StockLabels::build(int tyreSetId, const QString &position) const
 {
     QByteArray label = templateText();
 
     db::DataSet query(m_database);
     query.setReadOnly(true);
     query.setSql(GetStockLabelSql());
-    query.setParam(u"idTreno"_s, idTreno);
+    query.setParam(u"idTreno"_s, tyreSetId);
     query.open();
     if (query.isEmpty())
-        throw rovenzia::Error(u"Il treno gomme %1 non esiste."_s.arg(idTreno));
+        throw rovenzia::Error(u"Il treno gomme %1 non esiste."_s.arg(tyreSetId));
 
     const auto text = [&](const char *field) { return query.fieldByName(QString::fromLatin1(field)).asString(); };
     const LabelLanguage language = labelLanguage(label);
     const auto put = [&](const char *placeholder, const QString &value) {
-        const QByteArray bytes = ToWindows1252(withoutLineBreaks(value));
+        const QByteArray bytes = toWindows1252(withoutLineBreaks(value));
         const QByteArray key(placeholder);
         // Each place on its own: a ZPL field may or may not take hex escapes.
         for (qsizetype at = label.indexOf(key); at >= 0; at = label.indexOf(key, at)) {
@@ -290,9 +290,9 @@ QByteArray StockLabels::build(int idTreno, const QString &position) const
     return label;
 }
 
-void StockLabels::printLabel(int idTreno, const QString &position, QList<QByteArray> &jobList) const
+void StockLabels::printLabel(int tyreSetId, const QString &position, QList<QByteArray> &jobList) const
 {
-    const QByteArray label = build(idTreno, position);
+    const QByteArray label = build(tyreSetId, position);
     jobList.append(label);
     if (ReadSetting(u"DEBUG STAMPA"_s, u"0"_s) != u"1"_s) {
         PrintRawData(m_labelPrinter ? m_labelPrinter() : QString(), DocumentName, label);
@@ -308,36 +308,36 @@ void StockLabels::printLabel(int idTreno, const QString &position, QList<QByteAr
         throw rovenzia::Error(u"Impossibile scrivere il file \"%1\"."_s.arg(QDir::toNativeSeparators(fileName)));
 }
 
-void StockLabels::printAll(int idTreno) const
+void StockLabels::printAll(int tyreSetId) const
 {
     const rovenzia::WaitCursor hourglass; // however the labels end
     QList<QByteArray> jobList;
-    for (const QString &position : StockLabelPositions())
-        printLabel(idTreno, position, jobList);
+    for (const QString &position : stockLabelPositions())
+        printLabel(tyreSetId, position, jobList);
 }
 
 // ---- over the configuration window
 
-QByteArray BuildStockLabel(rovenzia::AppContext &context, int idTreno, const QString &position)
+QByteArray BuildStockLabel(rovenzia::AppContext &context, int tyreSetId, const QString &position)
 {
-    return StockLabels::fromContext(context).build(idTreno, position);
+    return StockLabels::fromContext(context).build(tyreSetId, position);
 }
 
-void PrintStockLabel(rovenzia::AppContext &context, int idTreno, const QString &position, QList<QByteArray> &jobList)
+void printStockLabel(rovenzia::AppContext &context, int tyreSetId, const QString &position, QList<QByteArray> &jobList)
 {
-    StockLabels::fromContext(context).printLabel(idTreno, position, jobList);
+    StockLabels::fromContext(context).printLabel(tyreSetId, position, jobList);
 }
 
-void PrintStockLabels(rovenzia::AppContext &context, int idTreno)
+void PrintStockLabels(rovenzia::AppContext &context, int tyreSetId)
 {
-    StockLabels::fromContext(context).printAll(idTreno);
+    StockLabels::fromContext(context).printAll(tyreSetId);
 }
 
-bool PrintLabelsOnSheetIfChosen(rovenzia::AppContext &context, int idTreno, QWidget *owner)
+bool printLabelsOnSheetIfChosen(rovenzia::AppContext &context, int tyreSetId, QWidget *owner)
 {
     if (!context.labelsOnA4())
         return false;
     TdmStampaA4 sheet(context.database());
-    sheet.PrintLabels(idTreno, owner);
+    sheet.PrintLabels(tyreSetId, owner);
     return true;
 }

@@ -26,7 +26,7 @@ class AppContext;
 // ERAWPrintError) with the message for the user.
 
 // "ANT_SX", "ANT_DX", "POST_SX", "POST_DX": the order labels always print in.
-QStringList StockLabelPositions();
+QStringList stockLabelPositions();
 
 // The label template chosen in the settings.
 QString GetLabelTemplateName(const rovenzia::AppContext &context);
@@ -43,29 +43,29 @@ QString GetStockLabelSql();
 
 // The text of one label of the set. Throws rovenzia::Error when no usable
 // template is chosen, the template is missing or empty, or there is no such set.
-QByteArray BuildStockLabel(rovenzia::AppContext &context, int idTreno, const QString &position);
+QByteArray BuildStockLabel(rovenzia::AppContext &context, int tyreSetId, const QString &position);
 
 // One label: builds it, appends it to `jobList` and prints it, or, with
 // "DEBUG STAMPA" = "1", writes the whole job list to "debug_spool.txt" in the
 // documents folder instead. For callers that print chosen positions.
-void PrintStockLabel(rovenzia::AppContext &context, int idTreno, const QString &position, QList<QByteArray> &jobList);
+void printStockLabel(rovenzia::AppContext &context, int tyreSetId, const QString &position, QList<QByteArray> &jobList);
 
 // The four labels of a set, in wheel order, with the hourglass cursor up.
 // A failure stops at that label: the labels before it stay printed.
-void PrintStockLabels(rovenzia::AppContext &context, int idTreno);
+void PrintStockLabels(rovenzia::AppContext &context, int tyreSetId);
 
 // When the settings ask for labels on an A4 sheet, shows the set's sheet in
 // the preview and returns true; otherwise returns false and the caller prints
 // raw labels its own way.
-bool PrintLabelsOnSheetIfChosen(rovenzia::AppContext &context, int idTreno, QWidget *owner);
+bool printLabelsOnSheetIfChosen(rovenzia::AppContext &context, int tyreSetId, QWidget *owner);
 
 // True for a bare file name of the form "etichettaStock_*.txt" (any case):
 // no folder, no "..", so a setting cannot lead outside the templates folder.
-bool IsLabelTemplateName(const QString &name);
+bool isLabelTemplateName(const QString &name);
 
 // The text in Windows-1252, the label printers' code page; characters it
 // lacks become "?".
-QByteArray ToWindows1252(const QString &text);
+QByteArray toWindows1252(const QString &text);
 
 // The same work over given services, for the functions above and for tests.
 class StockLabels
@@ -83,9 +83,9 @@ public:
     // The chosen template's text; throws when it is unusable (see above).
     QByteArray templateText() const;
     // The template with every placeholder of the set and position filled in.
-    QByteArray build(int idTreno, const QString &position) const;
-    void printLabel(int idTreno, const QString &position, QList<QByteArray> &jobList) const;
-    void printAll(int idTreno) const;
+    QByteArray build(int tyreSetId, const QString &position) const;
+    void printLabel(int tyreSetId, const QString &position, QList<QByteArray> &jobList) const;
+    void printAll(int tyreSetId) const;
 
     // The name of the debug file in the documents folder.
     static QString debugFileName();

@@ -176,7 +176,7 @@ TdmStampa::~TdmStampa()
     m_tbConfig->close();
 }
 
-QString TdmStampa::CertificateFileName(const QString &plate)
+QString TdmStampa::certificateFileName(const QString &plate)
 {
     QString safe = plate;
     for (QChar &c : safe) {
@@ -227,7 +227,7 @@ void TdmStampa::OpenStoredTyres(const QString &plate)
 QString TdmStampa::BuildCertificate(const QString &plate)
 {
     const QString folder = DocumentsFolder();
-    const QString path = folder + CertificateFileName(plate);
+    const QString path = folder + certificateFileName(plate);
     QDir().mkpath(folder);
 
     // The old certificate is only replaced once the new one is complete, but
@@ -285,7 +285,7 @@ void TdmStampa::drawLogo()
     // A file of our own, readable by us alone, removed however drawing ends.
     QTemporaryFile file(TempFolder() + u"XXXXXX"_s);
     if (!file.open() || file.write(logo) != logo.size() || !file.flush())
-        throw rovenzia::EQVPDFError(u"Errore file \"%1\": %2"_s.arg(file.fileName(), rovenzia::PdfErrorText(403)));
+        throw rovenzia::EQVPDFError(u"Errore file \"%1\": %2"_s.arg(file.fileName(), rovenzia::pdfErrorText(403)));
     file.close();
     DrawImageFile(file.fileName(), LogoLeft, LogoTop, LogoWidth, LogoHeight);
 }
@@ -349,8 +349,8 @@ QString PrintCertificate(db::Database &database, const QString &plate)
     return stampa.BuildCertificate(plate);
 }
 
-void OpenCertificate(const QString &path, QWidget *parent)
+void openCertificate(const QString &path, QWidget *parent)
 {
-    rovenzia::OpenWrittenDocument(
+    rovenzia::openWrittenDocument(
         path, QStringLiteral("Il certificato è stato salvato in %1, ma nessun programma ha potuto aprirlo."), parent);
 }

@@ -52,7 +52,7 @@ public:
 
     // The certificate's file name for a plate: characters that could lead out
     // of the documents folder (path separators, control characters) become "_".
-    static QString CertificateFileName(const QString &plate);
+    static QString certificateFileName(const QString &plate);
 
 private:
     void openTyres(const QString &plate, const QString &mounted);
@@ -75,4 +75,4 @@ QString PrintCertificate(db::Database &database, const QString &plate);
 
 // Shows a certificate just written, or says where it is when no program
 // opens it.
-void OpenCertificate(const QString &path, QWidget *parent);
+void openCertificate(const QString &path, QWidget *parent);

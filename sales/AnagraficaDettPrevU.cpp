@@ -134,12 +134,12 @@ TfrmAnagraficaDettPrev::~TfrmAnagraficaDettPrev()
     tbClienti->close();
 }
 
-void TfrmAnagraficaDettPrev::ApriCliente(const QString &codice)
+void TfrmAnagraficaDettPrev::ApriCliente(const QString &code)
 {
     tbClienti->close();
-    tbClienti->setParam(u"CODICE"_s, codice.isEmpty() ? QVariant() : QVariant(codice));
+    tbClienti->setParam(u"CODICE"_s, code.isEmpty() ? QVariant() : QVariant(code));
     tbClienti->open();
-    if (!codice.isEmpty())
+    if (!code.isEmpty())
         return;
     tbClienti->insert();
     btnRefreshClick();
@@ -175,7 +175,7 @@ void TfrmAnagraficaDettPrev::CercaComune()
 void TfrmAnagraficaDettPrev::btnOkClick()
 {
     if (teRagSociale->text().trimmed().isEmpty() || teCodiceCliente->text().trimmed().isEmpty()) {
-        rovenzia::Dialogs::plain(kDatiObbligatori, rovenzia::Dialogs::defaultCaption(), this);
+        rovenzia::Dialogs::plain(kRequiredData, rovenzia::Dialogs::defaultCaption(), this);
         return;
     }
     // The proposal kept is handed out by the counter now, so two

@@ -29,7 +29,7 @@ public:
     ~TfrmAnagraficaDettPrev() override;
 
     // An empty code starts a new customer.
-    void ApriCliente(const QString &codice);
+    void ApriCliente(const QString &code);
 
     // Looks the postal code up in COMUNI and fills town and province.
     void CercaComune();

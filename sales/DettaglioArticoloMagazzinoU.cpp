@@ -30,9 +30,9 @@ using rovenzia::named;
 
 namespace {
 
-const QString kCampiObbligatori = u"Compilare tutti i campi obbligatori!"_s;
-const QString kSoloAmministratori = u"Creazione e modifica degli articoli riservate agli amministratori"_s;
-const QString kArticoloNonTrovato =
+const QString kRequiredFields = u"Compilare tutti i campi obbligatori!"_s;
+const QString kAdministratorsOnly = u"Creazione e modifica degli articoli riservate agli amministratori"_s;
+const QString kArticleNotFound =
     u"Articolo non trovato: potrebbe essere stato eliminato da un'altra postazione."_s;
 
 } // namespace
@@ -208,18 +208,18 @@ void TfrmDettaglioArticoloMagazzino::showKitChoice()
     cbKitSoloGommeButtons->setExclusive(true);
 }
 
-void TfrmDettaglioArticoloMagazzino::ApriArticolo(int idMagazzino)
+void TfrmDettaglioArticoloMagazzino::ApriArticolo(int articleId)
 {
     dtDettaglioMagazzino->close();
-    dtDettaglioMagazzino->setParam(u"idMagazzino"_s, idMagazzino);
+    dtDettaglioMagazzino->setParam(u"idMagazzino"_s, articleId);
     dtDettaglioMagazzino->open();
     m_notFound = false;
-    if (idMagazzino == -1) {
+    if (articleId == -1) {
         dtDettaglioMagazzino->insert();
         return;
     }
     if (dtDettaglioMagazzino->recNo() < 0) {
-        Dialogs::warning(kArticoloNonTrovato, Dialogs::defaultCaption(), this);
+        Dialogs::warning(kArticleNotFound, Dialogs::defaultCaption(), this);
         m_notFound = true;
     }
 }
@@ -236,12 +236,12 @@ int TfrmDettaglioArticoloMagazzino::exec()
 bool TfrmDettaglioArticoloMagazzino::SalvaArticolo()
 {
     if (!m_context.login().isAdmin) {
-        Dialogs::warning(kSoloAmministratori, Dialogs::defaultCaption(), this);
+        Dialogs::warning(kAdministratorsOnly, Dialogs::defaultCaption(), this);
         return false;
     }
     for (const LookupComboBox *box : {cbLarghezza, cbAltezza, cbRaggio, cbTipoGomme}) {
         if (box->key().isEmpty()) {
-            Dialogs::plain(kCampiObbligatori, Dialogs::defaultCaption(), this);
+            Dialogs::plain(kRequiredFields, Dialogs::defaultCaption(), this);
             return false;
         }
     }

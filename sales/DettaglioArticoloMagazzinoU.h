@@ -33,7 +33,7 @@ public:
     // Loads the article with this key, or starts a new one for -1. An
     // article that is no longer there (deleted at another workstation) is
     // reported, and the window then ends with Cancel without being shown.
-    void ApriArticolo(int idMagazzino);
+    void ApriArticolo(int articleId);
     // False after ApriArticolo found no article.
     bool articleFound() const { return !m_notFound; }
 

@@ -125,9 +125,9 @@ TfrmDettaglioPreventivo::~TfrmDettaglioPreventivo()
     delete spAggiornaUltimoNumero;
 }
 
-int TfrmDettaglioPreventivo::stockOf(int idMagazzino) const
+int TfrmDettaglioPreventivo::stockOf(int articleId) const
 {
-    return m_stock.value(idMagazzino, 0);
+    return m_stock.value(articleId, 0);
 }
 
 void TfrmDettaglioPreventivo::addComputedFields()
@@ -346,13 +346,13 @@ void TfrmDettaglioPreventivo::FormCreate()
     qryMaga.fetchAll();
     for (int row = 0; row < qryMaga.recordCount(); ++row)
         m_stock.insert(qryMaga.valueAt(row, 0).toInt(), qryMaga.valueAt(row, 1).toInt());
-    m_idPreventivo = -1;
+    m_quoteId = -1;
     dsPreventivoStateChange();
 }
 
 void TfrmDettaglioPreventivo::ApriPreventivo(int id)
 {
-    m_idPreventivo = id;
+    m_quoteId = id;
     dtPreventivo->close();
     dtPreventivo->setParam(u"idPreventivo"_s, id);
     dtPreventivo->open();
@@ -416,9 +416,9 @@ void TfrmDettaglioPreventivo::btnLookupClienteClick()
     TrovaCliente(QString(), QString(), QString());
 }
 
-void TfrmDettaglioPreventivo::TrovaCliente(const QString &codice, const QString &nome, const QString &partitaIva)
+void TfrmDettaglioPreventivo::TrovaCliente(const QString &code, const QString &name, const QString &vatNumber)
 {
-    const sales::Query query = sales::customerLookupSql(codice, nome, partitaIva);
+    const sales::Query query = sales::customerLookupSql(code, name, vatNumber);
     if (query.sql.isEmpty()) {
         ScegliCliente();
         return;
@@ -513,14 +513,14 @@ void TfrmDettaglioPreventivo::gridRighePrevDblClick()
         CaricaArticolo(chosen);
 }
 
-void TfrmDettaglioPreventivo::CaricaArticolo(int idMagazzino)
+void TfrmDettaglioPreventivo::CaricaArticolo(int articleId)
 {
-    if (idMagazzino <= 0)
+    if (articleId <= 0)
         return;
     qryCalc->close();
     qryCalc->setSql(sales::articleSql());
     qryCalc->clearParams();
-    qryCalc->setParam(u"idMagazzino"_s, idMagazzino);
+    qryCalc->setParam(u"idMagazzino"_s, articleId);
     qryCalc->open();
     if (qryCalc->recNo() >= 0)
         ImpostaArticolo(*qryCalc);
@@ -577,10 +577,10 @@ void TfrmDettaglioPreventivo::rereadHeader()
     // model of the chosen plate.
     if (dtPreventivo->recNo() < 0)
         return;
-    m_idPreventivo = dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).asInteger();
+    m_quoteId = dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).asInteger();
     const int line = dtRighePreventivo->recNo();
     dtPreventivo->close();
-    dtPreventivo->setParam(u"idPreventivo"_s, m_idPreventivo);
+    dtPreventivo->setParam(u"idPreventivo"_s, m_quoteId);
     dtPreventivo->open();
     openLines();
     if (line > 0 && !dtRighePreventivo->setRecNo(line))

@@ -43,14 +43,14 @@ public:
     // Opens the quote with this key, or starts a new one for -1.
     void ApriPreventivo(int id);
     // The key of the quote shown (-1 for a new quote not saved yet).
-    int idPreventivo() const { return m_idPreventivo; }
+    int quoteId() const { return m_quoteId; }
 
     // ---- operations
     // Looks a customer up by code, else VAT number, else name; one match is
     // copied into the header, none or several open the chooser.
-    void TrovaCliente(const QString &codice, const QString &nome, const QString &partitaIva);
+    void TrovaCliente(const QString &code, const QString &name, const QString &vatNumber);
     void ScegliCliente();
-    void CaricaArticolo(int idMagazzino);
+    void CaricaArticolo(int articleId);
 
     // ---- handlers
     void btnRefreshClick();
@@ -117,10 +117,10 @@ private:
     void dtPreventivoCODICE_CLIENTEChange();
     void openLines();
     void rereadHeader();
-    int stockOf(int idMagazzino) const;
+    int stockOf(int articleId) const;
 
     db::FieldBinder *m_binder = nullptr;
-    int m_idPreventivo = -1;
+    int m_quoteId = -1;
     QHash<int, int> m_stock;                 // article key -> stock when the window opened
     QHash<QString, QString> m_brandNames;    // for the printed lines
     QHash<QString, QString> m_tyreTypeNames;

@@ -60,22 +60,22 @@ void TfrmPreventivi::setQuoteEditor(QuoteEditor editor)
     m_quoteEditor = std::move(editor);
 }
 
-int TfrmPreventivi::openQuoteEditor(int idPreventivo)
+int TfrmPreventivi::openQuoteEditor(int quoteId)
 {
     if (m_quoteEditor)
-        return m_quoteEditor(this, idPreventivo);
+        return m_quoteEditor(this, quoteId);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unique_ptr<TfrmDettaglioPreventivo> editor;
     try {
         editor = std::make_unique<TfrmDettaglioPreventivo>(m_context, this);
-        editor->ApriPreventivo(idPreventivo);
+        editor->ApriPreventivo(quoteId);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
     }
     QApplication::restoreOverrideCursor();
     editor->exec();
-    return editor->idPreventivo();
+    return editor->quoteId();
 }
 
 void TfrmPreventivi::buildWindow()
@@ -238,24 +238,24 @@ void TfrmPreventivi::ImpostaDate()
     teDataA->setChecked(false);
 }
 
-sales::QuoteFilter TfrmPreventivi::CurrentFilter() const
+sales::QuoteFilter TfrmPreventivi::currentFilter() const
 {
     sales::QuoteFilter f;
-    f.numero = teNumPrev->text();
-    f.codiceCliente = teCodiceCliente->text();
-    f.ragioneSociale = teRagioneSociale->text();
+    f.number = teNumPrev->text();
+    f.customerCode = teCodiceCliente->text();
+    f.companyName = teRagioneSociale->text();
     // The lookup filters compare the chosen code, not the text shown.
-    f.codUtente = cdsLookup.COD_UTENTE;
+    f.userCode = cdsLookup.COD_UTENTE;
     if (teDataDa->isChecked())
-        f.dataDa = teDataDa->date();
+        f.dateFrom = teDataDa->date();
     if (teDataA->isChecked())
-        f.dataA = teDataA->date();
-    f.targa = teTarga->text();
-    f.codLarghezza = cdsLookup.COD_LARGHEZZA;
-    f.codAltezza = cdsLookup.COD_ALTEZZA;
-    f.codRaggio = cdsLookup.COD_RAGGIO;
-    f.codTipoGomme = cdsLookup.COD_TIPO_GOMME;
-    f.codArticolo = teCodArticolo->text();
+        f.dateTo = teDataA->date();
+    f.plate = teTarga->text();
+    f.widthCode = cdsLookup.COD_LARGHEZZA;
+    f.aspectRatioCode = cdsLookup.COD_ALTEZZA;
+    f.rimCode = cdsLookup.COD_RAGGIO;
+    f.tyreTypeCode = cdsLookup.COD_TIPO_GOMME;
+    f.articleCode = teCodArticolo->text();
     return f;
 }
 
@@ -263,7 +263,7 @@ void TfrmPreventivi::CostruisciRicerca()
 {
     qryPreventivi->close();
     const rovenzia::LoginState &login = m_context.login();
-    const sales::Query query = sales::quoteSearchSql(CurrentFilter(), !login.isAdmin, login.currentUser);
+    const sales::Query query = sales::quoteSearchSql(currentFilter(), !login.isAdmin, login.currentUser);
     qryPreventivi->setSql(query.sql);
     qryPreventivi->clearParams();
     for (auto it = query.params.cbegin(); it != query.params.cend(); ++it)
@@ -289,12 +289,12 @@ void TfrmPreventivi::btnResetClick()
     lookupChosen();
 }
 
-void TfrmPreventivi::refreshOn(int idPreventivo)
+void TfrmPreventivi::refreshOn(int quoteId)
 {
     const int position = qryPreventivi->recNo();
     qryPreventivi->close();
     qryPreventivi->open();
-    if (idPreventivo > 0 && qryPreventivi->locate(u"ID_PREVENTIVO"_s, idPreventivo))
+    if (quoteId > 0 && qryPreventivi->locate(u"ID_PREVENTIVO"_s, quoteId))
         return;
     if (position >= 0 && !qryPreventivi->setRecNo(position) && qryPreventivi->recordCount() > 0)
         qryPreventivi->last();

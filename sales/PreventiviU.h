@@ -37,11 +37,11 @@ public:
     // Shows the quote editor modally on a quote (-1: a new one) and gives
     // the key of the quote it showed when it closed (-1: none was saved).
     // Tests may replace it; an empty one restores it.
-    using QuoteEditor = std::function<int(QWidget *owner, int idPreventivo)>;
+    using QuoteEditor = std::function<int(QWidget *owner, int quoteId)>;
     void setQuoteEditor(QuoteEditor editor);
 
     // The filters as the panel holds them now.
-    sales::QuoteFilter CurrentFilter() const;
+    sales::QuoteFilter currentFilter() const;
 
     // ---- operations
     void CostruisciRicerca();
@@ -95,10 +95,10 @@ protected:
 private:
     void buildWindow();
     void lookupChosen();
-    int openQuoteEditor(int idPreventivo);
+    int openQuoteEditor(int quoteId);
     // Reads the list again and goes back to the quote with this key, or to
     // the same position when it is no longer listed.
-    void refreshOn(int idPreventivo);
+    void refreshOn(int quoteId);
 
     QuoteEditor m_quoteEditor;
 };

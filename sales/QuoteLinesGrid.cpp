@@ -33,19 +33,19 @@ const char16_t *const kTitles[QuoteLinesModel::ColumnCount] = {
 bool isEditable(int column)
 {
     using M = QuoteLinesModel;
-    return column == M::Descrizione || column == M::Quantita || column == M::PrezzoListino || column == M::Sconto
-           || column == M::Note;
+    return column == M::Description || column == M::Quantity || column == M::ListPrice || column == M::Discount
+           || column == M::Notes;
 }
 
 bool isAmount(int column)
 {
     using M = QuoteLinesModel;
-    return column == M::PrezzoListino || column == M::TotaleListino || column == M::Netto;
+    return column == M::ListPrice || column == M::ListTotal || column == M::Net;
 }
 
 bool isNumber(int column)
 {
-    return isAmount(column) || column == QuoteLinesModel::Quantita || column == QuoteLinesModel::Sconto;
+    return isAmount(column) || column == QuoteLinesModel::Quantity || column == QuoteLinesModel::Discount;
 }
 
 // A number typed into a cell: decimal comma or point, blanks around.
@@ -66,7 +66,7 @@ public:
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (index.column() == QuoteLinesModel::Note) {
+        if (index.column() == QuoteLinesModel::Notes) {
             auto *memo = new QPlainTextEdit(parent);
             memo->setObjectName(u"memoNote"_s);
             return memo;
@@ -91,7 +91,7 @@ public:
     }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        if (index.column() == QuoteLinesModel::Note) {
+        if (index.column() == QuoteLinesModel::Notes) {
             QRect r = option.rect;
             r.setHeight(std::max(r.height() * 4, 80));
             r.setWidth(std::max(r.width(), 240));
@@ -205,7 +205,7 @@ QVariant QuoteLinesModel::value(int row, const QString &field) const
 
 QString QuoteLinesModel::footerText(int column) const
 {
-    if (column == Quantita) {
+    if (column == Quantity) {
         qint64 sum = 0;
         for (int row = 0; row < rowCount(); ++row)
             sum += value(row, fieldOf(column)).toInt();
@@ -244,23 +244,23 @@ QVariant QuoteLinesModel::data(const QModelIndex &index, int role) const
         if (isAmount(column))
             return role == Qt::DisplayRole ? locale_it::amount(v.toDouble())
                                            : locale_it::shortestDecimal(v.toDouble(), u',');
-        if (column == Sconto)
+        if (column == Discount)
             return locale_it::shortestDecimal(v.toDouble(), u',');
         return v.toString();
     }
     case Qt::TextAlignmentRole:
         if (isNumber(column))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        if (column == Disp || column == Kit)
+        if (column == Available || column == Kit)
             return QVariant::fromValue(Qt::AlignCenter);
         return QVariant();
     case Qt::BackgroundRole:
         // The stock mark: red for "ND", green when the stock covers the quantity.
-        if (column == Disp)
+        if (column == Available)
             return locale_it::colorFromWindows(value(index.row(), fieldOf(column)).toString() == u"ND"_s ? 255 : 32768);
         return QVariant();
     case Qt::ForegroundRole:
-        if (column == Disp)
+        if (column == Available)
             return QColor(Qt::white);
         return QVariant();
     default:
@@ -275,7 +275,7 @@ bool QuoteLinesModel::setData(const QModelIndex &index, const QVariant &value, i
         return false;
     const int column = index.column();
     const QString text = value.toString();
-    const QVariant stored = isNumber(column) ? typedNumber(text, column == Quantita) : QVariant(text);
+    const QVariant stored = isNumber(column) ? typedNumber(text, column == Quantity) : QVariant(text);
     // A cell left as it was (an editor closing as the cursor moves on)
     // starts no edit.
     const QVariant before = this->value(index.row(), fieldOf(column));
@@ -372,7 +372,7 @@ QuoteLinesGrid::QuoteLinesGrid(db::DataSet *lines, std::function<int(int)> stock
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(16);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionResizeMode(QuoteLinesModel::Descrizione, QHeaderView::Stretch);
+    horizontalHeader()->setSectionResizeMode(QuoteLinesModel::Description, QHeaderView::Stretch);
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &QuoteLinesGrid::rowLeft);
     connect(lines, &db::DataSet::currentRowChanged, this, &QuoteLinesGrid::followDataSet);

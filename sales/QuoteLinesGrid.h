@@ -19,11 +19,11 @@ class QuoteLinesModel : public QAbstractTableModel
     Q_OBJECT
 public:
     enum Column {
-        Codice, Descrizione, Marca, Larghezza, Altezza, Raggio, Categoria, Tipo, Kit,
-        Quantita, Disp, PrezzoListino, TotaleListino, Sconto, Netto, Note, ColumnCount
+        Code, Description, Brand, Width, AspectRatio, Rim, Category, Type, Kit,
+        Quantity, Available, ListPrice, ListTotal, Discount, Net, Notes, ColumnCount
     };
     // `stock` gives the stock of an article key (0 for an article not there).
-    QuoteLinesModel(db::DataSet *lines, std::function<int(int idMagazzino)> stock, QObject *parent = nullptr);
+    QuoteLinesModel(db::DataSet *lines, std::function<int(int articleId)> stock, QObject *parent = nullptr);
 
     static QString fieldOf(int column);
     // A line's value by field name, stored or computed (CALC_TOTALE_LISTINO,
@@ -78,7 +78,7 @@ class QuoteLinesGrid : public QTableView
 {
     Q_OBJECT
 public:
-    QuoteLinesGrid(db::DataSet *lines, std::function<int(int idMagazzino)> stock, QWidget *parent = nullptr);
+    QuoteLinesGrid(db::DataSet *lines, std::function<int(int articleId)> stock, QWidget *parent = nullptr);
     QuoteLinesModel *linesModel() const { return m_model; }
     // The sums row, to be laid out right under the grid.
     QuoteLinesFooter *footer() const { return m_footer; }

@@ -30,10 +30,10 @@ void postNewQuoteHeader(db::DataSet &header, db::StoredProc &nextNumber)
             // elsewhere, not yet committed, a lock conflict on its key.
             if (!(e.isUniqueViolation() || e.isLockConflict()) || attempt >= MaxNumberAttempts)
                 throw;
-            db::Field numero = header.fieldByName(u"NUMERO"_s);
-            const int taken = numero.asInteger();
+            db::Field number = header.fieldByName(u"NUMERO"_s);
+            const int taken = number.asInteger();
             nextNumber.execProc();
-            numero.setValue(std::max(nextNumber.param(u"NUMERO"_s).toInt(), taken + 1));
+            number.setValue(std::max(nextNumber.param(u"NUMERO"_s).toInt(), taken + 1));
         }
     }
 }

@@ -58,12 +58,12 @@ void TfrmRicercaMagazzino::setArticleEditor(ArticleEditor editor)
     m_articleEditor = std::move(editor);
 }
 
-bool TfrmRicercaMagazzino::openArticleEditor(int idMagazzino)
+bool TfrmRicercaMagazzino::openArticleEditor(int articleId)
 {
     if (m_articleEditor)
-        return m_articleEditor(this, idMagazzino);
+        return m_articleEditor(this, articleId);
     TfrmDettaglioArticoloMagazzino editor(m_context, this);
-    editor.ApriArticolo(idMagazzino);
+    editor.ApriArticolo(articleId);
     const bool ok = editor.exec() == QDialog::Accepted;
     return ok || !editor.articleFound();
 }
@@ -224,19 +224,19 @@ void TfrmRicercaMagazzino::lookupChosen()
     cdsLookup.COD_MARCA = cbMarca->key();
 }
 
-sales::ArticleFilter TfrmRicercaMagazzino::CurrentFilter() const
+sales::ArticleFilter TfrmRicercaMagazzino::currentFilter() const
 {
     sales::ArticleFilter f;
-    f.codArticolo = teCodArticolo->text();
-    f.ricercaLibera = teRicercaLibera->text();
+    f.articleCode = teCodArticolo->text();
+    f.freeSearch = teRicercaLibera->text();
     // A lookup filter compares the chosen code, not the text the box shows.
-    f.codMarca = cdsLookup.COD_MARCA;
-    f.codTipoGomme = cdsLookup.COD_TIPO_GOMME;
-    f.ubiDa = teUbiDa->text();
-    f.ubiA = teUbiA->text();
-    f.codLarghezza = cdsLookup.COD_LARGHEZZA;
-    f.codAltezza = cdsLookup.COD_ALTEZZA;
-    f.codRaggio = cdsLookup.COD_RAGGIO;
+    f.brandCode = cdsLookup.COD_MARCA;
+    f.tyreTypeCode = cdsLookup.COD_TIPO_GOMME;
+    f.locationFrom = teUbiDa->text();
+    f.locationTo = teUbiA->text();
+    f.widthCode = cdsLookup.COD_LARGHEZZA;
+    f.aspectRatioCode = cdsLookup.COD_ALTEZZA;
+    f.rimCode = cdsLookup.COD_RAGGIO;
     switch (cbKitSoloGommeButtons->checkedId()) {
     case 1:
         f.kit = sales::ArticleFilter::Kit::KitOnly;
@@ -248,14 +248,14 @@ sales::ArticleFilter TfrmRicercaMagazzino::CurrentFilter() const
         f.kit = sales::ArticleFilter::Kit::All;
         break;
     }
-    f.giacenzaPositiva = cbGiacenzaPos->isChecked();
+    f.inStockOnly = cbGiacenzaPos->isChecked();
     return f;
 }
 
 void TfrmRicercaMagazzino::btnCercaClick()
 {
     qryMagazzino->close();
-    const sales::Query query = sales::warehouseSearchSql(CurrentFilter());
+    const sales::Query query = sales::warehouseSearchSql(currentFilter());
     qryMagazzino->setSql(query.sql);
     qryMagazzino->clearParams();
     for (auto it = query.params.cbegin(); it != query.params.cend(); ++it)
@@ -291,10 +291,10 @@ void TfrmRicercaMagazzino::gridMagazzinoDBTableView1DblClick()
         return;
     if (!qryMagazzino->isActive() || qryMagazzino->recNo() < 0)
         return;
-    const int idMagazzino = qryMagazzino->fieldByName(u"ID_MAGAZZINO"_s).asInteger();
-    if (idMagazzino <= 0)
+    const int articleId = qryMagazzino->fieldByName(u"ID_MAGAZZINO"_s).asInteger();
+    if (articleId <= 0)
         return;
-    if (openArticleEditor(idMagazzino))
+    if (openArticleEditor(articleId))
         db::RefreshDataSet(*qryMagazzino);
 }
 

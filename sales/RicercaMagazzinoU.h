@@ -37,11 +37,11 @@ public:
     // Opens the article editor modally on an article (-1: a new one); true
     // when the list must be read again: the editor closed with OK, or the
     // article was gone. Tests may replace it; an empty one restores it.
-    using ArticleEditor = std::function<bool(QWidget *owner, int idMagazzino)>;
+    using ArticleEditor = std::function<bool(QWidget *owner, int articleId)>;
     void setArticleEditor(ArticleEditor editor);
 
     // The filters as the boxes hold them now.
-    sales::ArticleFilter CurrentFilter() const;
+    sales::ArticleFilter currentFilter() const;
 
     // ---- handlers
     void FormCreate();
@@ -89,7 +89,7 @@ protected:
 private:
     void buildWindow();
     void lookupChosen();
-    bool openArticleEditor(int idMagazzino);
+    bool openArticleEditor(int articleId);
 
     ArticleEditor m_articleEditor;
 };

@@ -54,32 +54,32 @@ QString warehouseBaseSql()
 Query warehouseSearchSql(const ArticleFilter &f)
 {
     Query query{warehouseBaseSql(), {}};
-    if (!f.codArticolo.trimmed().isEmpty()) {
+    if (!f.articleCode.trimmed().isEmpty()) {
         addLine(query, u"   and (UPPER(G.COD_ARTICOLO) like UPPER(%1))"_s.arg(textParam(u"COD_ARTICOLO"_s)));
-        query.params.insert(u"COD_ARTICOLO"_s, f.codArticolo.trimmed() + u'%');
+        query.params.insert(u"COD_ARTICOLO"_s, f.articleCode.trimmed() + u'%');
     }
     // Blanks around the free text count: " ab" looks for " AB".
-    if (!f.ricercaLibera.trimmed().isEmpty()) {
+    if (!f.freeSearch.trimmed().isEmpty()) {
         addLine(query, u"   and (UPPER(G.COD_RICERCA) like UPPER(%1))"_s.arg(textParam(u"RICERCA_LIBERA"_s)));
-        query.params.insert(u"RICERCA_LIBERA"_s, u'%' + f.ricercaLibera + u'%');
+        query.params.insert(u"RICERCA_LIBERA"_s, u'%' + f.freeSearch + u'%');
     }
-    addUpperEquals(query, u"G.COD_MARCA"_s, u"COD_MARCA"_s, f.codMarca);
-    addUpperEquals(query, u"G.COD_TIPO_GOMME"_s, u"COD_TIPO_GOMME"_s, f.codTipoGomme);
-    if (!f.ubiDa.isEmpty() && !f.ubiA.isEmpty()) {
+    addUpperEquals(query, u"G.COD_MARCA"_s, u"COD_MARCA"_s, f.brandCode);
+    addUpperEquals(query, u"G.COD_TIPO_GOMME"_s, u"COD_TIPO_GOMME"_s, f.tyreTypeCode);
+    if (!f.locationFrom.isEmpty() && !f.locationTo.isEmpty()) {
         addLine(query, u"   and (UPPER(G.UBICAZIONE) between UPPER(%1) and UPPER(%2)) "_s.arg(
                            textParam(u"UBI_DA"_s), textParam(u"UBI_A"_s)));
-    } else if (!f.ubiDa.isEmpty()) {
+    } else if (!f.locationFrom.isEmpty()) {
         addLine(query, u"   and (UPPER(G.UBICAZIONE) > UPPER(%1)) "_s.arg(textParam(u"UBI_DA"_s)));
-    } else if (!f.ubiA.isEmpty()) {
+    } else if (!f.locationTo.isEmpty()) {
         addLine(query, u"   and (UPPER(G.UBICAZIONE) < UPPER(%1)) "_s.arg(textParam(u"UBI_A"_s)));
     }
-    if (!f.ubiDa.isEmpty())
-        query.params.insert(u"UBI_DA"_s, f.ubiDa);
-    if (!f.ubiA.isEmpty())
-        query.params.insert(u"UBI_A"_s, f.ubiA);
-    addUpperEquals(query, u"G.COD_LARGHEZZA"_s, u"COD_LARGHEZZA"_s, f.codLarghezza);
-    addUpperEquals(query, u"G.COD_ALTEZZA"_s, u"COD_ALTEZZA"_s, f.codAltezza);
-    addUpperEquals(query, u"G.COD_RAGGIO"_s, u"COD_RAGGIO"_s, f.codRaggio);
+    if (!f.locationFrom.isEmpty())
+        query.params.insert(u"UBI_DA"_s, f.locationFrom);
+    if (!f.locationTo.isEmpty())
+        query.params.insert(u"UBI_A"_s, f.locationTo);
+    addUpperEquals(query, u"G.COD_LARGHEZZA"_s, u"COD_LARGHEZZA"_s, f.widthCode);
+    addUpperEquals(query, u"G.COD_ALTEZZA"_s, u"COD_ALTEZZA"_s, f.aspectRatioCode);
+    addUpperEquals(query, u"G.COD_RAGGIO"_s, u"COD_RAGGIO"_s, f.rimCode);
     switch (f.kit) {
     case ArticleFilter::Kit::KitOnly:
         addLine(query, u"   and (UPPER(G.FLG_COMPLETE) = 'S')"_s);
@@ -90,7 +90,7 @@ Query warehouseSearchSql(const ArticleFilter &f)
     case ArticleFilter::Kit::All:
         break;
     }
-    if (f.giacenzaPositiva)
+    if (f.inStockOnly)
         addLine(query, u"   and (G.GIACENZA > 0)"_s);
     return query;
 }
@@ -191,47 +191,47 @@ Query quoteSearchSql(const QuoteFilter &f, bool ownerOnly, const QString &curren
         addLine(query, u" and (COD_UTENTE = :CURRENT_USER) "_s);
         query.params.insert(u"CURRENT_USER"_s, currentUser);
     }
-    if (!f.codUtente.isEmpty()) {
+    if (!f.userCode.isEmpty()) {
         addLine(query, u"   and (G.COD_UTENTE = :COD_UTENTE) "_s);
-        query.params.insert(u"COD_UTENTE"_s, f.codUtente);
+        query.params.insert(u"COD_UTENTE"_s, f.userCode);
     }
-    if (!f.numero.trimmed().isEmpty()) {
-        const int numero = locale_it::integerFromText(f.numero.trimmed());
+    if (!f.number.trimmed().isEmpty()) {
+        const int number = locale_it::integerFromText(f.number.trimmed());
         addLine(query, u"   and (G.NUMERO = :NUMERO)"_s);
-        query.params.insert(u"NUMERO"_s, numero);
+        query.params.insert(u"NUMERO"_s, number);
     }
-    if (!f.codiceCliente.trimmed().isEmpty()) {
+    if (!f.customerCode.trimmed().isEmpty()) {
         addLine(query, u"   and (G.CODICE_CLIENTE = %1)"_s.arg(textParam(u"CODICE_CLIENTE"_s)));
-        query.params.insert(u"CODICE_CLIENTE"_s, f.codiceCliente.trimmed());
+        query.params.insert(u"CODICE_CLIENTE"_s, f.customerCode.trimmed());
     }
-    if (!f.targa.isEmpty()) {
+    if (!f.plate.isEmpty()) {
         addLine(query, u"   and (UPPER(G.TARGA) like UPPER(%1))"_s.arg(textParam(u"TARGA"_s)));
-        query.params.insert(u"TARGA"_s, f.targa + u'%');
+        query.params.insert(u"TARGA"_s, f.plate + u'%');
     }
-    if (!f.ragioneSociale.isEmpty()) {
+    if (!f.companyName.isEmpty()) {
         addLine(query, u"   and (UPPER(G.RAGIONE_SOCIALE) like UPPER(%1))"_s.arg(textParam(u"RAGIONE_SOCIALE"_s)));
-        query.params.insert(u"RAGIONE_SOCIALE"_s, f.ragioneSociale + u'%');
+        query.params.insert(u"RAGIONE_SOCIALE"_s, f.companyName + u'%');
     }
     // Whole days: from midnight of the first up to, not including, midnight
     // after the last.
-    if (f.dataDa.isValid()) {
+    if (f.dateFrom.isValid()) {
         addLine(query, u"   and (G.DATA_PREV >= :DATA_DA) "_s);
-        query.params.insert(u"DATA_DA"_s, f.dataDa.startOfDay());
+        query.params.insert(u"DATA_DA"_s, f.dateFrom.startOfDay());
     }
-    if (f.dataA.isValid()) {
+    if (f.dateTo.isValid()) {
         addLine(query, u"   and (G.DATA_PREV < :DATA_A) "_s);
-        query.params.insert(u"DATA_A"_s, f.dataA.addDays(1).startOfDay());
+        query.params.insert(u"DATA_A"_s, f.dateTo.addDays(1).startOfDay());
     }
     // The line conditions apply to one and the same line of a quote.
-    const bool lineConditions = !f.codArticolo.isEmpty() || !f.codTipoGomme.isEmpty() || !f.codAltezza.isEmpty()
-                                || !f.codLarghezza.isEmpty() || !f.codRaggio.isEmpty();
+    const bool lineConditions = !f.articleCode.isEmpty() || !f.tyreTypeCode.isEmpty() || !f.aspectRatioCode.isEmpty()
+                                || !f.widthCode.isEmpty() || !f.rimCode.isEmpty();
     if (lineConditions) {
         addLine(query, u"   and (G.ID_PREVENTIVO in ( "_s);
         addLine(query, u"     select distinct ID_PREVENTIVO from G_RIGHE_PREVENTIVO where (1=1) "_s);
-        const std::pair<const char16_t *, const QString *> codes[] = {{u"COD_LARGHEZZA", &f.codLarghezza},
-                                                                      {u"COD_ALTEZZA", &f.codAltezza},
-                                                                      {u"COD_RAGGIO", &f.codRaggio},
-                                                                      {u"COD_TIPO_GOMME", &f.codTipoGomme}};
+        const std::pair<const char16_t *, const QString *> codes[] = {{u"COD_LARGHEZZA", &f.widthCode},
+                                                                      {u"COD_ALTEZZA", &f.aspectRatioCode},
+                                                                      {u"COD_RAGGIO", &f.rimCode},
+                                                                      {u"COD_TIPO_GOMME", &f.tyreTypeCode}};
         for (const auto &[column, value] : codes) {
             if (value->isEmpty())
                 continue;
@@ -239,9 +239,9 @@ Query quoteSearchSql(const QuoteFilter &f, bool ownerOnly, const QString &curren
             addLine(query, u"     and (%1 = %2)"_s.arg(QString::fromUtf16(column), textParam(name)));
             query.params.insert(name, *value);
         }
-        if (!f.codArticolo.trimmed().isEmpty()) {
+        if (!f.articleCode.trimmed().isEmpty()) {
             addLine(query, u"     and (COD_ARTICOLO like %1)"_s.arg(textParam(u"RIGA_COD_ARTICOLO"_s)));
-            query.params.insert(u"RIGA_COD_ARTICOLO"_s, f.codArticolo);
+            query.params.insert(u"RIGA_COD_ARTICOLO"_s, f.articleCode);
         }
         addLine(query, u"   ))"_s);
     }

@@ -29,14 +29,14 @@ struct ArticleFilter
 {
     enum class Kit { All, KitOnly, TyresOnly };
 
-    QString codArticolo;   // beginning of the article code
-    QString ricercaLibera; // anywhere in the search code; blanks only: no filter
-    QString codMarca;
-    QString codTipoGomme;
-    QString ubiDa, ubiA;   // one-sided bounds are strict, "between" includes both ends
-    QString codLarghezza, codAltezza, codRaggio;
+    QString articleCode;   // beginning of the article code
+    QString freeSearch; // anywhere in the search code; blanks only: no filter
+    QString brandCode;
+    QString tyreTypeCode;
+    QString locationFrom, locationTo;   // one-sided bounds are strict, "between" includes both ends
+    QString widthCode, aspectRatioCode, rimCode;
     Kit kit = Kit::All;
-    bool giacenzaPositiva = false;
+    bool inStockOnly = false;
 };
 
 Query warehouseSearchSql(const ArticleFilter &filter);
@@ -76,17 +76,17 @@ QString quoteListBaseSql();
 
 // The quote list filters. Texts as typed; the lookup filters hold the
 // chosen code, empty for no choice; a date range is a half-open interval
-// of whole days [dataDa, dataA + 1 day).
+// of whole days [dateFrom, dateTo + 1 day).
 struct QuoteFilter
 {
-    QString numero;         // a whole number (trimmed); anything else is refused
-    QString codiceCliente;  // exact
-    QString ragioneSociale; // beginning of the company name, any case
-    QString codUtente;
-    QDate dataDa, dataA;    // null: no bound
-    QString targa;          // beginning of the plate, any case
-    QString codLarghezza, codAltezza, codRaggio, codTipoGomme;
-    QString codArticolo;    // as typed: "%" and "_" are the only wildcards
+    QString number;         // a whole number (trimmed); anything else is refused
+    QString customerCode;  // exact
+    QString companyName; // beginning of the company name, any case
+    QString userCode;
+    QDate dateFrom, dateTo;    // null: no bound
+    QString plate;          // beginning of the plate, any case
+    QString widthCode, aspectRatioCode, rimCode, tyreTypeCode;
+    QString articleCode;    // as typed: "%" and "_" are the only wildcards
 };
 
 // The quote list's search, newest first. `ownerOnly` restricts it to the

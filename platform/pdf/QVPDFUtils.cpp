@@ -4,7 +4,7 @@
 
 namespace rovenzia {
 
-QString PdfErrorText(int errorCode)
+QString pdfErrorText(int errorCode)
 {
     switch (errorCode) {
     case 101:
@@ -60,7 +60,7 @@ void CheckPDFResult(int result, const QString &fileName, PdfLibrary &library)
 {
     if (result != 0)
         return;
-    const QString text = PdfErrorText(library.LastErrorCode());
+    const QString text = pdfErrorText(library.LastErrorCode());
     if (fileName.isEmpty())
         throw EQVPDFError(text);
     throw EQVPDFError(QStringLiteral("Errore file \"%1\": %2").arg(fileName, text));

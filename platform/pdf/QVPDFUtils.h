@@ -19,6 +19,6 @@ public:
 void CheckPDFResult(int result, const QString &fileName, PdfLibrary &library);
 
 // The text for one of the library's error codes.
-QString PdfErrorText(int errorCode);
+QString pdfErrorText(int errorCode);
 
 } // namespace rovenzia

@@ -552,7 +552,7 @@ void ReportPreview::quickExport()
         if (!writePdf(*m_report, file))
             throw Error(u"Impossibile scrivere il file %1."_s.arg(file));
     }
-    OpenWrittenDocument(file, u"Il report è stato esportato in %1, ma nessun programma ha potuto aprirlo."_s, this);
+    openWrittenDocument(file, u"Il report è stato esportato in %1, ma nessun programma ha potuto aprirlo."_s, this);
 }
 
 void ReportPreview::askSave()

@@ -7,9 +7,9 @@
 
 namespace rovenzia {
 
-void OpenWrittenDocument(const QString &path, const QString &notOpenedMessage, QWidget *parent)
+void openWrittenDocument(const QString &path, const QString &notOpenedMessage, QWidget *parent)
 {
-    if (!OpenDocument(path))
+    if (!openDocument(path))
         Dialogs::information(notOpenedMessage.arg(QDir::toNativeSeparators(path)), Dialogs::defaultCaption(), parent);
 }
 

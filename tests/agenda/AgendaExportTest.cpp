@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         AgendaTest::SetUp();
-        rovenzia::SetDocumentOpener([this](const QString &path) {
+        rovenzia::setDocumentOpener([this](const QString &path) {
             opened << path;
             return true;
         });
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        rovenzia::SetDocumentOpener({});
+        rovenzia::setDocumentOpener({});
         AgendaTest::TearDown();
     }
 

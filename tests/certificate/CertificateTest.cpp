@@ -96,7 +96,7 @@ protected:
 
     QString certificatePath(const QString &plate) const
     {
-        return DocumentsFolder() + TdmStampa::CertificateFileName(plate);
+        return DocumentsFolder() + TdmStampa::certificateFileName(plate);
     }
 
     // The words of a freshly built certificate.

@@ -28,22 +28,22 @@
 
 namespace {
 
-const QString kConferma = u"Confemare il cambio gomme?"_s;
-const QString kNuovoStock = u"Non esistono a stock gomme per il veicolo selezionato. Caricare un nuovo treno gomme?"_s;
-const QString kEtichette = u"Cambio eseguito! Stampare le etichette delle gomme smontate?"_s;
-const QString kCertificato = u"Stampare il certificato di presa in carico gomme?"_s;
-const QString kTarga = u"AB123CD"_s;
+const QString kConfirmQuestion = u"Confemare il cambio gomme?"_s;
+const QString kNewStoredSetQuestion = u"Non esistono a stock gomme per il veicolo selezionato. Caricare un nuovo treno gomme?"_s;
+const QString kLabelsQuestion = u"Cambio eseguito! Stampare le etichette delle gomme smontate?"_s;
+const QString kCertificateQuestion = u"Stampare il certificato di presa in carico gomme?"_s;
+const QString kPlate = u"AB123CD"_s;
 
 } // namespace
 
 class ChangeOverTest : public TyreTest
 {
 protected:
-    std::unique_ptr<TfrmCambioGomme> open(const QString &targa)
+    std::unique_ptr<TfrmCambioGomme> open(const QString &plate)
     {
         auto w = std::make_unique<TfrmCambioGomme>(context());
         w->show();
-        w->ImpostaTarga(targa);
+        w->ImpostaTarga(plate);
         return w;
     }
     // Flags of a set as another workstation reads them: "<plate>/<stock><mounted>".
@@ -56,11 +56,11 @@ protected:
             .toString();
     }
     int count(const QString &sql) { return committed(sql).toInt(); }
-    void openMovement(int id, const QString &targa)
+    void openMovement(int id, const QString &plate)
     {
         testDb.exec(u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO, SMALTITE)"
                     " values (:id, :targa, '2026-04-10 09:30:00', 'N')"_s,
-                    {{u"id"_s, id}, {u"targa"_s, targa}});
+                    {{u"id"_s, id}, {u"targa"_s, plate}});
     }
 };
 
@@ -68,16 +68,16 @@ protected:
 
 TEST_F(ChangeOverTest, ConfirmedChangeSwapsClosesAndOpensMovementsAndEndsInTheEditorOnTheRemovedSet)
 {
-    const int summer = mounted(kTarga, u"EST"_s);
-    const int winter = stored(kTarga, u"INV"_s);
-    openMovement(summer, kTarga);
-    auto w = open(kTarga);
-    EXPECT_EQ(w->cbTarga->currentText(), kTarga);
+    const int summer = mounted(kPlate, u"EST"_s);
+    const int winter = stored(kPlate, u"INV"_s);
+    openMovement(summer, kPlate);
+    auto w = open(kPlate);
+    EXPECT_EQ(w->cbTarga->currentText(), kPlate);
     EXPECT_EQ(w->edRagioneSociale->text(), u"Rossi"_s);
     w->qryVeicoliCliente->fetchAll();
     EXPECT_EQ(w->qryVeicoliCliente->recordCount(), 2);
-    EXPECT_EQ(w->IdTrenoMontate(), summer);
-    EXPECT_EQ(w->IdTrenoStock(), winter);
+    EXPECT_EQ(w->mountedSetId(), summer);
+    EXPECT_EQ(w->storedSetId(), winter);
     EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA INVERNALI"_s);
     EXPECT_TRUE(w->btnCambioGomme->isEnabled());
     EXPECT_EQ(w->edDataMontMontate->text(), u"10/04/2026 09:30:00"_s);
@@ -96,7 +96,7 @@ TEST_F(ChangeOverTest, ConfirmedChangeSwapsClosesAndOpensMovementsAndEndsInTheEd
     w->btnCambioGomme->click();
 
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 3) << shownTexts().join(u" | "_s).toStdString();
-    EXPECT_EQ(shownTexts(), (QStringList{kConferma, kEtichette, kCertificato}));
+    EXPECT_EQ(shownTexts(), (QStringList{kConfirmQuestion, kLabelsQuestion, kCertificateQuestion}));
     EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].caption, u"Cambio gomme"_s);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages()[1].caption, u"Cambio eseguito - Stampa etichette"_s);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages()[2].caption, u"Cambio eseguito - Stampa certificato"_s);
@@ -105,8 +105,8 @@ TEST_F(ChangeOverTest, ConfirmedChangeSwapsClosesAndOpensMovementsAndEndsInTheEd
     EXPECT_TRUE(locationsEditable);
 
     // Committed: another workstation sees the swap.
-    EXPECT_EQ(state(summer), kTarga + u"/SN"_s);
-    EXPECT_EQ(state(winter), kTarga + u"/NS"_s);
+    EXPECT_EQ(state(summer), kPlate + u"/SN"_s);
+    EXPECT_EQ(state(winter), kPlate + u"/NS"_s);
     EXPECT_EQ(committed(u"select COD_TIPO_GOMME from VEICOLI where TARGA = 'AB123CD'"_s).toString(), u"INV"_s);
     EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and DATA_MONTAGGIO ="
                     " '2026-04-10 09:30:00' and cast(DATA_SMONTAGGIO as date) = current_date"_s.arg(summer)),
@@ -116,8 +116,8 @@ TEST_F(ChangeOverTest, ConfirmedChangeSwapsClosesAndOpensMovementsAndEndsInTheEd
               1);
 
     // The window shows the new state.
-    EXPECT_EQ(w->IdTrenoMontate(), winter);
-    EXPECT_EQ(w->IdTrenoStock(), summer);
+    EXPECT_EQ(w->mountedSetId(), winter);
+    EXPECT_EQ(w->storedSetId(), summer);
     EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA ESTIVE"_s);
     EXPECT_FALSE(w->edDataSmontStock->text().isEmpty());
     EXPECT_FALSE(w->edDataMontMontate->text().isEmpty());
@@ -133,16 +133,16 @@ TEST_F(ChangeOverTest, LabelsOfTheRemovedSetAndTheCertificateOfThePlateShownAtCo
     WriteSetting(u"DEBUG STAMPA"_s, u"1"_s);
     QDir().mkpath(DocumentsFolder());
 
-    const int summer = mounted(kTarga, u"EST"_s);
-    const int winter = stored(kTarga, u"INV"_s);
+    const int summer = mounted(kPlate, u"EST"_s);
+    const int winter = stored(kPlate, u"INV"_s);
     Q_UNUSED(winter);
-    auto w = open(kTarga);
+    auto w = open(kPlate);
     for (auto a : {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes})
         rovenzia::Dialogs::queueAnswer(a);
     ModalScript script;
     script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
     w->btnCambioGomme->click();
-    EXPECT_EQ(shownTexts(), (QStringList{kConferma, kEtichette, kCertificato}));
+    EXPECT_EQ(shownTexts(), (QStringList{kConfirmQuestion, kLabelsQuestion, kCertificateQuestion}));
 
     QFile labels(DocumentsFolder() + u"debug_spool.txt"_s);
     ASSERT_TRUE(labels.open(QIODevice::ReadOnly));
@@ -155,7 +155,7 @@ TEST_F(ChangeOverTest, LabelsOfTheRemovedSetAndTheCertificateOfThePlateShownAtCo
     EXPECT_TRUE(openedDocuments[0].endsWith(u"certificato_AB123CD.pdf"_s)) << openedDocuments[0].toStdString();
     EXPECT_TRUE(QFile::exists(openedDocuments[0]));
     EXPECT_EQ(script.done(), 1);
-    EXPECT_EQ(state(summer), kTarga + u"/SN"_s);
+    EXPECT_EQ(state(summer), kPlate + u"/SN"_s);
 }
 
 // ---- answers that change nothing -----------------------------------------------------------
@@ -182,9 +182,9 @@ class ChangeOverNo : public ChangeOverTest, public ::testing::WithParamInterface
 TEST_P(ChangeOverNo, ChangesNothing)
 {
     const NoCase c = GetParam();
-    const int summer = mounted(kTarga, u"EST"_s);
-    const int winter = c.withStoredSet ? stored(kTarga, u"INV"_s) : -1;
-    auto w = open(kTarga);
+    const int summer = mounted(kPlate, u"EST"_s);
+    const int winter = c.withStoredSet ? stored(kPlate, u"INV"_s) : -1;
+    auto w = open(kPlate);
     for (auto a : c.answers)
         rovenzia::Dialogs::queueAnswer(a);
     ModalScript script;
@@ -192,33 +192,33 @@ TEST_P(ChangeOverNo, ChangesNothing)
     w->btnCambioGomme->click();
     EXPECT_EQ(shownTexts(), c.questions);
     EXPECT_EQ(script.done(), c.editorOpens ? 1 : 0);
-    EXPECT_EQ(state(summer), kTarga + u"/NS"_s);
+    EXPECT_EQ(state(summer), kPlate + u"/NS"_s);
     if (winter != -1) {
-        EXPECT_EQ(state(winter), kTarga + u"/SN"_s);
+        EXPECT_EQ(state(winter), kPlate + u"/SN"_s);
     }
     EXPECT_EQ(count(u"select count(*) from GOMME"_s), c.withStoredSet ? 2 : 1);
     EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME"_s), 0);
     EXPECT_EQ(committed(u"select COD_TIPO_GOMME from VEICOLI where TARGA = 'AB123CD'"_s).toString(), u"EST"_s);
-    EXPECT_EQ(w->IdTrenoMontate(), summer);
-    EXPECT_EQ(w->IdTrenoStock(), winter);
+    EXPECT_EQ(w->mountedSetId(), summer);
+    EXPECT_EQ(w->storedSetId(), winter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeOverNo,
-    ::testing::Values(NoCase{"NoToTheConfirmation", true, {QMessageBox::No}, false, {kConferma}},
+    ::testing::Values(NoCase{"NoToTheConfirmation", true, {QMessageBox::No}, false, {kConfirmQuestion}},
                       NoCase{"NoToANewStoredSet", false, {QMessageBox::Yes, QMessageBox::No}, false,
-                             {kConferma, kNuovoStock}},
+                             {kConfirmQuestion, kNewStoredSetQuestion}},
                       NoCase{"NewStoredSetEditorCancelled", false, {QMessageBox::Yes, QMessageBox::Yes}, true,
-                             {kConferma, kNuovoStock}}),
+                             {kConfirmQuestion, kNewStoredSetQuestion}}),
     [](const ::testing::TestParamInfo<NoCase> &info) { return std::string(info.param.name); });
 
 // ---- a stored set created on the way --------------------------------------------------------
 
 TEST_F(ChangeOverTest, NewStoredSetCreatedDuringTheChangeIsTheOneSwappedIn)
 {
-    const int summer = mounted(kTarga, u"EST"_s);
-    auto w = open(kTarga);
-    EXPECT_EQ(w->IdTrenoStock(), -1);
+    const int summer = mounted(kPlate, u"EST"_s);
+    auto w = open(kPlate);
+    EXPECT_EQ(w->storedSetId(), -1);
     for (auto a : {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
         rovenzia::Dialogs::queueAnswer(a);
     int createdKey = 0, finalKey = 0;
@@ -240,27 +240,27 @@ TEST_F(ChangeOverTest, NewStoredSetCreatedDuringTheChangeIsTheOneSwappedIn)
     });
     w->btnCambioGomme->click();
 
-    EXPECT_EQ(shownTexts(), (QStringList{kConferma, kNuovoStock, kEtichette, kCertificato}));
-    EXPECT_EQ(presets, (QStringList{kTarga, u"INV"_s, u"205"_s, u"55"_s, u"16"_s, u"91V"_s, u"stock"_s}));
+    EXPECT_EQ(shownTexts(), (QStringList{kConfirmQuestion, kNewStoredSetQuestion, kLabelsQuestion, kCertificateQuestion}));
+    EXPECT_EQ(presets, (QStringList{kPlate, u"INV"_s, u"205"_s, u"55"_s, u"16"_s, u"91V"_s, u"stock"_s}));
     ASSERT_EQ(script.done(), 2);
     EXPECT_GT(createdKey, summer);
     EXPECT_EQ(committed(u"select max(ID_TRENO_GOMMA) from GOMME"_s).toInt(), createdKey);
-    EXPECT_EQ(state(createdKey), kTarga + u"/NS"_s);
-    EXPECT_EQ(state(summer), kTarga + u"/SN"_s);
+    EXPECT_EQ(state(createdKey), kPlate + u"/NS"_s);
+    EXPECT_EQ(state(summer), kPlate + u"/SN"_s);
     EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and DATA_MONTAGGIO is not null"_s
                         .arg(createdKey)),
               1);
     EXPECT_EQ(finalKey, summer);
-    EXPECT_EQ(w->IdTrenoMontate(), createdKey);
+    EXPECT_EQ(w->mountedSetId(), createdKey);
 }
 
 // ---- refusals -------------------------------------------------------------------------------
 
 TEST_F(ChangeOverTest, ARefusingProcedureShowsItsMessageAndChangesNothing)
 {
-    const int summer = mounted(kTarga, u"EST"_s);
-    const int winter = stored(kTarga, u"INV"_s);
-    auto w = open(kTarga);
+    const int summer = mounted(kPlate, u"EST"_s);
+    const int winter = stored(kPlate, u"INV"_s);
+    auto w = open(kPlate);
     // Another workstation disposes of the stored set while this one shows it.
     {
         auto other = testDb.secondConnection();
@@ -275,19 +275,19 @@ TEST_F(ChangeOverTest, ARefusingProcedureShowsItsMessageAndChangesNothing)
 
     const auto &shown = rovenzia::Dialogs::shownMessages();
     ASSERT_EQ(shown.size(), 2) << shownTexts().join(u" | "_s).toStdString();
-    EXPECT_EQ(shown[0].text, kConferma);
+    EXPECT_EQ(shown[0].text, kConfirmQuestion);
     EXPECT_EQ(shown[1].kind, rovenzia::Dialogs::Kind::Error);
     EXPECT_EQ(shown[1].text, u"Cambio gomme: il treno a stock (%1) non appartiene al veicolo AB123CD"_s.arg(winter));
     EXPECT_EQ(script.done(), 0);
-    EXPECT_EQ(state(summer), kTarga + u"/NS"_s);
+    EXPECT_EQ(state(summer), kPlate + u"/NS"_s);
     EXPECT_EQ(state(winter), u"-/NN/D"_s);
     EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME"_s), movements);
 }
 
 TEST_F(ChangeOverTest, AStaleEditWritesOnlyItsOwnColumnsAndKeepsAnotherWorkstationsWork)
 {
-    mounted(kTarga, u"EST"_s);
-    const int winter = stored(kTarga, u"INV"_s);
+    mounted(kPlate, u"EST"_s);
+    const int winter = stored(kPlate, u"INV"_s);
     TfrmDettaglioTrenoGomme editor(context());
     editor.CaricaTreno(winter);
     editor.show();
@@ -329,14 +329,14 @@ class ChangeOverStock : public ChangeOverTest, public ::testing::WithParamInterf
 TEST_P(ChangeOverStock, StateAndCompatibleList)
 {
     const StockCase c = GetParam();
-    mounted(kTarga, u"EST"_s);
+    mounted(kPlate, u"EST"_s);
     Set s;
-    s.tipo = u"INV"_s;
+    s.tyreType = u"INV"_s;
     s.stock = u"S"_s;
     if (c.storedSet)
-        s.targa = kTarga;
+        s.plate = kPlate;
     const int set = addSet(s);
-    auto w = open(kTarga);
+    auto w = open(kPlate);
     if (!c.storedSet) {
         ASSERT_TRUE(w->btnAssociaGomme->isEnabled());
         ASSERT_EQ(w->qryGommeCompatibili->fieldByName(u"NUOVO_USATO"_s).asString(), u"N"_s);
@@ -351,10 +351,10 @@ TEST_P(ChangeOverStock, StateAndCompatibleList)
         listed = w->qryGommeCompatibili->fieldByName(u"NUOVO_USATO"_s).asString();
     EXPECT_EQ(listed, c.expectedListed);
     EXPECT_EQ(w->btnAssociaGomme->isEnabled(), !c.expectedListed.isEmpty());
-    EXPECT_EQ(w->IdTrenoStock() != -1, c.stillStored);
+    EXPECT_EQ(w->storedSetId() != -1, c.stillStored);
     EXPECT_EQ(w->btnInsertStock->isEnabled(), !c.stillStored);
     if (c.stillStored) {
-        EXPECT_EQ(w->IdTrenoStock(), set);
+        EXPECT_EQ(w->storedSetId(), set);
     }
 }
 
@@ -362,21 +362,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeOverStock,
     ::testing::Values(
         StockCase{"MoveToUsed", "btnSpostaUsato", QMessageBox::Yes, true, u"-/SN/U"_s, u"U"_s, false},
-        StockCase{"MoveToUsedAnsweredNo", "btnSpostaUsato", QMessageBox::No, true, kTarga + u"/SN"_s, {}, true},
+        StockCase{"MoveToUsedAnsweredNo", "btnSpostaUsato", QMessageBox::No, true, kPlate + u"/SN"_s, {}, true},
         StockCase{"Disposal", "btnSmaltimento", QMessageBox::Yes, true, u"-/NN/D"_s, {}, false},
-        StockCase{"DisposalAnsweredNo", "btnSmaltimento", QMessageBox::No, true, kTarga + u"/SN"_s, {}, true},
-        StockCase{"AttachFreeSet", "btnAssociaGomme", QMessageBox::NoButton, false, kTarga + u"/SN"_s, {}, true}),
+        StockCase{"DisposalAnsweredNo", "btnSmaltimento", QMessageBox::No, true, kPlate + u"/SN"_s, {}, true},
+        StockCase{"AttachFreeSet", "btnAssociaGomme", QMessageBox::NoButton, false, kPlate + u"/SN"_s, {}, true}),
     [](const ::testing::TestParamInfo<StockCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ChangeOverTest, UsedAndDisposedSetsInTheCompatibleList)
 {
-    mounted(kTarga, u"EST"_s);
-    auto free = [this](const QString &tipo, const QString &w, const QString &targa = QString()) {
+    mounted(kPlate, u"EST"_s);
+    auto free = [this](const QString &tyreType, const QString &w, const QString &plate = QString()) {
         Set s;
-        s.tipo = tipo;
+        s.tyreType = tyreType;
         s.stock = u"S"_s;
-        s.larghezza = w;
-        s.targa = targa;
+        s.width = w;
+        s.plate = plate;
         return addSet(s);
     };
     const int sameType = free(u"EST"_s, u"205"_s);
@@ -387,7 +387,7 @@ TEST_F(ChangeOverTest, UsedAndDisposedSetsInTheCompatibleList)
     const int disposed = free(u"INV"_s, u"205"_s);
     testDb.exec(u"update GOMME set DATA_USATO = current_timestamp where ID_TRENO_GOMMA = %1"_s.arg(used));
     testDb.exec(u"update GOMME set DATA_SMALTIMENTO = current_timestamp where ID_TRENO_GOMMA = %1"_s.arg(disposed));
-    auto w = open(kTarga);
+    auto w = open(kPlate);
     QMap<int, QString> listed;
     db::DataSet *list = w->qryGommeCompatibili;
     list->fetchAll();
@@ -405,24 +405,24 @@ TEST_F(ChangeOverTest, CaptionFollowsTheMountedType)
 {
     struct Case
     {
-        QString plate, tipo, caption;
+        QString plate, tyreType, caption;
         bool enabled;
     };
     testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('P2', '00001')"_s);
     testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('P3', '00001')"_s);
     testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('P4', '00001')"_s);
     const Case cases[] = {
-        {kTarga, u"INV"_s, u"MONTA ESTIVE"_s, true},  {u"ZZ999ZZ"_s, u"EST"_s, u"MONTA INVERNALI"_s, true},
+        {kPlate, u"INV"_s, u"MONTA ESTIVE"_s, true},  {u"ZZ999ZZ"_s, u"EST"_s, u"MONTA INVERNALI"_s, true},
         {u"P2"_s, u""_s, u"MONTA INVERNALI"_s, true}, {u"P3"_s, u"inv"_s, u"MONTA INVERNALI"_s, true},
         {u"P4"_s, u"X"_s, u"MONTA INVERNALI"_s, true}, {u"AB'12"_s, QString(), u"MONTA GOMME"_s, false},
     };
     for (const Case &c : cases)
-        if (!c.tipo.isNull())
-            mounted(c.plate, c.tipo);
-    auto w = open(kTarga);
+        if (!c.tyreType.isNull())
+            mounted(c.plate, c.tyreType);
+    auto w = open(kPlate);
     for (const Case &c : cases) {
         w->ImpostaTarga(c.plate);
-        EXPECT_EQ(w->TargaCorrente(), c.plate);
+        EXPECT_EQ(w->currentPlate(), c.plate);
         EXPECT_EQ(w->btnCambioGomme->text(), c.caption) << c.plate.toStdString();
         EXPECT_EQ(w->btnCambioGomme->isEnabled(), c.enabled);
         EXPECT_EQ(w->btnInsertMontate->isEnabled(), !c.enabled);
@@ -438,29 +438,29 @@ TEST_F(ChangeOverTest, CaptionFollowsTheMountedType)
 
 TEST_F(ChangeOverTest, PlateBoxCompletesAndLoadsEveryChange)
 {
-    mounted(kTarga, u"EST"_s);
+    mounted(kPlate, u"EST"_s);
     auto w = open(u"zz9"_s);
     EXPECT_EQ(w->cbTarga->currentText(), u"ZZ999ZZ"_s);
-    EXPECT_EQ(w->TargaCorrente(), u"ZZ999ZZ"_s);
+    EXPECT_EQ(w->currentPlate(), u"ZZ999ZZ"_s);
     EXPECT_EQ(w->edRagioneSociale->text(), u"Rossi"_s);
 
     // Typed text completes to the first plate that begins with it.
     w->cbTarga->lineEdit()->clear();
     w->cbTarga->lineEdit()->setFocus();
     QTest::keyClicks(w->cbTarga->lineEdit(), u"ab1"_s);
-    EXPECT_EQ(w->cbTarga->currentText(), kTarga);
-    EXPECT_EQ(w->TargaCorrente(), kTarga);
+    EXPECT_EQ(w->cbTarga->currentText(), kPlate);
+    EXPECT_EQ(w->currentPlate(), kPlate);
     EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA INVERNALI"_s);
 
     // Emptying the box changes nothing.
     w->cbTarga->lineEdit()->selectAll();
     QTest::keyClick(w->cbTarga->lineEdit(), Qt::Key_Delete);
-    EXPECT_EQ(w->TargaCorrente(), kTarga);
-    EXPECT_EQ(w->IdTrenoMontate(), w->dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger());
+    EXPECT_EQ(w->currentPlate(), kPlate);
+    EXPECT_EQ(w->mountedSetId(), w->dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger());
 
     // A text that is no plate: empty panels, nothing to change.
     QTest::keyClicks(w->cbTarga->lineEdit(), u"XY"_s);
-    EXPECT_EQ(w->TargaCorrente(), u"XY"_s);
+    EXPECT_EQ(w->currentPlate(), u"XY"_s);
     EXPECT_TRUE(w->edRagioneSociale->text().isEmpty());
     EXPECT_EQ(w->gridVeicoliCliente->model()->rowCount(), 0);
     EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA GOMME"_s);
@@ -469,19 +469,19 @@ TEST_F(ChangeOverTest, PlateBoxCompletesAndLoadsEveryChange)
     EXPECT_TRUE(w->btnInsertStock->isEnabled());
 
     // A double click on a vehicle of the customer loads it.
-    w->ImpostaTarga(kTarga);
+    w->ImpostaTarga(kPlate);
     ASSERT_TRUE(w->qryVeicoliCliente->locate(u"TARGA"_s, u"ZZ999ZZ"_s));
     w->gridVeicoliClienteDblClick();
-    EXPECT_EQ(w->TargaCorrente(), u"ZZ999ZZ"_s);
+    EXPECT_EQ(w->currentPlate(), u"ZZ999ZZ"_s);
 }
 
 // ---- a note on the mounted set ------------------------------------------------------------------
 
 TEST_F(ChangeOverTest, MountedSetNoteIsSavedByTheChangeAndDroppedByAReload)
 {
-    const int summer = mounted(kTarga, u"EST"_s);
-    stored(kTarga, u"INV"_s);
-    auto w = open(kTarga);
+    const int summer = mounted(kPlate, u"EST"_s);
+    stored(kPlate, u"INV"_s);
+    auto w = open(kPlate);
     auto typeNote = [&](const QString &text) {
         ModalScript script;
         script.then<TfrmNotePneumatico>([&](TfrmNotePneumatico &note) {
@@ -505,7 +505,7 @@ TEST_F(ChangeOverTest, MountedSetNoteIsSavedByTheChangeAndDroppedByAReload)
     w->btnCambioGomme->click();
     EXPECT_EQ(committed(u"select NOTE_DX_ANT from GOMME where ID_TRENO_GOMMA = %1"_s.arg(summer)).toString(),
               u"Salvata"_s);
-    EXPECT_EQ(state(summer), kTarga + u"/SN"_s);
+    EXPECT_EQ(state(summer), kPlate + u"/SN"_s);
 }
 
 // ---- a change-over that survives a kill ----------------------------------------------------------
@@ -525,7 +525,7 @@ TEST(ChangeOverCrash, DISABLED_Child)
     ASSERT_TRUE(appContext.isConnected());
     auto w = std::make_unique<TfrmCambioGomme>(context());
     w->show();
-    w->ImpostaTarga(kTarga);
+    w->ImpostaTarga(kPlate);
     for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
         rovenzia::Dialogs::queueAnswer(a);
     ModalScript script;
@@ -539,9 +539,9 @@ TEST(ChangeOverCrash, DISABLED_Child)
 
 TEST_F(ChangeOverTest, ChangeOverIsWholeAfterTheProgramIsKilled)
 {
-    const int summer = mounted(kTarga, u"EST"_s);
-    const int winter = stored(kTarga, u"INV"_s);
-    openMovement(summer, kTarga);
+    const int summer = mounted(kPlate, u"EST"_s);
+    const int winter = stored(kPlate, u"INV"_s);
+    openMovement(summer, kPlate);
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -592,21 +592,21 @@ TEST_F(ChangeOverTest, ScreenshotsOfTheWindowsWithARealisticSet)
     QDir().mkpath(folder);
 
     Set s;
-    s.targa = kTarga;
-    s.tipo = u"EST"_s;
-    s.montate = u"S"_s;
+    s.plate = kPlate;
+    s.tyreType = u"EST"_s;
+    s.mounted = u"S"_s;
     s.depth = 5.5;
     s.note = u"Leggera usura sulla spalla interna"_s;
     const int summer = addSet(s);
     testDb.exec(u"update GOMME set BATTI_SX_POST = 2.5 where ID_TRENO_GOMMA = %1"_s.arg(summer));
-    const int winter = stored(kTarga, u"INV"_s);
-    openMovement(summer, kTarga);
+    const int winter = stored(kPlate, u"INV"_s);
+    openMovement(summer, kPlate);
     Set f;
-    f.tipo = u"INV"_s;
+    f.tyreType = u"INV"_s;
     f.stock = u"S"_s;
     addSet(f);
 
-    auto w = open(kTarga);
+    auto w = open(kPlate);
     w->pcCambioGomme->setCurrentWidget(w->tsGommeCompatibili);
     QApplication::processEvents();
     const QImage change = w->grab().toImage();
@@ -626,23 +626,23 @@ TEST_F(ChangeOverTest, ScreenshotsOfTheWindowsWithARealisticSet)
 // set's type, and none while the vehicle already has a stored set.
 TEST_F(ChangeOverTest, AssociaIsEnabledOnlyForASetTheProcedureAccepts)
 {
-    mounted(kTarga, u"EST"_s);
+    mounted(kPlate, u"EST"_s);
     Set sameType;
-    sameType.tipo = u"EST"_s;
+    sameType.tyreType = u"EST"_s;
     sameType.stock = u"S"_s;
     const int summerFree = addSet(sameType);
     Set otherType = sameType;
-    otherType.tipo = u"INV"_s;
+    otherType.tyreType = u"INV"_s;
     const int winterFree = addSet(otherType);
 
-    auto w = open(kTarga);
+    auto w = open(kPlate);
     ASSERT_TRUE(w->qryGommeCompatibili->locate(u"ID_TRENO_GOMMA"_s, summerFree));
     EXPECT_FALSE(w->btnAssociaGomme->isEnabled());
     ASSERT_TRUE(w->qryGommeCompatibili->locate(u"ID_TRENO_GOMMA"_s, winterFree));
     EXPECT_TRUE(w->btnAssociaGomme->isEnabled());
 
     w->btnAssociaGomme->click();
-    EXPECT_EQ(state(winterFree), kTarga + u"/SN"_s);
+    EXPECT_EQ(state(winterFree), kPlate + u"/SN"_s);
     ASSERT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
     // Now a stored set is there: nothing more can be attached.
     if (w->qryGommeCompatibili->isActive() && w->qryGommeCompatibili->locate(u"ID_TRENO_GOMMA"_s, summerFree)) {
@@ -655,9 +655,9 @@ TEST_F(ChangeOverTest, AssociaIsEnabledOnlyForASetTheProcedureAccepts)
 
 TEST_F(ChangeOverTest, ANoteMarkerMovesNoWheelAndNothingIsCut)
 {
-    mounted(kTarga, u"EST"_s);
-    const int winter = stored(kTarga, u"INV"_s);
-    auto w = open(kTarga);
+    mounted(kPlate, u"EST"_s);
+    const int winter = stored(kPlate, u"INV"_s);
+    auto w = open(kPlate);
     QCoreApplication::processEvents();
     QLineEdit *const depths[4] = {w->battAntSXMontate, w->battAntDXMontate, w->battPostSXMontate,
                                   w->battPostDXMontate};
@@ -693,7 +693,7 @@ TEST_F(ChangeOverTest, ANoteMarkerMovesNoWheelAndNothingIsCut)
 
 TEST_F(ChangeOverTest, RefreshButtonsShowTheProgramsIcon)
 {
-    auto w = open(kTarga);
+    auto w = open(kPlate);
     EXPECT_TRUE(w->btnRefresh->text().isEmpty());
     EXPECT_FALSE(w->btnRefresh->icon().pixmap(16).isNull());
 }

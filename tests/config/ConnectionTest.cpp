@@ -221,7 +221,7 @@ TEST_F(ConfigTest, SavingAFreshWindowWritesEveryDefaultInOrder)
         EXPECT_EQ(ReadSetting(name, u"<missing>"_s), value) << name.toStdString();
         names += name + u"\r\n"_s;
     }
-    EXPECT_EQ(ReadSettingNames(DefaultSettingsKey()), names);
+    EXPECT_EQ(ReadSettingNames(defaultSettingsKey()), names);
 }
 
 TEST_F(ConfigTest, SettingsSurviveARestart)
@@ -278,7 +278,7 @@ TEST_F(ConfigTest, ATipoSmsThatIsNotANumberStopsTheCreationBeforeConnecting)
 
 TEST_F(ConfigTest, AnUnreadableSettingsFileGivesDefaultsAndIsNotOverwritten)
 {
-    const QString file = rovenzia::SettingsStore().fileForKey(DefaultSettingsKey());
+    const QString file = rovenzia::SettingsStore().fileForKey(defaultSettingsKey());
     QDir().mkpath(QFileInfo(file).absolutePath());
     {
         QFile f(file);

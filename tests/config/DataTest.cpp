@@ -449,7 +449,7 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
 struct KeepEditCase
 {
     const char *name;
-    bool onMarche;                                 // a Marche cell edit instead of the company name
+    bool onBrands;                                 // a Marche cell edit instead of the company name
     std::function<void(TfrmConfig &)> closePath;   // what the user does next
 };
 
@@ -468,7 +468,7 @@ TEST_P(KeepEditTest, TheEditIsSavedAndShown)
     TfrmConfig &w = connectedWindow();
     w.show();
     const KeepEditCase &c = GetParam();
-    if (c.onMarche) {
+    if (c.onBrands) {
         w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
         ASSERT_TRUE(modelOf(w.gridMarche)->setData(modelOf(w.gridMarche)->index(0, 1), u"Marca uno"_s));
         ASSERT_TRUE(w.tbMarche->isEditing());
@@ -478,7 +478,7 @@ TEST_P(KeepEditTest, TheEditIsSavedAndShown)
     }
     c.closePath(w);
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
-    if (c.onMarche) {
+    if (c.onBrands) {
         EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE"_s).toString(), u"Marca uno"_s);
         EXPECT_EQ(modelOf(w.gridMarche)->data(modelOf(w.gridMarche)->index(0, 1)).toString(), u"Marca uno"_s);
     } else {

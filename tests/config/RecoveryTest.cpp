@@ -57,7 +57,7 @@ TEST_F(ConfigTest, ANewLookupRowTakesTheFocusInItsFirstCell)
 TEST_F(ConfigTest, ADamagedSettingsFileIsReplacedOnRequestAndKeptAsBackup)
 {
     const rovenzia::SettingsStore store;
-    const QString file = store.fileForKey(DefaultSettingsKey());
+    const QString file = store.fileForKey(defaultSettingsKey());
     TfrmConfig &w = newWindow();
     w.LoadSettings();
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -70,11 +70,11 @@ TEST_F(ConfigTest, ADamagedSettingsFileIsReplacedOnRequestAndKeptAsBackup)
 
     rovenzia::Dialogs::queueAnswer(QMessageBox::No);
     w.btnEsci->click();
-    EXPECT_TRUE(store.isDamaged(DefaultSettingsKey())) << "a No leaves everything as it was";
+    EXPECT_TRUE(store.isDamaged(defaultSettingsKey())) << "a No leaves everything as it was";
 
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
     w.btnEsci->click();
-    EXPECT_FALSE(store.isDamaged(DefaultSettingsKey()));
+    EXPECT_FALSE(store.isDamaged(defaultSettingsKey()));
     EXPECT_EQ(ReadSetting(u"Host"_s, QString()), u"192.0.2.7"_s);
     const QStringList backups =
         QDir(QFileInfo(file).absolutePath()).entryList({QFileInfo(file).fileName() + u".danneggiato-*"_s});

@@ -30,7 +30,7 @@ TEST_F(ConfigTest, TestSmsSendsTheTestMessageAfterSavingTheSettings)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].body, QByteArray("method=test%5Fsend%5Fsms%5Fclassic&username=officina&password=&"
                                            "text=Invio%20sms%20di%20prova&recipients[]=")
-                                    + TfrmConfig::TestSmsNumber().toLatin1() + "&");
+                                    + TfrmConfig::testSmsNumber().toLatin1() + "&");
 }
 
 TEST_F(ConfigTest, SmsButtonsReportTheGatewayFailure)

@@ -48,7 +48,7 @@ TEST_F(DetailTest, ProposesTheNextCodePaddedToFiveAndNeverCut)
         EXPECT_TRUE(window.teCodiceCliente->isEnabled());
         EXPECT_TRUE(window.btnRefresh->isEnabled());
     }
-    EXPECT_THROW(TfrmAnagraficaDett::CodiceProposto(u"12A"_s), rovenzia::Error);
+    EXPECT_THROW(TfrmAnagraficaDett::proposedCode(u"12A"_s), rovenzia::Error);
 }
 
 TEST_F(DetailTest, SavesANewCustomerInCapitalsAndAdvancesTheCounter)
@@ -64,7 +64,7 @@ TEST_F(DetailTest, SavesANewCustomerInCapitalsAndAdvancesTheCounter)
     window.btnOk->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), QDialog::Accepted);
-    EXPECT_EQ(window.CodiceSalvato(), u"00043"_s);
+    EXPECT_EQ(window.savedCode(), u"00043"_s);
     EXPECT_EQ(window.teCodiceCliente->text(), u"00043"_s); // the code handed out and saved
     EXPECT_EQ(counter(), u"43"_s);
     EXPECT_EQ(testDb.value(u"select CF from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(), u"RSSMRA80A01F205X"_s);
@@ -127,7 +127,7 @@ TEST_F(DetailTest, AProposalTakenMeanwhileSavesWithTheNextFreeCode)
     window.btnOk->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
     EXPECT_EQ(window.result(), QDialog::Accepted);
-    EXPECT_EQ(window.CodiceSalvato(), u"00003"_s);
+    EXPECT_EQ(window.savedCode(), u"00003"_s);
     EXPECT_EQ(window.teCodiceCliente->text(), u"00003"_s);
     EXPECT_EQ(testDb.value(u"select RAGIONE_SOCIALE from CLIENTI where CODICE_CLIENTE = '00003'"_s).toString(),
               u"VERDI"_s);
@@ -271,7 +271,7 @@ TEST(CustomerCodesChild, DISABLED_Workstation)
         window.show();
         QTest::keyClicks(window.teRagSociale, u"cliente"_s);
         window.btnOk->click();
-        std::printf("CODE %s\n", qPrintable(window.CodiceSalvato()));
+        std::printf("CODE %s\n", qPrintable(window.savedCode()));
     }
     for (const rovenzia::Dialogs::Shown &shown : rovenzia::Dialogs::shownMessages())
         std::printf("MESSAGE %s\n", qPrintable(QString(shown.text).replace(u'\n', u' ')));

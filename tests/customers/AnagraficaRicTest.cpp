@@ -161,31 +161,31 @@ TEST_F(SearchTest, HeaderClicksOrderTheListAndToggleTheDirection)
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, 5));
     };
-    EXPECT_EQ(window.OrderBy(), u"ORDER BY CODICE_CLIENTE"_s);
+    EXPECT_EQ(window.orderBy(), u"ORDER BY CODICE_CLIENTE"_s);
     EXPECT_EQ(codes(*window.qryClienti).first(), u"00001"_s);
 
     click(7); // "Telefono"
-    EXPECT_EQ(window.OrderBy(), u"ORDER BY TELEFONO"_s);
+    EXPECT_EQ(window.orderBy(), u"ORDER BY TELEFONO"_s);
     EXPECT_EQ(codes(*window.qryClienti).first(), u"00001"_s);
     click(7);
-    EXPECT_EQ(window.OrderBy(), u"ORDER BY TELEFONO DESC"_s);
+    EXPECT_EQ(window.orderBy(), u"ORDER BY TELEFONO DESC"_s);
     EXPECT_EQ(codes(*window.qryClienti).first(), u"00005"_s);
     EXPECT_EQ(header->sortIndicatorSection(), 7);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     click(5); // "Comune"
-    EXPECT_EQ(window.OrderBy(), u"ORDER BY LOCALITA"_s);
+    EXPECT_EQ(window.orderBy(), u"ORDER BY LOCALITA"_s);
 
     // The sort mark starts on the company name, ascending: its first click descends.
     TfrmAnagraficaRic fresh(context());
     fresh.show();
     QHeaderView *h2 = fresh.gridClienti->horizontalHeader();
     QTest::mouseClick(h2->viewport(), Qt::LeftButton, {}, QPoint(h2->sectionViewportPosition(1) + 5, 5));
-    EXPECT_EQ(fresh.OrderBy(), u"ORDER BY RAGIONE_SOCIALE DESC"_s);
+    EXPECT_EQ(fresh.orderBy(), u"ORDER BY RAGIONE_SOCIALE DESC"_s);
     EXPECT_EQ(codes(*fresh.qryClienti).first(), u"00003"_s); // "ÀÈÌ" sorts after the plain letters
     // "Veicoli" has no field to order by: the order stays.
     QTest::mouseClick(h2->viewport(), Qt::LeftButton, {},
-                      QPoint(h2->sectionViewportPosition(TfrmAnagraficaRic::ColVeicoli) + 5, 5));
-    EXPECT_EQ(fresh.OrderBy(), u"ORDER BY RAGIONE_SOCIALE DESC"_s);
+                      QPoint(h2->sectionViewportPosition(TfrmAnagraficaRic::ColVehicles) + 5, 5));
+    EXPECT_EQ(fresh.orderBy(), u"ORDER BY RAGIONE_SOCIALE DESC"_s);
 }
 
 // ---- deleting
@@ -284,12 +284,12 @@ TEST_F(SearchTest, AfterANewCustomerTheListStandsOnTheCodeItWasSavedWith)
 {
     TfrmAnagraficaRic window(context());
     window.show();
-    whenShown<TfrmAnagraficaDett>([](TfrmAnagraficaDett &dett) {
+    whenShown<TfrmAnagraficaDett>([](TfrmAnagraficaDett &detail) {
         // The user types a code of his own instead of the proposed one.
-        dett.teCodiceCliente->clear();
-        QTest::keyClicks(dett.teCodiceCliente, u"00077"_s);
-        QTest::keyClicks(dett.teRagSociale, u"nuovo cliente"_s);
-        dett.btnOk->click();
+        detail.teCodiceCliente->clear();
+        QTest::keyClicks(detail.teCodiceCliente, u"00077"_s);
+        QTest::keyClicks(detail.teRagSociale, u"nuovo cliente"_s);
+        detail.btnOk->click();
     });
     window.btnNuovoCli->click();
     EXPECT_EQ(count(u"select count(*) from CLIENTI where CODICE_CLIENTE = '00077'"_s), 1);
@@ -354,14 +354,14 @@ TEST_F(SearchTest, VeicoliCellOpensTheVehiclesAndADoubleClickTheDetail)
         shownCustomer = vehicles.teCodiceCliente->text();
         vehicles.btnChiudi->click();
     });
-    const QRect cell = window.gridClienti->visualRect(model->index(1, TfrmAnagraficaRic::ColVeicoli));
+    const QRect cell = window.gridClienti->visualRect(model->index(1, TfrmAnagraficaRic::ColVehicles));
     QTest::mouseClick(window.gridClienti->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(shownCustomer, u"00002"_s);
 
     QString edited;
-    whenShown<TfrmAnagraficaDett>([&edited](TfrmAnagraficaDett &dett) {
-        edited = dett.teRagSociale->text();
-        dett.btnCancel->click();
+    whenShown<TfrmAnagraficaDett>([&edited](TfrmAnagraficaDett &detail) {
+        edited = detail.teRagSociale->text();
+        detail.btnCancel->click();
     });
     window.qryClienti->setRecNo(2);
     emit window.gridClienti->doubleClicked(model->index(2, 1));

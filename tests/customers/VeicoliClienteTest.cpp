@@ -50,8 +50,8 @@ TEST_F(VehiclesTest, PanelsForMountedOnlyStoredOnlyAndNone)
     EXPECT_TRUE(w.btnElimina->isEnabled());
 
     choose(w, u"AA111AA"_s);
-    EXPECT_EQ(w.IdTrenoMontate(), mounted);
-    EXPECT_EQ(w.IdTrenoStock(), -1);
+    EXPECT_EQ(w.mountedSetId(), mounted);
+    EXPECT_EQ(w.storedSetId(), -1);
     EXPECT_EQ(w.teTipoMontate->text(), u"EST"_s);
     EXPECT_EQ(w.teDataMontaggioMontate->text(), u"02/04/2024"_s);
     EXPECT_TRUE(w.teDataSmontaggioMontate->text().isEmpty());
@@ -63,8 +63,8 @@ TEST_F(VehiclesTest, PanelsForMountedOnlyStoredOnlyAndNone)
     EXPECT_FALSE(w.btnStampaCertificato->isEnabled());
 
     choose(w, u"BB222BB"_s);
-    EXPECT_EQ(w.IdTrenoMontate(), -1);
-    EXPECT_EQ(w.IdTrenoStock(), stored);
+    EXPECT_EQ(w.mountedSetId(), -1);
+    EXPECT_EQ(w.storedSetId(), stored);
     EXPECT_TRUE(w.teTipoMontate->text().isEmpty());
     EXPECT_EQ(w.teTipoStock->text(), u"INV"_s);
     EXPECT_EQ(w.teDataMontaggioStock->text(), u"10/11/2023"_s); // the latest of each
@@ -76,8 +76,8 @@ TEST_F(VehiclesTest, PanelsForMountedOnlyStoredOnlyAndNone)
     EXPECT_FALSE(w.btnInsertStock->isEnabled());
 
     choose(w, u"CC333CC"_s);
-    EXPECT_EQ(w.IdTrenoMontate(), -1);
-    EXPECT_EQ(w.IdTrenoStock(), -1);
+    EXPECT_EQ(w.mountedSetId(), -1);
+    EXPECT_EQ(w.storedSetId(), -1);
     EXPECT_TRUE(w.teTipoMontate->text().isEmpty());
     EXPECT_TRUE(w.teTipoStock->text().isEmpty());
     EXPECT_TRUE(w.teDataMontaggioStock->text().isEmpty());
@@ -99,7 +99,7 @@ TEST_F(VehiclesTest, DepthsBelowThreeAfterRoundingHalvesToEvenAreRed)
         {2.5, true}, {2.6, false}, {3.0, false}, {2.4, true}, {3.5, false}, {1.5, true}, {QVariant(), true}, {0.0, true},
     };
     for (const auto &[value, low] : cases)
-        EXPECT_EQ(TfrmVeicoliCliente::BattistradaBasso(value), low) << value.toString().toStdString();
+        EXPECT_EQ(TfrmVeicoliCliente::isTreadLow(value), low) << value.toString().toStdString();
 
     exec(u"update GOMME set BATTI_SX_ANT = 2.5, BATTI_DX_ANT = 2.6, BATTI_SX_POST = 3, BATTI_DX_POST = null "
          u"where ID_TRENO_GOMMA = :I"_s,
@@ -140,7 +140,7 @@ TEST_F(VehiclesTest, ACustomerWithoutVehiclesStartsOnANewOne)
     EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
     EXPECT_FALSE(w.teTarga->isEnabled());
     EXPECT_TRUE(w.btnElimina->isEnabled());
-    EXPECT_EQ(w.TargaCorrente(), u"EE555EE"_s);
+    EXPECT_EQ(w.currentPlate(), u"EE555EE"_s);
     EXPECT_TRUE(w.btnInsertMontate->isEnabled());
 }
 
@@ -314,7 +314,7 @@ TEST_F(VehiclesTest, ANewMountedSetTakesThePlateAndSizeOfTheVehicle)
     // Cancelled: no set, the panel stays empty.
     whenShown<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
     w.btnInsertMontate->click();
-    EXPECT_EQ(w.IdTrenoMontate(), -1);
+    EXPECT_EQ(w.mountedSetId(), -1);
     EXPECT_TRUE(w.teTipoMontate->text().isEmpty());
     EXPECT_EQ(count(u"select count(*) from GOMME where TARGA = 'CC333CC'"_s), 0);
 
@@ -326,11 +326,11 @@ TEST_F(VehiclesTest, ANewMountedSetTakesThePlateAndSizeOfTheVehicle)
             editor.btnAnnulla->click();
     });
     w.btnInsertMontate->click();
-    ASSERT_NE(w.IdTrenoMontate(), -1);
+    ASSERT_NE(w.mountedSetId(), -1);
     EXPECT_EQ(w.teTipoMontate->text(), u"EST"_s);
     EXPECT_TRUE(w.btnModificaMontate->isEnabled());
     EXPECT_FALSE(w.btnInsertMontate->isEnabled());
-    const QVariantMap key{{u"I"_s, w.IdTrenoMontate()}};
+    const QVariantMap key{{u"I"_s, w.mountedSetId()}};
     EXPECT_EQ(testDb.value(u"select TARGA || '|' || COD_LARGHEZZA || '|' || COD_ALTEZZA || '|' || COD_RAGGIO || '|' || "
                            u"COD_CATEGORIA || '|' || FLG_MONTATE || FLG_STOCK from GOMME where ID_TRENO_GOMMA = :I"_s,
                            key)

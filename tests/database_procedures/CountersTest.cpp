@@ -96,9 +96,9 @@ void PrintTo(const QuoteNumberCase &c, std::ostream *os)
 class QuoteNumbers : public ProcedureTest, public ::testing::WithParamInterface<QuoteNumberCase>
 {
 protected:
-    void addQuote(int numero)
+    void addQuote(int number)
     {
-        exec(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (:N, 'ADMIN')"_s, {{u"N"_s, numero}});
+        exec(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (:N, 'ADMIN')"_s, {{u"N"_s, number}});
     }
     int proposal() { return call(u"PROSSIMO_NUMERO_PREV"_s).value(u"NUMERO"_s).toInt(); }
     int counter() { return value(u"select ULTIMO_NUMERO from G_NUMERATORE_PREVENTIVI"_s).toInt(); }

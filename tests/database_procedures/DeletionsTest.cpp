@@ -36,8 +36,8 @@ TEST_F(ProcedureTest, DeletingAVehicleTakesItsSetsAndMovements)
 TEST_F(ProcedureTest, DeletingAVehicleNeedsAPlate)
 {
     const int freeSet = addSet(QVariant(), u"INV"_s, u"N"_s, u"S"_s);
-    for (const QVariant &targa : {QVariant(), QVariant(u""_s), QVariant(u"  "_s)})
-        EXPECT_TRUE(mentions(refusal(u"ELIMINA_VEICOLO"_s, {u"TARGA"_s}, {{u"TARGA"_s, targa}}),
+    for (const QVariant &plate : {QVariant(), QVariant(u""_s), QVariant(u"  "_s)})
+        EXPECT_TRUE(mentions(refusal(u"ELIMINA_VEICOLO"_s, {u"TARGA"_s}, {{u"TARGA"_s, plate}}),
                              u"Targa del veicolo da eliminare non indicata"_s));
     EXPECT_EQ(set(freeSet).value(u"ID_TRENO_GOMMA"_s).toInt(), freeSet);
 }
@@ -61,10 +61,10 @@ TEST_F(ProcedureTest, DeletingASetTakesOnlyItsMovements)
 class Quotes : public ProcedureTest
 {
 protected:
-    int addQuote(int numero)
+    int addQuote(int number)
     {
         return exec(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (:N, 'ADMIN') returning ID_PREVENTIVO"_s,
-                    {{u"N"_s, numero}})
+                    {{u"N"_s, number}})
             .value(u"ID_PREVENTIVO"_s)
             .toInt();
     }

@@ -74,28 +74,28 @@ protected:
     }
 
     // A tyre set; gives the key the database assigned.
-    int addSet(const QVariant &targa, const QString &tipo, const QString &montate, const QString &stock)
+    int addSet(const QVariant &plate, const QString &tyreType, const QString &mounted, const QString &stock)
     {
         return exec(u"insert into GOMME (TARGA, COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, "
                     "FLG_MONTATE, FLG_STOCK) values (:T, :TIPO, '205', '55', '16', :M, :S) "
                     "returning ID_TRENO_GOMMA"_s,
-                    {{u"T"_s, targa}, {u"TIPO"_s, tipo}, {u"M"_s, montate}, {u"S"_s, stock}})
+                    {{u"T"_s, plate}, {u"TIPO"_s, tyreType}, {u"M"_s, mounted}, {u"S"_s, stock}})
             .value(u"ID_TRENO_GOMMA"_s)
             .toInt();
     }
 
-    void addVehicle(const QString &targa, const QString &cliente, const QString &tipo = u"EST"_s)
+    void addVehicle(const QString &plate, const QString &customer, const QString &tyreType = u"EST"_s)
     {
         exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE, COD_TIPO_GOMME) values (:T, :C, :TIPO)"_s,
-             {{u"T"_s, targa}, {u"C"_s, cliente}, {u"TIPO"_s, tipo}});
+             {{u"T"_s, plate}, {u"C"_s, customer}, {u"TIPO"_s, tyreType}});
     }
 
     // A movement of a set on a plate; mounted/dismounted dates may be null.
-    void addMovement(int set, const QString &targa, const QVariant &mounted, const QVariant &dismounted)
+    void addMovement(int set, const QString &plate, const QVariant &mounted, const QVariant &dismounted)
     {
         exec(u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO, DATA_SMONTAGGIO, SMALTITE) "
              "values (:ID, :T, :DM, :DS, 'N')"_s,
-             {{u"ID"_s, set}, {u"T"_s, targa}, {u"DM"_s, mounted}, {u"DS"_s, dismounted}});
+             {{u"ID"_s, set}, {u"T"_s, plate}, {u"DM"_s, mounted}, {u"DS"_s, dismounted}});
     }
 
     QVariantMap set(int id)

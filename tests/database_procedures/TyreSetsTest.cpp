@@ -31,12 +31,12 @@ protected:
     QVariantMap setKeys(int id) { return {{u"IDTRENO"_s, id}}; }
 
     // The change-over window's movement-dates query.
-    QVariantMap movementDates(int id, const QString &targa)
+    QVariantMap movementDates(int id, const QString &vehiclePlate)
     {
         return row(u"select max(DATA_MONTAGGIO) as DATA_MONT, max(DATA_SMONTAGGIO) as DATA_SMONT "
                    "from CAMBIO_GOMME where TARGA = :Targa and ID_TRENO_GOMMA = :Id_Treno_Gomma "
                    "and COALESCE(SMALTITE, 'N') = 'N'"_s,
-                   {{u"Targa"_s, targa}, {u"Id_Treno_Gomma"_s, id}});
+                   {{u"Targa"_s, vehiclePlate}, {u"Id_Treno_Gomma"_s, id}});
     }
 
     // The free stock sets that the change-over window offers.
@@ -52,9 +52,9 @@ protected:
         return ids;
     }
 
-    QString vehicleTyreType(const QString &targa)
+    QString vehicleTyreType(const QString &vehiclePlate)
     {
-        return value(u"select COD_TIPO_GOMME from VEICOLI where TARGA = :T"_s, {{u"T"_s, targa}}).toString();
+        return value(u"select COD_TIPO_GOMME from VEICOLI where TARGA = :T"_s, {{u"T"_s, vehiclePlate}}).toString();
     }
 
     int movements() { return count(u"select count(*) from CAMBIO_GOMME"_s); }
@@ -115,8 +115,8 @@ enum class Pick { Mounted, Stored, Other, Free, Missing };
 struct ChangeOverRefusal
 {
     const char *name;
-    const char *targa;
-    Pick montate;
+    const char *vehiclePlate;
+    Pick mounted;
     Pick stock;
     const char *fragment;
 };
@@ -153,7 +153,7 @@ TEST_P(ChangeOverRefusals, IsRefusedAndChangesNothing)
     const ChangeOverRefusal &c = GetParam();
     const QString message =
         refusal(u"CAMBIA_GOMME"_s, {u"TARGA"_s, u"IDTRENOMONTATE"_s, u"IDTRENOSTOCK"_s},
-                {{u"TARGA"_s, QString::fromUtf8(c.targa)}, {u"IDTRENOMONTATE"_s, key(c.montate)},
+                {{u"TARGA"_s, QString::fromUtf8(c.vehiclePlate)}, {u"IDTRENOMONTATE"_s, key(c.mounted)},
                  {u"IDTRENOSTOCK"_s, key(c.stock)}});
     EXPECT_TRUE(mentions(message, QString::fromUtf8(c.fragment)));
     EXPECT_EQ(set(mounted).value(u"FLG_MONTATE"_s).toString(), u"S"_s);
@@ -225,7 +225,7 @@ class AttachRefusals : public TyreSets, public ::testing::WithParamInterface<Att
 TEST_P(AttachRefusals, IsRefusedAndChangesNothing)
 {
     const std::string name = GetParam().name;
-    QString targa = plate;
+    QString vehiclePlate = plate;
     int id = freeSet;
     if (name == "PlateHasAStoredSet") {
         id = addSet(QVariant(), u"4S"_s, u"N"_s, u"S"_s);
@@ -242,12 +242,12 @@ TEST_P(AttachRefusals, IsRefusedAndChangesNothing)
     } else if (name == "MissingSet") {
         id = 999999;
     } else if (name == "NoPlate") {
-        targa = QString();
+        vehiclePlate = QString();
     }
     const QVariantMap before = set(id);
 
     const QString message = refusal(u"ASSOCIA_GOMME_DA_STOCK"_s, {u"TARGA"_s, u"IDTRENO"_s},
-                                    {{u"TARGA"_s, targa}, {u"IDTRENO"_s, id}});
+                                    {{u"TARGA"_s, vehiclePlate}, {u"IDTRENO"_s, id}});
     EXPECT_TRUE(mentions(message, QString::fromUtf8(GetParam().fragment)));
     EXPECT_EQ(set(id), before);
 }

@@ -25,14 +25,14 @@ class A4Sheet : public LabelsTest
 protected:
     // Runs PrintLabels; the report it would preview is written to `pdf`
     // instead. Gives whether a preview was asked for (also in previewShown).
-    bool printViaPreview(TdmStampaA4 &dm, int idTreno, const QString &pdf)
+    bool printViaPreview(TdmStampaA4 &dm, int tyreSetId, const QString &pdf)
     {
         previewShown = false;
         rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
             previewShown = true;
             EXPECT_TRUE(report.exportToPdf(pdf));
         });
-        dm.PrintLabels(idTreno);
+        dm.PrintLabels(tyreSetId);
         return previewShown;
     }
     void TearDown() override { rovenzia::report::ReportEngine::setPreviewHook({}); }

@@ -45,7 +45,7 @@ TEST_F(LabelJobs, FourJobsInWheelOrder)
 
     const auto received = printer.waitForJobs(4, 30s);
     ASSERT_EQ(received.size(), 4u) << cups->errorLog().toStdString();
-    const QStringList positions = StockLabelPositions();
+    const QStringList positions = stockLabelPositions();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(received[i], labels().build(7, positions[i])) << i;
     EXPECT_TRUE(received[3].contains("P=POST. DX"));

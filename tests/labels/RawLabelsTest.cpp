@@ -87,7 +87,7 @@ TEST_F(LabelsTest, TemplateNamesOutsideTheFolderAreRefused)
             << name.toStdString();
     }
     for (const QString &name : {u"etichettaStock_ZEBRA 2844.txt"_s, u"EtichettaStock_zpl.TXT"_s, u"etichettaStock_.txt"_s})
-        EXPECT_TRUE(IsLabelTemplateName(name)) << name.toStdString();
+        EXPECT_TRUE(isLabelTemplateName(name)) << name.toStdString();
 }
 
 // Nothing reaches the printer ("Nessuna" does not exist: a job would fail
@@ -97,7 +97,7 @@ TEST_F(LabelsTest, MissingTemplateOrSetIsReportedAndNothingIsSent)
     struct Case
     {
         QString templateName;
-        int idTreno;
+        int tyreSetId;
         QString message;
     };
     const Case cases[] = {
@@ -112,7 +112,7 @@ TEST_F(LabelsTest, MissingTemplateOrSetIsReportedAndNothingIsSent)
         WriteSetting(u"DEBUG STAMPA"_s, debug);
         for (const Case &c : cases) {
             templateName = c.templateName;
-            EXPECT_EQ(messageOf([&] { labels().printAll(c.idTreno); }), c.message);
+            EXPECT_EQ(messageOf([&] { labels().printAll(c.tyreSetId); }), c.message);
             EXPECT_FALSE(QFileInfo::exists(StockLabels::debugFileName()));
         }
     }
@@ -131,7 +131,7 @@ TEST_F(LabelsTest, DebugFileInsteadOfThePrinter)
 
     labels().printAll(7);
     QByteArray expected;
-    for (const QString &position : StockLabelPositions())
+    for (const QString &position : stockLabelPositions())
         expected += labels().build(7, position) + "\r\n";
     EXPECT_EQ(readFile(StockLabels::debugFileName()), expected);
     EXPECT_TRUE(expected.startsWith("T=AB123CD"));

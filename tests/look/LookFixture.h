@@ -337,7 +337,7 @@ protected:
                  auto *w = static_cast<TfrmSQLConfig *>(keep(new TfrmSQLConfig(*ctx, nullptr, 5)));
                  w->cbProvider->setCurrentText(u"SQLite3"_s);
                  w->btnConnect->click();
-                 EXPECT_TRUE(w->IsSourceConnected()) << w->edErrors->text().toStdString();
+                 EXPECT_TRUE(w->isSourceConnected()) << w->edErrors->text().toStdString();
                  w->tcTabelle->setCurrentIndex(7); // the customers
                  return w;
              }},

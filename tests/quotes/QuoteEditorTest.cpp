@@ -70,14 +70,14 @@ TEST_F(QuoteEditorTest, NewQuoteShowsUserDateAndNextNumberAndWaitsForItsHeader)
 
     w->btnSalva->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
-    EXPECT_GT(w->idPreventivo(), 0);
+    EXPECT_GT(w->quoteId(), 0);
     EXPECT_TRUE(w->gridRighePrev->isEnabled());
     EXPECT_FALSE(w->btnRefresh->isEnabled());
-    EXPECT_EQ(committed(u"select NUMERO from G_PREVENTIVI where ID_PREVENTIVO = :I"_s, {{u"I"_s, w->idPreventivo()}})
+    EXPECT_EQ(committed(u"select NUMERO from G_PREVENTIVI where ID_PREVENTIVO = :I"_s, {{u"I"_s, w->quoteId()}})
                   .toInt(),
               8);
     EXPECT_EQ(committed(u"select COD_UTENTE from G_PREVENTIVI where ID_PREVENTIVO = :I"_s,
-                        {{u"I"_s, w->idPreventivo()}})
+                        {{u"I"_s, w->quoteId()}})
                   .toString(),
               u"MARIO"_s);
     EXPECT_EQ(counter(), 8);
@@ -190,14 +190,14 @@ TEST_F(QuoteEditorTest, LineArithmetic)
         auto w = openEditor(quote);
         ASSERT_EQ(lines(*w)->rowCount(), int(c.lines.size()));
         for (int row = 0; row < lines(*w)->rowCount(); ++row) {
-            EXPECT_EQ(cell(*w, row, QuoteLinesModel::TotaleListino), c.listTotals[row]);
-            EXPECT_EQ(cell(*w, row, QuoteLinesModel::Netto), c.nets[row]);
+            EXPECT_EQ(cell(*w, row, QuoteLinesModel::ListTotal), c.listTotals[row]);
+            EXPECT_EQ(cell(*w, row, QuoteLinesModel::Net), c.nets[row]);
         }
-        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::Quantita), c.footerQuantity);
-        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::PrezzoListino), c.footerPrice);
-        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::TotaleListino), c.footerList);
-        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::Netto), c.footerNet);
-        EXPECT_TRUE(lines(*w)->footerText(QuoteLinesModel::Sconto).isEmpty());
+        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::Quantity), c.footerQuantity);
+        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::ListPrice), c.footerPrice);
+        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::ListTotal), c.footerList);
+        EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::Net), c.footerNet);
+        EXPECT_TRUE(lines(*w)->footerText(QuoteLinesModel::Discount).isEmpty());
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(QuoteEditorTest, StockMark)
         {0, u"  "_s, green}, {1, u"ND"_s, red}, {2, u"ND"_s, red}, {3, u"  "_s, green}};
     for (const auto &[row, text, colour] : expected) {
         SCOPED_TRACE(row);
-        const QModelIndex idx = lines(*w)->index(row, QuoteLinesModel::Disp);
+        const QModelIndex idx = lines(*w)->index(row, QuoteLinesModel::Available);
         EXPECT_EQ(idx.data().toString(), text);
         EXPECT_EQ(idx.data(Qt::BackgroundRole).value<QColor>(), colour);
     }
@@ -244,13 +244,13 @@ TEST_F(QuoteEditorTest, NewLineSavesTheHeaderAndTakesAnArticle)
     EXPECT_EQ(counter(), 1);
     ASSERT_EQ(lines(*w)->rowCount(), 1);
     EXPECT_FALSE(w->dtRighePreventivo->isEditing());
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Codice), u"M1956515"_s);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Descrizione), u"Michelin Alpin 6"_s);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantita), u"1"_s);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::PrezzoListino), u"89,12"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"M1956515"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Description), u"Michelin Alpin 6"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"1"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::ListPrice), u"89,12"_s);
     // The price is kept as a currency amount: four decimals.
     EXPECT_DOUBLE_EQ(committed(u"select PREZZO_LISTINO from G_RIGHE_PREVENTIVO"_s).toDouble(), 89.1235);
-    EXPECT_EQ(committed(u"select ID_PREVENTIVO from G_RIGHE_PREVENTIVO"_s).toInt(), w->idPreventivo());
+    EXPECT_EQ(committed(u"select ID_PREVENTIVO from G_RIGHE_PREVENTIVO"_s).toInt(), w->quoteId());
     EXPECT_EQ(committed(u"select RINFORZATO || FLG_COMPLETE || COD_CATEGORIA from G_RIGHE_PREVENTIVO"_s).toString(),
               QString()); // null category: the concatenation is null
 
@@ -263,8 +263,8 @@ TEST_F(QuoteEditorTest, NewLineSavesTheHeaderAndTakesAnArticle)
     w->btnNuovaRiga->click();
     waitFor(second);
     ASSERT_EQ(lines(*w)->rowCount(), 2);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Codice), u"M1956515"_s);
-    EXPECT_EQ(cell(*w, 1, QuoteLinesModel::Codice), u"P2055516"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"M1956515"_s);
+    EXPECT_EQ(cell(*w, 1, QuoteLinesModel::Code), u"P2055516"_s);
 }
 
 // Choosing an article for an existing line replaces its article and price,
@@ -279,7 +279,7 @@ TEST_F(QuoteEditorTest, DoubleClickReplacesTheLinesArticle)
     closed.then<TfrmRicMagazzinoPrev>([](TfrmRicMagazzinoPrev &chooser) { chooser.btnChiudi->click(); });
     w->gridRighePrevDblClick();
     waitFor(closed);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Codice), u"P2055516"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"P2055516"_s);
     w->btnSalva->click();
     EXPECT_EQ(committed(u"select COD_ARTICOLO from G_RIGHE_PREVENTIVO"_s).toString(), u"P2055516"_s);
 
@@ -290,9 +290,9 @@ TEST_F(QuoteEditorTest, DoubleClickReplacesTheLinesArticle)
     });
     w->gridRighePrevDblClick();
     waitFor(chosen);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Codice), u"M1956515"_s);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantita), u"4"_s);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Sconto), u"15"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"M1956515"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"4"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Discount), u"15"_s);
     EXPECT_EQ(committed(u"select COD_ARTICOLO || '/' || QUANTITA || '/' || SCONTO || '/' || COD_TIPO_GOMME "
                         "from G_RIGHE_PREVENTIVO"_s)
                   .toString(),
@@ -307,15 +307,15 @@ TEST_F(QuoteEditorTest, EditedCellsArePostedWhenTheLineIsLeft)
     addLine(quote, 2, u"M1956515"_s, 1, 80);
     auto w = openEditor(quote);
     QuoteLinesModel *model = lines(*w);
-    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Quantita), u"3"_s));
-    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Sconto), u"12,5"_s));
-    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Descrizione), u"Con l'equilibratura"_s));
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Netto), u"262,50"_s);
-    EXPECT_EQ(model->footerText(QuoteLinesModel::Netto), u"342,50"_s);
+    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Quantity), u"3"_s));
+    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Discount), u"12,5"_s));
+    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Description), u"Con l'equilibratura"_s));
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Net), u"262,50"_s);
+    EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"342,50"_s);
     EXPECT_TRUE(w->dtRighePreventivo->isEditing());
     EXPECT_EQ(committed(u"select sum(QUANTITA) from G_RIGHE_PREVENTIVO"_s).toInt(), 2);
 
-    w->gridRighePrev->setCurrentIndex(model->index(1, QuoteLinesModel::Quantita));
+    w->gridRighePrev->setCurrentIndex(model->index(1, QuoteLinesModel::Quantity));
     EXPECT_FALSE(w->dtRighePreventivo->isEditing());
     EXPECT_EQ(committed(u"select QUANTITA || '/' || SCONTO || '/' || DESCRIZIONE from G_RIGHE_PREVENTIVO "
                         "where COD_ARTICOLO = 'P2055516'"_s)
@@ -323,8 +323,8 @@ TEST_F(QuoteEditorTest, EditedCellsArePostedWhenTheLineIsLeft)
               u"3/12.50000000000000/Con l'equilibratura"_s);
 
     // A quantity that is not a whole number is refused and changes nothing.
-    EXPECT_THROW(model->setData(model->index(1, QuoteLinesModel::Quantita), u"2,5"_s), rovenzia::Error);
-    EXPECT_EQ(cell(*w, 1, QuoteLinesModel::Quantita), u"1"_s);
+    EXPECT_THROW(model->setData(model->index(1, QuoteLinesModel::Quantity), u"2,5"_s), rovenzia::Error);
+    EXPECT_EQ(cell(*w, 1, QuoteLinesModel::Quantity), u"1"_s);
 }
 
 TEST_F(QuoteEditorTest, DeleteLineAsksFirst)
@@ -349,7 +349,7 @@ TEST_F(QuoteEditorTest, ChiudiDiscardsUnsavedChanges)
     addLine(quote, 1, u"P2055516"_s, 1, 100);
     auto w = openEditor(quote);
     type(w->teIndirizzo, u"Via Nuova 2"_s);
-    lines(*w)->setData(lines(*w)->index(0, QuoteLinesModel::Quantita), u"9"_s);
+    lines(*w)->setData(lines(*w)->index(0, QuoteLinesModel::Quantity), u"9"_s);
     EXPECT_TRUE(w->dtPreventivo->isEditing());
     w->btnAnnulla->click();
     EXPECT_FALSE(w->isVisible());

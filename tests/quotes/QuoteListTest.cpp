@@ -20,9 +20,9 @@ struct ListCase
 {
     const char *name;
     QString user; // empty: an administrator
-    QString numero, codiceCliente, ragione, utente;
-    QDate da, a;
-    QString targa, larghezza, tipo, articolo;
+    QString number, customerCode, companyName, filterUser;
+    QDate dateFrom, dateTo;
+    QString plate, width, tyreType, article;
     std::vector<int> expected; // quote numbers, in the list's order
 };
 
@@ -125,26 +125,26 @@ TEST_P(QuoteListFilterTest, SearchListsTheMatchingQuotes)
     if (!c.user.isEmpty())
         loginAs(c.user, false);
     TfrmPreventivi &w = openWindow();
-    w.teNumPrev->setText(c.numero);
-    w.teCodiceCliente->setText(c.codiceCliente);
-    w.teRagioneSociale->setText(c.ragione);
-    w.teTarga->setText(c.targa);
-    w.teCodArticolo->setText(c.articolo);
-    if (!c.utente.isEmpty()) {
-        ASSERT_TRUE(w.cbUtente->setKey(c.utente));
+    w.teNumPrev->setText(c.number);
+    w.teCodiceCliente->setText(c.customerCode);
+    w.teRagioneSociale->setText(c.companyName);
+    w.teTarga->setText(c.plate);
+    w.teCodArticolo->setText(c.article);
+    if (!c.filterUser.isEmpty()) {
+        ASSERT_TRUE(w.cbUtente->setKey(c.filterUser));
     }
-    if (!c.larghezza.isEmpty()) {
-        ASSERT_TRUE(w.cbLarghezza->setKey(c.larghezza));
+    if (!c.width.isEmpty()) {
+        ASSERT_TRUE(w.cbLarghezza->setKey(c.width));
     }
-    if (!c.tipo.isEmpty()) {
-        ASSERT_TRUE(w.cbTipoGomme->setKey(c.tipo));
+    if (!c.tyreType.isEmpty()) {
+        ASSERT_TRUE(w.cbTipoGomme->setKey(c.tyreType));
     }
-    if (c.da.isValid()) {
-        w.teDataDa->setDate(c.da);
+    if (c.dateFrom.isValid()) {
+        w.teDataDa->setDate(c.dateFrom);
         w.teDataDa->setChecked(true);
     }
-    if (c.a.isValid()) {
-        w.teDataA->setDate(c.a);
+    if (c.dateTo.isValid()) {
+        w.teDataA->setDate(c.dateTo);
         w.teDataA->setChecked(true);
     }
 
@@ -152,7 +152,7 @@ TEST_P(QuoteListFilterTest, SearchListsTheMatchingQuotes)
 
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
     EXPECT_EQ(listed(*w.qryPreventivi), c.expected) << w.qryPreventivi->sql().toStdString();
-    for (const QString &typed : {c.ragione, c.targa, c.articolo, c.user}) {
+    for (const QString &typed : {c.companyName, c.plate, c.article, c.user}) {
         if (typed.trimmed().size() >= 3) {
             EXPECT_FALSE(w.qryPreventivi->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
         }

@@ -152,13 +152,13 @@ protected:
     }
 
     // A quote with its key; lines are added with addLine.
-    int addQuote(int numero, const QString &user, const QString &when, const QString &customer = u"00001"_s,
+    int addQuote(int number, const QString &user, const QString &when, const QString &customer = u"00001"_s,
                  const QString &name = u"Rossi Mario"_s, const QString &plate = QString())
     {
         return database()
             .execute(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE, DATA_PREV, CODICE_CLIENTE, RAGIONE_SOCIALE, TARGA) "
                      "values (:N, :U, :D, :C, :R, :T) returning ID_PREVENTIVO"_s,
-                     {{u"N"_s, numero},
+                     {{u"N"_s, number},
                       {u"U"_s, user},
                       {u"D"_s, when},
                       {u"C"_s, customer},

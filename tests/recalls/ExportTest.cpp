@@ -39,14 +39,14 @@ protected:
     {
         RecallTest::SetUp();
         context().setClock([] { return QDateTime(QDate(2025, 3, 5), QTime(10, 0)); });
-        rovenzia::SetDocumentOpener([this](const QString &path) {
+        rovenzia::setDocumentOpener([this](const QString &path) {
             opened << path;
             return openerWorks;
         });
     }
     void TearDown() override
     {
-        rovenzia::SetDocumentOpener({});
+        rovenzia::setDocumentOpener({});
         RecallTest::TearDown();
     }
 

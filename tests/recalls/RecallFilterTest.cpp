@@ -18,7 +18,7 @@ namespace {
 struct FilterCase
 {
     const char *name;
-    QString usuraDa, usuraA, ubiDa, ubiA;
+    QString wearFrom, wearTo, locationFrom, locationTo;
     int contact; // 0 Tutti, 1 Solo Email, 2 Solo cellulare
     std::vector<int> expected;
 };
@@ -64,10 +64,10 @@ TEST_P(RecallFilterTest, SearchListsTheMatchingSets)
     const FilterCase &c = GetParam();
     insertFixture();
     TfrmRichiami &w = openWindow();
-    w.teUsuraDa->setText(c.usuraDa);
-    w.teUsuraA->setText(c.usuraA);
-    w.teUbiDa->setText(c.ubiDa);
-    w.teUbiA->setText(c.ubiA);
+    w.teUsuraDa->setText(c.wearFrom);
+    w.teUsuraA->setText(c.wearTo);
+    w.teUbiDa->setText(c.locationFrom);
+    w.teUbiA->setText(c.locationTo);
     w.cbSoloCellEmailButtons->button(c.contact)->click();
 
     w.btnCerca->click();
@@ -121,7 +121,7 @@ TEST_F(RecallTest, WearBoundThatIsNotANumberRunsNoQuery)
 TEST_F(RecallTest, TheWearBoundsAreBoundValuesOnTheFourPositions)
 {
     messaging::RecallFilter f;
-    f.usuraA = 3.5;
+    f.wearTo = 3.5;
     const stock::StockSql q = messaging::recallSearchSql(f);
     EXPECT_TRUE(q.sql.endsWith(
         u" where (1=1)\n"

@@ -103,7 +103,7 @@ protected:
     void TearDown() override
     {
         Dialogs::reset();
-        rovenzia::SetDocumentOpener({});
+        rovenzia::setDocumentOpener({});
     }
 
     static void show(ReportPreview &preview)
@@ -534,7 +534,7 @@ TEST_F(PreviewCommands, QuickExportWritesToDocumentsAndOpensIt)
     show(preview);
     QStringList opened;
     bool opens = true;
-    rovenzia::SetDocumentOpener([&](const QString &path) {
+    rovenzia::setDocumentOpener([&](const QString &path) {
         opened << path;
         return opens;
     });

@@ -267,7 +267,7 @@ TEST(SkebbyGateway, SilentServerTimesOut)
     Settings s;
     s.server = listener.url();
     TSkebbyGateway gateway(readerFor(s));
-    gateway.SetTimeouts(500ms, 800ms);
+    gateway.setTimeouts(500ms, 800ms);
     QElapsedTimer timer;
     timer.start();
     TSkebbyResponse response;

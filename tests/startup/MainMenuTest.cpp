@@ -371,7 +371,7 @@ TEST_F(MainMenuTest, CaptionsCarryTheBuildsVersion)
     EXPECT_EQ(about.lbAppName->text(), QCoreApplication::applicationName());
 }
 
-TEST(VersionText, FillsTheNumbersInOrder)
+TEST(versionText, FillsTheNumbersInOrder)
 {
     struct Case
     {
@@ -385,7 +385,7 @@ TEST(VersionText, FillsTheNumbersInOrder)
         {"Versione", "Versione"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(VersionText(QString::fromUtf8(c.format), 2, 0, 11, 305), QString::fromUtf8(c.expected)) << c.format;
+        EXPECT_EQ(versionText(QString::fromUtf8(c.format), 2, 0, 11, 305), QString::fromUtf8(c.expected)) << c.format;
 }
 
 TEST_F(MainMenuTest, WarehouseAndQuotesButtonsOpenTheirWindows)

@@ -46,20 +46,20 @@ protected:
     }
     void TearDown() override
     {
-        DestroyLongLivedWindows();
+        destroyLongLivedWindows();
         rovenzia::Dialogs::reset();
     }
 
     QList<Snapshot> startProgram()
     {
         QList<Snapshot> steps;
-        StartProgram([&steps](const QString &step) {
+        startUp([&steps](const QString &step) {
             TfrmSplashScreen *splash = findSplash();
             const auto *animation = splash ? splash->findChild<QLabel *>(u"aniSplash"_s) : nullptr;
             steps.append({step, splash && splash->isVisible(), splash ? splash->lbVersione->text() : QString(),
                           animation && animation->movie() && animation->movie()->state() == QMovie::Running,
-                          QApplication::applicationName(), frmStart != nullptr, ProgramConfigWindow() != nullptr,
-                          ProgramConfigWindow() && ProgramConfigWindow()->IsConnected(), frmMainAgenda != nullptr,
+                          QApplication::applicationName(), frmStart != nullptr, programConfigWindow() != nullptr,
+                          programConfigWindow() && programConfigWindow()->IsConnected(), frmMainAgenda != nullptr,
                           frmPersLabels != nullptr});
         });
         return steps;
@@ -107,10 +107,10 @@ TEST_F(Startup, CreatesTheLongLivedWindowsInOrderBehindTheSplash)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
 
-    DestroyLongLivedWindows();
+    destroyLongLivedWindows();
     EXPECT_EQ(frmStart, nullptr);
-    EXPECT_EQ(ProgramConfigWindow(), nullptr);
-    EXPECT_EQ(ProgramContext(), nullptr);
+    EXPECT_EQ(programConfigWindow(), nullptr);
+    EXPECT_EQ(programContext(), nullptr);
     EXPECT_EQ(frmMainAgenda, nullptr);
     EXPECT_EQ(frmPersLabels, nullptr);
 }
@@ -139,9 +139,9 @@ TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKO)
     startProgram();
     ASSERT_NE(frmStart, nullptr);
     EXPECT_TRUE(frmStart->isVisible());
-    EXPECT_FALSE(ProgramConfigWindow()->IsConnected());
-    EXPECT_EQ(ProgramConfigWindow()->lblConnDB->text(), u"KO"_s);
-    EXPECT_FALSE(ProgramConfigWindow()->edErrors->text().isEmpty());
+    EXPECT_FALSE(programConfigWindow()->IsConnected());
+    EXPECT_EQ(programConfigWindow()->lblConnDB->text(), u"KO"_s);
+    EXPECT_FALSE(programConfigWindow()->edErrors->text().isEmpty());
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
 
     // No login is asked, and the menu works on.

@@ -35,7 +35,7 @@ TEST(TerminationChild, DISABLED_WaitsWithWorkHalfDone)
     appContext->loadConnectionSettings(QCoreApplication::applicationDirPath());
     appContext->connectDatabase();
     ASSERT_TRUE(appContext->isConnected());
-    EndOnTerminationSignals(appContext.get());
+    endOnTerminationSignals(appContext.get());
     {
         TfrmVeicoliCliente vehicles(*appContext);
         vehicles.CaricaVeicoli(u"00001"_s);

@@ -18,7 +18,7 @@ namespace {
 struct FilterCase
 {
     const char *name;
-    QString codice, ragione, targa, tipo, ubiDa, ubiA, larghezza, altezza, raggio;
+    QString customerCode, companyName, plate, tyreType, locationFrom, locationTo, width, aspectRatio, rim;
     int state; // 0 Tutte, 1 A stock, 2 Montate
     std::vector<int> expected;
 };
@@ -73,13 +73,13 @@ TEST_P(StockFilterTest, SearchListsTheMatchingSets)
     const FilterCase &c = GetParam();
     insertFixture();
     TfrmRicercaStock &w = openWindow();
-    w.findChild<QLineEdit *>(u"teCodiceCliente"_s)->setText(c.codice);
-    w.findChild<QLineEdit *>(u"teRagioneSociale"_s)->setText(c.ragione);
-    w.findChild<QLineEdit *>(u"teTarga"_s)->setText(c.targa);
-    w.findChild<QLineEdit *>(u"teUbiDa"_s)->setText(c.ubiDa);
-    w.findChild<QLineEdit *>(u"teUbiA"_s)->setText(c.ubiA);
+    w.findChild<QLineEdit *>(u"teCodiceCliente"_s)->setText(c.customerCode);
+    w.findChild<QLineEdit *>(u"teRagioneSociale"_s)->setText(c.companyName);
+    w.findChild<QLineEdit *>(u"teTarga"_s)->setText(c.plate);
+    w.findChild<QLineEdit *>(u"teUbiDa"_s)->setText(c.locationFrom);
+    w.findChild<QLineEdit *>(u"teUbiA"_s)->setText(c.locationTo);
     const std::pair<const char *, QString> lookups[] = {
-        {"cbTipoGomme", c.tipo}, {"cbLarghezza", c.larghezza}, {"cbAltezza", c.altezza}, {"cbRaggio", c.raggio}};
+        {"cbTipoGomme", c.tyreType}, {"cbLarghezza", c.width}, {"cbAltezza", c.aspectRatio}, {"cbRaggio", c.rim}};
     for (const auto &[name, code] : lookups) {
         if (!code.isEmpty()) {
             ASSERT_TRUE(w.findChild<LookupComboBox *>(QString::fromLatin1(name))->setKey(code)) << name;
@@ -91,7 +91,7 @@ TEST_P(StockFilterTest, SearchListsTheMatchingSets)
 
     EXPECT_EQ(listedIds(*w.qryStock), c.expected) << w.qryStock->sql().toStdString();
     // Typed text never becomes SQL.
-    for (const QString &typed : {c.codice, c.ragione, c.targa, c.ubiDa, c.ubiA}) {
+    for (const QString &typed : {c.customerCode, c.companyName, c.plate, c.locationFrom, c.locationTo}) {
         if (typed.size() >= 3) {
             EXPECT_FALSE(w.qryStock->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
         }
@@ -214,9 +214,9 @@ TEST_F(StockTest, EverySearchShowsAFullScreenAtOnce)
 TEST_F(StockTest, LocationFilterTakesTwoLinesOnTheSetsTwoLocations)
 {
     stock::StockFilter f;
-    f.ubiDa = u"B1"_s;
-    f.ubiA = u"B9"_s;
-    stock::StockSql both{stock::StockBaseSql(), {}};
+    f.locationFrom = u"B1"_s;
+    f.locationTo = u"B9"_s;
+    stock::StockSql both{stock::stockBaseSql(), {}};
     stock::appendStockFilters(both, f, stock::LocationBounds::Strict);
     EXPECT_TRUE(both.sql.endsWith(u" where (1=1)\n"
                                   "   and ((UPPER(G.UBICAZIONE) between UPPER(cast(:UBI_DA as varchar(8191))) and "
@@ -224,7 +224,7 @@ TEST_F(StockTest, LocationFilterTakesTwoLinesOnTheSetsTwoLocations)
                                   "        (UPPER(G.UBICAZIONE_2) between UPPER(cast(:UBI_DA as varchar(8191))) and "
                                   "UPPER(cast(:UBI_A as varchar(8191)))))\n"_s))
         << both.sql.toStdString();
-    f.ubiA.clear();
+    f.locationTo.clear();
     stock::StockSql strict{QString(), {}}, inclusive{QString(), {}};
     stock::appendStockFilters(strict, f, stock::LocationBounds::Strict);
     stock::appendStockFilters(inclusive, f, stock::LocationBounds::Inclusive);

@@ -19,10 +19,10 @@
 
 namespace {
 
-const QString kStessoStato = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
-const QString kStessoTipo = u"Esistono già delle gomme associate al veicolo dello stesso tipo (INV/EST)!"_s;
-const QString kObbligatori = u"Compilare tutti i campi obbligatori!"_s;
-const QString kTargaSconosciuta = u"Targa inserita non presente in anagrafica"_s;
+const QString kSameState = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
+const QString kSameType = u"Esistono già delle gomme associate al veicolo dello stesso tipo (INV/EST)!"_s;
+const QString kFillRequiredFields = u"Compilare tutti i campi obbligatori!"_s;
+const QString kUnknownPlate = u"Targa inserita non presente in anagrafica"_s;
 
 QColor textColour(const QDoubleSpinBox *spin)
 {
@@ -35,11 +35,11 @@ class EditorTest : public TyreTest
 {
 protected:
     // A new set with every required field chosen.
-    std::unique_ptr<TfrmDettaglioTrenoGomme> newSet(const QString &targa, const QString &tipo, bool stock)
+    std::unique_ptr<TfrmDettaglioTrenoGomme> newSet(const QString &plate, const QString &tyreType, bool stock)
     {
         auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
-        w->ImpostaTarga(targa);
-        w->ImpostaTipoGomme(tipo);
+        w->ImpostaTarga(plate);
+        w->ImpostaTipoGomme(tyreType);
         w->ImpostaLarghezza(u"205"_s);
         w->ImpostaAltezza(u"55"_s);
         w->ImpostaRaggio(u"16"_s);
@@ -60,7 +60,7 @@ struct RuleCase
     QString existingStored;  // type of a stored set there ("" none)
     int reopen;              // -1: a new set; 0: reopen the mounted one
     QString plate;           // the new set's plate
-    QString tipo;
+    QString tyreType;
     bool stock;
     QString message;         // empty: saved
 };
@@ -91,7 +91,7 @@ TEST_P(EditorRules, SavesOrRefusesWithItsMessage)
         w->CaricaTreno(mountedKey);
         w->battAntSX->setValue(4.5); // an edit to save
     } else {
-        w = newSet(c.plate, c.tipo, c.stock);
+        w = newSet(c.plate, c.tyreType, c.stock);
     }
     w->show();
     w->btnOk->click();
@@ -119,18 +119,18 @@ TEST_P(EditorRules, SavesOrRefusesWithItsMessage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditorRules,
     ::testing::Values(
-        RuleCase{"SecondMountedSet", u"AB123CD"_s, u"EST"_s, {}, -1, u"AB123CD"_s, u"INV"_s, false, kStessoStato},
+        RuleCase{"SecondMountedSet", u"AB123CD"_s, u"EST"_s, {}, -1, u"AB123CD"_s, u"INV"_s, false, kSameState},
         RuleCase{"SecondStoredSetOfTheMountedType", u"AB123CD"_s, u"INV"_s, {}, -1, u"AB123CD"_s, u"INV"_s, true,
-                 kStessoTipo},
+                 kSameType},
         RuleCase{"StoredSetOfTheOtherType", u"AB123CD"_s, u"EST"_s, {}, -1, u"AB123CD"_s, u"INV"_s, true, {}},
         RuleCase{"ReSavingTheOneSetOfThePlate", u"AB123CD"_s, u"EST"_s, u"INV"_s, 0, {}, {}, false, {}},
         RuleCase{"FreeSetBesideAnIdenticalFreeSet", {}, {}, u"INV"_s, -1, {}, u"INV"_s, true, {}},
-        RuleCase{"PlateWithoutVehicle", {}, {}, {}, -1, u"QQ1"_s, u"INV"_s, true, kTargaSconosciuta},
+        RuleCase{"PlateWithoutVehicle", {}, {}, {}, -1, u"QQ1"_s, u"INV"_s, true, kUnknownPlate},
         RuleCase{"PlateWithApostropheFirstStoredSet", u"AB'12"_s, u"EST"_s, {}, -1, u"AB'12"_s, u"INV"_s, true, {}},
         RuleCase{"PlateWithApostropheSecondStoredSet", u"AB'12"_s, u"EST"_s, u"INV"_s, -1, u"AB'12"_s, u"INV"_s, true,
-                 kStessoStato},
+                 kSameState},
         RuleCase{"PlateWithApostropheSameType", u"AB'12"_s, u"EST"_s, {}, -1, u"AB'12"_s, u"EST"_s, true,
-                 kStessoTipo}),
+                 kSameType}),
     [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
 
 // ---- required fields ---------------------------------------------------------------------
@@ -148,7 +148,7 @@ TEST_P(EditorRequired, AMissingLookupStopsWithTheMessageAndKeepsTheEdits)
     w->teUbicazione->setText(u"B-7"_s);
     w->show();
     w->btnOk->click();
-    EXPECT_EQ(shownTexts(), QStringList{kObbligatori});
+    EXPECT_EQ(shownTexts(), QStringList{kFillRequiredFields});
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(setCount(), 0);
     EXPECT_EQ(w->IdTreno(), -1);
@@ -159,7 +159,7 @@ TEST_P(EditorRequired, AMissingLookupStopsWithTheMessageAndKeepsTheEdits)
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
     w->btnSpostaUsato->setEnabled(true);
     w->btnSpostaUsato->click();
-    EXPECT_EQ(shownTexts().last(), kObbligatori);
+    EXPECT_EQ(shownTexts().last(), kFillRequiredFields);
     EXPECT_EQ(setCount(), 0);
 }
 
@@ -274,7 +274,7 @@ TEST_F(EditorTest, ClosingWithAPendingEditAsks)
     w->show();
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
     w->close();
-    EXPECT_EQ(shownTexts(), (QStringList{u"Ci sono modifiche in sospeso. Salvare?"_s, kStessoStato}));
+    EXPECT_EQ(shownTexts(), (QStringList{u"Ci sono modifiche in sospeso. Salvare?"_s, kSameState}));
     EXPECT_TRUE(w->isVisible());
 
     // Without a pending edit nothing is asked.
@@ -292,9 +292,9 @@ TEST_F(EditorTest, ClosingWithAPendingEditAsks)
 TEST_F(EditorTest, DepthsStepByHalvesAndShowRedBelowThreeByTheExactValue)
 {
     Set s;
-    s.targa = u"AB123CD"_s;
-    s.tipo = u"EST"_s;
-    s.montate = u"S"_s;
+    s.plate = u"AB123CD"_s;
+    s.tyreType = u"EST"_s;
+    s.mounted = u"S"_s;
     s.depth = 2.96; // shown rounded as 3,0 but still below 3
     const int key = addSet(s);
     auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
@@ -337,9 +337,9 @@ TEST_F(EditorTest, DepthsStepByHalvesAndShowRedBelowThreeByTheExactValue)
 TEST_F(EditorTest, ADepthWithDecimalsCanBeTyped)
 {
     Set s;
-    s.targa = u"AB123CD"_s;
-    s.tipo = u"EST"_s;
-    s.montate = u"S"_s;
+    s.plate = u"AB123CD"_s;
+    s.tyreType = u"EST"_s;
+    s.mounted = u"S"_s;
     s.depth = 4.0;
     const int key = addSet(s);
     auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
@@ -401,8 +401,8 @@ TEST_F(EditorTest, ANoteIsSavedWholeUpToTheColumnSizeAndMarked)
 TEST_F(EditorTest, NoteTypedThenCancelledLeavesTheFieldAsItWas)
 {
     Set s;
-    s.targa = u"AB123CD"_s;
-    s.tipo = u"INV"_s;
+    s.plate = u"AB123CD"_s;
+    s.tyreType = u"INV"_s;
     s.stock = u"S"_s;
     s.note = u"Taglio sul fianco"_s;
     const int key = addSet(s);
@@ -433,8 +433,8 @@ TEST_F(EditorTest, NoteTypedThenCancelledLeavesTheFieldAsItWas)
 TEST_F(EditorTest, NoteWindowIsReadOnlyWithoutAutomaticEditing)
 {
     Set s;
-    s.targa = u"AB123CD"_s;
-    s.tipo = u"INV"_s;
+    s.plate = u"AB123CD"_s;
+    s.tyreType = u"INV"_s;
     s.stock = u"S"_s;
     s.note = u"Nota"_s;
     const int key = addSet(s);
@@ -473,8 +473,8 @@ TEST_F(EditorTest, LabelsOfTheTickedPositionsOnly)
     // Untick ANT_SX, ANT_DX, POST_SX: only POST_DX stays.
     for (QLabel *tyre : {w->imgBattANTSX, w->imgBattANTDX, w->imgBattPOSTSX})
         QTest::mouseClick(tyre, Qt::LeftButton);
-    EXPECT_FALSE(w->Selezione(0));
-    EXPECT_TRUE(w->Selezione(3));
+    EXPECT_FALSE(w->isSelected(0));
+    EXPECT_TRUE(w->isSelected(3));
 
     rovenzia::Dialogs::queueAnswer(QMessageBox::No);
     w->btnStampa->click();

@@ -88,7 +88,7 @@ protected:
     {
         rovenzia::Dialogs::setScripted(true);
         rovenzia::Dialogs::reset();
-        rovenzia::SetDocumentOpener([this](const QString &path) {
+        rovenzia::setDocumentOpener([this](const QString &path) {
             openedDocuments.append(path);
             return true;
         });
@@ -105,7 +105,7 @@ protected:
     {
         for (int i = 0; i < 10 && QApplication::activeModalWidget(); ++i)
             QApplication::activeModalWidget()->close();
-        rovenzia::SetDocumentOpener({});
+        rovenzia::setDocumentOpener({});
         m_context.reset();
         rovenzia::Dialogs::reset();
     }
@@ -138,11 +138,11 @@ protected:
 
     struct Set
     {
-        QString targa;
-        QString tipo;
+        QString plate;
+        QString tyreType;
         QString stock = u"N"_s;
-        QString montate = u"N"_s;
-        QString larghezza = u"205"_s, altezza = u"55"_s, raggio = u"16"_s;
+        QString mounted = u"N"_s;
+        QString width = u"205"_s, aspectRatio = u"55"_s, rim = u"16"_s;
         double depth = 6.5;
         QString note;
     };
@@ -154,30 +154,30 @@ protected:
             " COD_CATEGORIA, FLG_COMPLETE, FLG_STOCK, FLG_MONTATE, BATTI_SX_ANT, BATTI_DX_ANT, BATTI_SX_POST,"
             " BATTI_DX_POST, UBICAZIONE, NOTE_DX_POST) values (:targa, :tipo, 'MICH', :w, :a, :r, '91V', 'S',"
             " :stock, :montate, :d, :d, :d, :d, 'A-12', :note) returning ID_TRENO_GOMMA"_s,
-            {{u"targa"_s, s.targa.isNull() ? QVariant() : QVariant(s.targa)},
-             {u"tipo"_s, s.tipo},
-             {u"w"_s, s.larghezza},
-             {u"a"_s, s.altezza},
-             {u"r"_s, s.raggio},
+            {{u"targa"_s, s.plate.isNull() ? QVariant() : QVariant(s.plate)},
+             {u"tipo"_s, s.tyreType},
+             {u"w"_s, s.width},
+             {u"a"_s, s.aspectRatio},
+             {u"r"_s, s.rim},
              {u"stock"_s, s.stock},
-             {u"montate"_s, s.montate},
+             {u"montate"_s, s.mounted},
              {u"d"_s, s.depth},
              {u"note"_s, s.note.isEmpty() ? QVariant() : QVariant(s.note)}});
         return out.value(u"ID_TRENO_GOMMA"_s).toInt();
     }
-    int mounted(const QString &targa, const QString &tipo)
+    int mounted(const QString &plate, const QString &tyreType)
     {
         Set s;
-        s.targa = targa;
-        s.tipo = tipo;
-        s.montate = u"S"_s;
+        s.plate = plate;
+        s.tyreType = tyreType;
+        s.mounted = u"S"_s;
         return addSet(s);
     }
-    int stored(const QString &targa, const QString &tipo)
+    int stored(const QString &plate, const QString &tyreType)
     {
         Set s;
-        s.targa = targa;
-        s.tipo = tipo;
+        s.plate = plate;
+        s.tyreType = tyreType;
         s.stock = u"S"_s;
         s.depth = 2.5;
         return addSet(s);

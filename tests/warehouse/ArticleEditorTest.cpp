@@ -16,8 +16,8 @@
 using rovenzia::Dialogs;
 
 namespace {
-const QString kObbligatori = u"Compilare tutti i campi obbligatori!"_s;
-const QString kPendenti = u"Ci sono modifiche in sospeso. Salvare?"_s;
+const QString kFillRequiredFields = u"Compilare tutti i campi obbligatori!"_s;
+const QString kPendingChangesQuestion = u"Ci sono modifiche in sospeso. Salvare?"_s;
 } // namespace
 
 class ArticleEditorTest : public WarehouseTest
@@ -114,10 +114,10 @@ TEST_F(ArticleEditorTest, KitChoiceAndReinforcedFlagAreStored)
 TEST_F(ArticleEditorTest, RequiredFields)
 {
     const std::pair<QString, QString> cases[] = {
-        {u"cbLarghezza"_s, kObbligatori},
-        {u"cbAltezza"_s, kObbligatori},
-        {u"cbRaggio"_s, kObbligatori},
-        {u"cbTipoGomme"_s, kObbligatori},
+        {u"cbLarghezza"_s, kFillRequiredFields},
+        {u"cbAltezza"_s, kFillRequiredFields},
+        {u"cbRaggio"_s, kFillRequiredFields},
+        {u"cbTipoGomme"_s, kFillRequiredFields},
         {u"codice"_s, u"Il campo COD_ARTICOLO deve avere un valore"_s},
         {u"giacenza"_s, u"Il campo GIACENZA deve avere un valore"_s},
         {u"prezzo"_s, u"Il campo PREZZO_LISTINO deve avere un valore"_s},
@@ -147,7 +147,7 @@ TEST_F(ArticleEditorTest, ChiudiDiscardsWithoutAskingTheCloseBoxAsks)
     w = newArticle();
     Dialogs::queueAnswer(QMessageBox::Cancel);
     w->close();
-    EXPECT_EQ(shownTexts(), QStringList{kPendenti});
+    EXPECT_EQ(shownTexts(), QStringList{kPendingChangesQuestion});
     EXPECT_TRUE(w->isVisible());
     Dialogs::queueAnswer(QMessageBox::No);
     w->close();
@@ -160,7 +160,7 @@ TEST_F(ArticleEditorTest, ChiudiDiscardsWithoutAskingTheCloseBoxAsks)
     w = newArticle({u"cbLarghezza"_s});
     Dialogs::queueAnswer(QMessageBox::Yes);
     w->close();
-    EXPECT_EQ(shownTexts(), (QStringList{kPendenti, kObbligatori}));
+    EXPECT_EQ(shownTexts(), (QStringList{kPendingChangesQuestion, kFillRequiredFields}));
     EXPECT_TRUE(w->isVisible());
 
     // Yes with everything: saved, closed with OK.

@@ -17,7 +17,7 @@ namespace {
 struct FilterCase
 {
     const char *name;
-    QString codice, libera, marca, tipo, ubiDa, ubiA, larghezza, altezza, raggio;
+    QString articleCode, freeSearch, brand, tyreType, locationFrom, locationTo, width, aspectRatio, rim;
     int kit; // 0 Tutto, 1 Kit, 2 Solo gomme
     bool positive;
     std::vector<int> expected;
@@ -71,13 +71,13 @@ TEST_P(WarehouseFilterTest, SearchListsTheMatchingArticles)
     const FilterCase &c = GetParam();
     insertFixture();
     TfrmRicercaMagazzino &w = openWindow();
-    w.findChild<QLineEdit *>(u"teCodArticolo"_s)->setText(c.codice);
-    w.findChild<QLineEdit *>(u"teRicercaLibera"_s)->setText(c.libera);
-    w.findChild<QLineEdit *>(u"teUbiDa"_s)->setText(c.ubiDa);
-    w.findChild<QLineEdit *>(u"teUbiA"_s)->setText(c.ubiA);
-    const std::pair<const char *, QString> lookups[] = {{"cbMarca", c.marca},         {"cbTipoGomme", c.tipo},
-                                                        {"cbLarghezza", c.larghezza}, {"cbAltezza", c.altezza},
-                                                        {"cbRaggio", c.raggio}};
+    w.findChild<QLineEdit *>(u"teCodArticolo"_s)->setText(c.articleCode);
+    w.findChild<QLineEdit *>(u"teRicercaLibera"_s)->setText(c.freeSearch);
+    w.findChild<QLineEdit *>(u"teUbiDa"_s)->setText(c.locationFrom);
+    w.findChild<QLineEdit *>(u"teUbiA"_s)->setText(c.locationTo);
+    const std::pair<const char *, QString> lookups[] = {{"cbMarca", c.brand},         {"cbTipoGomme", c.tyreType},
+                                                        {"cbLarghezza", c.width}, {"cbAltezza", c.aspectRatio},
+                                                        {"cbRaggio", c.rim}};
     for (const auto &[name, code] : lookups) {
         if (!code.isEmpty()) {
             ASSERT_TRUE(w.findChild<LookupComboBox *>(QString::fromLatin1(name))->setKey(code)) << name;
@@ -91,7 +91,7 @@ TEST_P(WarehouseFilterTest, SearchListsTheMatchingArticles)
     EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
     EXPECT_EQ(listedIds(*w.qryMagazzino), c.expected) << w.qryMagazzino->sql().toStdString();
     // Typed text never becomes SQL.
-    for (const QString &typed : {c.codice, c.libera, c.ubiDa, c.ubiA}) {
+    for (const QString &typed : {c.articleCode, c.freeSearch, c.locationFrom, c.locationTo}) {
         if (typed.trimmed().size() >= 3) {
             EXPECT_FALSE(w.qryMagazzino->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
         }
