@@ -7,8 +7,8 @@
 
 #include <QStringList>
 
-#include <algorithm>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +46,7 @@ QString textValue(QString value)
 
 const QStringList &exportTitles()
 {
-    static const QStringList titles = {u"Codice"_s,      u"Inizio"_s, u"Fine"_s, u"Oggetto"_s,
+    static const QStringList titles = {u"Codice"_s,       u"Inizio"_s, u"Fine"_s, u"Oggetto"_s,
                                        u"Rag. Sociale"_s, u"Targa"_s,  u"Note"_s};
     return titles;
 }
@@ -145,8 +145,7 @@ void saveWorkbook(const QString &fileName, const std::vector<ExportRow> &rows)
     book.save(fileName);
 }
 
-void writeExport(const QString &fileName, ExportFormat format, const std::vector<ExportRow> &rows,
-                 const QString &title)
+void writeExport(const QString &fileName, ExportFormat format, const std::vector<ExportRow> &rows, const QString &title)
 {
     QByteArray data;
     switch (format) {

@@ -7,11 +7,12 @@ namespace agenda {
 const QStringList &eventColumns()
 {
     static const QStringList columns = {
-        u"ID"_s,          u"PARENTID"_s,          u"RESOURCEID"_s,   u"EVENT_TYPE"_s,      u"EVENT_START"_s,
-        u"EVENT_FINISH"_s, u"ACTUALSTART"_s,      u"ACTUALFINISH"_s, u"CAPTION"_s,         u"OPTIONS"_s,
-        u"LOCATION"_s,    u"MESSAGE"_s,           u"STATE"_s,        u"LABELCOLOR"_s,      u"SYNCID"_s,
-        u"REMINDERRESOURCES"_s, u"REMINDERDATE"_s, u"REMINDERMINUTES"_s, u"RECURRENCEINDEX"_s,
-        u"RECURRENCEINFO"_s, u"TARGA"_s,          u"RAGSOCIALE"_s,   u"IDCLIENTE"_s,
+        u"ID"_s,           u"PARENTID"_s,        u"RESOURCEID"_s,      u"EVENT_TYPE"_s,
+        u"EVENT_START"_s,  u"EVENT_FINISH"_s,    u"ACTUALSTART"_s,     u"ACTUALFINISH"_s,
+        u"CAPTION"_s,      u"OPTIONS"_s,         u"LOCATION"_s,        u"MESSAGE"_s,
+        u"STATE"_s,        u"LABELCOLOR"_s,      u"SYNCID"_s,          u"REMINDERRESOURCES"_s,
+        u"REMINDERDATE"_s, u"REMINDERMINUTES"_s, u"RECURRENCEINDEX"_s, u"RECURRENCEINFO"_s,
+        u"TARGA"_s,        u"RAGSOCIALE"_s,      u"IDCLIENTE"_s,
     };
     return columns;
 }
@@ -64,7 +65,8 @@ QString vehiclesSql()
 QString customerListSql()
 {
     static const QStringList lines = {
-        u"select"_s, u"CODICE_CLIENTE,"_s, u"RAGIONE_SOCIALE"_s, u"from CLIENTI"_s, u"ORDER BY "_s, u"RAGIONE_SOCIALE"_s,
+        u"select"_s,       u"CODICE_CLIENTE,"_s, u"RAGIONE_SOCIALE"_s,
+        u"from CLIENTI"_s, u"ORDER BY "_s,       u"RAGIONE_SOCIALE"_s,
     };
     return lines.join(u'\n');
 }

@@ -239,8 +239,7 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
     auto *navigatorLayout = new QHBoxLayout(paNavigator);
     navigatorLayout->setContentsMargins(0, 0, 0, 0);
     navigatorLayout->setSpacing(2);
-    const auto navigatorButton = [this](const QString &name, const QString &text, rovenzia::Icon icon,
-                                        Move move) {
+    const auto navigatorButton = [this](const QString &name, const QString &text, rovenzia::Icon icon, Move move) {
         auto *b = new QToolButton(paNavigator);
         b->setObjectName(name);
         b->setText(text);
@@ -297,12 +296,10 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
         teTarga->reload();
         showLookups();
     });
-    connect(teRagSociale, &QComboBox::activated, this, [this] {
-        runGuarded([this] { writeField(u"IDCLIENTE"_s, teRagSociale->key()); });
-    });
-    connect(teTarga, &QComboBox::activated, this, [this] {
-        runGuarded([this] { writeField(u"TARGA"_s, teTarga->key().left(agenda::plateSize)); });
-    });
+    connect(teRagSociale, &QComboBox::activated, this,
+            [this] { runGuarded([this] { writeField(u"IDCLIENTE"_s, teRagSociale->key()); }); });
+    connect(teTarga, &QComboBox::activated, this,
+            [this] { runGuarded([this] { writeField(u"TARGA"_s, teTarga->key().left(agenda::plateSize)); }); });
     connect(btnClearCliente, &QPushButton::clicked, acCercaCliente, &QAction::trigger);
     connect(acCercaCliente, &QAction::triggered, this, [this] { runGuarded([this] { acCercaClienteExecute(); }); });
     connect(BitBtn1, &QPushButton::clicked, acAllDay, &QAction::trigger);
@@ -329,10 +326,11 @@ void TcxSchedulerEventCustomEditor::FormCreate()
 
     db::RefreshDataSet(*qListaClienti);
     teRagSociale->setLookup(qListaClienti, u"CODICE_CLIENTE"_s,
-                            {{u"CODICE_CLIENTE"_s, u"Cod.cliente"_s, 90}, {u"RAGIONE_SOCIALE"_s, u"Rag.sociale"_s, 300}},
+                            {{u"CODICE_CLIENTE"_s, u"Cod.cliente"_s, 90},
+                             {u"RAGIONE_SOCIALE"_s, u"Rag.sociale"_s, 300}},
                             QSize(450, 300));
-    teTarga->setLookup(m_agenda.qVeicoli, u"TARGA"_s, {{u"TARGA"_s, u"Targa"_s, 100}, {u"MODELLO"_s, u"Modello"_s, 180}},
-                       QSize(310, 300));
+    teTarga->setLookup(m_agenda.qVeicoli, u"TARGA"_s,
+                       {{u"TARGA"_s, u"Targa"_s, 100}, {u"MODELLO"_s, u"Modello"_s, 180}}, QSize(310, 300));
 
     // The agenda's one label store, read again so that it holds the labels
     // as they are stored now.
@@ -378,8 +376,7 @@ void TcxSchedulerEventCustomEditor::MostraEtichetta(int color, const QString &na
     const QColor c = locale_it::colorFromWindows(color);
     QPalette palette = lbEtichetta->palette();
     palette.setColor(QPalette::Window, c.isValid() ? c : this->palette().color(QPalette::Window));
-    palette.setColor(QPalette::WindowText,
-                     c.isValid() && qGray(c.rgb()) < 110 ? QColor(Qt::white) : QColor(Qt::black));
+    palette.setColor(QPalette::WindowText, c.isValid() && qGray(c.rgb()) < 110 ? QColor(Qt::white) : QColor(Qt::black));
     lbEtichetta->setPalette(palette);
     lbEtichetta->setText(name);
 }

@@ -231,7 +231,8 @@ void TfrmMainAgenda::buildActions()
         view->setCheckable(true);
         view->setData(tag);
         views->addAction(view);
-        connect(view, &QAction::triggered, this, [this, tag] { runGuarded([this, tag] { acChangeViewExecute(tag); }); });
+        connect(view, &QAction::triggered, this,
+                [this, tag] { runGuarded([this, tag] { acChangeViewExecute(tag); }); });
         ++tag;
     }
     acDay->setChecked(true);
@@ -302,9 +303,7 @@ void TfrmMainAgenda::buildGrid()
     model->addColumn(u"EVENT_FINISH"_s, u"Fine"_s).format = dayDateTime;
     model->addColumn(u"RAGSOCIALE"_s, u"Rag. Sociale"_s);
     model->addColumn(u"CAPTION"_s, u"Oggetto"_s);
-    model->addColumn(u"MESSAGE"_s, u"Note"_s).format = [](const QVariant &v) {
-        return v.toString().simplified();
-    };
+    model->addColumn(u"MESSAGE"_s, u"Note"_s).format = [](const QVariant &v) { return v.toString().simplified(); };
     model->addColumn(u"LABELCOLOR"_s, QString()).format = [](const QVariant &v) {
         return v.isNull() ? QString() : QString::number(v.toInt());
     };
@@ -629,9 +628,9 @@ bool TfrmMainAgenda::tbEventsBeforeDelete()
     m_deletingKey = tbEvents->fieldByName(u"ID"_s).value().toLongLong();
     if (!m_confirmDelete)
         return true;
-    const QString text = u"Sei sicuro di voler cancellare l'appuntamento con %1 di %2?"_s.arg(
-        tbEvents->fieldByName(u"RAGSOCIALE"_s).asString(),
-        locale_it::formatDayDateTime(tbEvents->fieldByName(u"EVENT_START"_s).asDateTime()));
+    const QString text = u"Sei sicuro di voler cancellare l'appuntamento con %1 di %2?"_s
+                             .arg(tbEvents->fieldByName(u"RAGSOCIALE"_s).asString(),
+                                  locale_it::formatDayDateTime(tbEvents->fieldByName(u"EVENT_START"_s).asDateTime()));
     if (rovenzia::Dialogs::question(text, rovenzia::Dialogs::defaultCaption(), QMessageBox::Warning, this)
         != QMessageBox::Yes) {
         m_deletingKey.reset();
@@ -658,8 +657,8 @@ void TfrmMainAgenda::tbEventsIDCLIENTEChange()
 {
     tbEvents->fieldByName(u"TARGA"_s).clear();
     refreshDetails();
-    setText(u"RAGSOCIALE"_s, qClienti->recordCount() > 0 ? qClienti->fieldByName(u"RAGIONE_SOCIALE"_s).asString()
-                                                          : QString(),
+    setText(u"RAGSOCIALE"_s,
+            qClienti->recordCount() > 0 ? qClienti->fieldByName(u"RAGIONE_SOCIALE"_s).asString() : QString(),
             agenda::companyNameSize);
     qVeicoli->fetchAll();
     if (qVeicoli->recordCount() == 1)
@@ -919,9 +918,9 @@ void TfrmMainAgenda::acExportExecute(int tag)
 
     const QDate first = DBPlanner->firstDate();
     const QDate last = first.addDays(DBPlanner->dayCount() - 1);
-    const QString title = first == last ? u"Agenda del %1"_s.arg(locale_it::formatDate(first))
-                                        : u"Agenda dal %1 al %2"_s.arg(locale_it::formatDate(first),
-                                                                       locale_it::formatDate(last));
+    const QString title = first == last
+                              ? u"Agenda del %1"_s.arg(locale_it::formatDate(first))
+                              : u"Agenda dal %1 al %2"_s.arg(locale_it::formatDate(first), locale_it::formatDate(last));
     agenda::writeExport(name, static_cast<agenda::ExportFormat>(type), shownAppointments(), title);
 
     if (rovenzia::Dialogs::confirm(u"Aprire il file "_s + name + u" ?"_s, rovenzia::Dialogs::defaultCaption(), this)

@@ -71,9 +71,8 @@ TfrmPersLabels::TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent)
         btnDel[i]->setIcon(deleteIcon());
         btnDel[i]->setAutoRaise(true);
         const int row = i + 1;
-        connect(btnDel[i], &QToolButton::clicked, this, [this, row] {
-            rovenzia::runGuarded([&] { DelLabelsClick(row); });
-        });
+        connect(btnDel[i], &QToolButton::clicked, this,
+                [this, row] { rovenzia::runGuarded([&] { DelLabelsClick(row); }); });
         rows->addWidget(number, i, 0);
         rows->addWidget(edLbl[i], i, 1);
         rows->addWidget(AdvColor[i], i, 2);

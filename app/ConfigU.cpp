@@ -1,7 +1,7 @@
 #include "app/ConfigU.h"
 
-#include "core/ConfigGrid.h"
 #include "core/AppContext.h"
+#include "core/ConfigGrid.h"
 #include "core/QVShlObj.h"
 #include "core/cvUtils.h"
 #include "database/widgets/FieldBinder.h"
@@ -37,14 +37,13 @@
 #include <QPixmap>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
-
 
 using namespace Qt::StringLiterals;
 
@@ -95,7 +94,7 @@ struct TfrmConfig::Private
     QPointer<db::DataSet> focusDataSet;          // the dataset of the last focused data-aware control
     QHash<QTableView *, ConfigGrid *> grids;
     QHash<ConfigGrid *, QString> lookupTables; // grids whose header click reorders the query
-    QList<db::DataSet *> ownDataSets; // the context's datasets this window shows
+    QList<db::DataSet *> ownDataSets;          // the context's datasets this window shows
 };
 
 // ---------------------------------------------------------------------------
@@ -132,9 +131,10 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     for (db::DataSet *ds : {tbMarche, tbLarghezze, tbAltezze, tbRaggio, tbCategorie, tbNumeratoreClienti,
                             tbNumeratoreClientiPrev, tbUtenti})
         ds->setBeforeDelete([this](db::DataSet &) {
-            const auto answer = rovenzia::Dialogs::questionYesNoCancel(
-                u"Attenzione: confermi cancellazione del record?"_s, rovenzia::Dialogs::defaultCaption(),
-                QMessageBox::Warning, this);
+            const auto
+                answer = rovenzia::Dialogs::questionYesNoCancel(u"Attenzione: confermi cancellazione del record?"_s,
+                                                                rovenzia::Dialogs::defaultCaption(),
+                                                                QMessageBox::Warning, this);
             return answer == QMessageBox::Yes;
         });
     connect(tbConfig, &db::DataSet::currentRowChanged, this, &TfrmConfig::ShowLogo);
@@ -264,7 +264,9 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
         edLogo->setToolTip(u"Clicca per caricare una nuova immagine"_s);
         edLogo->setCursor(Qt::PointingHandCursor);
         edLogo->installEventFilter(this);
-        auto *note = new QLabel(u"Logo aziendale - caricare un'immagine Jpeg con queste proporzioni: 5x2 (es. 1000  x 400 pixel)"_s, logoPanel);
+        auto *note = new QLabel(
+            u"Logo aziendale - caricare un'immagine Jpeg con queste proporzioni: 5x2 (es. 1000  x 400 pixel)"_s,
+            logoPanel);
         note->setWordWrap(true);
         logoLayout->addWidget(edLogo);
         logoLayout->addWidget(note);
@@ -311,10 +313,13 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
         QString name, table, key, other;
         QTableView **member;
     };
-    for (const Lookup &lk : {Lookup{tbsLarghezza, tbLarghezze, u"gridLarghezze"_s, u"LARGHEZZA"_s, u"COD_LARGHEZZA"_s, u"VALORE"_s, &gridLarghezze},
-                             Lookup{tbsAltezze, tbAltezze, u"gridAltezze"_s, u"ALTEZZA"_s, u"COD_ALTEZZA"_s, u"VALORE"_s, &gridAltezze},
-                             Lookup{tbsRaggio, tbRaggio, u"gridRaggio"_s, u"RAGGIO"_s, u"COD_RAGGIO"_s, u"VALORE"_s, &gridRaggio},
-                             Lookup{tbsCategorie, tbCategorie, u"gridCategoria"_s, u"CATEGORIA"_s, u"COD_CATEGORIA"_s, u"DESCRIZIONE"_s, &gridCategoria}}) {
+    for (const Lookup &lk :
+         {Lookup{tbsLarghezza, tbLarghezze, u"gridLarghezze"_s, u"LARGHEZZA"_s, u"COD_LARGHEZZA"_s, u"VALORE"_s,
+                 &gridLarghezze},
+          Lookup{tbsAltezze, tbAltezze, u"gridAltezze"_s, u"ALTEZZA"_s, u"COD_ALTEZZA"_s, u"VALORE"_s, &gridAltezze},
+          Lookup{tbsRaggio, tbRaggio, u"gridRaggio"_s, u"RAGGIO"_s, u"COD_RAGGIO"_s, u"VALORE"_s, &gridRaggio},
+          Lookup{tbsCategorie, tbCategorie, u"gridCategoria"_s, u"CATEGORIA"_s, u"COD_CATEGORIA"_s, u"DESCRIZIONE"_s,
+                 &gridCategoria}}) {
         auto *g = grid(lk.page, lk.ds, lk.name);
         g->gridModel()->addColumn(lk.key, lk.key);
         g->gridModel()->addColumn(lk.other, lk.other, lk.other == u"VALORE"_s ? Kind::Number : Kind::Text);
@@ -506,8 +511,8 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     paNavigator->addActions({DataSetInsert1, DataSetEdit1, DataSetDelete1});
     paNavigator->addSeparator();
     paNavigator->addAction(DataSetRefresh1);
-    addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, DataSetInsert1, DataSetEdit1,
-                DataSetDelete1, DataSetRefresh1, Registra, DataSetCancel1});
+    addActions({DataSetFirst1, DataSetPrior1, DataSetNext1, DataSetLast1, DataSetInsert1, DataSetEdit1, DataSetDelete1,
+                DataSetRefresh1, Registra, DataSetCancel1});
 
     // Nothing leaves a slot: a refused post or delete is shown by the one
     // error handler and the dataset stays as it was.
@@ -878,8 +883,9 @@ void TfrmConfig::gridCanSort(QTableView *view, int column)
     QString order = u"ORDER BY "_s + ds->fieldName(column);
     QHeaderView *header = grid->horizontalHeader();
     // A new column sorts ascending first; the same column toggles.
-    Qt::SortOrder direction = grid->property("sortColumn").isValid() ? static_cast<Qt::SortOrder>(grid->property("sortOrder").toInt())
-                                                                      : Qt::AscendingOrder;
+    Qt::SortOrder direction = grid->property("sortColumn").isValid()
+                                  ? static_cast<Qt::SortOrder>(grid->property("sortOrder").toInt())
+                                  : Qt::AscendingOrder;
     const int sortColumn = grid->property("sortColumn").isValid() ? grid->property("sortColumn").toInt() : 0;
     if (column != sortColumn)
         direction = Qt::DescendingOrder;
@@ -963,9 +969,11 @@ void TfrmConfig::btnTestSMSClick()
     TSkebbyResponse response;
     gateway.SendTestSMS(response);
     if (response.status != u"success"_s)
-        rovenzia::Dialogs::plain(u"Test servizio SMS KO:\n"_s + response.message, rovenzia::Dialogs::defaultCaption(), this);
+        rovenzia::Dialogs::plain(u"Test servizio SMS KO:\n"_s + response.message, rovenzia::Dialogs::defaultCaption(),
+                                 this);
     else
-        rovenzia::Dialogs::plain(u"Test servizio SMS eseguito con successo!"_s, rovenzia::Dialogs::defaultCaption(), this);
+        rovenzia::Dialogs::plain(u"Test servizio SMS eseguito con successo!"_s, rovenzia::Dialogs::defaultCaption(),
+                                 this);
 }
 
 void TfrmConfig::btnCreditoClick()
@@ -975,7 +983,8 @@ void TfrmConfig::btnCreditoClick()
     TSkebbyResponse response;
     gateway.GetCredit(response);
     if (response.status != u"success"_s) {
-        rovenzia::Dialogs::plain(u"Test servizio SMS KO:\n"_s + response.message, rovenzia::Dialogs::defaultCaption(), this);
+        rovenzia::Dialogs::plain(u"Test servizio SMS KO:\n"_s + response.message, rovenzia::Dialogs::defaultCaption(),
+                                 this);
         return;
     }
     rovenzia::Dialogs::plain(u"Credito rimanente: "_s + locale_it::fixed(response.credit_left, 2, u',') + u'\n'
@@ -1014,7 +1023,8 @@ void TfrmConfig::btnEsciClick()
             return;
         const QString backup = store.setAsideDamaged(defaultSettingsKey());
         SaveSettings();
-        rovenzia::Dialogs::plain(u"Impostazioni salvate. Il file danneggiato è stato conservato in \"%1\"."_s.arg(backup),
+        rovenzia::Dialogs::plain(u"Impostazioni salvate. Il file danneggiato è stato conservato in \"%1\"."_s.arg(
+                                     backup),
                                  rovenzia::Dialogs::defaultCaption(), this);
     } else {
         SaveSettings();

@@ -157,8 +157,8 @@ public:
 
     QToolBar *paNavigator = nullptr;
     QAction *DataSetFirst1 = nullptr, *DataSetPrior1 = nullptr, *DataSetNext1 = nullptr, *DataSetLast1 = nullptr,
-            *DataSetInsert1 = nullptr, *DataSetEdit1 = nullptr, *DataSetDelete1 = nullptr,
-            *DataSetRefresh1 = nullptr, *Registra = nullptr, *DataSetCancel1 = nullptr;
+            *DataSetInsert1 = nullptr, *DataSetEdit1 = nullptr, *DataSetDelete1 = nullptr, *DataSetRefresh1 = nullptr,
+            *Registra = nullptr, *DataSetCancel1 = nullptr;
     QPushButton *btnEsci = nullptr;
     QPushButton *btnRegistra = nullptr;
     QPushButton *btnAnnulla = nullptr;
@@ -200,4 +200,3 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
-

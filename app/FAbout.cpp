@@ -1,7 +1,7 @@
 #include "app/FAbout.h"
 
-#include "core/Pictures.h"
 #include "app/VersionText.h"
+#include "core/Pictures.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,10 +3,10 @@
 #include "agenda/MainU.h"
 #include "agenda/PersLabelsU.h"
 #include "app/ConfigU.h"
-#include "app/WindowWiring.h"
-#include "core/AppContext.h"
 #include "app/SplashScreenU.h"
 #include "app/StartU.h"
+#include "app/WindowWiring.h"
+#include "core/AppContext.h"
 #include "platform/TerminationSignals.h"
 #include "platform/widgets/Application.h"
 

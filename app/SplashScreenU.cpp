@@ -1,8 +1,8 @@
 #include "app/SplashScreenU.h"
 #include "platform/widgets/Application.h"
 
-#include "core/Pictures.h"
 #include "app/VersionText.h"
+#include "core/Pictures.h"
 
 #include <QCoreApplication>
 #include <QLabel>

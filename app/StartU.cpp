@@ -78,8 +78,7 @@ TfrmStart::TfrmStart(rovenzia::AppContext &context, QWidget *parent)
     };
     btnAnagrafica = button(u"btnAnagrafica"_s, u"Anagrafica"_s, {8, 8, 212, 176}, MenuPicture::Customers, true);
     btnStock = button(u"btnStock"_s, u"Stock"_s, {228, 8, 212, 176}, MenuPicture::Stock, true);
-    btnCambioGomme =
-        button(u"btnCambioGomme"_s, u"Cambio gomme"_s, {446, 8, 212, 176}, MenuPicture::TyreChange, true);
+    btnCambioGomme = button(u"btnCambioGomme"_s, u"Cambio gomme"_s, {446, 8, 212, 176}, MenuPicture::TyreChange, true);
     btnAgenda = button(u"btnAgenda"_s, u"Agenda"_s, {666, 8, 212, 176}, MenuPicture::Agenda, true);
     btnCRM = button(u"btnCRM"_s, u"Richiami"_s, {8, 193, 212, 176}, MenuPicture::Recalls, true);
     btnMagazzino = button(u"btnMagazzino"_s, u"Magazzino"_s, {228, 193, 212, 176}, MenuPicture::Warehouse, true);
@@ -112,8 +111,8 @@ TfrmStart::TfrmStart(rovenzia::AppContext &context, QWidget *parent)
     connect(bbInfo, &QToolButton::clicked, this, [this] { run(&TfrmStart::bbInfoClick); });
     connect(actnEsci, &QAction::triggered, this, [this] { run(&TfrmStart::actnEsciExecute); });
 
-    for (QToolButton *module : {btnAnagrafica, btnStock, btnCambioGomme, btnAgenda, btnCRM, btnMagazzino,
-                                btnPreventivi})
+    for (QToolButton *module :
+         {btnAnagrafica, btnStock, btnCambioGomme, btnAgenda, btnCRM, btnMagazzino, btnPreventivi})
         module->setEnabled(false);
     wireModules();
 
@@ -243,8 +242,8 @@ void TfrmStart::actnEsciExecute()
 
 void TfrmStart::closeEvent(QCloseEvent *event)
 {
-    if (Dialogs::question(u"Vuoi uscire dal programma?"_s, Dialogs::defaultCaption(), QMessageBox::Information,
-                          this) == QMessageBox::Yes)
+    if (Dialogs::question(u"Vuoi uscire dal programma?"_s, Dialogs::defaultCaption(), QMessageBox::Information, this)
+        == QMessageBox::Yes)
         event->accept();
     else
         event->ignore();

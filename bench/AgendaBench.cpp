@@ -59,33 +59,34 @@ QString agendaDatabase(int events)
         database.setDatabaseName(work);
         database.open();
         bench::runBlock(database, u"execute block as declare i integer = 1; begin "
-                           u"while (i <= 5000) do begin "
-                           u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, TELEFONO) "
-                           u"values (lpad(:i, 5, '0'), 'CLIENTE NUMERO ' || :i, '02 ' || (1000000 + :i)); "
-                           u"insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO) "
-                           u"values ('AB' || lpad(:i, 5, '0'), lpad(:i, 5, '0'), 'FIAT', 'PANDA'); "
-                           u"i = i + 1; end end"_s);
-        bench::runBlock(database, u"execute block as "
-                           u"declare i integer = 1; declare d date; declare s timestamp; declare c integer; "
-                           u"begin while (i <= %1) do begin "
-                           u"  if (i <= 200) then "
-                           u"    d = dateadd(mod(i, 7) day to date '%2'); "
-                           u"  else begin "
-                           u"    d = dateadd(mod(i * 7919, 3652) day to date '2020-01-01'); "
-                           u"    if (d >= date '%2' and d < dateadd(7 day to date '%2')) then d = dateadd(7 day to d); "
-                           u"  end "
-                           u"  s = dateadd((14 + mod(i * 13, 24)) * 30 minute to cast(d as timestamp)); "
-                           u"  c = mod(i, 5000) + 1; "
-                           u"  insert into AGD_EVENTS (ID, EVENT_START, EVENT_FINISH, CAPTION, MESSAGE, LABELCOLOR, "
-                           u"    TARGA, RAGSOCIALE, IDCLIENTE) values (:i, :s, dateadd((1 + mod(:i, 3)) * 30 minute to :s), "
-                           u"    'Cambio gomme', case when mod(:i, 3) = 0 then 'Gomme in deposito, scaffale A' || "
-                           u"mod(:i, 40) else null end, "
-                           u"    case mod(:i, 4) when 0 then 1475574 when 1 then 16491780 when 2 then 1494560 "
-                           u"else 65014 end, "
-                           u"    'AB' || lpad(:c, 5, '0'), 'CLIENTE NUMERO ' || :c, lpad(:c, 5, '0')); "
-                           u"  i = i + 1; "
-                           u"end end"_s.arg(events)
-                               .arg(benchWeek.toString(u"yyyy-MM-dd"_s)));
+                                  u"while (i <= 5000) do begin "
+                                  u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, TELEFONO) "
+                                  u"values (lpad(:i, 5, '0'), 'CLIENTE NUMERO ' || :i, '02 ' || (1000000 + :i)); "
+                                  u"insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO) "
+                                  u"values ('AB' || lpad(:i, 5, '0'), lpad(:i, 5, '0'), 'FIAT', 'PANDA'); "
+                                  u"i = i + 1; end end"_s);
+        bench::runBlock(
+            database, u"execute block as "
+                      u"declare i integer = 1; declare d date; declare s timestamp; declare c integer; "
+                      u"begin while (i <= %1) do begin "
+                      u"  if (i <= 200) then "
+                      u"    d = dateadd(mod(i, 7) day to date '%2'); "
+                      u"  else begin "
+                      u"    d = dateadd(mod(i * 7919, 3652) day to date '2020-01-01'); "
+                      u"    if (d >= date '%2' and d < dateadd(7 day to date '%2')) then d = dateadd(7 day to d); "
+                      u"  end "
+                      u"  s = dateadd((14 + mod(i * 13, 24)) * 30 minute to cast(d as timestamp)); "
+                      u"  c = mod(i, 5000) + 1; "
+                      u"  insert into AGD_EVENTS (ID, EVENT_START, EVENT_FINISH, CAPTION, MESSAGE, LABELCOLOR, "
+                      u"    TARGA, RAGSOCIALE, IDCLIENTE) values (:i, :s, dateadd((1 + mod(:i, 3)) * 30 minute to :s), "
+                      u"    'Cambio gomme', case when mod(:i, 3) = 0 then 'Gomme in deposito, scaffale A' || "
+                      u"mod(:i, 40) else null end, "
+                      u"    case mod(:i, 4) when 0 then 1475574 when 1 then 16491780 when 2 then 1494560 "
+                      u"else 65014 end, "
+                      u"    'AB' || lpad(:c, 5, '0'), 'CLIENTE NUMERO ' || :c, lpad(:c, 5, '0')); "
+                      u"  i = i + 1; "
+                      u"end end"_s.arg(events)
+                          .arg(benchWeek.toString(u"yyyy-MM-dd"_s)));
         database.close();
     }
     QFile::rename(work, path);
@@ -130,7 +131,7 @@ QString ms(double seconds)
 QString spread(const std::vector<double> &t)
 {
     return u"median %1 ms, best %2, worst %3"_s.arg(ms(bench::median(t)), ms(*std::min_element(t.begin(), t.end())),
-                                                  ms(*std::max_element(t.begin(), t.end())));
+                                                    ms(*std::max_element(t.begin(), t.end())));
 }
 
 // Wall and CPU times of repeated runs.
@@ -242,8 +243,10 @@ void navigationBench(const QString &path, int events)
         first.add(bench::timeBoth([&] { planner.render(&image); }));
         repeat.add(bench::timeBoth([&] { planner.render(&image); }));
     }
-    out(u"%1 appointments, week of %2 painted at %3x%4:"_s.arg(events).arg(shown).arg(planner.width()).arg(
-        planner.height()));
+    out(u"%1 appointments, week of %2 painted at %3x%4:"_s.arg(events)
+            .arg(shown)
+            .arg(planner.width())
+            .arg(planner.height()));
     out(u"  first: %1 (%2)"_s.arg(first.text(), first.verdict(0.016)));
     out(u"  again: %1 (%2)"_s.arg(repeat.text(), repeat.verdict(0.016)));
 }
@@ -286,8 +289,14 @@ void fillScreenshotData(db::Database &database)
          u"MODENA"_s, u"MO"_s},
     };
     for (const QStringList &c : customers)
-        customer.execute({{u"c"_s, c[0]}, {u"n"_s, c[1]}, {u"t"_s, c[2]}, {u"m"_s, c[3]}, {u"a"_s, c[4]},
-                          {u"z"_s, c[5]}, {u"l"_s, c[6]}, {u"p"_s, c[7]}});
+        customer.execute({{u"c"_s, c[0]},
+                          {u"n"_s, c[1]},
+                          {u"t"_s, c[2]},
+                          {u"m"_s, c[3]},
+                          {u"a"_s, c[4]},
+                          {u"z"_s, c[5]},
+                          {u"l"_s, c[6]},
+                          {u"p"_s, c[7]}});
     db::Statement vehicle(database);
     vehicle.prepare(u"insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO) values (:t, :c, :b, :m)"_s);
     const QList<QStringList> vehicles = {{u"FG482KL"_s, u"00001"_s, u"VOLKSWAGEN"_s, u"GOLF VARIANT"_s},
@@ -298,9 +307,10 @@ void fillScreenshotData(db::Database &database)
                                          {u"GH310AA"_s, u"00005"_s, u"RENAULT"_s, u"CLIO"_s}};
     for (const QStringList &v : vehicles)
         vehicle.execute({{u"t"_s, v[0]}, {u"c"_s, v[1]}, {u"b"_s, v[2]}, {u"m"_s, v[3]}});
-    bench::runBlock(database, u"execute block as begin "
-                       u"insert into GOMME (TARGA, COD_TIPO_GOMME, FLG_MONTATE, FLG_STOCK, UBICAZIONE, UBICAZIONE_2) "
-                       u"values ('FG482KL', 'EST', 'S', 'N', 'SCAFFALE 12', 'PIANO B'); end"_s);
+    bench::runBlock(database,
+                    u"execute block as begin "
+                    u"insert into GOMME (TARGA, COD_TIPO_GOMME, FLG_MONTATE, FLG_STOCK, UBICAZIONE, UBICAZIONE_2) "
+                    u"values ('FG482KL', 'EST', 'S', 'N', 'SCAFFALE 12', 'PIANO B'); end"_s);
     struct Event
     {
         int day, fromHour, fromMinute, toHour, toMinute;

@@ -7,7 +7,6 @@
 #include "database/DataSet.h"
 #include "database/Database.h"
 
-
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,7 +16,6 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <cstdio>
-
 
 namespace {
 
@@ -55,8 +53,9 @@ void runIsql(const QString &path, const QString &sql)
     script.close();
     QProcess isql;
     isql.setStandardOutputFile(QProcess::nullDevice());
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                           QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-i"), script.fileName(), path});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"),
+                QStringLiteral("UTF8"), QStringLiteral("-i"), script.fileName(), path});
     isql.waitForFinished(-1);
 }
 
@@ -85,12 +84,18 @@ void fetchWhole(const QString &path)
     const double r = bench::median(rawT);
     out << "stock query, " << rows << " rows fetched whole (median of 3):\n";
     out << QStringLiteral("  raw OO API      %1 s\n").arg(r, 0, 'f', 3);
-    out << QStringLiteral("  dataset layer   %1 s  (%2x raw)\n").arg(bench::median(layer), 0, 'f', 3).arg(bench::median(layer) / r, 0, 'f', 2);
+    out << QStringLiteral("  dataset layer   %1 s  (%2x raw)\n")
+               .arg(bench::median(layer), 0, 'f', 3)
+               .arg(bench::median(layer) / r, 0, 'f', 2);
     if (haveQibase)
-        out << QStringLiteral("  QIBASE driver   %1 s  (%2x raw)\n").arg(bench::median(qibase), 0, 'f', 3).arg(bench::median(qibase) / r, 0, 'f', 2);
+        out << QStringLiteral("  QIBASE driver   %1 s  (%2x raw)\n")
+                   .arg(bench::median(qibase), 0, 'f', 3)
+                   .arg(bench::median(qibase) / r, 0, 'f', 2);
     else
         out << "  QIBASE driver   not available: " << qdb.lastError().text() << "\n";
-    out << QStringLiteral("  isql-fb         %1 s  (%2x raw, process start and attach included)\n").arg(bench::median(isql), 0, 'f', 3).arg(bench::median(isql) / r, 0, 'f', 2);
+    out << QStringLiteral("  isql-fb         %1 s  (%2x raw, process start and attach included)\n")
+               .arg(bench::median(isql), 0, 'f', 3)
+               .arg(bench::median(isql) / r, 0, 'f', 2);
     out.flush();
     qdb.close();
     qdb = QSqlDatabase();
@@ -119,7 +124,9 @@ void firstHundredRows(const QString &small, const QString &large)
     }
     out << "open the stock query and read its first 100 rows (median of 5, attach excluded):\n";
     out << QStringLiteral("  10,000 sets     %1 s\n").arg(bench::median(s), 0, 'f', 4);
-    out << QStringLiteral("  200,000 sets    %1 s  (%2x)\n").arg(bench::median(l), 0, 'f', 4).arg(bench::median(l) / bench::median(s), 0, 'f', 2);
+    out << QStringLiteral("  200,000 sets    %1 s  (%2x)\n")
+               .arg(bench::median(l), 0, 'f', 4)
+               .arg(bench::median(l) / bench::median(s), 0, 'f', 2);
     out.flush();
 }
 
@@ -128,9 +135,8 @@ void firstHundredRows(const QString &small, const QString &large)
 void runStockListBench(const QString &dbPath);
 
 namespace {
-const bench::Registrar stockList("stock list window and report", [] {
-    runStockListBench(QStringLiteral(ROVENZIA_BINARY_DIR "/test-template.fdb"));
-});
+const bench::Registrar stockList("stock list window and report",
+                                 [] { runStockListBench(QStringLiteral(ROVENZIA_BINARY_DIR "/test-template.fdb")); });
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,7 +146,7 @@ int main(int argc, char **argv)
         qputenv("TZ", ":/etc/localtime");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv); // the stock list bench opens the real window
+    QApplication app(argc, argv);                            // the stock list bench opens the real window
     const QString only = qEnvironmentVariable("BENCH_ONLY"); // runs just the registered benches so named
     if (!only.isEmpty()) {
         for (const bench::Registration &r : bench::registry()) {

@@ -6,8 +6,8 @@
 
 #include <firebird/Interface.h>
 
-#include <QDateTime>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,8 +17,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <algorithm>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -130,8 +130,7 @@ QString withLiterals(QString sql, const QVariantMap &params)
             literal = value.toString();
         else
             literal = u"'"_s + value.toString().replace(u"'"_s, u"''"_s) + u"'"_s;
-        sql.replace(QRegularExpression(u":"_s + name + u"\\b"_s, QRegularExpression::CaseInsensitiveOption),
-                    literal);
+        sql.replace(QRegularExpression(u":"_s + name + u"\\b"_s, QRegularExpression::CaseInsensitiveOption), literal);
     }
     return sql;
 }
@@ -153,36 +152,45 @@ void fill(const QString &path, int sets)
     database.setDatabaseName(path);
     database.open();
     runBlock(database, QStringLiteral(
-        "execute block as declare i integer = 1; begin "
-        "while (i <= 40) do begin "
-        "insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('M' || :i, 'Marca numero ' || :i); "
-        "insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('C' || :i, 'Categoria ' || :i); "
-        "i = i + 1; end end"));
-    runBlock(database, QStringLiteral(
-        "execute block as declare i integer = 1; begin "
-        "while (i <= %1) do begin "
-        "insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, NOME, INDIRIZZO, CAP, LOCALITA, PROVINCIA, CELLULARE, EMAIL) "
-        "values (lpad(:i, 5, '0'), 'ROSSI MARIO SRL ' || :i, 'GIOVANNI', 'VIA GARIBALDI ' || :i, '20100', 'MILANO', 'MI', "
-        "'33912345' || mod(:i, 100), 'cliente' || :i || '@esempio.it'); "
-        "i = i + 1; end end").arg(customers));
-    runBlock(database, QStringLiteral(
-        "execute block as declare i integer = 1; begin "
-        "while (i <= %1) do begin "
-        "insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO, COD_TIPO_GOMME) "
-        "values ('AB' || lpad(:i, 6, '0'), lpad(mod(:i, %2) + 1, 5, '0'), 'FIAT', 'PANDA', 'EST'); "
-        "i = i + 1; end end").arg(vehicles).arg(customers));
-    runBlock(database, QStringLiteral(
-        "execute block as declare i integer = 1; declare t varchar(20); begin "
-        "while (i <= %1) do begin "
-        "t = case when mod(:i, 10) < 6 then 'AB' || lpad(mod(:i, %2) + 1, 6, '0') else null end; "
-        "insert into GOMME (TARGA, COD_TIPO_GOMME, COD_MARCA, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, COD_CATEGORIA, "
-        "RINFORZATO, FLG_COMPLETE, FLG_MONTATE, FLG_STOCK, BATTI_SX_ANT, BATTI_DX_ANT, BATTI_SX_POST, BATTI_DX_POST, "
-        "UBICAZIONE, UBICAZIONE_2, DATA_USATO) values (:t, case when mod(:i, 2) = 0 then 'INV' else 'EST' end, "
-        "'M' || mod(:i, 40), '205', '55', '16', 'C' || mod(:i, 40), '0', 'S', "
-        "case when mod(:i, 2) = 0 then 'S' else 'N' end, case when mod(:i, 2) = 0 then 'N' else 'S' end, "
-        "6.5, 6, 5.5, 4, 'A' || mod(:i, 500), 'B' || mod(:i, 300), "
-        "case when mod(:i, 97) = 0 then current_timestamp else null end); "
-        "i = i + 1; end end").arg(sets).arg(vehicles));
+                           "execute block as declare i integer = 1; begin "
+                           "while (i <= 40) do begin "
+                           "insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('M' || :i, 'Marca numero ' || :i); "
+                           "insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('C' || :i, 'Categoria ' || :i); "
+                           "i = i + 1; end end"));
+    runBlock(
+        database,
+        QStringLiteral(
+            "execute block as declare i integer = 1; begin "
+            "while (i <= %1) do begin "
+            "insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, NOME, INDIRIZZO, CAP, LOCALITA, PROVINCIA, CELLULARE, EMAIL) "
+            "values (lpad(:i, 5, '0'), 'ROSSI MARIO SRL ' || :i, 'GIOVANNI', 'VIA GARIBALDI ' || :i, '20100', 'MILANO', 'MI', "
+            "'33912345' || mod(:i, 100), 'cliente' || :i || '@esempio.it'); "
+            "i = i + 1; end end")
+            .arg(customers));
+    runBlock(database,
+             QStringLiteral("execute block as declare i integer = 1; begin "
+                            "while (i <= %1) do begin "
+                            "insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO, COD_TIPO_GOMME) "
+                            "values ('AB' || lpad(:i, 6, '0'), lpad(mod(:i, %2) + 1, 5, '0'), 'FIAT', 'PANDA', 'EST'); "
+                            "i = i + 1; end end")
+                 .arg(vehicles)
+                 .arg(customers));
+    runBlock(
+        database,
+        QStringLiteral(
+            "execute block as declare i integer = 1; declare t varchar(20); begin "
+            "while (i <= %1) do begin "
+            "t = case when mod(:i, 10) < 6 then 'AB' || lpad(mod(:i, %2) + 1, 6, '0') else null end; "
+            "insert into GOMME (TARGA, COD_TIPO_GOMME, COD_MARCA, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, COD_CATEGORIA, "
+            "RINFORZATO, FLG_COMPLETE, FLG_MONTATE, FLG_STOCK, BATTI_SX_ANT, BATTI_DX_ANT, BATTI_SX_POST, BATTI_DX_POST, "
+            "UBICAZIONE, UBICAZIONE_2, DATA_USATO) values (:t, case when mod(:i, 2) = 0 then 'INV' else 'EST' end, "
+            "'M' || mod(:i, 40), '205', '55', '16', 'C' || mod(:i, 40), '0', 'S', "
+            "case when mod(:i, 2) = 0 then 'S' else 'N' end, case when mod(:i, 2) = 0 then 'N' else 'S' end, "
+            "6.5, 6, 5.5, 4, 'A' || mod(:i, 500), 'B' || mod(:i, 300), "
+            "case when mod(:i, 97) = 0 then current_timestamp else null end); "
+            "i = i + 1; end end")
+            .arg(sets)
+            .arg(vehicles));
     database.close();
 }
 
@@ -194,7 +202,7 @@ int RawClient::fetchAll(const QString &sql, bool readBlobs)
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
     ITransaction *tra = m_att->startTransaction(m_status, sizeof tpb, tpb);
     IStatement *stmt = m_att->prepare(m_status, tra, 0, sql.toUtf8().constData(), 3,
-                                             IStatement::PREPARE_PREFETCH_METADATA);
+                                      IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata *meta = stmt->getOutputMetadata(m_status);
     std::vector<unsigned char> buffer(meta->getMessageLength(m_status));
     struct BlobColumn
@@ -238,7 +246,8 @@ QString createDatabase(const QString &path)
 {
     QFile::remove(path);
     QProcess create;
-    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"), {QStringLiteral("--solo-schema"), path});
+    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"),
+                 {QStringLiteral("--solo-schema"), path});
     create.waitForFinished(120000);
     if (create.exitCode() != 0)
         qFatal("create-database failed: %s", create.readAllStandardError().constData());

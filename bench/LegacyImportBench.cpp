@@ -91,14 +91,16 @@ QString sourceDatabase(const QString &dir)
                     "'cliente' || i || '@esempio.it' FROM n"_s.arg(Customers));
         source.exec(u"INSERT INTO VEICOLI WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                     "SELECT 'AB' || printf('%06d', i), 'EST', printf('%05d', i % %2 + 1), 'FIAT', 'PANDA', 'M1', "
-                    "'205', '55', '16', 'C1' FROM n"_s.arg(Vehicles).arg(Customers));
+                    "'205', '55', '16', 'C1' FROM n"_s.arg(Vehicles)
+                        .arg(Customers));
         source.exec(u"INSERT INTO GOMME WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                     "SELECT i, '16', '205', 'M' || (i % 40), CASE WHEN i % 2 = 0 THEN 'INV' ELSE 'EST' END, '55', "
                     "CASE WHEN i % 10 < 6 THEN 'AB' || printf('%06d', i % %2 + 1) ELSE NULL END, 'C1', 'N', 'S', "
                     "6.50, 6.00, 5.50, 4.25, CASE WHEN i % 2 = 0 THEN 'N' ELSE 'S' END, 'A' || (i % 500), NULL, NULL, "
                     "CASE WHEN i % 97 = 0 THEN '2019-03-04 10:11:12' ELSE NULL END, "
                     "CASE WHEN i % 2 = 0 THEN 'S' ELSE 'N' END, NULL, NULL, 'Usura regolare', NULL, NULL, "
-                    "'Taglio sul fianco, da controllare', 'B' || (i % 300) FROM n"_s.arg(Sets).arg(Vehicles));
+                    "'Taglio sul fianco, da controllare', 'B' || (i % 300) FROM n"_s.arg(Sets)
+                        .arg(Vehicles));
         source.exec(u"COMMIT"_s);
     }
     QFile::rename(work, path);
@@ -110,7 +112,8 @@ QString freshTarget(const QString &dir)
     const QString path = dir + u"/import-target.fdb"_s;
     QFile::remove(path);
     QProcess create;
-    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"), {QStringLiteral("--solo-schema"), path});
+    create.start(QStringLiteral(ROVENZIA_SOURCE_DIR "/scripts/create-database"),
+                 {QStringLiteral("--solo-schema"), path});
     create.waitForFinished(120000);
     if (create.exitCode() != 0)
         qFatal("create-database failed: %s", create.readAllStandardError().constData());
@@ -149,9 +152,8 @@ void run()
             const double s = tableClock.elapsed() / 1000.0;
             const double cpu = threadCpuSeconds() - tableCpu;
             out << "  " << p.table << ": " << p.total << " rows in " << QString::number(s, 'f', 2) << " s, "
-                << QString::number(p.total / s, 'f', 0) << " rows/s; writing thread "
-                << QString::number(cpu, 'f', 2) << " s, " << QString::number(p.total / cpu, 'f', 0)
-                << " rows per processor second" << Qt::endl;
+                << QString::number(p.total / s, 'f', 0) << " rows/s; writing thread " << QString::number(cpu, 'f', 2)
+                << " s, " << QString::number(p.total / cpu, 'f', 0) << " rows per processor second" << Qt::endl;
         }
         return true;
     };
@@ -174,8 +176,8 @@ void run()
         << QString::number(rows / seconds, 'f', 0) << " rows/s (target 20000), refused " << refused << Qt::endl;
     // The machine is shared: the time the process had the processors says
     // what a quiet machine would give.
-    out << "  processor time " << QString::number(cpu, 'f', 2) << " s in all, "
-        << QString::number(writer, 'f', 2) << " s in the writing thread (" << QString::number(rows / writer, 'f', 0)
+    out << "  processor time " << QString::number(cpu, 'f', 2) << " s in all, " << QString::number(writer, 'f', 2)
+        << " s in the writing thread (" << QString::number(rows / writer, 'f', 0)
         << " rows per processor second there), load average " << loadAverage() << Qt::endl;
     if (memory.size() >= 2) {
         const auto early = memory[std::min<size_t>(1, memory.size() - 1)];

@@ -56,14 +56,16 @@ std::vector<PlannerItem> appointments(int count)
     std::vector<PlannerItem> items;
     items.reserve(count);
     for (int i = 0; i < 200; ++i)
-        items.push_back(appointment(i + 1, benchWeek.addDays(i % 7), 14 + int(random() % 24), 1 + int(random() % 3), random));
+        items.push_back(
+            appointment(i + 1, benchWeek.addDays(i % 7), 14 + int(random() % 24), 1 + int(random() % 3), random));
     const QDate first(2020, 1, 1);
     const int days = int(first.daysTo(QDate(2029, 12, 31)));
     while (int(items.size()) < count) {
         QDate day = first.addDays(random() % days);
         if (day >= benchWeek && day < benchWeek.addDays(7))
             continue;
-        items.push_back(appointment(qint64(items.size()) + 1, day, 14 + int(random() % 24), 1 + int(random() % 3), random));
+        items.push_back(
+            appointment(qint64(items.size()) + 1, day, 14 + int(random() % 24), 1 + int(random() % 3), random));
     }
     return items;
 }
@@ -120,9 +122,9 @@ void runPlannerBench()
     out(u"planner, one week of %1 appointments in a 1600x900 week view (median of 45):"_s.arg(shown));
     out(u"  index 100,000 appointments (a reload)   %1 ms"_s.arg(ms(bench::median(index))));
     out(u"  1,000 indexed:   first paint %1, repaint %2  (%3)"_s.arg(times(smallFirst), times(smallRepeat),
-                                                                   verdict(smallFirst)));
+                                                                     verdict(smallFirst)));
     out(u"  100,000 indexed: first paint %1, repaint %2  (%3)"_s.arg(times(largeFirst), times(largeRepeat),
-                                                                   verdict(largeFirst)));
+                                                                     verdict(largeFirst)));
 }
 
 PlannerItem sample(qint64 key, int weekday, QTime from, QTime to, int label, const QString &caption,

@@ -221,9 +221,10 @@ void printLongQuote(Shop &shop, const QString &folder)
                     "PREZZO_LISTINO, SCONTO) values (%1, :j + 1, 'ART' || lpad(:j + 1, 6, '0'), '16', '205', "
                     "'55', 'PIR', 'EST', 'Pneumatico', 4, 99.9, 12.5); "
                     "j = j + 1; end end"_s.arg(quote));
-    const int lines =
-        shop.database->selectValue(u"select count(*) from G_RIGHE_PREVENTIVO where ID_PREVENTIVO = %1"_s.arg(quote))
-            .toInt();
+    const int lines = shop.database
+                          ->selectValue(
+                              u"select count(*) from G_RIGHE_PREVENTIVO where ID_PREVENTIVO = %1"_s.arg(quote))
+                          .toInt();
     const QString pdf = folder + u"/preventivo.pdf"_s;
     std::vector<double> times;
     int pages = 0;

@@ -16,8 +16,8 @@ void runSpreadsheetBench()
 {
     QTextStream out(stdout);
     constexpr int Rows = 10'000;
-    const QStringList headers{u"Targa"_s, u"Cliente"_s,   u"Cellulare"_s, u"Email"_s,   u"Marca"_s,   u"Misura"_s,
-                              u"Tipo"_s,  u"Ubicazione"_s, u"Sx Ant"_s,   u"Dx Ant"_s, u"Sx Post"_s, u"Data"_s};
+    const QStringList headers{u"Targa"_s, u"Cliente"_s,    u"Cellulare"_s, u"Email"_s,  u"Marca"_s,   u"Misura"_s,
+                              u"Tipo"_s,  u"Ubicazione"_s, u"Sx Ant"_s,    u"Dx Ant"_s, u"Sx Post"_s, u"Data"_s};
     QTemporaryDir dir;
     const QString file = dir.filePath(u"Richiami.xls"_s);
 
@@ -45,8 +45,8 @@ void runSpreadsheetBench()
             book.save(file);
         }));
     }
-    out << "export of " << Rows << " rows x " << headers.size() << " columns to .xls (median of 5): "
-        << QString::number(bench::median(total), 'f', 3) << " s, "
+    out << "export of " << Rows << " rows x " << headers.size()
+        << " columns to .xls (median of 5): " << QString::number(bench::median(total), 'f', 3) << " s, "
         << QFileInfo(file).size() / 1024 << " KiB" << (bench::median(total) < 1.0 ? " (under 1 s)\n" : " (OVER 1 s)\n");
     out.flush();
 }

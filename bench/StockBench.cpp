@@ -12,9 +12,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,9 +40,10 @@ void fillStock(db::Database &database, int sets)
                             "where i < 999) "_s;
     database.execute(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('MICH', 'Michelin')"_s);
     database.execute(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('AUTO', 'Autovettura')"_s);
-    database.execute(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, NOME, CELLULARE) "_s + numbers
-                     + u"select lpad(a.i * 1000 + b.i, 6, '0'), 'CLIENTE ' || (a.i * 1000 + b.i), 'Nome', "
-                       "'333' || (a.i * 1000 + b.i) from n a cross join n b where a.i * 1000 + b.i < %1"_s.arg(vehicles));
+    database.execute(
+        u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, NOME, CELLULARE) "_s + numbers
+        + u"select lpad(a.i * 1000 + b.i, 6, '0'), 'CLIENTE ' || (a.i * 1000 + b.i), 'Nome', "
+          "'333' || (a.i * 1000 + b.i) from n a cross join n b where a.i * 1000 + b.i < %1"_s.arg(vehicles));
     database.execute(u"insert into VEICOLI (TARGA, CODICE_CLIENTE) "_s + numbers
                      + u"select 'T' || lpad(a.i * 1000 + b.i, 6, '0'), lpad(a.i * 1000 + b.i, 6, '0') "
                        "from n a cross join n b where a.i * 1000 + b.i < %1"_s.arg(vehicles));
@@ -56,7 +57,9 @@ void fillStock(db::Database &database, int sets)
           "case when mod(b.i, 2) = 0 then 'EST' else 'INV' end, '205', '55', '16', 'MICH', 'AUTO', 'S', "
           "case when mod(b.i, 2) = 0 then 'S' else 'N' end, case when mod(b.i, 2) = 0 then 'N' else 'S' end, "
           "'A' || mod(b.i, 97), 'B' || mod(a.i, 89), 5.5, 5.5, 4, 4 "
-          "from n a cross join n b where a.i * 1000 + b.i < %1"_s.arg(sets).arg(sets / 2).arg(vehicles));
+          "from n a cross join n b where a.i * 1000 + b.i < %1"_s.arg(sets)
+              .arg(sets / 2)
+              .arg(vehicles));
 }
 
 struct Workshop

@@ -154,22 +154,52 @@ void AppContext::createDataSets()
     connect(m_database, &db::Database::disconnected, this, [this] { emit connectionChanged(false); });
 }
 
-db::DataSet *AppContext::company() const { return m_lookups->company; }
-db::DataSet *AppContext::brands() const { return m_lookups->brands; }
-db::DataSet *AppContext::widths() const { return m_lookups->widths; }
-db::DataSet *AppContext::aspectRatios() const { return m_lookups->aspectRatios; }
-db::DataSet *AppContext::rims() const { return m_lookups->rims; }
-db::DataSet *AppContext::categories() const { return m_lookups->categories; }
-db::DataSet *AppContext::tyreTypes() const { return m_lookups->tyreTypes; }
-db::DataSet *AppContext::customerCounter() const { return m_lookups->customerCounter; }
-db::DataSet *AppContext::previousCustomerCounter() const { return m_lookups->previousCustomerCounter; }
-db::DataSet *AppContext::users() const { return m_lookups->users; }
+db::DataSet *AppContext::company() const
+{
+    return m_lookups->company;
+}
+db::DataSet *AppContext::brands() const
+{
+    return m_lookups->brands;
+}
+db::DataSet *AppContext::widths() const
+{
+    return m_lookups->widths;
+}
+db::DataSet *AppContext::aspectRatios() const
+{
+    return m_lookups->aspectRatios;
+}
+db::DataSet *AppContext::rims() const
+{
+    return m_lookups->rims;
+}
+db::DataSet *AppContext::categories() const
+{
+    return m_lookups->categories;
+}
+db::DataSet *AppContext::tyreTypes() const
+{
+    return m_lookups->tyreTypes;
+}
+db::DataSet *AppContext::customerCounter() const
+{
+    return m_lookups->customerCounter;
+}
+db::DataSet *AppContext::previousCustomerCounter() const
+{
+    return m_lookups->previousCustomerCounter;
+}
+db::DataSet *AppContext::users() const
+{
+    return m_lookups->users;
+}
 
 QList<db::DataSet *> AppContext::lookups() const
 {
     const Lookups &l = *m_lookups;
-    return {l.company, l.brands, l.widths, l.rims, l.aspectRatios, l.categories, l.customerCounter,
-            l.users, l.tyreTypes, l.previousCustomerCounter};
+    return {l.company,    l.brands,          l.widths, l.rims,      l.aspectRatios,
+            l.categories, l.customerCounter, l.users,  l.tyreTypes, l.previousCustomerCounter};
 }
 
 void AppContext::openLookups()

@@ -19,9 +19,9 @@ namespace rovenzia {
 // Who is using the program in this run.
 struct LoginState
 {
-    bool enabled = false;       // users must log in
-    bool userConnected = false; // a user counts as logged in
-    bool isAdmin = false;       // the logged-in user is an administrator
+    bool enabled = false;                          // users must log in
+    bool userConnected = false;                    // a user counts as logged in
+    bool isAdmin = false;                          // the logged-in user is an administrator
     QString currentUser = QStringLiteral("ADMIN"); // code of the logged-in user, or of the last one
 };
 

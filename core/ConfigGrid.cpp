@@ -1,8 +1,8 @@
 #include "core/ConfigGrid.h"
 
 #include "core/AppContext.h"
-#include "database/widgets/GridColumns.h"
 #include "database/widgets/DataSetModel.h"
+#include "database/widgets/GridColumns.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
@@ -377,9 +377,8 @@ void ConfigGrid::keyPressEvent(QKeyEvent *event)
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
         const QModelIndex cur = currentIndex();
         if (cur.isValid()) {
-            QModelIndex next = cur.column() + 1 < m_model->columnCount()
-                                   ? m_model->index(cur.row(), cur.column() + 1)
-                                   : m_model->index(cur.row() + 1, 0);
+            QModelIndex next = cur.column() + 1 < m_model->columnCount() ? m_model->index(cur.row(), cur.column() + 1)
+                                                                         : m_model->index(cur.row() + 1, 0);
             if (next.isValid())
                 setCurrentIndex(next);
         }

@@ -72,8 +72,8 @@ void paintEnvelope(QPainter &p, const QRectF &r)
     p.setPen(QPen(kDark, r.width() * 0.05, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::white);
     p.drawRect(env);
-    p.drawPolyline(QPolygonF({env.topLeft(), QPointF(env.center().x(), env.center().y() + env.height() * 0.1),
-                              env.topRight()}));
+    p.drawPolyline(
+        QPolygonF({env.topLeft(), QPointF(env.center().x(), env.center().y() + env.height() * 0.1), env.topRight()}));
 }
 
 void paintBox(QPainter &p, const QRectF &r)
@@ -82,7 +82,8 @@ void paintBox(QPainter &p, const QRectF &r)
     p.setPen(QPen(kDark, r.width() * 0.04));
     p.setBrush(QColor(0xc8, 0x9b, 0x62));
     p.drawRect(box);
-    p.drawLine(QPointF(box.left(), box.top() + box.height() * 0.3), QPointF(box.right(), box.top() + box.height() * 0.3));
+    p.drawLine(QPointF(box.left(), box.top() + box.height() * 0.3),
+               QPointF(box.right(), box.top() + box.height() * 0.3));
     p.setBrush(kDark);
     p.drawRect(QRectF(box.center().x() - box.width() * 0.1, box.top(), box.width() * 0.2, box.height() * 0.3));
 }

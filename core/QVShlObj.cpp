@@ -11,8 +11,8 @@ namespace {
 
 // How a macro's folder is found on this system.
 enum class Folder {
-    None,               // virtual or without a counterpart here: the empty text
-    App,                // the executable's folder
+    None, // virtual or without a counterpart here: the empty text
+    App,  // the executable's folder
     Desktop,
     Documents,
     UserApplications,   // the user's menu entries

@@ -57,8 +57,7 @@ protected:
     void resetFilterBoxes();
     // The search windows' keys: Esc on the window runs `reset` instead of
     // closing it, Enter on the list presses `search`.
-    static void installSearchKeys(QDialog *window, QAbstractButton *search, QWidget *list,
-                                  std::function<void()> reset);
+    static void installSearchKeys(QDialog *window, QAbstractButton *search, QWidget *list, std::function<void()> reset);
 
 private:
     void noteLookupChoice();

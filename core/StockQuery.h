@@ -20,11 +20,11 @@ struct StockFilter
 {
     enum class State { All, Stored, Mounted };
 
-    QString customerCode;  // exact
-    QString plate;          // prefix of the vehicle's plate
-    QString companyName; // prefix of the customer's company name
+    QString customerCode; // exact
+    QString plate;        // prefix of the vehicle's plate
+    QString companyName;  // prefix of the customer's company name
     QString tyreTypeCode;
-    QString locationFrom, locationTo;    // depot location range on either location
+    QString locationFrom, locationTo; // depot location range on either location
     QString widthCode, aspectRatioCode, rimCode;
     State state = State::All;
 };

@@ -47,7 +47,8 @@ QRegularExpression wildcardPattern(const QString &pattern)
             expression += QRegularExpression::escape(QString(c));
     }
     return QRegularExpression(QRegularExpression::anchoredPattern(expression),
-                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+                              QRegularExpression::CaseInsensitiveOption
+                                  | QRegularExpression::DotMatchesEverythingOption);
 }
 
 int hexPair(const QString &text, qsizetype position)
@@ -111,8 +112,8 @@ QString SqlDateLiteral(const QDateTime &dateTime)
 
 QString SqlBetweenDates(const QString &fieldName, const QDate &first, const QDate &last)
 {
-    return u" ("_s + fieldName + u" between "_s + SqlDateLiteral(first) + u" and "_s
-           + SqlDateLiteral(last.addDays(1)) + u") "_s;
+    return u" ("_s + fieldName + u" between "_s + SqlDateLiteral(first) + u" and "_s + SqlDateLiteral(last.addDays(1))
+           + u") "_s;
 }
 
 bool DatePickerChecked(const rovenzia::DatePicker *picker)
@@ -161,8 +162,8 @@ void ListFiles(QStringList &list, const QString &mask, int attributes)
     const QString folder = slash < 0 ? u"."_s : (slash == 0 ? u"/"_s : mask.left(slash));
     const QRegularExpression pattern = wildcardPattern(mask.mid(slash + 1));
 
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                             | QDir::NoDotAndDotDot);
     QStringList names;
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();

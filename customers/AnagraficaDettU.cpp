@@ -9,8 +9,8 @@
 #include "database/widgets/FieldBinder.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
-#include "platform/widgets/Icons.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -134,8 +134,8 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *p
     main->addLayout(buttons);
     resize(640, 330);
 
-    const QList<QWidget *> order{teCodiceCliente, btnRefresh, teRagSociale, teNome,     teNomeBreve, teIndirizzo,
-                                 teCap,           teLocalita, teProvincia,  teCF,       tePIva,      teTelefono,
+    const QList<QWidget *> order{teCodiceCliente, btnRefresh, teRagSociale, teNome, teNomeBreve, teIndirizzo,
+                                 teCap,           teLocalita, teProvincia,  teCF,   tePIva,      teTelefono,
                                  teCellulare,     teEmail,    btnCancel,    btnOk};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

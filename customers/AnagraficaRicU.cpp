@@ -175,7 +175,8 @@ TfrmAnagraficaRic::TfrmAnagraficaRic(rovenzia::AppContext &context, QWidget *par
     QHeaderView *header = gridClienti->horizontalHeader();
     header->setSectionResizeMode(ColCompanyName, QHeaderView::Stretch);
     // The list is ordered by the database, not by the grid.
-    gridClienti->setHeaderClickHandler([this](int section) { rovenzia::runGuarded([&] { gridClientiCanSort(section); }); });
+    gridClienti->setHeaderClickHandler(
+        [this](int section) { rovenzia::runGuarded([&] { gridClientiCanSort(section); }); });
     header->setSortIndicator(m_sortColumn, Qt::AscendingOrder);
     gridClienti->setMouseTracking(true);
     gridClienti->viewport()->installEventFilter(this);
@@ -404,7 +405,7 @@ void TfrmAnagraficaRic::gridClientiCanSort(int column)
     // "Veicoli" shows no database field: nothing to order by.
     if (field.isEmpty() || column == ColVehicles) {
         gridClienti->horizontalHeader()->setSortIndicator(m_sortColumn,
-                                                         m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+                                                          m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
         return;
     }
     if (column != m_sortColumn) {
@@ -415,7 +416,7 @@ void TfrmAnagraficaRic::gridClientiCanSort(int column)
     }
     m_orderBy = u"ORDER BY "_s + field + (m_sortAscending ? QString() : u" DESC"_s);
     gridClienti->horizontalHeader()->setSortIndicator(m_sortColumn,
-                                                     m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+                                                      m_sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
     EseguiRicerca();
 }
 

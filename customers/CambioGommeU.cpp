@@ -12,8 +12,8 @@
 #include "database/widgets/FieldBinder.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
-#include "platform/widgets/Icons.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Icons.h"
 #include "printing/DMStampaA4U.h"
 #include "printing/PrintUtilU.h"
 #include "printing/StampaU.h"
@@ -36,8 +36,8 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-using rovenzia::runGuarded;
 using rovenzia::Dialogs;
+using rovenzia::runGuarded;
 
 namespace {
 
@@ -136,9 +136,10 @@ TfrmCambioGomme::TfrmCambioGomme(rovenzia::AppContext &context, QWidget *parent)
     qryVeicoli = dataset(u"qryVeicoli"_s, u"select V.TARGA, C.RAGIONE_SOCIALE\n"
                                           "  from VEICOLI V\n"
                                           " inner join CLIENTI C on(C.CODICE_CLIENTE = V.CODICE_CLIENTE)"_s);
-    qryVeicoliCliente = dataset(u"qryVeicoliCliente"_s, u"select CODICE_CLIENTE, TARGA, MARCA, MODELLO, COD_TIPO_GOMME\n"
-                                                        "  from VEICOLI \n"
-                                                        " where CODICE_CLIENTE = :codCliente"_s);
+    qryVeicoliCliente = dataset(u"qryVeicoliCliente"_s,
+                                u"select CODICE_CLIENTE, TARGA, MARCA, MODELLO, COD_TIPO_GOMME\n"
+                                "  from VEICOLI \n"
+                                " where CODICE_CLIENTE = :codCliente"_s);
     dtDatiCliente = dataset(u"dtDatiCliente"_s, u"select * from CLIENTI where CODICE_CLIENTE = :codCliente"_s);
     dtGommeMontate = dataset(u"dtGommeMontate"_s, u"select * from GOMME where TARGA = :targa and FLG_MONTATE = 'S'"_s);
     dtGommeStock = dataset(u"dtGommeStock"_s, u"select * from GOMME where TARGA = :targa and FLG_STOCK = 'S'"_s);
@@ -148,21 +149,22 @@ TfrmCambioGomme::TfrmCambioGomme(rovenzia::AppContext &context, QWidget *parent)
     dtGommeStock->setUpdateTable(u"GOMME"_s, {u"ID_TRENO_GOMMA"_s});
     for (db::DataSet *ds : {qryVeicoli, qryVeicoliCliente, dtDatiCliente, dtGommeStock})
         ds->setReadOnly(true);
-    qryGommeCompatibili = dataset(u"qryGommeCompatibili"_s,
-                                  u"select ID_TRENO_GOMMA, COD_TIPO_GOMME, COD_MARCA, \n"
-                                  "          COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, COD_CATEGORIA, \n"
-                                  "          UBICAZIONE, UBICAZIONE_2, DATA_USATO, \n"
-                                  "          case when DATA_USATO is null then 'N' else 'U' end as NUOVO_USATO\n"
-                                  "  from GOMME\n"
-                                  " where COALESCE(TARGA, '') = ''\n"
-                                  "   and FLG_STOCK = 'S'\n"
-                                  "   and DATA_SMALTIMENTO is null\n"
-                                  "   and (\n"
-                                  "        ( COD_TIPO_GOMME = :codTipo and COD_LARGHEZZA = :codLarghezza and COD_ALTEZZA = :codAltezza and COD_RAGGIO = :codRaggio)\n"
-                                  "        or\n"
-                                  "        ( COD_TIPO_GOMME = :codTipo2 and  COD_LARGHEZZA = :codLarghezza2 and COD_ALTEZZA = :codAltezza2 and COD_RAGGIO = :codRaggio2)\n"
-                                  "   )\n"
-                                  " order by COD_TIPO_GOMME"_s);
+    qryGommeCompatibili = dataset(
+        u"qryGommeCompatibili"_s,
+        u"select ID_TRENO_GOMMA, COD_TIPO_GOMME, COD_MARCA, \n"
+        "          COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, COD_CATEGORIA, \n"
+        "          UBICAZIONE, UBICAZIONE_2, DATA_USATO, \n"
+        "          case when DATA_USATO is null then 'N' else 'U' end as NUOVO_USATO\n"
+        "  from GOMME\n"
+        " where COALESCE(TARGA, '') = ''\n"
+        "   and FLG_STOCK = 'S'\n"
+        "   and DATA_SMALTIMENTO is null\n"
+        "   and (\n"
+        "        ( COD_TIPO_GOMME = :codTipo and COD_LARGHEZZA = :codLarghezza and COD_ALTEZZA = :codAltezza and COD_RAGGIO = :codRaggio)\n"
+        "        or\n"
+        "        ( COD_TIPO_GOMME = :codTipo2 and  COD_LARGHEZZA = :codLarghezza2 and COD_ALTEZZA = :codAltezza2 and COD_RAGGIO = :codRaggio2)\n"
+        "   )\n"
+        " order by COD_TIPO_GOMME"_s);
     qryGommeCompatibili->setReadOnly(true);
     qryCalc = dataset(u"qryCalc"_s, QString());
     qryCalc->setReadOnly(true);
@@ -182,8 +184,8 @@ TfrmCambioGomme::~TfrmCambioGomme()
     delete m_mountedBinder;
     delete m_stockBinder;
     delete m_customerBinder;
-    for (db::DataSet *ds : {dtGommeMontate, dtGommeStock, dtDatiCliente, qryVeicoliCliente, qryGommeCompatibili,
-                            qryVeicoli, qryCalc})
+    for (db::DataSet *ds :
+         {dtGommeMontate, dtGommeStock, dtDatiCliente, qryVeicoliCliente, qryGommeCompatibili, qryVeicoli, qryCalc})
         delete ds;
     delete spCambiaGomme;
     delete spAssociaGomme;
@@ -557,7 +559,8 @@ void TfrmCambioGomme::buildUi()
     on(btnAssociaGomme, &TfrmCambioGomme::btnAssociaGommeClick);
     for (int i = 0; i < 4; ++i) {
         const QString field = QString::fromUtf16(kNoteFields[i]);
-        connect(mountedNotes[i], &QPushButton::clicked, this, [this, field] { runGuarded([&] { openNoteEditor(field); }); });
+        connect(mountedNotes[i], &QPushButton::clicked, this,
+                [this, field] { runGuarded([&] { openNoteEditor(field); }); });
     }
     for (db::DataSetGrid *grid : {gridVeicoliCliente, DBAdvGrid1})
         connect(grid, &db::DataSetGrid::recordActivated, this,
@@ -578,8 +581,8 @@ void TfrmCambioGomme::FormCreate()
     // Until a plate is loaded only these work.
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setEnabled(false);
-    for (QPushButton *b : {btnRefresh, btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX, btnSpostaUsato,
-                           btnSmaltimento})
+    for (QPushButton *b :
+         {btnRefresh, btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX, btnSpostaUsato, btnSmaltimento})
         b->setEnabled(true);
 }
 
@@ -728,7 +731,8 @@ void TfrmCambioGomme::CaricaGomme(const QString &plate)
     btnStampaStock->setEnabled(s);
     btnModificaStock->setEnabled(s);
     btnInsertStock->setEnabled(!s);
-    for (QPushButton *b : {btnStampaMontate, btnModificaMontate, btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX})
+    for (QPushButton *b :
+         {btnStampaMontate, btnModificaMontate, btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX})
         b->setEnabled(m);
     btnInsertMontate->setEnabled(!m);
     m_autoEditMounted = m;
@@ -754,8 +758,14 @@ void TfrmCambioGomme::CaricaGomme(const QString &plate)
         btnCambioGomme->setText(t == kWinterType ? u"MONTA ESTIVE"_s : u"MONTA INVERNALI"_s);
         qryGommeCompatibili->close();
         const std::pair<QString, QString> params[] = {
-            {u"codTipo"_s, t},           {u"codLarghezza"_s, w},   {u"codAltezza"_s, a},   {u"codRaggio"_s, r},
-            {u"codTipo2"_s, otherSeasonType(t)}, {u"codLarghezza2"_s, w2}, {u"codAltezza2"_s, a2}, {u"codRaggio2"_s, r2},
+            {u"codTipo"_s, t},
+            {u"codLarghezza"_s, w},
+            {u"codAltezza"_s, a},
+            {u"codRaggio"_s, r},
+            {u"codTipo2"_s, otherSeasonType(t)},
+            {u"codLarghezza2"_s, w2},
+            {u"codAltezza2"_s, a2},
+            {u"codRaggio2"_s, r2},
         };
         for (const auto &[name, value] : params)
             qryGommeCompatibili->setParam(name, value);
@@ -893,8 +903,14 @@ void TfrmCambioGomme::newTyreSet(bool stock)
     CaricaVeicolo(m_plate);
 }
 
-void TfrmCambioGomme::btnInsertMontateClick() { newTyreSet(false); }
-void TfrmCambioGomme::btnInsertStockClick() { newTyreSet(true); }
+void TfrmCambioGomme::btnInsertMontateClick()
+{
+    newTyreSet(false);
+}
+void TfrmCambioGomme::btnInsertStockClick()
+{
+    newTyreSet(true);
+}
 
 void TfrmCambioGomme::editTyreSet(bool stock)
 {
@@ -911,8 +927,14 @@ void TfrmCambioGomme::editTyreSet(bool stock)
         CaricaVeicolo(m_plate);
 }
 
-void TfrmCambioGomme::btnModificaMontateClick() { editTyreSet(false); }
-void TfrmCambioGomme::btnModificaStockClick() { editTyreSet(true); }
+void TfrmCambioGomme::btnModificaMontateClick()
+{
+    editTyreSet(false);
+}
+void TfrmCambioGomme::btnModificaStockClick()
+{
+    editTyreSet(true);
+}
 
 void TfrmCambioGomme::printTyreSetLabels(int tyreSetId)
 {
@@ -934,8 +956,14 @@ void TfrmCambioGomme::printSetLabels(bool stock)
         printTyreSetLabels(key);
 }
 
-void TfrmCambioGomme::btnStampaMontateClick() { printSetLabels(false); }
-void TfrmCambioGomme::btnStampaStockClick() { printSetLabels(true); }
+void TfrmCambioGomme::btnStampaMontateClick()
+{
+    printSetLabels(false);
+}
+void TfrmCambioGomme::btnStampaStockClick()
+{
+    printSetLabels(true);
+}
 
 void TfrmCambioGomme::runProcedure(db::StoredProc *proc, const QString &question, const QString &caption)
 {
@@ -950,7 +978,8 @@ void TfrmCambioGomme::runProcedure(db::StoredProc *proc, const QString &question
 
 void TfrmCambioGomme::btnSpostaUsatoClick()
 {
-    runProcedure(spSpostaUsato, u"Confemare il passaggio delle gomme in USATO?"_s, u"Rovenzia - Sposta gomme in USATO"_s);
+    runProcedure(spSpostaUsato, u"Confemare il passaggio delle gomme in USATO?"_s,
+                 u"Rovenzia - Sposta gomme in USATO"_s);
 }
 
 void TfrmCambioGomme::btnSmaltimentoClick()

@@ -30,8 +30,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using rovenzia::runGuarded;
 using rovenzia::Dialogs;
+using rovenzia::runGuarded;
 
 namespace {
 
@@ -69,7 +69,8 @@ protected:
 const QString kRequiredFields = u"Compilare tutti i campi obbligatori!"_s;
 const QString kEmptyList =
     u"L'elenco %1 è ancora vuoto: inserire i valori in Configurazione, scheda \"%2\", poi riaprire la scheda del treno."_s;
-const QString kSameState = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
+const QString
+    kSameState = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
 const QString kUnknownPlate = u"Targa inserita non presente in anagrafica"_s;
 const QString kChangedElsewhere =
     u"Le gomme del veicolo sono state modificate da un'altra postazione: i dati sono stati ricaricati, le modifiche fatte qui sono state mantenute. Verificare e confermare di nuovo."_s;
@@ -145,10 +146,10 @@ void TfrmDettaglioTrenoGomme::buildUi()
          u"lblNoteAntSX", u"Note gomma ant. sx."},
         {u"ANT_DX", u"BATTI_DX_ANT", u"NOTE_DX_ANT", u"imgBattANTDX", u"imAntDX", u"battAntDX", u"btnNoteAntDX",
          u"lblNoteAntDX", u"Note gomma ant. dx."},
-        {u"POST_SX", u"BATTI_SX_POST", u"NOTE_SX_POST", u"imgBattPOSTSX", u"imPostSX", u"battPostSX",
-         u"btnNotePostSX", u"lblNotePostSX", u"Note gomma post. sx."},
-        {u"POST_DX", u"BATTI_DX_POST", u"NOTE_DX_POST", u"imgBattPOSTDX", u"imPostDX", u"battPostDX",
-         u"btnNotePostDX", u"lblNotePostDX", u"Note gomma post. dx."},
+        {u"POST_SX", u"BATTI_SX_POST", u"NOTE_SX_POST", u"imgBattPOSTSX", u"imPostSX", u"battPostSX", u"btnNotePostSX",
+         u"lblNotePostSX", u"Note gomma post. sx."},
+        {u"POST_DX", u"BATTI_DX_POST", u"NOTE_DX_POST", u"imgBattPOSTDX", u"imPostDX", u"battPostDX", u"btnNotePostDX",
+         u"lblNotePostDX", u"Note gomma post. dx."},
     };
     const QPixmap tyrePicture = tyre_pictures::tyre();
     for (int i = 0; i < 4; ++i) {
@@ -179,7 +180,8 @@ void TfrmDettaglioTrenoGomme::buildUi()
         pos.noteMarker->setSizePolicy(policy);
         pos.noteMarker->setVisible(false);
         const QString field = pos.note;
-        connect(pos.noteButton, &QPushButton::clicked, this, [this, field] { runGuarded([&] { openNoteEditor(field); }); });
+        connect(pos.noteButton, &QPushButton::clicked, this,
+                [this, field] { runGuarded([&] { openNoteEditor(field); }); });
     }
     imgBattANTSX = m_positions[0].tyre;
     imgBattANTDX = m_positions[1].tyre;
@@ -265,7 +267,8 @@ void TfrmDettaglioTrenoGomme::buildUi()
     cbRaggio = lookup(u"cbRaggio"_s, u"Raggio"_s);
     cbCategoria = lookup(u"cbCategoria"_s, u"Categoria"_s);
     teCategoriaAgg = named(new QLineEdit(this), u"teCategoriaAgg"_s);
-    teCategoriaAgg->setMinimumWidth(teCategoriaAgg->fontMetrics().horizontalAdvance(u"XL RFT"_s) + 24); // room to read what is typed
+    teCategoriaAgg->setMinimumWidth(teCategoriaAgg->fontMetrics().horizontalAdvance(u"XL RFT"_s)
+                                    + 24); // room to read what is typed
     cbMarche = lookup(u"cbMarche"_s, u"Marca"_s);
     cbMarche2 = lookup(u"cbMarche2"_s, u"Marca"_s);
     cbTipoGomme = lookup(u"cbTipoGomme"_s, u"Tipo"_s);
@@ -363,8 +366,7 @@ void TfrmDettaglioTrenoGomme::bindData()
     m_binder->bindLookup(cbLarghezza, u"COD_LARGHEZZA"_s, m_context.widths(), u"COD_LARGHEZZA"_s, u"VALORE"_s);
     m_binder->bindLookup(cbAltezza, u"COD_ALTEZZA"_s, m_context.aspectRatios(), u"COD_ALTEZZA"_s, u"VALORE"_s);
     m_binder->bindLookup(cbRaggio, u"COD_RAGGIO"_s, m_context.rims(), u"COD_RAGGIO"_s, u"VALORE"_s);
-    m_binder->bindLookup(cbCategoria, u"COD_CATEGORIA"_s, m_context.categories(), u"COD_CATEGORIA"_s,
-                         u"DESCRIZIONE"_s);
+    m_binder->bindLookup(cbCategoria, u"COD_CATEGORIA"_s, m_context.categories(), u"COD_CATEGORIA"_s, u"DESCRIZIONE"_s);
     m_binder->bind(teCategoriaAgg, u"CATEGORIA_AGG"_s);
     m_binder->bindLookup(cbMarche, u"COD_MARCA"_s, m_context.brands(), u"COD_MARCA"_s, u"DESCRIZIONE"_s);
     m_binder->bindLookup(cbMarche2, u"COD_MARCA_2"_s, m_context.brands(), u"COD_MARCA"_s, u"DESCRIZIONE"_s);
@@ -380,8 +382,8 @@ void TfrmDettaglioTrenoGomme::bindData()
         m_binder->bind(pos.spin, pos.depth);
 
     // The kit radio group: 'S' Kit, 'N' tyres only.
-    for (auto signal : {&db::DataSet::opened, &db::DataSet::closed, &db::DataSet::stateChanged,
-                        &db::DataSet::currentValuesChanged})
+    for (auto signal :
+         {&db::DataSet::opened, &db::DataSet::closed, &db::DataSet::stateChanged, &db::DataSet::currentValuesChanged})
         connect(dtDettaglioGomme, signal, this, &TfrmDettaglioTrenoGomme::showKit);
     auto writeKit = [this](const QString &value) {
         runGuarded([&] {
@@ -411,12 +413,30 @@ void TfrmDettaglioTrenoGomme::showKit()
 
 // ---- presets and loading -------------------------------------------------------------
 
-void TfrmDettaglioTrenoGomme::ImpostaTarga(const QString &plate) { m_plate = plate; }
-void TfrmDettaglioTrenoGomme::ImpostaTipoGomme(const QString &code) { m_tyreType = code; }
-void TfrmDettaglioTrenoGomme::ImpostaLarghezza(const QString &code) { m_width = code; }
-void TfrmDettaglioTrenoGomme::ImpostaAltezza(const QString &code) { m_aspectRatio = code; }
-void TfrmDettaglioTrenoGomme::ImpostaRaggio(const QString &code) { m_rim = code; }
-void TfrmDettaglioTrenoGomme::ImpostaCategoria(const QString &code) { m_category = code; }
+void TfrmDettaglioTrenoGomme::ImpostaTarga(const QString &plate)
+{
+    m_plate = plate;
+}
+void TfrmDettaglioTrenoGomme::ImpostaTipoGomme(const QString &code)
+{
+    m_tyreType = code;
+}
+void TfrmDettaglioTrenoGomme::ImpostaLarghezza(const QString &code)
+{
+    m_width = code;
+}
+void TfrmDettaglioTrenoGomme::ImpostaAltezza(const QString &code)
+{
+    m_aspectRatio = code;
+}
+void TfrmDettaglioTrenoGomme::ImpostaRaggio(const QString &code)
+{
+    m_rim = code;
+}
+void TfrmDettaglioTrenoGomme::ImpostaCategoria(const QString &code)
+{
+    m_category = code;
+}
 
 void TfrmDettaglioTrenoGomme::ImpostaModoStock(bool stock)
 {
@@ -443,8 +463,8 @@ void TfrmDettaglioTrenoGomme::CaricaTreno(int tyreSetId)
         btnSmaltimento->setEnabled(false);
         btnStampa->setEnabled(false);
         const std::pair<QString, QString> presets[] = {
-            {u"TARGA"_s, m_plate},          {u"COD_TIPO_GOMME"_s, m_tyreType}, {u"COD_CATEGORIA"_s, m_category},
-            {u"COD_LARGHEZZA"_s, m_width}, {u"COD_ALTEZZA"_s, m_aspectRatio},   {u"COD_RAGGIO"_s, m_rim},
+            {u"TARGA"_s, m_plate},         {u"COD_TIPO_GOMME"_s, m_tyreType}, {u"COD_CATEGORIA"_s, m_category},
+            {u"COD_LARGHEZZA"_s, m_width}, {u"COD_ALTEZZA"_s, m_aspectRatio}, {u"COD_RAGGIO"_s, m_rim},
         };
         for (const auto &[field, value] : presets)
             if (!value.isEmpty())
@@ -503,7 +523,8 @@ void TfrmDettaglioTrenoGomme::colourDepth(QDoubleSpinBox *spin)
             && (dtDettaglioGomme->isEditing() || dtDettaglioGomme->recNo() >= 0))
             value = dtDettaglioGomme->fieldByName(pos.depth).value(); // the exact value, not the shown one
     QPalette p = spin->palette();
-    p.setColor(QPalette::Text, isTreadLow(value) ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
+    p.setColor(QPalette::Text,
+               isTreadLow(value) ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
     spin->setPalette(p);
 }
 
@@ -547,8 +568,7 @@ bool TfrmDettaglioTrenoGomme::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmDettaglioTrenoGomme::lookupIsChosen(const QComboBox *combo) const
 {
-    return combo->currentIndex() >= 0 && !combo->currentData().isNull()
-           && !combo->currentData().toString().isEmpty();
+    return combo->currentIndex() >= 0 && !combo->currentData().isNull() && !combo->currentData().toString().isEmpty();
 }
 
 int TfrmDettaglioTrenoGomme::countTyres(const QStringList &conditions, const QVariantMap &params)
@@ -758,7 +778,7 @@ void TfrmDettaglioTrenoGomme::runProcedure(db::StoredProc *proc, const QString &
 void TfrmDettaglioTrenoGomme::btnSpostaUsatoClick()
 {
     runProcedure(spSpostaUsato, u"Confemare il passaggio delle gomme in USATO?"_s,
-                    u"Rovenzia - Sposta gomme in USATO"_s);
+                 u"Rovenzia - Sposta gomme in USATO"_s);
 }
 
 void TfrmDettaglioTrenoGomme::btnSmaltimentoClick()

@@ -9,9 +9,9 @@
 #include "database/StoredProc.h"
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/FieldBinder.h"
+#include "platform/Errors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
-#include "platform/Errors.h"
 #include "printing/DMStampaA4U.h"
 #include "printing/PrintUtilU.h"
 #include "printing/StampaU.h"
@@ -52,8 +52,8 @@ QPixmap carPicture(const QSize &size)
     p.setPen(QPen(QColor(0x50, 0x5A, 0x66), 2));
     p.drawRoundedRect(body, body.width() * 0.35, body.width() * 0.35);
     p.setBrush(QColor(0x8F, 0xA6, 0xBF));
-    const QRectF windscreen(body.left() + body.width() * 0.12, body.top() + body.height() * 0.22,
-                            body.width() * 0.76, body.height() * 0.14);
+    const QRectF windscreen(body.left() + body.width() * 0.12, body.top() + body.height() * 0.22, body.width() * 0.76,
+                            body.height() * 0.14);
     p.drawRoundedRect(windscreen, 4, 4);
     const QRectF rear(body.left() + body.width() * 0.14, body.top() + body.height() * 0.72, body.width() * 0.72,
                       body.height() * 0.1);
@@ -162,8 +162,7 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *p
     m_binder->bindLookup(cbLarghezza, u"COD_LARGHEZZA"_s, m_context.widths(), u"COD_LARGHEZZA"_s, u"VALORE"_s);
     m_binder->bindLookup(cbAltezza, u"COD_ALTEZZA"_s, m_context.aspectRatios(), u"COD_ALTEZZA"_s, u"VALORE"_s);
     m_binder->bindLookup(cbRaggio, u"COD_RAGGIO"_s, m_context.rims(), u"COD_RAGGIO"_s, u"VALORE"_s);
-    m_binder->bindLookup(cbCategoria, u"COD_CATEGORIA"_s, m_context.categories(), u"COD_CATEGORIA"_s,
-                         u"DESCRIZIONE"_s);
+    m_binder->bindLookup(cbCategoria, u"COD_CATEGORIA"_s, m_context.categories(), u"COD_CATEGORIA"_s, u"DESCRIZIONE"_s);
     cbCategoria->setMinimumWidth(cbCategoria->sizeHint().width()); // filled now: every category shows whole
 
     auto *form = new QGridLayout;
@@ -215,9 +214,8 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *p
         PulisciGomme();
         dtVeicoli->fieldByName(u"CODICE_CLIENTE"_s).setValue(m_customerCode);
     });
-    connect(dtVeicoli, &db::DataSet::currentRowChanged, this, [this](int row) {
-        CaricaGomme(row >= 0 ? dtVeicoli->fieldByName(u"TARGA"_s).asString() : QString());
-    });
+    connect(dtVeicoli, &db::DataSet::currentRowChanged, this,
+            [this](int row) { CaricaGomme(row >= 0 ? dtVeicoli->fieldByName(u"TARGA"_s).asString() : QString()); });
     // "Salva veicolo"'s checks hold on every path that posts (a row change in
     // the grid included).
     dtVeicoli->setBeforePost([this](db::DataSet &) { return vehicleIsValid(); });
@@ -518,7 +516,8 @@ bool TfrmVeicoliCliente::isTreadLow(const QVariant &value)
 
 void TfrmVeicoliCliente::ColoraBattistrada(QLineEdit *edit, db::DataSet *dataSet, const QString &field)
 {
-    const QVariant value = dataSet->isActive() && dataSet->recNo() >= 0 ? dataSet->fieldByName(field).value() : QVariant();
+    const QVariant value = dataSet->isActive() && dataSet->recNo() >= 0 ? dataSet->fieldByName(field).value()
+                                                                        : QVariant();
     QPalette pal = edit->palette();
     pal.setColor(QPalette::Text, isTreadLow(value) ? QColor(Qt::red) : palette().color(QPalette::Text));
     edit->setPalette(pal);
@@ -554,9 +553,9 @@ bool TfrmVeicoliCliente::vehicleIsValid()
         return false;
     }
     if (dtVeicoli->state() == db::DataSetState::Insert) {
-        const QVariant count = m_context.database().selectValue(
-            u"select count(*) as CONTA from VEICOLI \n where TARGA = :TARGA"_s,
-            {{u"TARGA"_s, dtVeicoli->fieldByName(u"TARGA"_s).asString()}});
+        const QVariant count = m_context.database()
+                                   .selectValue(u"select count(*) as CONTA from VEICOLI \n where TARGA = :TARGA"_s,
+                                                {{u"TARGA"_s, dtVeicoli->fieldByName(u"TARGA"_s).asString()}});
         if (count.toInt() > 0) {
             rovenzia::Dialogs::plain(u"Attenzione: la targa inserita è già presente in archivio!"_s,
                                      rovenzia::Dialogs::defaultCaption(), this);
@@ -721,8 +720,8 @@ bool TfrmVeicoliCliente::canClose()
 {
     if (!dtVeicoli->isEditing())
         return true;
-    const auto answer = rovenzia::Dialogs::questionYesNoCancel(kPendingChanges, u"Rovenzia"_s,
-                                                               QMessageBox::Warning, this);
+    const auto answer = rovenzia::Dialogs::questionYesNoCancel(kPendingChanges, u"Rovenzia"_s, QMessageBox::Warning,
+                                                               this);
     if (answer == QMessageBox::Yes)
         return rovenzia::RovenziaApplication::guarded([this] { return saveVehicle(); });
     if (answer == QMessageBox::No) {

@@ -29,7 +29,8 @@ QVariant convertTo(FieldType type, int size, const QVariant &v)
     case FieldType::Integer:
         return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed().toInt()) : QVariant(v.toInt());
     case FieldType::LargeInt:
-        return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed().toLongLong()) : QVariant(v.toLongLong());
+        return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed().toLongLong())
+                                                : QVariant(v.toLongLong());
     case FieldType::Float:
         if (v.typeId() == QMetaType::QString) {
             const QString s = v.toString();
@@ -73,10 +74,22 @@ int compareValues(const QVariant &a, const QVariant &b)
 
 // ---- Field ------------------------------------------------------------------
 
-QString Field::name() const { return m_dataSet->fieldName(m_index); }
-FieldType Field::type() const { return m_dataSet->fieldDef(m_index).type; }
-int Field::size() const { return m_dataSet->fieldDef(m_index).size; }
-bool Field::isRequired() const { return m_dataSet->m_required.contains(name(), Qt::CaseInsensitive); }
+QString Field::name() const
+{
+    return m_dataSet->fieldName(m_index);
+}
+FieldType Field::type() const
+{
+    return m_dataSet->fieldDef(m_index).type;
+}
+int Field::size() const
+{
+    return m_dataSet->fieldDef(m_index).size;
+}
+bool Field::isRequired() const
+{
+    return m_dataSet->m_required.contains(name(), Qt::CaseInsensitive);
+}
 void Field::setRequired(bool required)
 {
     const QString n = name().toUpper();
@@ -84,9 +97,18 @@ void Field::setRequired(bool required)
     if (required)
         m_dataSet->m_required.append(n);
 }
-bool Field::isCalculated() const { return m_index >= m_dataSet->m_rows.columnCount(); }
-bool Field::isNull() const { return value().isNull(); }
-QVariant Field::value() const { return m_dataSet->currentValue(m_index); }
+bool Field::isCalculated() const
+{
+    return m_index >= m_dataSet->m_rows.columnCount();
+}
+bool Field::isNull() const
+{
+    return value().isNull();
+}
+QVariant Field::value() const
+{
+    return m_dataSet->currentValue(m_index);
+}
 QVariant Field::oldValue() const
 {
     if (m_dataSet->isEditing() && m_index < m_dataSet->m_oldValues.size())
@@ -108,9 +130,18 @@ QString Field::asString() const
     }
     return v.toString();
 }
-int Field::asInteger() const { return value().toInt(); }
-qint64 Field::asLargeInt() const { return value().toLongLong(); }
-double Field::asFloat() const { return value().toDouble(); }
+int Field::asInteger() const
+{
+    return value().toInt();
+}
+qint64 Field::asLargeInt() const
+{
+    return value().toLongLong();
+}
+double Field::asFloat() const
+{
+    return value().toDouble();
+}
 QDate Field::asDate() const
 {
     const QVariant v = value();
@@ -121,8 +152,14 @@ QDateTime Field::asDateTime() const
     const QVariant v = value();
     return v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
 }
-QByteArray Field::asBytes() const { return value().toByteArray(); }
-void Field::setValue(const QVariant &value) { m_dataSet->setFieldValue(m_index, value); }
+QByteArray Field::asBytes() const
+{
+    return value().toByteArray();
+}
+void Field::setValue(const QVariant &value)
+{
+    m_dataSet->setFieldValue(m_index, value);
+}
 
 // ---- DataSet ------------------------------------------------------------------
 
@@ -229,7 +266,8 @@ void DataSet::loadKeyFields()
         return;
     first.closeCursor();
     Statement segs(db());
-    segs.prepare(QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$INDEX_SEGMENTS where RDB$INDEX_NAME = :I order by RDB$FIELD_POSITION"));
+    segs.prepare(QStringLiteral(
+        "select trim(RDB$FIELD_NAME) from RDB$INDEX_SEGMENTS where RDB$INDEX_NAME = :I order by RDB$FIELD_POSITION"));
     RowStore segRows;
     segs.openCursor({{QStringLiteral("I"), idx.value(0, 0)}}, segRows);
     while (segs.fetch(segRows)) {
@@ -488,7 +526,8 @@ void DataSet::sortRows(const QString &fieldName, bool ascending)
 {
     const int idx = fieldIndex(fieldName);
     if (idx < 0)
-        throw rovenzia::ProgrammingError(QStringLiteral("Cannot sort %1 on %2: no such field").arg(objectName(), fieldName));
+        throw rovenzia::ProgrammingError(
+            QStringLiteral("Cannot sort %1 on %2: no such field").arg(objectName(), fieldName));
     if (!isActive())
         return;
     postPendingEdit();
@@ -583,8 +622,9 @@ Field DataSet::fieldByName(const QString &name)
 {
     const int i = fieldIndex(name);
     if (i < 0)
-        throw rovenzia::ProgrammingError(QStringLiteral("Field %1 does not exist in %2 (%3)")
-                                             .arg(name, objectName(), isActive() ? m_selectSql : QStringLiteral("closed")));
+        throw rovenzia::ProgrammingError(
+            QStringLiteral("Field %1 does not exist in %2 (%3)")
+                .arg(name, objectName(), isActive() ? m_selectSql : QStringLiteral("closed")));
     return Field(this, i);
 }
 
@@ -654,8 +694,8 @@ void DataSet::setRequiredFields(const QStringList &names)
 void DataSet::setFieldValue(int index, const QVariant &value)
 {
     if (index < 0 || index >= m_rows.columnCount())
-        throw rovenzia::ProgrammingError(
-            QStringLiteral("Field %1 of %2 cannot be written").arg(index < 0 ? QString() : fieldName(index), objectName()));
+        throw rovenzia::ProgrammingError(QStringLiteral("Field %1 of %2 cannot be written")
+                                             .arg(index < 0 ? QString() : fieldName(index), objectName()));
     if (!isEditing())
         throw rovenzia::ProgrammingError(
             QStringLiteral("%1.%2 written outside edit or insert").arg(objectName(), fieldName(index)));
@@ -765,7 +805,8 @@ QString DataSet::generatedInsert() const
         cols.append(originOf(i));
         values.append(u':' + m_rows.columns()[i].name);
     }
-    QString sql = QStringLiteral("insert into %1 (%2) values (%3)").arg(m_updateTable, cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                      .arg(m_updateTable, cols.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     if (cols.isEmpty())
         sql = QStringLiteral("insert into %1 default values").arg(m_updateTable);
     if (!returning.isEmpty())
@@ -785,7 +826,8 @@ QString DataSet::generatedModify() const
         const int i = m_rows.columnIndex(k);
         where.append(k + QStringLiteral(" = :OLD_") + (i >= 0 ? m_rows.columns()[i].name : k));
     }
-    return QStringLiteral("update %1 set %2 where %3").arg(m_updateTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")));
+    return QStringLiteral("update %1 set %2 where %3")
+        .arg(m_updateTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")));
 }
 
 QString DataSet::generatedDelete() const

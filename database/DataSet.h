@@ -124,7 +124,7 @@ public:
     bool isEmpty();
     // 0-based; -1 when there is no row and while a new record is inserted.
     int recNo() const { return m_state == DataSetState::Insert ? -1 : m_current; }
-    bool setRecNo(int row);                   // fetches as far as needed; false beyond the end
+    bool setRecNo(int row); // fetches as far as needed; false beyond the end
     void first();
     void last();
     void next();

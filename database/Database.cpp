@@ -53,8 +53,12 @@ public:
     KeepSignalHandlers &operator=(const KeepSignalHandlers &) = delete;
 
 private:
-    struct sigaction m_int{};
-    struct sigaction m_term{};
+    struct sigaction m_int
+    {
+    };
+    struct sigaction m_term
+    {
+    };
     sigset_t m_mask{};
 };
 

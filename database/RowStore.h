@@ -17,8 +17,8 @@ struct FieldDef
     QString relation; // table the column comes from, when known
     QString origin;   // column name in that table
     FieldType type = FieldType::String;
-    int size = 0;     // characters, for strings
-    int scale = 0;    // for scaled integers (NUMERIC), negative
+    int size = 0;  // characters, for strings
+    int scale = 0; // for scaled integers (NUMERIC), negative
     bool nullable = true;
     bool isText() const { return type == FieldType::String || type == FieldType::TextBlob; }
 };

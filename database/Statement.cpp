@@ -161,10 +161,7 @@ struct Statement::Input
 {
     IMessageMetadata *meta = nullptr;
     std::vector<unsigned char> buffer;
-    ~Input()
-    {
-        fb::release(meta);
-    }
+    ~Input() { fb::release(meta); }
 };
 
 Statement::Statement(Database &database)
@@ -321,7 +318,8 @@ void Statement::bindInput(const QVariantMap &params, Input &input, ITransaction 
         desc.reset(m_statement->getInputMetadata(&st));
         const unsigned n = desc->getCount(&st);
         for (unsigned i = 0; i < n; ++i) {
-            const QString name = i < static_cast<unsigned>(m_parsed.names.size()) ? m_parsed.names[static_cast<int>(i)] : QString();
+            const QString name = i < static_cast<unsigned>(m_parsed.names.size()) ? m_parsed.names[static_cast<int>(i)]
+                                                                                  : QString();
             if (name.isEmpty())
                 throw rovenzia::ProgrammingError(
                     QStringLiteral("Parameter %1 has no name in: %2").arg(i + 1).arg(m_sql));
@@ -336,7 +334,8 @@ void Statement::bindInput(const QVariantMap &params, Input &input, ITransaction 
         std::vector<QVariant> values(n);
         std::vector<QByteArray> bytes(n);
         for (unsigned i = 0; i < n; ++i) {
-            const QString name = i < static_cast<unsigned>(m_parsed.names.size()) ? m_parsed.names[static_cast<int>(i)] : QString();
+            const QString name = i < static_cast<unsigned>(m_parsed.names.size()) ? m_parsed.names[static_cast<int>(i)]
+                                                                                  : QString();
             QVariant v = byName.value(name);
             const unsigned described = desc->getType(&st, i) & ~1u;
             const unsigned descCharset = desc->getCharSet(&st, i);
@@ -395,7 +394,10 @@ void Statement::bindInput(const QVariantMap &params, Input &input, ITransaction 
                 if (bytes[i].size() > MaxVarying)
                     throw DbError(QStringLiteral("Testo troppo lungo per il parametro %1").arg(name));
                 builder->setType(&st, i, SQL_VARYING + 1);
-                builder->setCharSet(&st, i, (described == SQL_VARYING || described == SQL_TEXT) && descCharset != CharsetNone ? descCharset : CharsetUtf8);
+                builder->setCharSet(&st, i,
+                                    (described == SQL_VARYING || described == SQL_TEXT) && descCharset != CharsetNone
+                                        ? descCharset
+                                        : CharsetUtf8);
                 builder->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(bytes[i].size(), 1)));
                 break;
             }
@@ -521,7 +523,8 @@ bool Statement::fetch(RowStore &rows)
         return false;
     if (!m_fetchStatus)
         m_fetchStatus = std::make_unique<fb::Status>();
-    const int result = fb::guardedOn(m_database, [&] { return m_cursor->fetchNext(m_fetchStatus.get(), m_outBuffer.data()); });
+    const int result = fb::guardedOn(m_database,
+                                     [&] { return m_cursor->fetchNext(m_fetchStatus.get(), m_outBuffer.data()); });
     if (result != IStatus::RESULT_OK) {
         closeCursor();
         return false;
@@ -605,9 +608,9 @@ void Statement::encodeFetched(RowStore &rows)
             case SQL_SHORT:
             case SQL_LONG:
             case SQL_INT64: {
-                const qint64 raw = s.type == SQL_SHORT ? readAt<ISC_SHORT>(p)
-                                 : s.type == SQL_LONG  ? readAt<ISC_LONG>(p)
-                                                       : readAt<ISC_INT64>(p);
+                const qint64 raw = s.type == SQL_SHORT  ? readAt<ISC_SHORT>(p)
+                                   : s.type == SQL_LONG ? readAt<ISC_LONG>(p)
+                                                        : readAt<ISC_INT64>(p);
                 if (s.scale < 0) {
                     const double d = static_cast<double>(raw) / std::pow(10.0, -s.scale);
                     putRaw(&d, 8);

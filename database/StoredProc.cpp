@@ -49,8 +49,10 @@ void StoredProc::loadParameters()
     }
     for (int r = 0; r < rows.rowCount(); ++r)
         m_inputNames.append(rows.value(r, 0).toString().toUpper());
-    const QVariant exists = m_database.selectValue(
-        QStringLiteral("select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :P"), {{QStringLiteral("P"), m_name}});
+    const QVariant exists = m_database
+                                .selectValue(QStringLiteral(
+                                                 "select count(*) from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :P"),
+                                             {{QStringLiteral("P"), m_name}});
     if (exists.toInt() == 0)
         throw DbError(QStringLiteral("Procedura %1 non trovata nel database").arg(m_name));
     m_loaded = true;

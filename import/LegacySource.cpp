@@ -54,8 +54,8 @@ QStringList installedDrivers()
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT attributesLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (SQL_SUCCEEDED(SQLDrivers(env, direction, name, sizeof name, &nameLength, attributes, sizeof attributes,
-                                    &attributesLength))) {
+    while (SQL_SUCCEEDED(
+        SQLDrivers(env, direction, name, sizeof name, &nameLength, attributes, sizeof attributes, &attributesLength))) {
         direction = SQL_FETCH_NEXT;
         const QString driver = QString::fromUtf8(reinterpret_cast<const char *>(name));
         (isFreeTds(driver) ? freeTds : others).append(driver);

@@ -189,8 +189,7 @@ TfrmSQLConfig::TfrmSQLConfig(rovenzia::AppContext &context, QWidget *parent, int
     for (QLineEdit *e : {edDatasource, edUsername, edPassword, edCatalog})
         connect(e, &QLineEdit::textChanged, this, &TfrmSQLConfig::edConnParamChange);
     connect(cbProvider, &QComboBox::currentIndexChanged, this, &TfrmSQLConfig::edConnParamChange);
-    connect(tcTabelle, &QTabBar::currentChanged, this,
-            [this] { rovenzia::runGuarded([this] { tcTabelleChange(); }); });
+    connect(tcTabelle, &QTabBar::currentChanged, this, [this] { rovenzia::runGuarded([this] { tcTabelleChange(); }); });
 
     FormCreate();
     // Wide enough for every table's tab without scroll arrows.
@@ -267,8 +266,8 @@ void TfrmSQLConfig::ConnectSource()
     }
     edErrors->clear();
     try {
-        const legacy::ConnectionSettings settings{cbProvider->currentText(), edDatasource->text(),
-                                                  edUsername->text(), edPassword->text(), edCatalog->text()};
+        const legacy::ConnectionSettings settings{cbProvider->currentText(), edDatasource->text(), edUsername->text(),
+                                                  edPassword->text(), edCatalog->text()};
         if (!legacy::canWriteValues(settings))
             throw rovenzia::Error(
                 u"I dati di connessione contengono \"};\", che il driver %1 non accetta"_s.arg(settings.provider));
@@ -341,9 +340,9 @@ void TfrmSQLConfig::ClearImportErrors()
 void TfrmSQLConfig::setImporting(bool importing)
 {
     m_importing = importing;
-    for (QWidget *w : std::initializer_list<QWidget *>{cbProvider, edDatasource, edUsername, edPassword, edCatalog,
-                                                        btnConnect, tcTabelle, btImportTabella, btImportAll, btSalva,
-                                                        btnEsci})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{cbProvider, edDatasource, edUsername, edPassword, edCatalog, btnConnect,
+                                          tcTabelle, btImportTabella, btImportAll, btSalva, btnEsci})
         w->setEnabled(!importing);
     importProgress->setVisible(importing);
     cancelImport->setVisible(importing);

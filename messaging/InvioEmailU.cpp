@@ -54,7 +54,6 @@ TfrmInvioEmail::TfrmInvioEmail(rovenzia::AppContext &context, QWidget *parent)
     layout->addWidget(txtEmail, 2);
     addCommonRows(layout);
     resize(640, 640);
-
 }
 
 void TfrmInvioEmail::setSmtpTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total)

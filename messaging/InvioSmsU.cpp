@@ -140,7 +140,6 @@ void TfrmInvioSMS::btnInviaClick()
                                  rovenzia::Dialogs::defaultCaption(), this);
 }
 
-
 bool TfrmInvioSMS::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter inserts no line break in the text.

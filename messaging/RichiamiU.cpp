@@ -114,8 +114,8 @@ void TfrmRichiami::buildWindow()
     // A depth such as "10,5" and no more: the row shares its room with the size boxes.
     for (QLineEdit *edit : {teUsuraDa, teUsuraA})
         edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(u"10,5"_s) + 16);
-    cbSoloCellEmail = radioGroup(gbParametri, u"cbSoloCellEmail"_s,
-                                 {u"Tutti"_s, u"Solo Email"_s, u"Solo cellulare"_s}, cbSoloCellEmailButtons);
+    cbSoloCellEmail = radioGroup(gbParametri, u"cbSoloCellEmail"_s, {u"Tutti"_s, u"Solo Email"_s, u"Solo cellulare"_s},
+                                 cbSoloCellEmailButtons);
 
     auto *wear = new QHBoxLayout;
     wear->addWidget(label(u"Livello usura da:"_s));
@@ -183,13 +183,16 @@ void TfrmRichiami::buildWindow()
     model->addColumn(u"NUOVO_USATO"_s, u"Nuove/Usate"_s).alignment = Qt::AlignCenter;
     model->addColumn(u"UBICAZIONE"_s, u"Ubicazione"_s);
     model->addColumn(u"UBICAZIONE_2"_s, u"Altra Ubic."_s);
-    for (const auto &[field, title] : {std::pair{u"BATTI_SX_ANT"_s, u"Sx Ant"_s}, {u"BATTI_DX_ANT"_s, u"Dx Ant"_s},
-                                       {u"BATTI_SX_POST"_s, u"Sx Post"_s}, {u"BATTI_DX_POST"_s, u"Dx Post"_s}}) {
+    for (const auto &[field, title] : {std::pair{u"BATTI_SX_ANT"_s, u"Sx Ant"_s},
+                                       {u"BATTI_DX_ANT"_s, u"Dx Ant"_s},
+                                       {u"BATTI_SX_POST"_s, u"Sx Post"_s},
+                                       {u"BATTI_DX_POST"_s, u"Dx Post"_s}}) {
         db::DataSetModel::Column &c = model->addColumn(field, title);
         c.format = depthText;
         c.alignment = Qt::AlignRight | Qt::AlignVCenter;
     }
-    AdvgridStock->setColumnWidths({36, 90, 220, 100, 180, 100, 50, 50, 40, 100, 45, 45, 55, 80, 80, 80, 55, 55, 55, 55});
+    AdvgridStock->setColumnWidths(
+        {36, 90, 220, 100, 180, 100, 50, 50, 40, 100, 45, 45, 55, 80, 80, 80, 55, 55, 55, 55});
     AdvgridStock->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     installSearchKeys(this, btnCerca, AdvgridStock, [this] { btnResetClick(); });
     AdvgridStock->viewport()->installEventFilter(this);
@@ -216,7 +219,8 @@ void TfrmRichiami::buildWindow()
     rovenzia::connectGuarded(btnInvioEmail, this, &TfrmRichiami::btnInvioEmailClick);
     rovenzia::connectGuarded(btExportExcel, this, &TfrmRichiami::btExportExcelClick);
     rovenzia::connectGuarded(btnClose, this, &TfrmRichiami::btnCloseClick);
-    connect(lblSelTutti, &QLabel::linkActivated, this, [this] { rovenzia::runGuarded([this] { lblSelTuttiClick(); }); });
+    connect(lblSelTutti, &QLabel::linkActivated, this,
+            [this] { rovenzia::runGuarded([this] { lblSelTuttiClick(); }); });
     connect(lblSelNessuno, &QLabel::linkActivated, this,
             [this] { rovenzia::runGuarded([this] { lblSelNessunoClick(); }); });
     connect(AdvgridStock, &db::DataSetGrid::recordActivated, this,
@@ -324,12 +328,14 @@ bool TfrmRichiami::currentFilter(messaging::RecallFilter &filter)
     // The depth bounds are numbers, never SQL text: anything else stops the search.
     const messaging::WearBound from = messaging::parseWearBound(teUsuraDa->text());
     if (!from.valid) {
-        rovenzia::Dialogs::plain(u"< Livello usura da > : Valore non ammesso!"_s, rovenzia::Dialogs::defaultCaption(), this);
+        rovenzia::Dialogs::plain(u"< Livello usura da > : Valore non ammesso!"_s, rovenzia::Dialogs::defaultCaption(),
+                                 this);
         return false;
     }
     const messaging::WearBound to = messaging::parseWearBound(teUsuraA->text());
     if (!to.valid) {
-        rovenzia::Dialogs::plain(u"< Livello usura a > : Valore non ammesso!"_s, rovenzia::Dialogs::defaultCaption(), this);
+        rovenzia::Dialogs::plain(u"< Livello usura a > : Valore non ammesso!"_s, rovenzia::Dialogs::defaultCaption(),
+                                 this);
         return false;
     }
     filter.wearFrom = from.value;
@@ -448,8 +454,7 @@ void TfrmRichiami::AdvgridStockDblClick()
 void TfrmRichiami::btExportExcelClick()
 {
     // "Richiami 05_03_2025.xls": today as day/month/year, "/" made "_".
-    const QString proposed =
-        u"Richiami "_s + locale_it::formatDate(m_context.today()).replace(u'/', u'_') + u".xls"_s;
+    const QString proposed = u"Richiami "_s + locale_it::formatDate(m_context.today()).replace(u'/', u'_') + u".xls"_s;
     QString fileName = rovenzia::Dialogs::saveFileName(this, u"Esporta in Excel"_s, proposed, u"Excel file (*.xls)"_s);
     if (fileName.isEmpty())
         return;
@@ -460,9 +465,9 @@ void TfrmRichiami::btExportExcelClick()
         exportList(fileName);
     }
     if (!rovenzia::openDocument(fileName))
-        rovenzia::Dialogs::information(
-            u"Nessun programma ha aperto il file. Il file è stato salvato in:\n%1"_s.arg(QDir::toNativeSeparators(fileName)),
-            rovenzia::Dialogs::defaultCaption(), this);
+        rovenzia::Dialogs::information(u"Nessun programma ha aperto il file. Il file è stato salvato in:\n%1"_s.arg(
+                                           QDir::toNativeSeparators(fileName)),
+                                       rovenzia::Dialogs::defaultCaption(), this);
 }
 
 void TfrmRichiami::exportList(const QString &fileName)
@@ -522,7 +527,7 @@ bool TfrmRichiami::eventFilter(QObject *watched, QEvent *event)
         const auto *move = static_cast<QMouseEvent *>(event);
         const QModelIndex cell = AdvgridStock->indexAt(move->position().toPoint());
         AdvgridStock->viewport()->setCursor(cell.isValid() && cell.column() == 0 ? Qt::PointingHandCursor
-                                                                                   : Qt::ArrowCursor);
+                                                                                 : Qt::ArrowCursor);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -210,8 +210,7 @@ bool SettingsStore::isDamaged(const QString &key) const
 QString SettingsStore::setAsideDamaged(const QString &key) const
 {
     const QString path = fileForKey(key);
-    const QString backup =
-        path + u".danneggiato-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
+    const QString backup = path + u".danneggiato-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss"_s);
     if (!QFile::rename(path, backup))
         throw Error(u"Impossibile spostare il file delle impostazioni danneggiato \"%1\""_s.arg(path));
     return backup;

@@ -12,7 +12,9 @@ namespace rovenzia {
 namespace {
 
 int pipeFds[2] = {-1, -1};
-struct sigaction previousInt{}, previousTerm{};
+struct sigaction previousInt
+{
+}, previousTerm{};
 
 void onSignal(int number)
 {
@@ -31,7 +33,9 @@ TerminationSignals::TerminationSignals(QObject *parent)
         return;
     m_notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -58,7 +62,8 @@ void TerminationSignals::readPipe()
     unsigned char byte = 0;
     while (::read(pipeFds[0], &byte, 1) == 1) {
         const int number = byte;
-        QMetaObject::invokeMethod(this, [this, number] { emit received(number); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, number] { emit received(number); }, Qt::QueuedConnection);
     }
 }
 

@@ -7,7 +7,6 @@
 #include "platform/report/ReportEngine.h"
 #include "printing/PrintUtilU.h"
 
-
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -1,13 +1,13 @@
 #include "printing/PrintUtilU.h"
 
 #include "core/AppContext.h"
-#include "printing/DMStampaA4U.h"
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "platform/SafeFile.h"
 #include "platform/widgets/WaitCursor.h"
+#include "printing/DMStampaA4U.h"
 #include "printing/RAWPrinting.h"
 
 #include <QComboBox>
@@ -151,7 +151,8 @@ QString GetStockLabelSql()
         u"left outer join VEICOLI V on(V.TARGA = G.TARGA)"_s,
         u"left outer join CLIENTI C on(C.CODICE_CLIENTE = V.CODICE_CLIENTE)"_s,
         u"where G.ID_TRENO_GOMMA = :idTreno"_s,
-    }.join(u"\r\n"_s);
+    }
+        .join(u"\r\n"_s);
 }
 
 bool isLabelTemplateName(const QString &name)
@@ -200,8 +201,9 @@ StockLabels::StockLabels(db::Database &database, QString templatesFolder, TextSo
 
 StockLabels StockLabels::fromContext(rovenzia::AppContext &context)
 {
-    return StockLabels(context.database(), TemplatesFolder(), [&context] { return context.labelTemplate(); },
-                       [&context] { return context.labelPrinter(); });
+    return StockLabels(
+        context.database(), TemplatesFolder(), [&context] { return context.labelTemplate(); },
+        [&context] { return context.labelPrinter(); });
 }
 
 QString StockLabels::debugFileName()

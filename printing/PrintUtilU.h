@@ -74,8 +74,7 @@ public:
     using TextSource = std::function<QString()>;
 
     // `templateName` and `labelPrinter` are asked afresh for every label.
-    StockLabels(db::Database &database, QString templatesFolder, TextSource templateName,
-                TextSource labelPrinter);
+    StockLabels(db::Database &database, QString templatesFolder, TextSource templateName, TextSource labelPrinter);
 
     // Over the context's connection and settings and TemplatesFolder().
     static StockLabels fromContext(rovenzia::AppContext &context);

@@ -46,7 +46,8 @@ constexpr int StoredTypeRight = 448;
 QString fontFile(bool bold)
 {
     const QString name = bold ? u"LiberationSans-Bold.ttf"_s : u"LiberationSans-Regular.ttf"_s;
-    for (const QString &folder : {u"/usr/share/fonts/truetype/liberation2/"_s, u"/usr/share/fonts/truetype/liberation/"_s})
+    for (const QString &folder :
+         {u"/usr/share/fonts/truetype/liberation2/"_s, u"/usr/share/fonts/truetype/liberation/"_s})
         if (QFileInfo::exists(folder + name))
             return folder + name;
     return QString();
@@ -295,8 +296,8 @@ void TdmStampa::drawCompanyHeader()
     db::DataSet &c = *m_tbConfig;
     DrawTextAt(text(c, u"RAGSOC"_s), m_bold, 30, 25, HeaderRight);
     DrawTextAt(text(c, u"INDIRIZZO"_s), m_regular, 30, 40, HeaderRight);
-    DrawTextAt(text(c, u"CAP"_s) + u' ' + text(c, u"LOCALITA"_s) + u" ("_s + text(c, u"PROV"_s) + u')', m_regular,
-               30, 55, HeaderRight);
+    DrawTextAt(text(c, u"CAP"_s) + u' ' + text(c, u"LOCALITA"_s) + u" ("_s + text(c, u"PROV"_s) + u')', m_regular, 30,
+               55, HeaderRight);
     DrawTextAt(telephoneAndFax(text(c, u"TELEFONO"_s), text(c, u"FAX"_s)), m_regular, 30, 70, HeaderRight);
     if (const QString email = text(c, u"EMAIL"_s); !email.isEmpty())
         DrawTextAt(u"Email: "_s + email, m_regular, 30, 85, HeaderRight);
@@ -331,8 +332,8 @@ void TdmStampa::drawStoredSet()
     DrawTextAt(depth(g, u"BATTI_DX_POST"_s), m_bold, 357, 500, 357 + OffsetX + DepthRoom);
     DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 360, 591, StoredTypeRight);
     DrawTextAt(text(g, u"MARCA"_s), m_bold, 480, 591);
-    DrawTextAt(number(g, u"LARGHEZZA"_s) + u" / "_s + number(g, u"ALTEZZA"_s) + u" R "_s + number(g, u"RAGGIO"_s)
-                   + u' ' + text(g, u"COD_CATEGORIA"_s),
+    DrawTextAt(number(g, u"LARGHEZZA"_s) + u" / "_s + number(g, u"ALTEZZA"_s) + u" R "_s + number(g, u"RAGGIO"_s) + u' '
+                   + text(g, u"COD_CATEGORIA"_s),
                m_bold, 100, 610);
 }
 
@@ -351,6 +352,8 @@ QString PrintCertificate(db::Database &database, const QString &plate)
 
 void openCertificate(const QString &path, QWidget *parent)
 {
-    rovenzia::openWrittenDocument(
-        path, QStringLiteral("Il certificato è stato salvato in %1, ma nessun programma ha potuto aprirlo."), parent);
+    rovenzia::openWrittenDocument(path,
+                                  QStringLiteral(
+                                      "Il certificato è stato salvato in %1, ma nessun programma ha potuto aprirlo."),
+                                  parent);
 }

@@ -6,8 +6,8 @@
 #include "database/DataSet.h"
 #include "database/widgets/FieldBinder.h"
 #include "platform/widgets/Application.h"
-#include "platform/widgets/Icons.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,11 +69,18 @@ TfrmAnagraficaDettPrev::TfrmAnagraficaDettPrev(rovenzia::AppContext &context, QW
 
     // Stored as typed: no upper case.
     m_binder = new db::FieldBinder(tbClienti, this);
-    const std::pair<QLineEdit *, const char16_t *> fields[] = {
-        {teCodiceCliente, u"CODICE_CLIENTE"}, {teRagSociale, u"RAGIONE_SOCIALE"}, {teNome, u"NOME"},
-        {teIndirizzo, u"INDIRIZZO"},          {teCap, u"CAP"},                    {teLocalita, u"LOCALITA"},
-        {teProvincia, u"PROVINCIA"},          {teCF, u"CF"},                      {tePIva, u"PIVA"},
-        {teTelefono, u"TELEFONO"},            {teCellulare, u"CELLULARE"},        {teEmail, u"EMAIL"}};
+    const std::pair<QLineEdit *, const char16_t *> fields[] = {{teCodiceCliente, u"CODICE_CLIENTE"},
+                                                               {teRagSociale, u"RAGIONE_SOCIALE"},
+                                                               {teNome, u"NOME"},
+                                                               {teIndirizzo, u"INDIRIZZO"},
+                                                               {teCap, u"CAP"},
+                                                               {teLocalita, u"LOCALITA"},
+                                                               {teProvincia, u"PROVINCIA"},
+                                                               {teCF, u"CF"},
+                                                               {tePIva, u"PIVA"},
+                                                               {teTelefono, u"TELEFONO"},
+                                                               {teCellulare, u"CELLULARE"},
+                                                               {teEmail, u"EMAIL"}};
     for (const auto &[widget, field] : fields)
         m_binder->bind(widget, QString::fromUtf16(field));
     // The binder fits the edits to their columns; these two are shorter.

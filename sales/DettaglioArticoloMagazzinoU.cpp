@@ -24,16 +24,15 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using rovenzia::Dialogs;
 using rovenzia::connectGuarded;
+using rovenzia::Dialogs;
 using rovenzia::named;
 
 namespace {
 
 const QString kRequiredFields = u"Compilare tutti i campi obbligatori!"_s;
 const QString kAdministratorsOnly = u"Creazione e modifica degli articoli riservate agli amministratori"_s;
-const QString kArticleNotFound =
-    u"Articolo non trovato: potrebbe essere stato eliminato da un'altra postazione."_s;
+const QString kArticleNotFound = u"Articolo non trovato: potrebbe essere stato eliminato da un'altra postazione."_s;
 
 } // namespace
 
@@ -96,10 +95,11 @@ void TfrmDettaglioArticoloMagazzino::buildWindow()
     cbLarghezza = lookup(u"cbLarghezza"_s, m_context.widths(), u"COD_LARGHEZZA"_s, u"VALORE"_s, u"Largh."_s, 70);
     cbAltezza = lookup(u"cbAltezza"_s, m_context.aspectRatios(), u"COD_ALTEZZA"_s, u"VALORE"_s, u"Spalla"_s, 70);
     cbRaggio = lookup(u"cbRaggio"_s, m_context.rims(), u"COD_RAGGIO"_s, u"VALORE"_s, u"Raggio"_s, 70);
-    cbTipoGomme = lookup(u"cbTipoGomme"_s, m_context.tyreTypes(), u"COD_TIPO_GOMME"_s, u"DESCRIZIONE"_s, u"Tipo"_s, 160);
+    cbTipoGomme = lookup(u"cbTipoGomme"_s, m_context.tyreTypes(), u"COD_TIPO_GOMME"_s, u"DESCRIZIONE"_s, u"Tipo"_s,
+                         160);
     cbMarche = lookup(u"cbMarche"_s, m_context.brands(), u"COD_MARCA"_s, u"DESCRIZIONE"_s, u"Marca"_s, 180);
-    cbCategoria =
-        lookup(u"cbCategoria"_s, m_context.categories(), u"COD_CATEGORIA"_s, u"DESCRIZIONE"_s, u"Categoria"_s, 180);
+    cbCategoria = lookup(u"cbCategoria"_s, m_context.categories(), u"COD_CATEGORIA"_s, u"DESCRIZIONE"_s, u"Categoria"_s,
+                         180);
 
     cbRinforzato = named(new QCheckBox(u"Rinforzato"_s, this), u"cbRinforzato"_s);
     cbKitSoloGomme = named(new QGroupBox(this), u"cbKitSoloGomme"_s);

@@ -35,8 +35,8 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using rovenzia::Dialogs;
 using rovenzia::connectGuarded;
+using rovenzia::Dialogs;
 using rovenzia::named;
 
 namespace {
@@ -48,9 +48,9 @@ const char16_t *const kCustomerFields[] = {u"CODICE_CLIENTE", u"RAGIONE_SOCIALE"
 
 // What ImpostaArticolo copies from the article into the line, in order (the
 // list price last).
-const char16_t *const kArticleFields[] = {u"ID_MAGAZZINO",  u"COD_ARTICOLO",   u"DESCRIZIONE",   u"COD_RAGGIO",
-                                          u"COD_LARGHEZZA", u"COD_ALTEZZA",    u"COD_MARCA",     u"COD_TIPO_GOMME",
-                                          u"COD_CATEGORIA", u"RINFORZATO",     u"FLG_COMPLETE"};
+const char16_t *const kArticleFields[] = {u"ID_MAGAZZINO",  u"COD_ARTICOLO", u"DESCRIZIONE", u"COD_RAGGIO",
+                                          u"COD_LARGHEZZA", u"COD_ALTEZZA",  u"COD_MARCA",   u"COD_TIPO_GOMME",
+                                          u"COD_CATEGORIA", u"RINFORZATO",   u"FLG_COMPLETE"};
 
 bool isEnter(const QEvent *event)
 {
@@ -85,7 +85,8 @@ TfrmDettaglioPreventivo::TfrmDettaglioPreventivo(rovenzia::AppContext &context, 
     dtRighePreventivo->setSql(sales::quoteLinesSql());
     dtRighePreventivo->setUpdateTable(u"G_RIGHE_PREVENTIVO"_s, {u"ID_RIGA_PREVENTIVO"_s});
     connect(dtRighePreventivo, &db::DataSet::newRecord, this, [this] {
-        dtRighePreventivo->fieldByName(u"ID_PREVENTIVO"_s).setValue(dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).value());
+        dtRighePreventivo->fieldByName(u"ID_PREVENTIVO"_s)
+            .setValue(dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).value());
         dtRighePreventivo->fieldByName(u"QUANTITA"_s).setValue(1);
     });
 
@@ -133,24 +134,31 @@ int TfrmDettaglioPreventivo::stockOf(int articleId) const
 void TfrmDettaglioPreventivo::addComputedFields()
 {
     // What the printed quote shows beside the stored columns.
-    dtPreventivo->addCalculatedField(u"LP_NOME_UTENTE"_s, db::FieldType::String, [this](const db::DataSet &ds, int row) {
-        return QVariant(m_userNames.value(ds.valueAt(row, u"COD_UTENTE"_s).toString()));
-    });
+    dtPreventivo->addCalculatedField(u"LP_NOME_UTENTE"_s, db::FieldType::String,
+                                     [this](const db::DataSet &ds, int row) {
+                                         return QVariant(
+                                             m_userNames.value(ds.valueAt(row, u"COD_UTENTE"_s).toString()));
+                                     });
     dtRighePreventivo->addCalculatedField(u"LP_MARCA"_s, db::FieldType::String, [this](const db::DataSet &ds, int row) {
         return QVariant(m_brandNames.value(ds.valueAt(row, u"COD_MARCA"_s).toString()));
     });
-    dtRighePreventivo->addCalculatedField(
-        u"LP_TIPO_GOMMA"_s, db::FieldType::String, [this](const db::DataSet &ds, int row) {
-            return QVariant(m_tyreTypeNames.value(ds.valueAt(row, u"COD_TIPO_GOMME"_s).toString()));
-        });
+    dtRighePreventivo->addCalculatedField(u"LP_TIPO_GOMMA"_s, db::FieldType::String,
+                                          [this](const db::DataSet &ds, int row) {
+                                              return QVariant(m_tyreTypeNames.value(
+                                                  ds.valueAt(row, u"COD_TIPO_GOMME"_s).toString()));
+                                          });
     auto line = [this](const db::DataSet &ds, int row) {
         return sales::lineValues(ds.valueAt(row, u"QUANTITA"_s), ds.valueAt(row, u"PREZZO_LISTINO"_s),
                                  ds.valueAt(row, u"SCONTO"_s), stockOf(ds.valueAt(row, u"ID_MAGAZZINO"_s).toInt()));
     };
     dtRighePreventivo->addCalculatedField(u"CALC_TOTALE_LISTINO"_s, db::FieldType::Float,
-                                          [line](const db::DataSet &ds, int row) { return QVariant(line(ds, row).listTotal); });
+                                          [line](const db::DataSet &ds, int row) {
+                                              return QVariant(line(ds, row).listTotal);
+                                          });
     dtRighePreventivo->addCalculatedField(u"CALC_NETTO_RIGA"_s, db::FieldType::Float,
-                                          [line](const db::DataSet &ds, int row) { return QVariant(line(ds, row).net); });
+                                          [line](const db::DataSet &ds, int row) {
+                                              return QVariant(line(ds, row).net);
+                                          });
 }
 
 void TfrmDettaglioPreventivo::buildWindow()
@@ -207,7 +215,8 @@ void TfrmDettaglioPreventivo::buildWindow()
     for (QPushButton *b : {btnRefresh, btnLookupCliente, btnNuovaRiga, btnEliminaRiga, btnStampa, btnAnnulla, btnSalva})
         b->setAutoDefault(false);
 
-    gridRighePrev = new sales::QuoteLinesGrid(dtRighePreventivo, [this](int id) { return stockOf(id); }, this);
+    gridRighePrev = new sales::QuoteLinesGrid(
+        dtRighePreventivo, [this](int id) { return stockOf(id); }, this);
     gridRighePrev->setObjectName(u"gridRighePrev"_s);
     gridRighePrev->setColumnWidths({95, 220, 60, 50, 40, 35, 45, 45, 35, 45, 45, 85, 90, 55, 90, 110});
 
@@ -216,12 +225,19 @@ void TfrmDettaglioPreventivo::buildWindow()
     m_binder->bind(teDataPrev, u"DATA_PREV"_s);
     m_binder->bind(cbUtente, u"COD_UTENTE"_s);
     m_binder->bind(cbTarga, u"TARGA"_s);
-    const std::pair<QLineEdit *, const char16_t *> edits[] = {
-        {teCodCliente, u"CODICE_CLIENTE"}, {teRagSociale, u"RAGIONE_SOCIALE"}, {teIndirizzo, u"INDIRIZZO"},
-        {teLocalita, u"LOCALITA"},         {teCap, u"CAP"},                    {teProv, u"PROVINCIA"},
-        {tePIva, u"PIVA"},                 {teCodFiscale, u"CF"},              {teTelefono, u"TELEFONO"},
-        {teCellulare, u"CELLULARE"},       {teEmail, u"EMAIL"},                {teMarca, u"MARCA"},
-        {teModello, u"MODELLO"}};
+    const std::pair<QLineEdit *, const char16_t *> edits[] = {{teCodCliente, u"CODICE_CLIENTE"},
+                                                              {teRagSociale, u"RAGIONE_SOCIALE"},
+                                                              {teIndirizzo, u"INDIRIZZO"},
+                                                              {teLocalita, u"LOCALITA"},
+                                                              {teCap, u"CAP"},
+                                                              {teProv, u"PROVINCIA"},
+                                                              {tePIva, u"PIVA"},
+                                                              {teCodFiscale, u"CF"},
+                                                              {teTelefono, u"TELEFONO"},
+                                                              {teCellulare, u"CELLULARE"},
+                                                              {teEmail, u"EMAIL"},
+                                                              {teMarca, u"MARCA"},
+                                                              {teModello, u"MODELLO"}};
     for (const auto &[widget, field] : edits)
         m_binder->bind(widget, QString::fromUtf16(field));
     m_binder->bind(teNote, u"NOTE"_s);
@@ -333,7 +349,8 @@ void TfrmDettaglioPreventivo::FormCreate()
     tbUtenti->open();
     tbUtenti->fetchAll();
     for (int row = 0; row < tbUtenti->recordCount(); ++row)
-        m_userNames.insert(tbUtenti->valueAt(row, u"COD_UTENTE"_s).toString(), tbUtenti->valueAt(row, u"NOME"_s).toString());
+        m_userNames.insert(tbUtenti->valueAt(row, u"COD_UTENTE"_s).toString(),
+                           tbUtenti->valueAt(row, u"NOME"_s).toString());
     cbUtente->reload();
     lblUtente->setEnabled(login.isAdmin);
     cbUtente->setEnabled(login.isAdmin);
@@ -592,8 +609,9 @@ void TfrmDettaglioPreventivo::btnStampaClick()
     btnSalvaClick();
     m_brandNames.clear();
     m_tyreTypeNames.clear();
-    const std::tuple<db::DataSet *, QString, QHash<QString, QString> *> names[] = {
-        {m_context.brands(), u"COD_MARCA"_s, &m_brandNames}, {m_context.tyreTypes(), u"COD_TIPO_GOMME"_s, &m_tyreTypeNames}};
+    const std::tuple<db::DataSet *, QString, QHash<QString, QString> *> names[] =
+        {{m_context.brands(), u"COD_MARCA"_s, &m_brandNames},
+         {m_context.tyreTypes(), u"COD_TIPO_GOMME"_s, &m_tyreTypeNames}};
     for (const auto &[lookup, key, map] : names) {
         if (!lookup->isActive())
             continue;

@@ -121,8 +121,8 @@ private:
 
     db::FieldBinder *m_binder = nullptr;
     int m_quoteId = -1;
-    QHash<int, int> m_stock;                 // article key -> stock when the window opened
-    QHash<QString, QString> m_brandNames;    // for the printed lines
+    QHash<int, int> m_stock;              // article key -> stock when the window opened
+    QHash<QString, QString> m_brandNames; // for the printed lines
     QHash<QString, QString> m_tyreTypeNames;
     QHash<QString, QString> m_userNames;
 };

@@ -22,13 +22,20 @@ namespace sales {
 
 namespace {
 
-const char16_t *const kFields[QuoteLinesModel::ColumnCount] = {
-    u"COD_ARTICOLO",  u"DESCRIZIONE",    u"COD_MARCA",       u"COD_LARGHEZZA",       u"COD_ALTEZZA",  u"COD_RAGGIO",
-    u"COD_CATEGORIA", u"COD_TIPO_GOMME", u"FLG_COMPLETE",    u"QUANTITA",            u"CALC_COLOR_DISP",
-    u"PREZZO_LISTINO", u"CALC_TOTALE_LISTINO", u"SCONTO",    u"CALC_NETTO_RIGA",     u"NOTE"};
-const char16_t *const kTitles[QuoteLinesModel::ColumnCount] = {
-    u"Codice", u"Descrizione", u"Marca", u"Largh.", u"Sp.", u"R", u"Cat.", u"Tipo", u"Kit",
-    u"Q.tà",   u"Disp.",       u"Prezzo list.", u"Totale list.", u"Sconto", u"Netto", u"Note"};
+const char16_t *const kFields[QuoteLinesModel::ColumnCount] = {u"COD_ARTICOLO",        u"DESCRIZIONE",
+                                                               u"COD_MARCA",           u"COD_LARGHEZZA",
+                                                               u"COD_ALTEZZA",         u"COD_RAGGIO",
+                                                               u"COD_CATEGORIA",       u"COD_TIPO_GOMME",
+                                                               u"FLG_COMPLETE",        u"QUANTITA",
+                                                               u"CALC_COLOR_DISP",     u"PREZZO_LISTINO",
+                                                               u"CALC_TOTALE_LISTINO", u"SCONTO",
+                                                               u"CALC_NETTO_RIGA",     u"NOTE"};
+const char16_t *const kTitles[QuoteLinesModel::ColumnCount] = {u"Codice",       u"Descrizione", u"Marca",
+                                                               u"Largh.",       u"Sp.",         u"R",
+                                                               u"Cat.",         u"Tipo",        u"Kit",
+                                                               u"Q.tà",         u"Disp.",       u"Prezzo list.",
+                                                               u"Totale list.", u"Sconto",      u"Netto",
+                                                               u"Note"};
 
 bool isEditable(int column)
 {
@@ -89,7 +96,8 @@ public:
         }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
     {
         if (index.column() == QuoteLinesModel::Notes) {
             QRect r = option.rect;

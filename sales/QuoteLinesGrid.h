@@ -19,8 +19,23 @@ class QuoteLinesModel : public QAbstractTableModel
     Q_OBJECT
 public:
     enum Column {
-        Code, Description, Brand, Width, AspectRatio, Rim, Category, Type, Kit,
-        Quantity, Available, ListPrice, ListTotal, Discount, Net, Notes, ColumnCount
+        Code,
+        Description,
+        Brand,
+        Width,
+        AspectRatio,
+        Rim,
+        Category,
+        Type,
+        Kit,
+        Quantity,
+        Available,
+        ListPrice,
+        ListTotal,
+        Discount,
+        Net,
+        Notes,
+        ColumnCount
     };
     // `stock` gives the stock of an article key (0 for an article not there).
     QuoteLinesModel(db::DataSet *lines, std::function<int(int articleId)> stock, QObject *parent = nullptr);

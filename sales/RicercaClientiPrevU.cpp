@@ -31,13 +31,18 @@ TfrmRicClientiPrev::TfrmRicClientiPrev(rovenzia::AppContext &context, QWidget *p
     DBAdvGrid1 = new db::DataSetGrid(tbClientiPrev, this);
     DBAdvGrid1->setObjectName(u"DBAdvGrid1"_s);
     db::DataSetModel *model = DBAdvGrid1->dataModel();
-    const std::pair<const char16_t *, const char16_t *> columns[] = {
-        {u"CODICE_CLIENTE", u"Codice"}, {u"RAGIONE_SOCIALE", u"Rag. sociale/Cognome"},
-        {u"NOME", u"Nome"},             {u"INDIRIZZO", u"Indirizzo"},
-        {u"CAP", u"CAP"},               {u"LOCALITA", u"Comune"},
-        {u"PROVINCIA", u"Prov."},       {u"CF", u"CF"},
-        {u"PIVA", u"PIVA"},             {u"TELEFONO", u"Telefono"},
-        {u"CELLULARE", u"Cellulare"},   {u"EMAIL", u""}};
+    const std::pair<const char16_t *, const char16_t *> columns[] = {{u"CODICE_CLIENTE", u"Codice"},
+                                                                     {u"RAGIONE_SOCIALE", u"Rag. sociale/Cognome"},
+                                                                     {u"NOME", u"Nome"},
+                                                                     {u"INDIRIZZO", u"Indirizzo"},
+                                                                     {u"CAP", u"CAP"},
+                                                                     {u"LOCALITA", u"Comune"},
+                                                                     {u"PROVINCIA", u"Prov."},
+                                                                     {u"CF", u"CF"},
+                                                                     {u"PIVA", u"PIVA"},
+                                                                     {u"TELEFONO", u"Telefono"},
+                                                                     {u"CELLULARE", u"Cellulare"},
+                                                                     {u"EMAIL", u""}};
     for (const auto &[field, title] : columns)
         model->addColumn(QString::fromUtf16(field), QString::fromUtf16(title));
     DBAdvGrid1->setColumnWidths({70, 200, 120, 200, 50, 140, 40, 130, 100, 90, 90, 160});

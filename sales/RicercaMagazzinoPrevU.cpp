@@ -30,11 +30,11 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
     gridMagazzino = new db::DataSetGrid(tbMagazzinoPrev, this);
     gridMagazzino->setObjectName(u"gridMagazzino"_s);
     db::DataSetModel *model = gridMagazzino->dataModel();
-    const std::pair<const char16_t *, const char16_t *> columns[] = {
-        {u"COD_ARTICOLO", u"Codice"}, {u"DESCRIZIONE", u"Descrizione"},     {u"COD_MARCA", u"Marca"},
-        {u"COD_LARGHEZZA", u"Largh."}, {u"COD_ALTEZZA", u"Sp."},            {u"COD_RAGGIO", u"R"},
-        {u"COD_TIPO_GOMME", u"Tipo"},  {u"COD_CATEGORIA", u"Cat."},         {u"RINFORZATO", u"Rinf."},
-        {u"FLG_COMPLETE", u"Kit"},     {u"UBICAZIONE", u"Ubicazione"},      {u"GIACENZA", u"Giacenza"}};
+    const std::pair<const char16_t *, const char16_t *> columns[] =
+        {{u"COD_ARTICOLO", u"Codice"},  {u"DESCRIZIONE", u"Descrizione"}, {u"COD_MARCA", u"Marca"},
+         {u"COD_LARGHEZZA", u"Largh."}, {u"COD_ALTEZZA", u"Sp."},         {u"COD_RAGGIO", u"R"},
+         {u"COD_TIPO_GOMME", u"Tipo"},  {u"COD_CATEGORIA", u"Cat."},      {u"RINFORZATO", u"Rinf."},
+         {u"FLG_COMPLETE", u"Kit"},     {u"UBICAZIONE", u"Ubicazione"},   {u"GIACENZA", u"Giacenza"}};
     for (const auto &[field, title] : columns)
         model->addColumn(QString::fromUtf16(field), QString::fromUtf16(title));
     db::DataSetModel::Column &price = model->addColumn(u"PREZZO_LISTINO"_s, u"Prezzo list."_s);

@@ -66,8 +66,8 @@ Query warehouseSearchSql(const ArticleFilter &f)
     addUpperEquals(query, u"G.COD_MARCA"_s, u"COD_MARCA"_s, f.brandCode);
     addUpperEquals(query, u"G.COD_TIPO_GOMME"_s, u"COD_TIPO_GOMME"_s, f.tyreTypeCode);
     if (!f.locationFrom.isEmpty() && !f.locationTo.isEmpty()) {
-        addLine(query, u"   and (UPPER(G.UBICAZIONE) between UPPER(%1) and UPPER(%2)) "_s.arg(
-                           textParam(u"UBI_DA"_s), textParam(u"UBI_A"_s)));
+        addLine(query, u"   and (UPPER(G.UBICAZIONE) between UPPER(%1) and UPPER(%2)) "_s.arg(textParam(u"UBI_DA"_s),
+                                                                                              textParam(u"UBI_A"_s)));
     } else if (!f.locationFrom.isEmpty()) {
         addLine(query, u"   and (UPPER(G.UBICAZIONE) > UPPER(%1)) "_s.arg(textParam(u"UBI_DA"_s)));
     } else if (!f.locationTo.isEmpty()) {
@@ -123,7 +123,8 @@ Query customerLookupSql(const QString &code, const QString &name, const QString 
         return {u"select * from CLIENTI where CODICE_CLIENTE = %1"_s.arg(textParam(u"CODICE_CLIENTE"_s)),
                 {{u"CODICE_CLIENTE"_s, code.trimmed()}}};
     if (!vatNumber.trimmed().isEmpty())
-        return {u"select * from CLIENTI where PIVA = %1"_s.arg(textParam(u"PIVA"_s)), {{u"PIVA"_s, vatNumber.trimmed()}}};
+        return {u"select * from CLIENTI where PIVA = %1"_s.arg(textParam(u"PIVA"_s)),
+                {{u"PIVA"_s, vatNumber.trimmed()}}};
     // The name as typed, anywhere in the company name, case-sensitive.
     if (!name.trimmed().isEmpty())
         return {u"select * from CLIENTI where RAGIONE_SOCIALE like %1"_s.arg(textParam(u"RAGIONE_SOCIALE"_s)),

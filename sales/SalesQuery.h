@@ -29,11 +29,11 @@ struct ArticleFilter
 {
     enum class Kit { All, KitOnly, TyresOnly };
 
-    QString articleCode;   // beginning of the article code
-    QString freeSearch; // anywhere in the search code; blanks only: no filter
+    QString articleCode; // beginning of the article code
+    QString freeSearch;  // anywhere in the search code; blanks only: no filter
     QString brandCode;
     QString tyreTypeCode;
-    QString locationFrom, locationTo;   // one-sided bounds are strict, "between" includes both ends
+    QString locationFrom, locationTo; // one-sided bounds are strict, "between" includes both ends
     QString widthCode, aspectRatioCode, rimCode;
     Kit kit = Kit::All;
     bool inStockOnly = false;
@@ -79,14 +79,14 @@ QString quoteListBaseSql();
 // of whole days [dateFrom, dateTo + 1 day).
 struct QuoteFilter
 {
-    QString number;         // a whole number (trimmed); anything else is refused
-    QString customerCode;  // exact
-    QString companyName; // beginning of the company name, any case
+    QString number;       // a whole number (trimmed); anything else is refused
+    QString customerCode; // exact
+    QString companyName;  // beginning of the company name, any case
     QString userCode;
-    QDate dateFrom, dateTo;    // null: no bound
+    QDate dateFrom, dateTo; // null: no bound
     QString plate;          // beginning of the plate, any case
     QString widthCode, aspectRatioCode, rimCode, tyreTypeCode;
-    QString articleCode;    // as typed: "%" and "_" are the only wildcards
+    QString articleCode; // as typed: "%" and "_" are the only wildcards
 };
 
 // The quote list's search, newest first. `ownerOnly` restricts it to the
@@ -104,8 +104,8 @@ double currency(double value);
 // in percent and its article's stock (null values count as 0).
 struct LineValues
 {
-    double listTotal = 0; // quantity × unit list price
-    double net = 0;       // the list total less the discount
+    double listTotal = 0;     // quantity × unit list price
+    double net = 0;           // the list total less the discount
     bool unavailable = false; // the quantity exceeds the stock: "ND"
 };
 LineValues lineValues(const QVariant &quantity, const QVariant &unitPrice, const QVariant &discountPercent, int stock);

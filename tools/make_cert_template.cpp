@@ -17,9 +17,15 @@
 namespace {
 
 // Baseline, from the top of the page, of an item the program draws at Y.
-constexpr double baseline(double y) { return y + 23; }
+constexpr double baseline(double y)
+{
+    return y + 23;
+}
 // Left edge of an item the program draws at X.
-constexpr double left(double x) { return x + 11; }
+constexpr double left(double x)
+{
+    return x + 11;
+}
 
 QFont font(double size, bool bold = false)
 {
@@ -85,8 +91,12 @@ int main(int argc, char **argv)
     text(p, 46, baseline(200), QStringLiteral("Gomme smontate:"), caption);
     captionBefore(p, left(295), baseline(200), QStringLiteral("montate:"), caption);
 
-    text(p, 46, 258, QStringLiteral("Con il presente certificato si attesta che le gomme smontate dal veicolo sotto indicato sono"), caption);
-    text(p, 46, 273, QStringLiteral("state prese in carico e vengono custodite nel deposito dell'officina fino al prossimo cambio"), caption);
+    text(p, 46, 258,
+         QStringLiteral("Con il presente certificato si attesta che le gomme smontate dal veicolo sotto indicato sono"),
+         caption);
+    text(p, 46, 273,
+         QStringLiteral("state prese in carico e vengono custodite nel deposito dell'officina fino al prossimo cambio"),
+         caption);
     text(p, 46, 288, QStringLiteral("stagionale o al ritiro da parte del cliente."), caption);
     captionBefore(p, left(175), baseline(324), QStringLiteral("Depositario:"), caption);
 
@@ -122,8 +132,11 @@ int main(int argc, char **argv)
     centred(p, tableLeft, tableMid, 418, QStringLiteral("Gomme in deposito"), font(10, true));
     centred(p, tableMid, tableRight, 418, QStringLiteral("Gomme montate"), font(10, true));
     p.setPen(grey);
-    const struct { double x; const char *side; } columns[] = {
-        {left(267), "sinistra"}, {left(357), "destra"}, {left(430), "sinistra"}, {left(521), "destra"}};
+    const struct
+    {
+        double x;
+        const char *side;
+    } columns[] = {{left(267), "sinistra"}, {left(357), "destra"}, {left(430), "sinistra"}, {left(521), "destra"}};
     for (const auto &column : columns) {
         text(p, column.x, 441, QStringLiteral("Ant. ") + QLatin1StringView(column.side), small);
         text(p, column.x, 501, QStringLiteral("Post. ") + QLatin1StringView(column.side), small);

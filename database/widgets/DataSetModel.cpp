@@ -55,7 +55,9 @@ DataSetModel::Column &DataSetModel::addCheckColumn(const QString &field, const Q
 QString DataSetModel::fieldAt(int column) const
 {
     if (!m_columns.empty())
-        return column >= 0 && column < static_cast<int>(m_columns.size()) ? m_columns[static_cast<std::size_t>(column)].field : QString();
+        return column >= 0 && column < static_cast<int>(m_columns.size())
+                   ? m_columns[static_cast<std::size_t>(column)].field
+                   : QString();
     return m_dataSet ? m_dataSet->fieldName(column) : QString();
 }
 
@@ -140,7 +142,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (!m_columns.empty())
-        return section < static_cast<int>(m_columns.size()) ? m_columns[static_cast<std::size_t>(section)].title : QString();
+        return section < static_cast<int>(m_columns.size()) ? m_columns[static_cast<std::size_t>(section)].title
+                                                            : QString();
     return fieldAt(section);
 }
 

@@ -35,7 +35,8 @@ public:
     DataSet *dataSet() const { return m_dataSet; }
     // Without columns the model shows every field with its name as title.
     Column &addColumn(const QString &field, const QString &title);
-    Column &addCheckColumn(const QString &field, const QString &title, const QString &checkedValue = QStringLiteral("S"));
+    Column &addCheckColumn(const QString &field, const QString &title,
+                           const QString &checkedValue = QStringLiteral("S"));
     const std::vector<Column> &columns() const { return m_columns; }
     QString fieldAt(int column) const;
     int columnOf(const QString &field) const;

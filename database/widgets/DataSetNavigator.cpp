@@ -76,8 +76,8 @@ void DataSetNavigator::run(Button which)
         ds->append(); // the grids edit a new record on their last row
         break;
     case Delete:
-        if (rovenzia::Dialogs::question(u"Delete record?"_s, rovenzia::Dialogs::defaultCaption(),
-                                        QMessageBox::Question, this)
+        if (rovenzia::Dialogs::question(u"Delete record?"_s, rovenzia::Dialogs::defaultCaption(), QMessageBox::Question,
+                                        this)
             == QMessageBox::Yes)
             ds->deleteRecord();
         break;

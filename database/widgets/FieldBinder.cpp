@@ -187,7 +187,8 @@ void FieldBinder::bindLookup(QComboBox *combo, const QString &field, DataSet *lo
         connect(lookup, &DataSet::rowChanged, combo, refill);
     }
     fillLookup(combo, lookup, keyField, displayField, allowEmpty);
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field](int) { write(combo, field, combo->currentData()); });
+    connect(combo, &QComboBox::currentIndexChanged, this,
+            [this, combo, field](int) { write(combo, field, combo->currentData()); });
     add(combo, field, [combo](const QVariant &v) {
         int i = v.isNull() ? combo->findData(QVariant()) : combo->findData(v);
         if (i < 0 && !v.isNull())
@@ -215,7 +216,8 @@ void FieldBinder::bind(QComboBox *combo, const QString &field)
         write(combo, field, data.isValid() ? data : QVariant(combo->currentText()));
     });
     if (combo->isEditable())
-        connect(combo, &QComboBox::editTextChanged, this, [this, combo, field](const QString &t) { write(combo, field, t); });
+        connect(combo, &QComboBox::editTextChanged, this,
+                [this, combo, field](const QString &t) { write(combo, field, t); });
     add(combo, field, [combo](const QVariant &v) {
         int i = combo->findData(v);
         if (i < 0)

@@ -50,8 +50,7 @@ HttpReply HttpClient::postForm(const QString &url, const QByteArray &body) const
     CURL *h = handle.get();
 
     const QByteArray urlBytes = url.toUtf8();
-    const curl::Slist headers(
-        curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
+    const curl::Slist headers(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Sink sink{&reply.body};
 
@@ -96,9 +95,9 @@ QByteArray encodeUrlElement(QByteArrayView bytes)
     out.reserve(bytes.size() * 3);
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
-                           || b == '!' || b == '$' || b == '\'' || b == '(' || b == ')' || b == '*' || b == ','
-                           || b == '-' || b == '.';
+        const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '!'
+                           || b == '$' || b == '\'' || b == '(' || b == ')' || b == '*' || b == ',' || b == '-'
+                           || b == '.';
         if (plain) {
             out.append(c);
         } else {

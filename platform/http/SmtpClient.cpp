@@ -137,8 +137,7 @@ QByteArray dateHeader(const QDateTime &date)
 {
     const int offset = date.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
-    const QString text = QLocale::c().toString(date, u"ddd, dd MMM yyyy hh:mm:ss"_s)
-                         + (offset < 0 ? u" -"_s : u" +"_s)
+    const QString text = QLocale::c().toString(date, u"ddd, dd MMM yyyy hh:mm:ss"_s) + (offset < 0 ? u" -"_s : u" +"_s)
                          + u"%1%2"_s.arg(minutes / 60, 2, 10, QChar(u'0')).arg(minutes % 60, 2, 10, QChar(u'0'));
     return "Date: " + text.toLatin1() + "\r\n";
 }
@@ -172,7 +171,7 @@ struct Transfer
     qint64 position = 0;
     bool authSent = false;
     bool authAccepted = false;
-    QByteArray lastRefusal; // the server's last 4xx or 5xx reply line, for the error text
+    QByteArray lastRefusal;                 // the server's last 4xx or 5xx reply line, for the error text
     curl_socket_t socket = CURL_SOCKET_BAD; // the connection's, to cut it when the user stops
 };
 

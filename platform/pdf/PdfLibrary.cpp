@@ -23,9 +23,9 @@ namespace {
 constexpr double TextSize = 12.0;
 
 const char *const StandardFontNames[] = {
-    "Courier",     "Courier-Bold",     "Courier-BoldOblique",     "Courier-Oblique",
-    "Helvetica",   "Helvetica-Bold",   "Helvetica-BoldOblique",   "Helvetica-Oblique",
-    "Times-Roman", "Times-Bold",       "Times-Italic",            "Times-BoldItalic",
+    "Courier",     "Courier-Bold",   "Courier-BoldOblique",   "Courier-Oblique",
+    "Helvetica",   "Helvetica-Bold", "Helvetica-BoldOblique", "Helvetica-Oblique",
+    "Times-Roman", "Times-Bold",     "Times-Italic",          "Times-BoldItalic",
     "Symbol",      "ZapfDingbats",
 };
 
@@ -329,10 +329,10 @@ int PdfLibrary::AddStandardFont(int standardFontId)
         return d->fail(InternalFailure);
     const bool symbolic = standardFontId == Symbol || standardFontId == ZapfDingbats;
     try {
-        PoDoFo::PdfFont *font = d->current->pdf->CreateFont(
-            StandardFontNames[standardFontId], false, false, symbolic,
-            PoDoFo::PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
-            PoDoFo::PdfFontCache::eFontCreationFlags_AutoSelectBase14, false);
+        PoDoFo::PdfFont *font = d->current->pdf->CreateFont(StandardFontNames[standardFontId], false, false, symbolic,
+                                                            PoDoFo::PdfEncodingFactory::GlobalWinAnsiEncodingInstance(),
+                                                            PoDoFo::PdfFontCache::eFontCreationFlags_AutoSelectBase14,
+                                                            false);
         if (!font)
             return d->fail(InternalFailure);
         const int id = d->nextId++;
@@ -352,9 +352,11 @@ int PdfLibrary::AddTrueTypeFontFromFile(const QString &fileName)
     try {
         // Identity encoding: a two-byte glyph code per character, with a
         // ToUnicode map so that the text can be searched and copied.
-        PoDoFo::PdfFont *font = d->current->pdf->CreateFontSubset(
-            QFileInfo(fileName).completeBaseName().toUtf8().constData(), false, false, false,
-            new PoDoFo::PdfIdentityEncoding(0, 0xffff, true), path.constData());
+        PoDoFo::PdfFont *font = d->current->pdf
+                                    ->CreateFontSubset(QFileInfo(fileName).completeBaseName().toUtf8().constData(),
+                                                       false, false, false,
+                                                       new PoDoFo::PdfIdentityEncoding(0, 0xffff, true),
+                                                       path.constData());
         if (!font)
             return d->fail(CannotOpenInputFile);
         const int id = d->nextId++;

@@ -20,7 +20,8 @@ QString pdfErrorText(int errorCode)
     case 202:
         return QStringLiteral("Il valore \"Key\" passato alla funzione SetInformation è fuori dai limiti");
     case 301:
-        return QStringLiteral("Una combinazione non valida di barcode e opzioni è stata inviata alla funzione DrawBarcode");
+        return QStringLiteral(
+            "Una combinazione non valida di barcode e opzioni è stata inviata alla funzione DrawBarcode");
     case 302:
         return QStringLiteral("Un carattere non numerico è stato inviato alla funzione DrawBarcode utilizzando EAN-13");
     case 303:
@@ -52,7 +53,8 @@ QString pdfErrorText(int errorCode)
     case 501:
         return QStringLiteral("Lo specifico \"FileHandle\" non è valido");
     default:
-        return QStringLiteral("Errore della libreria Debenu Quick PDF Library (DebenuPDFLibraryLite1012.dll) sconosciuto");
+        return QStringLiteral(
+            "Errore della libreria Debenu Quick PDF Library (DebenuPDFLibraryLite1012.dll) sconosciuto");
     }
 }
 

@@ -96,12 +96,24 @@ void drawPlannerImage(QPainter &painter, const QRectF &box, int index)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     switch (index) {
-    case 1: clock(painter, box); break;
-    case 2: tick(painter, box); break;
-    case 3: warning(painter, box); break;
-    case 4: car(painter, box); break;
-    case 5: star(painter, box); break;
-    default: tyre(painter, box); break;
+    case 1:
+        clock(painter, box);
+        break;
+    case 2:
+        tick(painter, box);
+        break;
+    case 3:
+        warning(painter, box);
+        break;
+    case 4:
+        car(painter, box);
+        break;
+    case 5:
+        star(painter, box);
+        break;
+    default:
+        tyre(painter, box);
+        break;
     }
     painter.restore();
 }

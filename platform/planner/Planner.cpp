@@ -182,8 +182,7 @@ QString Planner::headerText(const QDate &day)
 
 QString Planner::itemText(const PlannerItem &item)
 {
-    return item.caption + u"\r\n"_s + item.customer.left(60) + u"\r\n"_s + item.plate.left(15) + u"\r\n"_s
-           + item.notes;
+    return item.caption + u"\r\n"_s + item.customer.left(60) + u"\r\n"_s + item.plate.left(15) + u"\r\n"_s + item.notes;
 }
 
 QString Planner::timeSpanText(const PlannerItem &item)
@@ -705,8 +704,8 @@ void Planner::paintPlanner(QPainter &p, const Frame &f, int parts) const
             const int from = std::max(selectionFirstRow(), f.firstRow);
             const int to = std::min(selectionLastRow() + 1, f.endRow);
             if (from < to)
-                p.fillRect(QRectF(f.columnX(m_selColumn), f.rowY(from), f.columnX(m_selColumn + 1) - f.columnX(m_selColumn),
-                                  f.rowY(to) - f.rowY(from)),
+                p.fillRect(QRectF(f.columnX(m_selColumn), f.rowY(from),
+                                  f.columnX(m_selColumn + 1) - f.columnX(m_selColumn), f.rowY(to) - f.rowY(from)),
                            selectionColor);
         }
         for (int row = f.firstRow; row < f.endRow; ++row) {
@@ -1018,12 +1017,24 @@ void Planner::keyPressEvent(QKeyEvent *event)
         if (m_selectedItem)
             emit deleteRequested(*m_selectedItem);
         break;
-    case Qt::Key_Up: step(0, -1, shift); break;
-    case Qt::Key_Down: step(0, 1, shift); break;
-    case Qt::Key_PageUp: step(0, -visible, shift); break;
-    case Qt::Key_PageDown: step(0, visible, shift); break;
-    case Qt::Key_Left: step(-1, 0, false); break;
-    case Qt::Key_Right: step(1, 0, false); break;
+    case Qt::Key_Up:
+        step(0, -1, shift);
+        break;
+    case Qt::Key_Down:
+        step(0, 1, shift);
+        break;
+    case Qt::Key_PageUp:
+        step(0, -visible, shift);
+        break;
+    case Qt::Key_PageDown:
+        step(0, visible, shift);
+        break;
+    case Qt::Key_Left:
+        step(-1, 0, false);
+        break;
+    case Qt::Key_Right:
+        step(1, 0, false);
+        break;
     default:
         QAbstractScrollArea::keyPressEvent(event);
         return;

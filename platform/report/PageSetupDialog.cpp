@@ -18,8 +18,8 @@ namespace rovenzia::report {
 namespace {
 
 constexpr int kCustom = -1;
-const QPageSize::PageSizeId kSizes[] = {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::B5,
-                                        QPageSize::Letter, QPageSize::Legal};
+const QPageSize::PageSizeId kSizes[] = {QPageSize::A3, QPageSize::A4,     QPageSize::A5,
+                                        QPageSize::B5, QPageSize::Letter, QPageSize::Legal};
 
 QDoubleSpinBox *millimetres(const QString &name, double max, QWidget *parent)
 {

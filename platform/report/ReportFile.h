@@ -14,8 +14,8 @@ namespace rovenzia::report {
 // shows them, saved and loaded back exactly (texts, pictures, places), with
 // the report's name, paper and outline. A checksum guards the whole file.
 
-QString preparedReportSuffix();  // "rvp"
-QString preparedReportFilter();  // for the file dialogs
+QString preparedReportSuffix(); // "rvp"
+QString preparedReportFilter(); // for the file dialogs
 
 // Writes every page, one at a time. Throws rovenzia::Error when the file
 // cannot be written (an earlier file of that name is then left as it was).

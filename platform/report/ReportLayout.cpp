@@ -115,7 +115,8 @@ QString unquoteName(QString s)
 // dataset."FIELD", optionally in <...>
 bool parseFieldRef(const QString &text, QString &dataSet, QString &field)
 {
-    static const QRegularExpression re(uR"(^\s*<?\s*([A-Za-z_][A-Za-z0-9_]*)\s*\.\s*("[^"]+"|[A-Za-z_][A-Za-z0-9_]*)\s*>?\s*$)"_s);
+    static const QRegularExpression re(
+        uR"(^\s*<?\s*([A-Za-z_][A-Za-z0-9_]*)\s*\.\s*("[^"]+"|[A-Za-z_][A-Za-z0-9_]*)\s*>?\s*$)"_s);
     const auto m = re.match(text);
     if (!m.hasMatch())
         return false;
@@ -172,9 +173,9 @@ void readCommon(ReportObject &o, const QXmlStreamAttributes &a)
 
 std::vector<TextPart> parseText(const QString &input, std::vector<Aggregate> &aggregates)
 {
-    static const QRegularExpression sumRe(
-        uR"(^\s*SUM\s*\(\s*(<?[^,]+>?)\s*,\s*([A-Za-z_][A-Za-z0-9_]*)\s*(,\s*\d+\s*)?\)\s*$)"_s,
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression
+        sumRe(uR"(^\s*SUM\s*\(\s*(<?[^,]+>?)\s*,\s*([A-Za-z_][A-Za-z0-9_]*)\s*(,\s*\d+\s*)?\)\s*$)"_s,
+              QRegularExpression::CaseInsensitiveOption);
     QString text = input;
     text.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
 
@@ -216,7 +217,8 @@ std::vector<TextPart> parseText(const QString &input, std::vector<Aggregate> &ag
             part.kind = TextPart::Kind::TotalPages;
         } else if (parseFieldRef(expr, part.dataSet, part.field)) {
             part.kind = TextPart::Kind::Field;
-        } else if (const auto m = sumRe.match(expr); m.hasMatch() && parseFieldRef(m.captured(1), part.dataSet, part.field)) {
+        } else if (const auto m = sumRe.match(expr);
+                   m.hasMatch() && parseFieldRef(m.captured(1), part.dataSet, part.field)) {
             part.kind = TextPart::Kind::Sum;
             part.band = m.captured(2);
             part.aggregate = int(aggregates.size());

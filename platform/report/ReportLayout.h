@@ -23,10 +23,10 @@ struct TextPart
 {
     enum class Kind { Literal, Field, Date, Time, Page, TotalPages, Sum };
     Kind kind = Kind::Literal;
-    QString text;      // Literal: the text itself
-    QString dataSet;   // Field, Sum
-    QString field;     // Field, Sum
-    QString band;      // Sum: the band whose printed rows are added up
+    QString text;       // Literal: the text itself
+    QString dataSet;    // Field, Sum
+    QString field;      // Field, Sum
+    QString band;       // Sum: the band whose printed rows are added up
     int aggregate = -1; // Sum: index of its accumulator
 };
 
@@ -57,7 +57,7 @@ struct ReportObject
 
     // Memo
     std::vector<TextPart> text;
-    QFont font;          // point size as designed (not device adjusted)
+    QFont font; // point size as designed (not device adjusted)
     QColor fontColor = Qt::black;
     Qt::Alignment hAlign = Qt::AlignLeft;
     Qt::Alignment vAlign = Qt::AlignTop;
@@ -91,13 +91,21 @@ struct ReportObject
 
 struct ReportBand
 {
-    enum class Kind { ReportTitle, PageHeader, MasterData, DetailData, GroupHeader, GroupFooter, PageFooter,
-                      ReportSummary };
+    enum class Kind {
+        ReportTitle,
+        PageHeader,
+        MasterData,
+        DetailData,
+        GroupHeader,
+        GroupFooter,
+        PageFooter,
+        ReportSummary
+    };
     Kind kind = Kind::MasterData;
     QString name;
     double top = 0, height = 0; // px; top only orders the bands
     bool stretched = false;
-    QString dataSet;    // MasterData, DetailData
+    QString dataSet;                // MasterData, DetailData
     QString condDataSet, condField; // GroupHeader: the value whose change starts a group
     std::vector<ReportObject> objects;
     std::vector<int> resetAggregates; // accumulators held by objects of this band

@@ -61,18 +61,18 @@ struct PageItem
     enum class Kind : quint8 { Text = 1, Line, Rect, RoundRect, Ellipse, Picture, Bars };
     Kind kind = Kind::Text;
 
-    QRectF rect;  // Text: the object's box; shapes: the shape; Picture: where the picture goes; Bars: the barcode
-    QLineF line;  // Line
-    QColor pen;   // Line and shapes: outline colour
+    QRectF rect; // Text: the object's box; shapes: the shape; Picture: where the picture goes; Bars: the barcode
+    QLineF line; // Line
+    QColor pen;  // Line and shapes: outline colour
     double penWidth = 0; // px; 0: no outline
-    QColor fill;  // shapes: invalid for none
-    double radius = 0; // RoundRect
+    QColor fill;         // shapes: invalid for none
+    double radius = 0;   // RoundRect
 
     // Text
     std::shared_ptr<const TextStyle> style;
-    QString text;               // the whole text of the object
+    QString text;                // the whole text of the object
     std::vector<PageLine> lines; // the lines that show
-    bool clip = false;          // the text overflows its box and is cut at it
+    bool clip = false;           // the text overflows its box and is cut at it
 
     // Picture: the file's bytes as they came (JPEG, PNG, ...) and the decoded picture.
     QByteArray data;
@@ -91,9 +91,9 @@ struct ReportPage
 struct OutlineEntry
 {
     QString text;
-    int page = 0;   // from 0
-    double y = 0;   // px at 96 dpi from the top of the page
-    int level = 0;  // 0 for the outermost entries
+    int page = 0;  // from 0
+    double y = 0;  // px at 96 dpi from the top of the page
+    int level = 0; // 0 for the outermost entries
 };
 
 // A report whose pages are ready for the preview and every output: the
@@ -127,8 +127,8 @@ QImage pageImage(const ReportPage &page, const QPageLayout &paper, double dpi);
 // A place where a searched text occurs: one rectangle per line it spans.
 struct TextMatch
 {
-    int item = -1;   // index of the text item in the page
-    int start = 0;   // in the item's shown lines, joined by one blank
+    int item = -1; // index of the text item in the page
+    int start = 0; // in the item's shown lines, joined by one blank
     std::vector<QRectF> rects;
 };
 

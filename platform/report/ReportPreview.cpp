@@ -1,13 +1,13 @@
 #include "platform/report/ReportPreview.h"
 
 #include "platform/Errors.h"
-#include "platform/widgets/WrittenDocument.h"
 #include "platform/report/PageSetupDialog.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportFile.h"
 #include "platform/report/ReportOutput.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/WrittenDocument.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -276,7 +276,10 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     shortcut(QKeySequence(Qt::Key_PageUp), [this] { setCurrentPage(m_page - 1); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { setCurrentPage(0); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { setCurrentPage(m_pageCount - 1); });
-    shortcut(QKeySequence::Find, [this] { edtFind->setFocus(); edtFind->selectAll(); });
+    shortcut(QKeySequence::Find, [this] {
+        edtFind->setFocus();
+        edtFind->selectAll();
+    });
     shortcut(QKeySequence::FindNext, [this] { findNext(edtFind->text()); });
     shortcut(QKeySequence::FindPrevious, [this] { findPrior(edtFind->text()); });
     shortcut(QKeySequence::ZoomIn, [this] { setZoom(m_zoom * 1.25); });
@@ -438,7 +441,7 @@ bool ReportPreview::find(const QString &text, bool forward)
         for (const QRectF &r : found->rects)
             m_foundRect = m_foundRect.united(r);
         const bool wrapped = forward ? raw >= m_pageCount : raw < 0;
-        lblStatus->setText(!wrapped ? QString()
+        lblStatus->setText(!wrapped  ? QString()
                            : forward ? u"Ricerca ripresa dall'inizio"_s
                                      : u"Ricerca ripresa dalla fine"_s);
         setCurrentPage(page);

@@ -207,7 +207,9 @@ private:
     void shape(const PageItem &item)
     {
         shapeStart(item.rect);
-        const char *type = item.kind == PageItem::Kind::Ellipse ? "3" : item.kind == PageItem::Kind::RoundRect ? "2" : "1";
+        const char *type = item.kind == PageItem::Kind::Ellipse     ? "3"
+                           : item.kind == PageItem::Kind::RoundRect ? "2"
+                                                                    : "1";
         QByteArray props = property("shapeType", type);
         if (item.kind == PageItem::Kind::RoundRect) {
             const double shorter = std::min(item.rect.width(), item.rect.height());

@@ -34,8 +34,8 @@ bool ippSucceeded(ipp_status_t status)
 cups_dest_t *findQueue(http_t *http, const QByteArray &queue, const QByteArray &instance)
 {
     char uri[HTTP_MAX_URI];
-    if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                         "/printers/%s", queue.constData())
+    if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                         queue.constData())
         != HTTP_URI_STATUS_OK)
         return nullptr;
     ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
@@ -133,8 +133,8 @@ bool RawSpooler::startJob(const QString &title)
         return false;
     m_h->title = title.toUtf8();
     int jobId = 0;
-    const ipp_status_t status
-        = cupsCreateDestJob(m_h->http, m_h->dest, m_h->info, &jobId, m_h->title.constData(), 0, nullptr);
+    const ipp_status_t status = cupsCreateDestJob(m_h->http, m_h->dest, m_h->info, &jobId, m_h->title.constData(), 0,
+                                                  nullptr);
     if (!ippSucceeded(status) || jobId <= 0) {
         fail("create job");
         return false;
@@ -148,8 +148,8 @@ bool RawSpooler::startDocument()
 {
     if (!m_h || m_jobId <= 0)
         return false;
-    const http_status_t status = cupsStartDestDocument(m_h->http, m_h->dest, m_h->info, m_jobId,
-                                                       m_h->title.constData(), CUPS_FORMAT_RAW, 0, nullptr, 1);
+    const http_status_t status = cupsStartDestDocument(m_h->http, m_h->dest, m_h->info, m_jobId, m_h->title.constData(),
+                                                       CUPS_FORMAT_RAW, 0, nullptr, 1);
     if (status != HTTP_STATUS_CONTINUE) {
         fail("start document");
         return false;
@@ -164,8 +164,7 @@ bool RawSpooler::write(const QByteArray &data)
         return false;
     if (data.isEmpty())
         return true;
-    const http_status_t status
-        = cupsWriteRequestData(m_h->http, data.constData(), static_cast<size_t>(data.size()));
+    const http_status_t status = cupsWriteRequestData(m_h->http, data.constData(), static_cast<size_t>(data.size()));
     if (status != HTTP_STATUS_CONTINUE) {
         fail("write");
         return false;

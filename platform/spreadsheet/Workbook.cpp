@@ -4,8 +4,8 @@
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
 
-#include "platform/spreadsheet/Workbook.h"
 #include "platform/Locale.h"
+#include "platform/spreadsheet/Workbook.h"
 
 #include "platform/Errors.h"
 #include "platform/SafeFile.h"
@@ -176,16 +176,16 @@ void format(Stream &s, quint16 index, const QString &code)
 void xf(Stream &s, bool style, quint16 numberFormat)
 {
     s.begin(RecXf);
-    s.u16(0);                              // font 0
-    s.u16(numberFormat);                   // number format
-    s.u16(style ? 0xFFF5 : 0x0001);        // locked; a style has no parent, a cell format style 0
-    s.u8(0x20);                            // general alignment, bottom
-    s.u8(0);                               // no rotation
-    s.u8(0);                               // no indent
+    s.u16(0);                                          // font 0
+    s.u16(numberFormat);                               // number format
+    s.u16(style ? 0xFFF5 : 0x0001);                    // locked; a style has no parent, a cell format style 0
+    s.u8(0x20);                                        // general alignment, bottom
+    s.u8(0);                                           // no rotation
+    s.u8(0);                                           // no indent
     s.u8(style ? 0xF4 : (numberFormat ? 0x04 : 0x00)); // which attributes differ from the parent
-    s.u32(0);                              // no borders
-    s.u32(0);                              // no fill
-    s.u16(0x20C0);                         // automatic pattern colours
+    s.u32(0);                                          // no borders
+    s.u32(0);                                          // no fill
+    s.u16(0x20C0);                                     // automatic pattern colours
     s.end();
 }
 
@@ -272,9 +272,8 @@ Worksheet::Worksheet(Workbook &book, const QString &name)
 void Worksheet::checkPosition(int row, int column) const
 {
     if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
-        throw Error(u"Il foglio \"%1\" può contenere al massimo %2 righe e %3 colonne."_s.arg(m_name)
-                        .arg(MaxRows)
-                        .arg(MaxColumns));
+        throw Error(u"Il foglio \"%1\" può contenere al massimo %2 righe e %3 colonne."_s.arg(m_name).arg(MaxRows).arg(
+            MaxColumns));
 }
 
 void Worksheet::put(int row, int column, Kind kind, double number, int text)
@@ -353,9 +352,8 @@ Workbook::~Workbook() = default;
 Worksheet &Workbook::addSheet(const QString &name)
 {
     static const QString forbidden = u":\\/?*[]"_s;
-    const bool badChar = std::any_of(name.begin(), name.end(), [](QChar c) {
-        return forbidden.contains(c) || c.unicode() < 0x20;
-    });
+    const bool badChar = std::any_of(name.begin(), name.end(),
+                                     [](QChar c) { return forbidden.contains(c) || c.unicode() < 0x20; });
     if (name.isEmpty() || name.size() > 31 || badChar)
         throw Error(u"Nome del foglio non valido: \"%1\"."_s.arg(name));
     for (const auto &sheet : m_sheets) {
@@ -416,9 +414,9 @@ QByteArray Workbook::workbookStream() const
     for (const auto &sheet : m_sheets) {
         s.begin(RecBoundSheet);
         sheetOffsetAt.push_back(s.size());
-        s.u32(0);  // where the sheet's BOF is, filled in below
-        s.u8(0);   // visible
-        s.u8(0);   // worksheet
+        s.u32(0); // where the sheet's BOF is, filled in below
+        s.u8(0);  // visible
+        s.u8(0);  // worksheet
         shortString(s, sheet->name());
         s.end();
     }
@@ -511,8 +509,8 @@ QByteArray Workbook::workbookStream() const
         s.begin(RecWindow2);
         // Grid, headers, zeros, outline symbols; the first sheet selected and shown.
         s.u16(i == 0 ? 0x06B6 : 0x00B6);
-        s.u16(0); // top row
-        s.u16(0); // left column
+        s.u16(0);  // top row
+        s.u16(0);  // left column
         s.u16(64); // grid line colour: automatic
         s.u16(0);
         s.u16(0); // zoom of page-break preview: default
@@ -541,8 +539,9 @@ QByteArray Workbook::toXls() const
     bool ok = compound != nullptr;
     if (ok) {
         std::unique_ptr<GsfOutput, GsfUnref> child(gsf_outfile_new_child(compound.get(), "Workbook", FALSE));
-        ok = child && gsf_output_write(child.get(), static_cast<size_t>(stream.size()),
-                                       reinterpret_cast<const guint8 *>(stream.constData()));
+        ok = child
+             && gsf_output_write(child.get(), static_cast<size_t>(stream.size()),
+                                 reinterpret_cast<const guint8 *>(stream.constData()));
         ok = child && gsf_output_close(child.get()) && ok;
         ok = gsf_output_close(reinterpret_cast<GsfOutput *>(compound.get())) && ok;
     }

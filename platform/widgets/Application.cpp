@@ -6,9 +6,9 @@
 #include <QFont>
 #include <QProxyStyle>
 #include <QScreen>
-#include <QWidget>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 

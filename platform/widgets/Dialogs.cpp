@@ -97,8 +97,7 @@ QMessageBox::StandardButton Dialogs::showBox(Kind kind, QMessageBox::Icon icon, 
 
 void Dialogs::plain(const QString &text, const QString &caption, QWidget *parent)
 {
-    showBox(Kind::Plain, QMessageBox::NoIcon, text, caption, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
-            parent);
+    showBox(Kind::Plain, QMessageBox::NoIcon, text, caption, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, parent);
 }
 
 void Dialogs::information(const QString &text, const QString &caption, QWidget *parent)
@@ -166,8 +165,7 @@ QString Dialogs::openFileName(QWidget *parent, const QString &caption, const QSt
     return fileDialog(Kind::OpenFile, parent, caption, folder, filter);
 }
 
-QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QString &fileName,
-                              const QString &filter)
+QString Dialogs::saveFileName(QWidget *parent, const QString &caption, const QString &fileName, const QString &filter)
 {
     return fileDialog(Kind::SaveFile, parent, caption, fileName, filter);
 }

@@ -30,10 +30,10 @@ public:
     {
         Kind kind;
         QString caption;
-        QString text; // for file dialogs: the folder or file offered
+        QString text;                       // for file dialogs: the folder or file offered
         QMessageBox::StandardButton answer; // for file dialogs: Ok, or Cancel when no name
-        QString fileName; // file dialogs only
-        QString selectedFilter; // save dialogs with a filter list: the entry chosen
+        QString fileName;                   // file dialogs only
+        QString selectedFilter;             // save dialogs with a filter list: the entry chosen
     };
 
     static void plain(const QString &text, const QString &caption = defaultCaption(), QWidget *parent = nullptr);
@@ -61,8 +61,8 @@ public:
                                 const QString &filter = QString());
     // The same, with the filter entry chosen: `selectedFilter` offers one and
     // gives back the one the user left chosen.
-    static QString saveFileName(QWidget *parent, const QString &caption, const QString &fileName,
-                                const QString &filter, QString *selectedFilter);
+    static QString saveFileName(QWidget *parent, const QString &caption, const QString &fileName, const QString &filter,
+                                QString *selectedFilter);
 
     static QString defaultCaption();
 

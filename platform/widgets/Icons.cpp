@@ -19,8 +19,8 @@ QIcon icon(Icon which)
 {
     registerIconResource();
     // Standard freedesktop names: a complete theme replaces the whole set.
-    static const char *const names[] = {"go-first",    "go-previous",   "go-next",       "go-last",
-                                        "list-add",    "list-remove",   "document-edit", "document-save",
+    static const char *const names[] = {"go-first",      "go-previous", "go-next",       "go-last",
+                                        "list-add",      "list-remove", "document-edit", "document-save",
                                         "dialog-cancel", "view-refresh"};
     // Only a theme with every name is used, so the set never comes out mixed.
     static const bool themeComplete = [] {

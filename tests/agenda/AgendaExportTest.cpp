@@ -88,8 +88,8 @@ protected:
     QStringList opened;
 };
 
-const QStringList titles = {u"Codice"_s, u"Inizio"_s, u"Fine"_s, u"Oggetto"_s, u"Rag. Sociale"_s, u"Targa"_s,
-                            u"Note"_s};
+const QStringList titles = {u"Codice"_s,       u"Inizio"_s, u"Fine"_s, u"Oggetto"_s,
+                            u"Rag. Sociale"_s, u"Targa"_s,  u"Note"_s};
 
 } // namespace
 
@@ -196,12 +196,12 @@ TEST_F(ExportTest, ExcelIsAWorkbookWithTheTitlesAndOneRowPerAppointment)
     }
     const QList<QStringList> expected = {
         titles,
-        {u"3"_s, u"2025-05-05T14:00:00"_s, u"2025-05-05T15:00:00"_s, u"Tagliando\tdue"_s, u"ÀÈÌ S.R.L."_s,
-         u"FG482KL"_s, QString()},
-        {u"1"_s, u"2025-05-06T09:00:00"_s, u"2025-05-06T10:00:00"_s, u"Cambio gomme"_s, u"ROSSI MARIO"_s,
-         u"AB123CD"_s, u"Prima riga\nseconda <b>& \"riga\"</b>"_s},
-        {u"2"_s, u"2025-05-07T08:30:00"_s, u"2025-05-07T09:00:00"_s, u"Revisione"_s, u"D'ANGELO LUCIA"_s,
-         u"EZ119PT"_s, QString()},
+        {u"3"_s, u"2025-05-05T14:00:00"_s, u"2025-05-05T15:00:00"_s, u"Tagliando\tdue"_s, u"ÀÈÌ S.R.L."_s, u"FG482KL"_s,
+         QString()},
+        {u"1"_s, u"2025-05-06T09:00:00"_s, u"2025-05-06T10:00:00"_s, u"Cambio gomme"_s, u"ROSSI MARIO"_s, u"AB123CD"_s,
+         u"Prima riga\nseconda <b>& \"riga\"</b>"_s},
+        {u"2"_s, u"2025-05-07T08:30:00"_s, u"2025-05-07T09:00:00"_s, u"Revisione"_s, u"D'ANGELO LUCIA"_s, u"EZ119PT"_s,
+         QString()},
     };
     EXPECT_EQ(rows, expected);
 }

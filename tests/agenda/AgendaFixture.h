@@ -155,8 +155,7 @@ private:
         QPointer<TcxSchedulerEventCustomEditor> guard(editor);
         act(*editor);
         // An editor still open after its actions is closed with "Annulla".
-        if (guard && guard->isVisible() && guard == QApplication::activeModalWidget()
-            && m_editorActions.empty())
+        if (guard && guard->isVisible() && guard == QApplication::activeModalWidget() && m_editorActions.empty())
             guard->btnCancel->click();
         if (!m_editorActions.empty())
             QTimer::singleShot(0, qApp, [this] { pollEditor(); });

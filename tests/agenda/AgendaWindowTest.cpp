@@ -43,8 +43,8 @@ TEST_F(AgendaTest, CommandsSitOnTheToolbarAndMenusInTheirOrder)
     EXPECT_EQ(agenda->minimumSize(), QSize(1000, 600));
     EXPECT_TRUE(agenda->windowState() & Qt::WindowMaximized);
     EXPECT_EQ(actionTexts(agenda->toolBar->actions()),
-              (QStringList{u"Oggi"_s, u"-"_s, u"Anteprima stampa"_s, u"Stampa"_s, u"-"_s, u"Giorno"_s,
-                           u"Sett. lav."_s, u"Sett."_s, u"-"_s, u"Personalizzazione etichette"_s}));
+              (QStringList{u"Oggi"_s, u"-"_s, u"Anteprima stampa"_s, u"Stampa"_s, u"-"_s, u"Giorno"_s, u"Sett. lav."_s,
+                           u"Sett."_s, u"-"_s, u"Personalizzazione etichette"_s}));
     const QList<QAction *> menus = agenda->mainMenu->actions();
     ASSERT_EQ(actionTexts(menus), (QStringList{u"&File"_s, u"&Vista Agenda"_s, u"&Opzioni"_s}));
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
@@ -54,8 +54,7 @@ TEST_F(AgendaTest, CommandsSitOnTheToolbarAndMenusInTheirOrder)
     EXPECT_EQ(actionTexts(menus[1]->menu()->actions()),
               (QStringList{u"Giorno"_s, u"Sett. lav."_s, u"Sett."_s, u"-"_s, u"Oggi"_s}));
     EXPECT_EQ(actionTexts(menus[2]->menu()->actions()), QStringList{u"Personalizzazione etichette"_s});
-    EXPECT_EQ(actionTexts(agenda->DBPlanner->itemMenu()->actions()),
-              (QStringList{u"Modifica..."_s, u"Elimina..."_s}));
+    EXPECT_EQ(actionTexts(agenda->DBPlanner->itemMenu()->actions()), (QStringList{u"Modifica..."_s, u"Elimina..."_s}));
     EXPECT_EQ(agenda->actToday->toolTip(), u"Vai a oggi"_s);
     EXPECT_EQ(agenda->btNuovo->text(), u"Nuovo..."_s);
     EXPECT_EQ(agenda->btNuovo->toolTip(), u"Nuovo appuntamento..."_s);
@@ -86,26 +85,47 @@ const QDate saturday(2025, 5, 10);
 const QDate sunday(2025, 5, 11);
 
 const NavigationCase navigationCases[] = {
-    {"day view: next on a Saturday shows the Sunday",
-     {{Step::GoTo, saturday}, {Step::Next, {}}}, sunday, 1, sunday},
+    {"day view: next on a Saturday shows the Sunday", {{Step::GoTo, saturday}, {Step::Next, {}}}, sunday, 1, sunday},
     {"day view: previous on a Sunday shows the Saturday",
-     {{Step::GoTo, sunday}, {Step::Previous, {}}}, saturday, 1, saturday},
+     {{Step::GoTo, sunday}, {Step::Previous, {}}},
+     saturday,
+     1,
+     saturday},
     {"five days: a Sunday shows its Monday to Friday, the calendar keeps the Sunday",
-     {{Step::WorkWeek, {}}, {Step::GoTo, sunday}}, monday, 5, sunday},
+     {{Step::WorkWeek, {}}, {Step::GoTo, sunday}},
+     monday,
+     5,
+     sunday},
     {"five days: next moves a week and leaves the calendar",
-     {{Step::WorkWeek, {}}, {Step::GoTo, sunday}, {Step::Next, {}}}, monday.addDays(7), 5, sunday},
-    {"seven days: previous moves a week back",
-     {{Step::Week, {}}, {Step::Previous, {}}}, monday.addDays(-7), 7, today},
+     {{Step::WorkWeek, {}}, {Step::GoTo, sunday}, {Step::Next, {}}},
+     monday.addDays(7),
+     5,
+     sunday},
+    {"seven days: previous moves a week back", {{Step::Week, {}}, {Step::Previous, {}}}, monday.addDays(-7), 7, today},
     {"seven days: a click on the calendar shows that day's week",
-     {{Step::Week, {}}, {Step::CalendarClick, QDate(2025, 6, 19)}}, QDate(2025, 6, 16), 7, QDate(2025, 6, 19)},
+     {{Step::Week, {}}, {Step::CalendarClick, QDate(2025, 6, 19)}},
+     QDate(2025, 6, 16),
+     7,
+     QDate(2025, 6, 19)},
     {"\"Oggi\" in a week view: the calendar shows today",
-     {{Step::Week, {}}, {Step::GoTo, QDate(2025, 7, 1)}, {Step::TodayCommand, {}}}, monday, 7, today},
+     {{Step::Week, {}}, {Step::GoTo, QDate(2025, 7, 1)}, {Step::TodayCommand, {}}},
+     monday,
+     7,
+     today},
     {"VaiAOggi in a week view: the calendar shows the Monday",
-     {{Step::Week, {}}, {Step::GoTo, QDate(2025, 7, 1)}, {Step::Today, {}}}, monday, 7, monday},
+     {{Step::Week, {}}, {Step::GoTo, QDate(2025, 7, 1)}, {Step::Today, {}}},
+     monday,
+     7,
+     monday},
     {"leaving the seven-day view for \"Giorno\" shows that week's Monday",
-     {{Step::Week, {}}, {Step::GoTo, sunday}, {Step::Day, {}}}, monday, 1, sunday},
+     {{Step::Week, {}}, {Step::GoTo, sunday}, {Step::Day, {}}},
+     monday,
+     1,
+     sunday},
     {"day view: next then previous comes back, weekends included",
-     {{Step::GoTo, QDate(2025, 5, 9)}, {Step::Next, {}}, {Step::Next, {}}, {Step::Previous, {}}}, saturday, 1,
+     {{Step::GoTo, QDate(2025, 5, 9)}, {Step::Next, {}}, {Step::Next, {}}, {Step::Previous, {}}},
+     saturday,
+     1,
      saturday},
 };
 
@@ -120,14 +140,30 @@ TEST_F(AgendaTest, NavigationFollowsTheViewsRules)
         agenda->VaiAOggi();
         for (const auto &[step, date] : c.steps) {
             switch (step) {
-            case Step::GoTo: agenda->VaiAData(date); break;
-            case Step::Next: child<QToolButton>(*agenda->DBPlanner, u"nextButton"_s)->click(); break;
-            case Step::Previous: child<QToolButton>(*agenda->DBPlanner, u"previousButton"_s)->click(); break;
-            case Step::Today: agenda->VaiAOggi(); break;
-            case Step::TodayCommand: agenda->actToday->trigger(); break;
-            case Step::Day: agenda->acDay->trigger(); break;
-            case Step::WorkWeek: agenda->acWorkWeek->trigger(); break;
-            case Step::Week: agenda->acWeek->trigger(); break;
+            case Step::GoTo:
+                agenda->VaiAData(date);
+                break;
+            case Step::Next:
+                child<QToolButton>(*agenda->DBPlanner, u"nextButton"_s)->click();
+                break;
+            case Step::Previous:
+                child<QToolButton>(*agenda->DBPlanner, u"previousButton"_s)->click();
+                break;
+            case Step::Today:
+                agenda->VaiAOggi();
+                break;
+            case Step::TodayCommand:
+                agenda->actToday->trigger();
+                break;
+            case Step::Day:
+                agenda->acDay->trigger();
+                break;
+            case Step::WorkWeek:
+                agenda->acWorkWeek->trigger();
+                break;
+            case Step::Week:
+                agenda->acWeek->trigger();
+                break;
             case Step::CalendarClick:
                 agenda->MonthCalendar->setSelectedDate(date);
                 emit agenda->MonthCalendar->clicked(date);
@@ -157,8 +193,8 @@ TEST_F(AgendaTest, EveryOpeningStartsOnTodayInTheLastView)
 
 TEST_F(AgendaTest, ItemsShowTheirRowsTextAndLabelColour)
 {
-    addEvent(3, at(today, 9), at(today, 10, 30), u"Cambio gomme"_s, u"ROSSI MARIO"_s, u"AB123CD"_s, 1475574,
-             QString(), u"Gomme in deposito"_s);
+    addEvent(3, at(today, 9), at(today, 10, 30), u"Cambio gomme"_s, u"ROSSI MARIO"_s, u"AB123CD"_s, 1475574, QString(),
+             u"Gomme in deposito"_s);
     addEvent(8, at(today, 9, 30), at(today, 11), u"Tagliando"_s, u"BIANCHI"_s, u"ZZ999ZZ"_s, 65014);
     addEvent(9, at(today.addDays(10), 9), at(today.addDays(10), 10), u"Altro giorno"_s);
     openAgenda();
@@ -170,8 +206,7 @@ TEST_F(AgendaTest, ItemsShowTheirRowsTextAndLabelColour)
     const rovenzia::PlannerItem *item = agenda->DBDaySource->item(3);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->labelColor, firstLabelColor);
-    EXPECT_EQ(rovenzia::Planner::itemText(*item),
-              u"Cambio gomme\r\nROSSI MARIO\r\nAB123CD\r\nGomme in deposito"_s);
+    EXPECT_EQ(rovenzia::Planner::itemText(*item), u"Cambio gomme\r\nROSSI MARIO\r\nAB123CD\r\nGomme in deposito"_s);
     EXPECT_EQ(item->start, at(today, 9));
     EXPECT_EQ(item->end, at(today, 10, 30));
     // Overlapping items share their day's column side by side.
@@ -295,8 +330,7 @@ TEST_F(AgendaTest, ANewAppointmentClosedWithoutOkIsDroppedWithoutAQuestionAndIts
     // A double click on a cell makes the next one, with the next key.
     int secondKey = 0;
     onEditor([&](TcxSchedulerEventCustomEditor &) { secondKey = agenda->tbEvents->fieldByName(u"ID"_s).asInteger(); });
-    QTest::mouseDClick(agenda->DBPlanner->viewport(), Qt::LeftButton, {},
-                       agenda->DBPlanner->cellRect(0, 22).center());
+    QTest::mouseDClick(agenda->DBPlanner->viewport(), Qt::LeftButton, {}, agenda->DBPlanner->cellRect(0, 22).center());
     ASSERT_EQ(editorsSeen(), 2);
     EXPECT_EQ(secondKey, firstKey + 1);
     EXPECT_EQ(eventCount(), 0);
@@ -335,7 +369,8 @@ TEST_F(AgendaTest, TheRequiredFieldMessageListsTheMissingFieldsInOrder)
         onEditor([&](TcxSchedulerEventCustomEditor &editor) {
             db::DataSet *events = agenda->tbEvents;
             events->fieldByName(u"CAPTION"_s).setValue(c.caption.isEmpty() ? QVariant() : QVariant(c.caption));
-            events->fieldByName(u"RAGSOCIALE"_s).setValue(c.companyName.isEmpty() ? QVariant() : QVariant(c.companyName));
+            events->fieldByName(u"RAGSOCIALE"_s)
+                .setValue(c.companyName.isEmpty() ? QVariant() : QVariant(c.companyName));
             events->fieldByName(u"TARGA"_s).setValue(c.plate.isEmpty() ? QVariant() : QVariant(c.plate));
             events->fieldByName(u"LABELCOLOR"_s).setValue(c.color);
             editor.btnOk->click();
@@ -371,7 +406,8 @@ TEST_F(AgendaTest, DeletingAsksWithTheCustomerAndTheStartAndNoKeepsTheAppointmen
     addEvent(6, at(today, 15), at(today, 16), u"Revisione"_s, u"D'ANGELO LUCIA"_s, u"EZ119PT"_s);
     openAgenda();
     agenda->acWeek->trigger();
-    const QString question = u"Sei sicuro di voler cancellare l'appuntamento con ROSSI MARIO di mar 06/05/2025 09:30?"_s;
+    const QString
+        question = u"Sei sicuro di voler cancellare l'appuntamento con ROSSI MARIO di mar 06/05/2025 09:30?"_s;
 
     // "Elimina..." on the selected item; No keeps it.
     agenda->DBPlanner->setSelectedItem(5);
@@ -395,7 +431,8 @@ TEST_F(AgendaTest, DeletingAsksWithTheCustomerAndTheStartAndNoKeepsTheAppointmen
     agenda->DBPlanner->setFocus();
     QTest::keyClick(agenda->DBPlanner, Qt::Key_Delete);
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_EQ(messages()[0], u"Sei sicuro di voler cancellare l'appuntamento con D'ANGELO LUCIA di mer 07/05/2025 15:00?"_s);
+    EXPECT_EQ(messages()[0],
+              u"Sei sicuro di voler cancellare l'appuntamento con D'ANGELO LUCIA di mer 07/05/2025 15:00?"_s);
     EXPECT_EQ(eventCount(), 0);
     EXPECT_EQ(agenda->DBDaySource->count(), 0);
     EXPECT_FALSE(agenda->btDelete->isEnabled());
@@ -410,7 +447,7 @@ struct CustomerCase
     const char *name;
     QString code;
     QString companyName; // expected RAGSOCIALE
-    QString plate;        // expected TARGA
+    QString plate;       // expected TARGA
     bool byCustomerSearch;
 };
 

@@ -25,10 +25,9 @@ protected:
         AgendaTest::SetUp();
         addCustomer(u"00001"_s, u"ROSSI MARIO"_s);
         addVehicle(u"AB123CD"_s, u"00001"_s);
-        addEvent(1, at(today, 9), at(today, 10), u"Cambio gomme"_s, u"ROSSI MARIO"_s, u"AB123CD"_s, 1475574,
-                 u"00001"_s, u"Note originali"_s);
-        addEvent(2, at(today, 11), at(today, 12), u"Revisione"_s, u"ROSSI MARIO"_s, u"AB123CD"_s, 1494560,
-                 u"00001"_s);
+        addEvent(1, at(today, 9), at(today, 10), u"Cambio gomme"_s, u"ROSSI MARIO"_s, u"AB123CD"_s, 1475574, u"00001"_s,
+                 u"Note originali"_s);
+        addEvent(2, at(today, 11), at(today, 12), u"Revisione"_s, u"ROSSI MARIO"_s, u"AB123CD"_s, 1494560, u"00001"_s);
     }
 
     // The editor on appointment `id`, as a double click on its item opens it.
@@ -244,9 +243,8 @@ TEST_F(EditorTest, AnEmptyTableGivesTheGridsDoubleClickANewAppointment)
     });
     QTest::mouseDClick(agenda->gridClienti->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
     ASSERT_EQ(editorsSeen(), 1);
-    EXPECT_EQ(messages(),
-              QStringList{u"Il campo Oggetto è obbligatorio\r\nIl campo Ragione Sociale è obbligatorio\r\n"
-                          u"Il campo TARGA è obbligatorio"_s});
+    EXPECT_EQ(messages(), QStringList{u"Il campo Oggetto è obbligatorio\r\nIl campo Ragione Sociale è obbligatorio\r\n"
+                                      u"Il campo TARGA è obbligatorio"_s});
     EXPECT_EQ(eventCount(), 0);
     EXPECT_EQ(agenda->tbEvents->state(), db::DataSetState::Browse);
 }

@@ -84,8 +84,8 @@ TEST_F(LabelsTest, ARenamedLabelIsAddedAndTheOldNameStaysUntilDeleted)
     TfrmPersLabels window(context());
     window.edLbl[1]->setText(u"Carrozzeria"_s);
     window.btnOk->click();
-    EXPECT_EQ(storedNames(), (QStringList{u"Cambio Gomme"_s, u"Officina"_s, u"Revisione"_s, u"Tagliando"_s,
-                                          u"Carrozzeria"_s}));
+    EXPECT_EQ(storedNames(),
+              (QStringList{u"Cambio Gomme"_s, u"Officina"_s, u"Revisione"_s, u"Tagliando"_s, u"Carrozzeria"_s}));
     window.LoadLabels();
     EXPECT_EQ(window.GetLabel(4).name, u"Carrozzeria"_s);
     EXPECT_EQ(window.GetLabel(4).color, 16491780);
@@ -156,9 +156,8 @@ TEST_F(LabelsTest, AfterOkFromTheAgendaTheNextAppointmentTakesTheNewFirstColour)
     // The colour left unconfirmed in the window is not the one taken.
     agenda->DBPlanner->setCellSelection(0, 30, 30);
     int color = 0;
-    onEditor([&](TcxSchedulerEventCustomEditor &) {
-        color = agenda->tbEvents->fieldByName(u"LABELCOLOR"_s).asInteger();
-    });
+    onEditor(
+        [&](TcxSchedulerEventCustomEditor &) { color = agenda->tbEvents->fieldByName(u"LABELCOLOR"_s).asInteger(); });
     agenda->acNew->trigger();
     EXPECT_EQ(color, 255);
 }

@@ -60,7 +60,8 @@ protected:
                    jpeg(QColor(20, 60, 160)));
         testDb.exec(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, NOME, CELLULARE, EMAIL) "
                     u"values ('00001', 'Bianchi', 'Mario', '3331234567', 'mario.bianchi@example.it')"_s);
-        testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO) values ('AB123CD', '00001', 'FIAT', 'Panda')"_s);
+        testDb.exec(
+            u"insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO) values ('AB123CD', '00001', 'FIAT', 'Panda')"_s);
         testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('MIC', 'MICHELIN')"_s);
         testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('PIR', 'PIRELLI')"_s);
         testDb.exec(u"insert into LARGHEZZA (COD_LARGHEZZA, VALORE) values ('205', 205)"_s);
@@ -75,11 +76,13 @@ protected:
         testDb.exec(u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO) "
                     u"values (1, 'AB123CD', '2024-10-15 00:00:00')"_s);
         // Stored summer set, and a disposed one that must not show.
-        testDb.exec(u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_MARCA, COD_LARGHEZZA, COD_ALTEZZA, "
-                    u"COD_RAGGIO, COD_CATEGORIA, FLG_MONTATE, FLG_STOCK, BATTI_SX_ANT, BATTI_SX_POST, BATTI_DX_ANT, BATTI_DX_POST) "
-                    u"values (2, 'AB123CD', 'EST', 'MIC', '205', '55', '16', '91V', 'N', 'S', 3.5, 4, null, 5)"_s);
-        testDb.exec(u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_MARCA, FLG_MONTATE, FLG_STOCK, DATA_SMALTIMENTO) "
-                    u"values (3, 'AB123CD', 'INV', 'PIR', 'N', 'S', '2022-01-01')"_s);
+        testDb.exec(
+            u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_MARCA, COD_LARGHEZZA, COD_ALTEZZA, "
+            u"COD_RAGGIO, COD_CATEGORIA, FLG_MONTATE, FLG_STOCK, BATTI_SX_ANT, BATTI_SX_POST, BATTI_DX_ANT, BATTI_DX_POST) "
+            u"values (2, 'AB123CD', 'EST', 'MIC', '205', '55', '16', '91V', 'N', 'S', 3.5, 4, null, 5)"_s);
+        testDb.exec(
+            u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_MARCA, FLG_MONTATE, FLG_STOCK, DATA_SMALTIMENTO) "
+            u"values (3, 'AB123CD', 'INV', 'PIR', 'N', 'S', '2022-01-01')"_s);
     }
 
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
@@ -87,11 +90,11 @@ protected:
     void setCompany(const QString &telephone, const QString &fax, const QString &email, const QString &site,
                     const QByteArray &logo)
     {
-        testDb.exec(u"update CONFIG set RAGSOC = 'Gomme Rossi s.r.l.', INDIRIZZO = 'Via Roma 12', CAP = '20100', "
-                    u"LOCALITA = 'Milano', PROV = 'MI', TELEFONO = :TEL, FAX = :FAX, EMAIL = :EMAIL, "
-                    u"SITOWEB = :SITO, LOGOAZIENDA = :LOGO where ID = 1"_s,
-                    {{u"TEL"_s, telephone}, {u"FAX"_s, fax}, {u"EMAIL"_s, email}, {u"SITO"_s, site},
-                     {u"LOGO"_s, logo}});
+        testDb
+            .exec(u"update CONFIG set RAGSOC = 'Gomme Rossi s.r.l.', INDIRIZZO = 'Via Roma 12', CAP = '20100', "
+                  u"LOCALITA = 'Milano', PROV = 'MI', TELEFONO = :TEL, FAX = :FAX, EMAIL = :EMAIL, "
+                  u"SITOWEB = :SITO, LOGOAZIENDA = :LOGO where ID = 1"_s,
+                  {{u"TEL"_s, telephone}, {u"FAX"_s, fax}, {u"EMAIL"_s, email}, {u"SITO"_s, site}, {u"LOGO"_s, logo}});
     }
 
     QString certificatePath(const QString &plate) const
@@ -218,8 +221,9 @@ TEST_F(CertificateTest, NumbersAndDatesAsText)
     for (const Case &c : cases) {
         QLocale::setDefault(QLocale(c.language));
         testDb.exec(u"update GOMME set BATTI_SX_ANT = :D where ID_TRENO_GOMMA = 1"_s, {{u"D"_s, c.depth}});
-        testDb.exec(u"update CAMBIO_GOMME set DATA_MONTAGGIO = :M where ID_TRENO_GOMMA = 1 and DATA_SMONTAGGIO is null"_s,
-                    {{u"M"_s, c.mounted}});
+        testDb
+            .exec(u"update CAMBIO_GOMME set DATA_MONTAGGIO = :M where ID_TRENO_GOMMA = 1 and DATA_SMONTAGGIO is null"_s,
+                  {{u"M"_s, c.mounted}});
         const auto words = build();
         const std::string label = c.depth.toString().toStdString() + " " + c.mounted.toStdString();
         EXPECT_EQ(at(words, 430, 440), c.depthText) << label;
@@ -231,10 +235,10 @@ TEST_F(CertificateTest, WithoutMountedSetOnlyTheStoredSetShows)
 {
     testDb.exec(u"delete from GOMME where ID_TRENO_GOMMA = 1"_s);
     const auto words = build();
-    for (const Item &item : {Item{310, 175, {}}, Item{295, 200, {}}, Item{90, 367, {}}, Item{90, 391, {}},
-                             Item{90, 457, {}}, Item{90, 480, {}}, Item{90, 503, {}}, Item{90, 527, {}},
-                             Item{430, 440, {}}, Item{175, 200, u"Estive"_s}, Item{480, 591, u"MICHELIN"_s},
-                             Item{30, 25, u"Gomme Rossi s.r.l."_s}})
+    for (const Item &item :
+         {Item{310, 175, {}}, Item{295, 200, {}}, Item{90, 367, {}}, Item{90, 391, {}}, Item{90, 457, {}},
+          Item{90, 480, {}}, Item{90, 503, {}}, Item{90, 527, {}}, Item{430, 440, {}}, Item{175, 200, u"Estive"_s},
+          Item{480, 591, u"MICHELIN"_s}, Item{30, 25, u"Gomme Rossi s.r.l."_s}})
         EXPECT_EQ(at(words, item.x, item.y), item.text) << "at " << item.x << ", " << item.y;
 }
 
@@ -307,7 +311,8 @@ TEST_F(CertificateTest, EmptyLogoIsLeftOut)
     setCompany(u"02 1"_s, QString(), QString(), QString(), QByteArray());
     const auto words = build();
     EXPECT_EQ(at(words, 30, 25), u"Gomme Rossi s.r.l."_s);
-    const QString images = QString::fromUtf8(pdfcheck::run(u"pdfimages"_s, {u"-list"_s, certificatePath(u"AB123CD"_s)}));
+    const QString images = QString::fromUtf8(
+        pdfcheck::run(u"pdfimages"_s, {u"-list"_s, certificatePath(u"AB123CD"_s)}));
     EXPECT_EQ(images.trimmed().split(u'\n').size(), 2) << "header lines only:\n" << images.toStdString();
 }
 

@@ -13,10 +13,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QPlainTextEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,7 +29,8 @@
 namespace {
 
 const QString kConfirmQuestion = u"Confemare il cambio gomme?"_s;
-const QString kNewStoredSetQuestion = u"Non esistono a stock gomme per il veicolo selezionato. Caricare un nuovo treno gomme?"_s;
+const QString
+    kNewStoredSetQuestion = u"Non esistono a stock gomme per il veicolo selezionato. Caricare un nuovo treno gomme?"_s;
 const QString kLabelsQuestion = u"Cambio eseguito! Stampare le etichette delle gomme smontate?"_s;
 const QString kCertificateQuestion = u"Stampare il certificato di presa in carico gomme?"_s;
 const QString kPlate = u"AB123CD"_s;
@@ -206,9 +207,15 @@ TEST_P(ChangeOverNo, ChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeOverNo,
     ::testing::Values(NoCase{"NoToTheConfirmation", true, {QMessageBox::No}, false, {kConfirmQuestion}},
-                      NoCase{"NoToANewStoredSet", false, {QMessageBox::Yes, QMessageBox::No}, false,
+                      NoCase{"NoToANewStoredSet",
+                             false,
+                             {QMessageBox::Yes, QMessageBox::No},
+                             false,
                              {kConfirmQuestion, kNewStoredSetQuestion}},
-                      NoCase{"NewStoredSetEditorCancelled", false, {QMessageBox::Yes, QMessageBox::Yes}, true,
+                      NoCase{"NewStoredSetEditorCancelled",
+                             false,
+                             {QMessageBox::Yes, QMessageBox::Yes},
+                             true,
                              {kConfirmQuestion, kNewStoredSetQuestion}}),
     [](const ::testing::TestParamInfo<NoCase> &info) { return std::string(info.param.name); });
 
@@ -225,9 +232,12 @@ TEST_F(ChangeOverTest, NewStoredSetCreatedDuringTheChangeIsTheOneSwappedIn)
     QStringList presets;
     ModalScript script;
     script.then<TfrmDettaglioTrenoGomme>([&](TfrmDettaglioTrenoGomme &editor) {
-        presets = {editor.teTarga->text(), editor.cbTipoGomme->currentData().toString(),
-                   editor.cbLarghezza->currentData().toString(), editor.cbAltezza->currentData().toString(),
-                   editor.cbRaggio->currentData().toString(), editor.cbCategoria->currentData().toString(),
+        presets = {editor.teTarga->text(),
+                   editor.cbTipoGomme->currentData().toString(),
+                   editor.cbLarghezza->currentData().toString(),
+                   editor.cbAltezza->currentData().toString(),
+                   editor.cbRaggio->currentData().toString(),
+                   editor.cbCategoria->currentData().toString(),
                    editor.chkStock->isChecked() ? u"stock"_s : u"mounted"_s};
         editor.battAntSX->setValue(8.0);
         editor.teUbicazione->setText(u"C-3"_s);
@@ -240,15 +250,16 @@ TEST_F(ChangeOverTest, NewStoredSetCreatedDuringTheChangeIsTheOneSwappedIn)
     });
     w->btnCambioGomme->click();
 
-    EXPECT_EQ(shownTexts(), (QStringList{kConfirmQuestion, kNewStoredSetQuestion, kLabelsQuestion, kCertificateQuestion}));
+    EXPECT_EQ(shownTexts(),
+              (QStringList{kConfirmQuestion, kNewStoredSetQuestion, kLabelsQuestion, kCertificateQuestion}));
     EXPECT_EQ(presets, (QStringList{kPlate, u"INV"_s, u"205"_s, u"55"_s, u"16"_s, u"91V"_s, u"stock"_s}));
     ASSERT_EQ(script.done(), 2);
     EXPECT_GT(createdKey, summer);
     EXPECT_EQ(committed(u"select max(ID_TRENO_GOMMA) from GOMME"_s).toInt(), createdKey);
     EXPECT_EQ(state(createdKey), kPlate + u"/NS"_s);
     EXPECT_EQ(state(summer), kPlate + u"/SN"_s);
-    EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and DATA_MONTAGGIO is not null"_s
-                        .arg(createdKey)),
+    EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and DATA_MONTAGGIO is not null"_s.arg(
+                  createdKey)),
               1);
     EXPECT_EQ(finalKey, summer);
     EXPECT_EQ(w->mountedSetId(), createdKey);
@@ -310,10 +321,10 @@ struct StockCase
     const char *name;
     const char *button;
     QMessageBox::StandardButton answer;
-    bool storedSet;          // the plate has a stored set (else a free set exists)
-    QString expectedState;   // of the set acted on
-    QString expectedListed;  // its NUOVO_USATO in the compatible list, "" when absent
-    bool stillStored;        // the window still shows a stored set
+    bool storedSet;         // the plate has a stored set (else a free set exists)
+    QString expectedState;  // of the set acted on
+    QString expectedListed; // its NUOVO_USATO in the compatible list, "" when absent
+    bool stillStored;       // the window still shows a stored set
 };
 
 // Readable case names in test listings.
@@ -412,8 +423,8 @@ TEST_F(ChangeOverTest, CaptionFollowsTheMountedType)
     testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('P3', '00001')"_s);
     testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('P4', '00001')"_s);
     const Case cases[] = {
-        {kPlate, u"INV"_s, u"MONTA ESTIVE"_s, true},  {u"ZZ999ZZ"_s, u"EST"_s, u"MONTA INVERNALI"_s, true},
-        {u"P2"_s, u""_s, u"MONTA INVERNALI"_s, true}, {u"P3"_s, u"inv"_s, u"MONTA INVERNALI"_s, true},
+        {kPlate, u"INV"_s, u"MONTA ESTIVE"_s, true},   {u"ZZ999ZZ"_s, u"EST"_s, u"MONTA INVERNALI"_s, true},
+        {u"P2"_s, u""_s, u"MONTA INVERNALI"_s, true},  {u"P3"_s, u"inv"_s, u"MONTA INVERNALI"_s, true},
         {u"P4"_s, u"X"_s, u"MONTA INVERNALI"_s, true}, {u"AB'12"_s, QString(), u"MONTA GOMME"_s, false},
     };
     for (const Case &c : cases)
@@ -571,8 +582,9 @@ TEST_F(ChangeOverTest, ChangeOverIsWholeAfterTheProgramIsKilled)
               u"SN"_s);
     EXPECT_EQ(value(u"select FLG_STOCK || FLG_MONTATE from GOMME where ID_TRENO_GOMMA = %1"_s.arg(winter)).toString(),
               u"NS"_s);
-    EXPECT_EQ(value(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and DATA_SMONTAGGIO is not null"_s
-                        .arg(summer))
+    EXPECT_EQ(value(
+                  u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and DATA_SMONTAGGIO is not null"_s.arg(
+                      summer))
                   .toInt(),
               1);
     EXPECT_EQ(value(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = %1 and DATA_MONTAGGIO is not null"
@@ -659,8 +671,7 @@ TEST_F(ChangeOverTest, ANoteMarkerMovesNoWheelAndNothingIsCut)
     const int winter = stored(kPlate, u"INV"_s);
     auto w = open(kPlate);
     QCoreApplication::processEvents();
-    QLineEdit *const depths[4] = {w->battAntSXMontate, w->battAntDXMontate, w->battPostSXMontate,
-                                  w->battPostDXMontate};
+    QLineEdit *const depths[4] = {w->battAntSXMontate, w->battAntDXMontate, w->battPostSXMontate, w->battPostDXMontate};
     auto places = [&] {
         QList<QPoint> list;
         for (QLineEdit *e : depths)

@@ -19,7 +19,8 @@ const QString Unreachable =
 
 bool isRed(const QWidget *w)
 {
-    return w->palette().color(QPalette::WindowText) == QColor(Qt::red) || w->palette().color(QPalette::Text) == QColor(Qt::red);
+    return w->palette().color(QPalette::WindowText) == QColor(Qt::red)
+           || w->palette().color(QPalette::Text) == QColor(Qt::red);
 }
 
 } // namespace
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"NamedFileWins", {}, u"TEST"_s, true, true, u"SYSDBA"_s, u"TEST"_s, u"SYSDBA"_s, true},
         LocationCase{"NamedFileWithoutMarker", {}, u"TEST"_s, false, false, u"SYSDBA"_s, u"TEST"_s, u"SYSDBA"_s, true},
         // The embedded engine checks the user's rights: the settings' user is the one that connects.
-        LocationCase{"NamedFileWithTheSettingsUser", {}, u"TEST"_s, false, true, u"mario"_s, u"TEST"_s, u"mario"_s, false},
+        LocationCase{
+            "NamedFileWithTheSettingsUser", {}, u"TEST"_s, false, true, u"mario"_s, u"TEST"_s, u"mario"_s, false},
         LocationCase{"HostNameIsNotProbedByName", u"server1"_s, {}, true, true, u"mario"_s, {}, u"mario"_s, false},
         LocationCase{"LocalhostSkipsThePortTest", u"LOCALHOST"_s, {}, true, true, u"mario"_s, {}, u"mario"_s, false}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -153,11 +153,17 @@ TEST_F(ConfigTest, HeaderClicksOrderTheLookupQueryAndEveryListThatUsesIt)
 TEST_F(ConfigTest, InserisciIsEnabledOnlyOnTabsWithADataset)
 {
     TfrmConfig &w = connectedWindow();
-    const QList<std::pair<QWidget *, bool>> tabs{
-        {w.tsAzienda, true},          {w.tbsMarche, true}, {w.tbsLarghezza, true},
-        {w.tbsAltezze, true},         {w.tbsRaggio, true}, {w.tbsCategorie, true},
-        {w.tsPreferenzeStampa, false}, {w.tsAgenda, false}, {w.tsMailingSMS, false},
-        {w.tbsNumeratoreClientiPrev, false}, {w.tsUtenti, true}};
+    const QList<std::pair<QWidget *, bool>> tabs{{w.tsAzienda, true},
+                                                 {w.tbsMarche, true},
+                                                 {w.tbsLarghezza, true},
+                                                 {w.tbsAltezze, true},
+                                                 {w.tbsRaggio, true},
+                                                 {w.tbsCategorie, true},
+                                                 {w.tsPreferenzeStampa, false},
+                                                 {w.tsAgenda, false},
+                                                 {w.tsMailingSMS, false},
+                                                 {w.tbsNumeratoreClientiPrev, false},
+                                                 {w.tsUtenti, true}};
     ASSERT_EQ(w.pgcConfigurazione->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i) {
         w.pgcConfigurazione->setCurrentIndex(i);
@@ -183,7 +189,8 @@ TEST_F(ConfigTest, CancellingAnEditKeepsOtherWindowsWork)
     testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('A', 'uno')"_s);
     TfrmConfig &w = connectedWindow();
     // Another window's work, done on the same connection just before.
-    w.context().database().execute(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('SUV', 'Fuoristrada')"_s);
+    w.context().database().execute(
+        u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('SUV', 'Fuoristrada')"_s);
 
     w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
     ConfigGridModel *model = modelOf(w.gridMarche);
@@ -229,7 +236,7 @@ TEST_F(ConfigTest, UsersGridStoresAHashAndNeverShowsIt)
     EXPECT_FALSE(w.context().checkLogin(u"mario"_s, u"segreta"_s)); // codes compare with case
     EXPECT_FALSE(w.context().checkLogin(u"MARIO"_s, QString()));
     EXPECT_FALSE(w.context().checkLogin(QString(40, u'M'), u"segreta"_s)); // longer than the column: refused, no error
-    EXPECT_EQ(login().currentUser, u"MARIO"_s); // a refusal keeps the last user's code
+    EXPECT_EQ(login().currentUser, u"MARIO"_s);                            // a refusal keeps the last user's code
 
     // A new password typed over the masked one replaces the hash; an empty entry keeps it.
     model->setData(model->index(0, 2), QString());
@@ -352,7 +359,8 @@ TEST_F(ConfigTest, LogoIsStoredByteForByteAndShownShrunk)
     rovenzia::Dialogs::reset();
     rovenzia::Dialogs::queueFileName(text);
     w.edLogoClick();
-    EXPECT_EQ(testDb.value(u"select LOGOAZIENDA from CONFIG"_s).toByteArray(), QByteArray("non sono un'immagine\0\x01\xff", 23));
+    EXPECT_EQ(testDb.value(u"select LOGOAZIENDA from CONFIG"_s).toByteArray(),
+              QByteArray("non sono un'immagine\0\x01\xff", 23));
     EXPECT_TRUE(w.edLogo->pixmap().isNull());
     EXPECT_EQ(rovenzia::Dialogs::shownMessages().size(), 1); // only the file dialog
 
@@ -423,7 +431,8 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
     grid->setCurrentIndex(model->index(1, 0));
     EXPECT_FALSE(w.tbCategorie->isEditing());
     EXPECT_EQ(w.tbCategorie->recNo(), 1);
-    EXPECT_EQ(testDb.value(u"select DESCRIZIONE from CATEGORIA where COD_CATEGORIA = 'A'"_s).toString(), u"Autovettura"_s);
+    EXPECT_EQ(testDb.value(u"select DESCRIZIONE from CATEGORIA where COD_CATEGORIA = 'A'"_s).toString(),
+              u"Autovettura"_s);
 
     // A new row that is cancelled goes away again; "Annulla input" leaves the data as it was.
     w.DataSetInsert1->trigger();
@@ -449,8 +458,8 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
 struct KeepEditCase
 {
     const char *name;
-    bool onBrands;                                 // a Marche cell edit instead of the company name
-    std::function<void(TfrmConfig &)> closePath;   // what the user does next
+    bool onBrands;                               // a Marche cell edit instead of the company name
+    std::function<void(TfrmConfig &)> closePath; // what the user does next
 };
 
 void PrintTo(const KeepEditCase &c, std::ostream *os)
@@ -489,25 +498,24 @@ TEST_P(KeepEditTest, TheEditIsSavedAndShown)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, KeepEditTest,
-    ::testing::Values(
-        KeepEditCase{"TabChangedAndBack", false,
-                     [](TfrmConfig &w) {
-                         w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
-                         w.pgcConfigurazione->setCurrentWidget(w.tsAzienda);
-                     }},
-        KeepEditCase{"RileggiDatiDalDB", false, [](TfrmConfig &w) { trigger(w.DataSetRefresh1); }},
-        KeepEditCase{"TestConnessione", false, [](TfrmConfig &w) { w.btnConnect->click(); }},
-        KeepEditCase{"MarcheHeaderClick", true,
-                     [](TfrmConfig &w) {
-                         QHeaderView *header = w.gridMarche->horizontalHeader();
-                         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                                           QPoint(header->sectionViewportPosition(1) + 5, 5));
-                     }},
-        KeepEditCase{"MarcheTabChangedAndBack", true,
-                     [](TfrmConfig &w) {
-                         w.pgcConfigurazione->setCurrentWidget(w.tsAzienda);
-                         w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
-                     }}),
+    ::testing::Values(KeepEditCase{"TabChangedAndBack", false,
+                                   [](TfrmConfig &w) {
+                                       w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
+                                       w.pgcConfigurazione->setCurrentWidget(w.tsAzienda);
+                                   }},
+                      KeepEditCase{"RileggiDatiDalDB", false, [](TfrmConfig &w) { trigger(w.DataSetRefresh1); }},
+                      KeepEditCase{"TestConnessione", false, [](TfrmConfig &w) { w.btnConnect->click(); }},
+                      KeepEditCase{"MarcheHeaderClick", true,
+                                   [](TfrmConfig &w) {
+                                       QHeaderView *header = w.gridMarche->horizontalHeader();
+                                       QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                                         QPoint(header->sectionViewportPosition(1) + 5, 5));
+                                   }},
+                      KeepEditCase{"MarcheTabChangedAndBack", true,
+                                   [](TfrmConfig &w) {
+                                       w.pgcConfigurazione->setCurrentWidget(w.tsAzienda);
+                                       w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
+                                   }}),
     [](const ::testing::TestParamInfo<KeepEditCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ConfigTest, ARefusedPostKeepsTheEditAndTheDataSetOpen)

@@ -76,8 +76,8 @@ TEST_F(ConfigTest, ADamagedSettingsFileIsReplacedOnRequestAndKeptAsBackup)
     w.btnEsci->click();
     EXPECT_FALSE(store.isDamaged(defaultSettingsKey()));
     EXPECT_EQ(ReadSetting(u"Host"_s, QString()), u"192.0.2.7"_s);
-    const QStringList backups =
-        QDir(QFileInfo(file).absolutePath()).entryList({QFileInfo(file).fileName() + u".danneggiato-*"_s});
+    const QStringList backups = QDir(QFileInfo(file).absolutePath())
+                                    .entryList({QFileInfo(file).fileName() + u".danneggiato-*"_s});
     ASSERT_EQ(backups.size(), 1);
     QFile backup(QFileInfo(file).absolutePath() + u'/' + backups.first());
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));

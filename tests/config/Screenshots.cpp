@@ -11,7 +11,8 @@ TEST_F(ConfigTest, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "set ROVENZIA_SCREENSHOTS to a folder";
     testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('MICH', 'Michelin')"_s);
-    testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, PASSWD, EMAIL, IS_ADMIN) values ('ADMIN', 'Amministratore', 'x', 'admin@example.com', 'S')"_s);
+    testDb.exec(
+        u"insert into G_UTENTI (COD_UTENTE, NOME, PASSWD, EMAIL, IS_ADMIN) values ('ADMIN', 'Amministratore', 'x', 'admin@example.com', 'S')"_s);
     TfrmConfig &w = connectedWindow();
     w.show();
     QDir().mkpath(folder);

@@ -23,7 +23,10 @@ QString expand(const QString &path)
 TEST(ExpandPathMacros, Cases)
 {
     const QString app = QCoreApplication::applicationDirPath();
-    const struct { QString path, expanded; } cases[] = {
+    const struct
+    {
+        QString path, expanded;
+    } cases[] = {
         {u"{userdocs}/Rovenzia 3/Documenti/"_s, documents() + u"/Rovenzia 3/Documenti/"_s},
         {u"{USERDOCS}/x"_s, documents() + u"/x"_s},
         {u"{UserDocs}/x"_s, documents() + u"/x"_s},
@@ -55,14 +58,39 @@ TEST(ExpandPathMacros, Cases)
 
 TEST(ExpandPathMacros, EveryMacroOfTheTableIsKnown)
 {
-    const QStringList macros{
-        u"{app}"_s, u"{userdesktop}"_s, u"{internet}"_s, u"{userprograms}"_s, u"{controls}"_s, u"{printers}"_s,
-        u"{userdocs}"_s, u"{userfavorites}"_s, u"{userstartup}"_s, u"{userrecent}"_s, u"{usersendto}"_s,
-        u"{bitbucket}"_s, u"{userstartmenu}"_s, u"{desktopdir}"_s, u"{drives}"_s, u"{network}"_s,
-        u"{nethood}"_s, u"{fonts}"_s, u"{templates}"_s, u"{commonstartmenu}"_s, u"{commonprograms}"_s,
-        u"{commonstartup}"_s, u"{commondesktop}"_s, u"{localappdata}"_s, u"{printhood}"_s, u"{altstartup}"_s,
-        u"{commonaltstartup}"_s, u"{commonfavorites}"_s, u"{internalcache}"_s, u"{cookies}"_s, u"{history}"_s,
-        u"{commonappdata}"_s, u"{commondocuments}"_s};
+    const QStringList macros{u"{app}"_s,
+                             u"{userdesktop}"_s,
+                             u"{internet}"_s,
+                             u"{userprograms}"_s,
+                             u"{controls}"_s,
+                             u"{printers}"_s,
+                             u"{userdocs}"_s,
+                             u"{userfavorites}"_s,
+                             u"{userstartup}"_s,
+                             u"{userrecent}"_s,
+                             u"{usersendto}"_s,
+                             u"{bitbucket}"_s,
+                             u"{userstartmenu}"_s,
+                             u"{desktopdir}"_s,
+                             u"{drives}"_s,
+                             u"{network}"_s,
+                             u"{nethood}"_s,
+                             u"{fonts}"_s,
+                             u"{templates}"_s,
+                             u"{commonstartmenu}"_s,
+                             u"{commonprograms}"_s,
+                             u"{commonstartup}"_s,
+                             u"{commondesktop}"_s,
+                             u"{localappdata}"_s,
+                             u"{printhood}"_s,
+                             u"{altstartup}"_s,
+                             u"{commonaltstartup}"_s,
+                             u"{commonfavorites}"_s,
+                             u"{internalcache}"_s,
+                             u"{cookies}"_s,
+                             u"{history}"_s,
+                             u"{commonappdata}"_s,
+                             u"{commondocuments}"_s};
     ASSERT_EQ(macros.size(), 33);
     for (const QString &macro : macros) {
         const QString expanded = expand(u"<"_s + macro + u">"_s);

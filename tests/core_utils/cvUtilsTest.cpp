@@ -4,8 +4,8 @@
 #include "platform/widgets/DatePicker.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -29,7 +29,11 @@ TEST(cvUtils, DatesForSql)
     EXPECT_EQ(SqlDateLiteral(QDate(2024, 3, 5)), u"'2024-3-5'"_s);
     EXPECT_EQ(SqlDateLiteral(QDate()), u"''"_s);
 
-    const struct { QDate first, last; const char *sql; } between[] = {
+    const struct
+    {
+        QDate first, last;
+        const char *sql;
+    } between[] = {
         {{2024, 3, 1}, {2024, 3, 3}, " (DATA between '2024-3-1' and '2024-3-4') "},
         {{2024, 12, 1}, {2024, 12, 31}, " (DATA between '2024-12-1' and '2025-1-1') "},
         {{2024, 2, 1}, {2024, 2, 28}, " (DATA between '2024-2-1' and '2024-2-29') "},
@@ -42,9 +46,14 @@ TEST(cvUtils, DatesForSql)
 
 TEST(cvUtils, PadLeft)
 {
-    const struct { const char *text; int width; const char *padded; } cases[] = {
-        {"42", 5, "00042"}, {"123456", 5, "123456"}, {"", 5, "00000"},
-        {"12345", 5, "12345"}, {"7", 0, "7"}, {"7", -3, "7"},
+    const struct
+    {
+        const char *text;
+        int width;
+        const char *padded;
+    } cases[] = {
+        {"42", 5, "00042"},    {"123456", 5, "123456"}, {"", 5, "00000"},
+        {"12345", 5, "12345"}, {"7", 0, "7"},           {"7", -3, "7"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PadLeft(QString::fromUtf8(c.text), u'0', c.width), QString::fromUtf8(c.padded)) << c.text;
@@ -53,13 +62,17 @@ TEST(cvUtils, PadLeft)
 
 TEST(cvUtils, HexToColor)
 {
-    const struct { const char *text; int colour; } cases[] = {
+    const struct
+    {
+        const char *text;
+        int colour;
+    } cases[] = {
         {"F68316", 246 + 131 * 256 + 22 * 65536},
         {"f68316", 246 + 131 * 256 + 22 * 65536},
         {"04A5FB", 16491780},
         {"20CE16", 1494560},
         {"F6FD00", 65014},
-        {"F68316zz", 1475574}, // characters after the sixth are ignored
+        {"F68316zz", 1475574},                  // characters after the sixth are ignored
         {"F6831", 246 + 131 * 256 + 1 * 65536}, // a one-digit pair still reads
         {"000000", 0},
         {"FFFFFF", 16777215},
@@ -136,9 +149,9 @@ TEST(cvUtils, ListFiles)
 {
     QTemporaryDir dir;
     const QString root = dir.path();
-    for (const QString &name : {u"etichettaStock_ZEBRA 2844.txt"_s, u"etichettaStock_argox.txt"_s,
-                                u".etichettaStock_nascosto.txt"_s, u"etichettaStock_.txt.bak"_s, u"altro.txt"_s,
-                                u"etichettaStock_[1].txt"_s}) {
+    for (const QString &name :
+         {u"etichettaStock_ZEBRA 2844.txt"_s, u"etichettaStock_argox.txt"_s, u".etichettaStock_nascosto.txt"_s,
+          u"etichettaStock_.txt.bak"_s, u"altro.txt"_s, u"etichettaStock_[1].txt"_s}) {
         QFile file(root + u'/' + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
@@ -155,13 +168,20 @@ TEST(cvUtils, ListFiles)
     const QString mask = root + u"/etichettaStock_*.txt"_s;
     const QStringList plain{u"etichettaStock_[1].txt"_s, u"etichettaStock_argox.txt"_s,
                             u"etichettaStock_ZEBRA 2844.txt"_s};
-    const struct { const char *mask; int attributes; QStringList names; } cases[] = {
+    const struct
+    {
+        const char *mask;
+        int attributes;
+        QStringList names;
+    } cases[] = {
         {"/etichettaStock_*.txt", faReadOnly + faArchive, plain},
         {"/etichettaStock_*.txt", 0, plain},
-        {"/etichettaStock_*.txt", faArchive + faDirectory,
+        {"/etichettaStock_*.txt",
+         faArchive + faDirectory,
          {u"etichettaStock_[1].txt"_s, u"etichettaStock_argox.txt"_s, u"etichettaStock_cartella.txt"_s,
           u"etichettaStock_ZEBRA 2844.txt"_s}},
-        {"/etichettaStock_*.txt", faArchive + faSysFile,
+        {"/etichettaStock_*.txt",
+         faArchive + faSysFile,
          {u"etichettaStock_[1].txt"_s, u"etichettaStock_argox.txt"_s, u"etichettaStock_socket.txt"_s,
           u"etichettaStock_ZEBRA 2844.txt"_s}},
         {"/*nascosto.txt", faReadOnly + faArchive, {}},

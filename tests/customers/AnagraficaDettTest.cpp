@@ -67,8 +67,10 @@ TEST_F(DetailTest, SavesANewCustomerInCapitalsAndAdvancesTheCounter)
     EXPECT_EQ(window.savedCode(), u"00043"_s);
     EXPECT_EQ(window.teCodiceCliente->text(), u"00043"_s); // the code handed out and saved
     EXPECT_EQ(counter(), u"43"_s);
-    EXPECT_EQ(testDb.value(u"select CF from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(), u"RSSMRA80A01F205X"_s);
-    EXPECT_EQ(testDb.value(u"select EMAIL from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(), u"Mario@Example.it"_s);
+    EXPECT_EQ(testDb.value(u"select CF from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(),
+              u"RSSMRA80A01F205X"_s);
+    EXPECT_EQ(testDb.value(u"select EMAIL from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(),
+              u"Mario@Example.it"_s);
     EXPECT_EQ(testDb.value(u"select NOME_BREVE from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(),
               u"ABCDEFGHIJKLMNOPQRST"_s);
 }
@@ -298,7 +300,8 @@ TEST_F(DetailTest, TwoWorkstationsAtOnceGetDifferentCodesWithoutErrors)
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=CustomerCodesChild.DISABLED_Workstation"_s});
+                    {u"--gtest_also_run_disabled_tests"_s,
+                     u"--gtest_filter=CustomerCodesChild.DISABLED_Workstation"_s});
         ASSERT_TRUE(child.waitForStarted(10000));
     }
     for (int i = 0; i < 2; ++i) {

@@ -58,7 +58,13 @@ struct FilterCase
 TEST_F(SearchTest, FiltersSelectTheMatchingCustomers)
 {
     const QList<FilterCase> cases{
-        {"no filter", {}, {}, {}, {}, {}, {},
+        {"no filter",
+         {},
+         {},
+         {},
+         {},
+         {},
+         {},
          {u"00001"_s, u"00002"_s, u"00003"_s, u"00004"_s, u"00005"_s, u"00006"_s, u"00007"_s, u"00008"_s, u"123456"_s}},
         {"code padded to five", u"1"_s, {}, {}, {}, {}, {}, {u"00001"_s}},
         {"six digits unchanged", u"123456"_s, {}, {}, {}, {}, {}, {u"123456"_s}},
@@ -111,7 +117,8 @@ TEST_F(SearchTest, EverySearchShowsAFullScreenAtOnce)
     TfrmAnagraficaRic window(context());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const int fits = window.gridClienti->viewport()->height() / window.gridClienti->verticalHeader()->defaultSectionSize();
+    const int fits = window.gridClienti->viewport()->height()
+                     / window.gridClienti->verticalHeader()->defaultSectionSize();
     ASSERT_GE(fits, 5);
     struct Search
     {

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -23,11 +23,12 @@ protected:
     {
         rovenzia::Dialogs::setScripted(true);
         rovenzia::Dialogs::reset();
-        for (const char *sql : {"insert into LARGHEZZA values ('205', 205)", "insert into LARGHEZZA values ('195', 195)",
-                                "insert into ALTEZZA values ('55', 55)", "insert into ALTEZZA values ('65', 65)",
-                                "insert into RAGGIO values ('16', 16)", "insert into RAGGIO values ('15', 15)",
-                                "insert into CATEGORIA values ('AUTO', 'Autovettura')",
-                                "insert into MARCHE values ('PIRELLI', 'Pirelli')"})
+        for (const char *sql :
+             {"insert into LARGHEZZA values ('205', 205)", "insert into LARGHEZZA values ('195', 195)",
+              "insert into ALTEZZA values ('55', 55)", "insert into ALTEZZA values ('65', 65)",
+              "insert into RAGGIO values ('16', 16)", "insert into RAGGIO values ('15', 15)",
+              "insert into CATEGORIA values ('AUTO', 'Autovettura')",
+              "insert into MARCHE values ('PIRELLI', 'Pirelli')"})
             exec(QString::fromLatin1(sql));
         makeContext();
     }
@@ -39,7 +40,9 @@ protected:
                      const QString &town = QString())
     {
         exec(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, INDIRIZZO, LOCALITA) values (:C, :R, :I, :L)"_s,
-             {{u"C"_s, code}, {u"R"_s, name}, {u"I"_s, address.isEmpty() ? QVariant() : address},
+             {{u"C"_s, code},
+              {u"R"_s, name},
+              {u"I"_s, address.isEmpty() ? QVariant() : address},
               {u"L"_s, town.isEmpty() ? QVariant() : town}});
     }
     void addVehicle(const QString &plate, const QString &customer, const QString &make = u"FIAT"_s,
@@ -58,17 +61,19 @@ protected:
                             {u"S"_s, mounted ? u"N"_s : u"S"_s},
                             {u"D"_s, depth}};
         return database()
-            .execute(u"insert into GOMME (TARGA, COD_TIPO_GOMME, FLG_MONTATE, FLG_STOCK, COD_LARGHEZZA, COD_ALTEZZA, "
-                     u"COD_RAGGIO, COD_MARCA, BATTI_SX_ANT, BATTI_DX_ANT, BATTI_SX_POST, BATTI_DX_POST) "
-                     u"values (:T, :Y, :M, :S, '205', '55', '16', 'PIRELLI', :D, :D, :D, :D) returning ID_TRENO_GOMMA"_s,
-                     p)
+            .execute(
+                u"insert into GOMME (TARGA, COD_TIPO_GOMME, FLG_MONTATE, FLG_STOCK, COD_LARGHEZZA, COD_ALTEZZA, "
+                u"COD_RAGGIO, COD_MARCA, BATTI_SX_ANT, BATTI_DX_ANT, BATTI_SX_POST, BATTI_DX_POST) "
+                u"values (:T, :Y, :M, :S, '205', '55', '16', 'PIRELLI', :D, :D, :D, :D) returning ID_TRENO_GOMMA"_s,
+                p)
             .value(u"ID_TRENO_GOMMA"_s)
             .toInt();
     }
     void addMovement(int set, const QString &plate, const QString &mounted, const QString &removed = QString())
     {
-        exec(u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO, DATA_SMONTAGGIO) values (:I, :T, :M, :R)"_s,
-             {{u"I"_s, set}, {u"T"_s, plate}, {u"M"_s, mounted}, {u"R"_s, removed.isEmpty() ? QVariant() : removed}});
+        exec(
+            u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO, DATA_SMONTAGGIO) values (:I, :T, :M, :R)"_s,
+            {{u"I"_s, set}, {u"T"_s, plate}, {u"M"_s, mounted}, {u"R"_s, removed.isEmpty() ? QVariant() : removed}});
     }
 
     // Texts of the boxes shown so far.
@@ -94,5 +99,4 @@ protected:
             ADD_FAILURE() << "window not shown";
         });
     }
-
 };

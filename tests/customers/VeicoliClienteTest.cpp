@@ -23,8 +23,8 @@ protected:
         addCustomer(u"00001"_s, u"ROSSI"_s);
         addCustomer(u"00002"_s, u"VERDI"_s);
         addCustomer(u"00003"_s, u"SENZA VEICOLI"_s);
-        addVehicle(u"AA111AA"_s, u"00001"_s, u"FIAT"_s, u"PANDA"_s);   // mounted set only
-        addVehicle(u"BB222BB"_s, u"00001"_s, u"ALFA"_s, u"GIULIA"_s);  // stored set only
+        addVehicle(u"AA111AA"_s, u"00001"_s, u"FIAT"_s, u"PANDA"_s);     // mounted set only
+        addVehicle(u"BB222BB"_s, u"00001"_s, u"ALFA"_s, u"GIULIA"_s);    // stored set only
         addVehicle(u"CC333CC"_s, u"00001"_s, u"LANCIA"_s, u"YPSILON"_s); // no set
         addVehicle(u"DD444DD"_s, u"00002"_s);
         mounted = addSet(u"AA111AA"_s, u"EST"_s, true, 2.5);
@@ -87,8 +87,9 @@ TEST_F(VehiclesTest, PanelsForMountedOnlyStoredOnlyAndNone)
     EXPECT_FALSE(w.btnModificaStock->isEnabled());
 
     // Disposed movements do not count.
-    exec(u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO, SMALTITE) values (:I, 'AA111AA', '2025-1-1', 'S')"_s,
-         {{u"I"_s, mounted}});
+    exec(
+        u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO, SMALTITE) values (:I, 'AA111AA', '2025-1-1', 'S')"_s,
+        {{u"I"_s, mounted}});
     choose(w, u"AA111AA"_s);
     EXPECT_EQ(w.teDataMontaggioMontate->text(), u"02/04/2024"_s);
 }
@@ -96,7 +97,8 @@ TEST_F(VehiclesTest, PanelsForMountedOnlyStoredOnlyAndNone)
 TEST_F(VehiclesTest, DepthsBelowThreeAfterRoundingHalvesToEvenAreRed)
 {
     const QList<std::pair<QVariant, bool>> cases{
-        {2.5, true}, {2.6, false}, {3.0, false}, {2.4, true}, {3.5, false}, {1.5, true}, {QVariant(), true}, {0.0, true},
+        {2.5, true},  {2.6, false}, {3.0, false},       {2.4, true},
+        {3.5, false}, {1.5, true},  {QVariant(), true}, {0.0, true},
     };
     for (const auto &[value, low] : cases)
         EXPECT_EQ(TfrmVeicoliCliente::isTreadLow(value), low) << value.toString().toStdString();
@@ -136,7 +138,10 @@ TEST_F(VehiclesTest, ACustomerWithoutVehiclesStartsOnANewOne)
     w.cbLarghezza->setCurrentIndex(w.cbLarghezza->findData(u"205"_s));
     w.btnSalva->click();
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty()) << shownTexts().join(u'\n').toStdString();
-    EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'EE555EE' and CODICE_CLIENTE = '00003' and MARCA = 'Opel'"_s), 1);
+    EXPECT_EQ(
+        count(
+            u"select count(*) from VEICOLI where TARGA = 'EE555EE' and CODICE_CLIENTE = '00003' and MARCA = 'Opel'"_s),
+        1);
     EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
     EXPECT_FALSE(w.teTarga->isEnabled());
     EXPECT_TRUE(w.btnElimina->isEnabled());
@@ -331,9 +336,10 @@ TEST_F(VehiclesTest, ANewMountedSetTakesThePlateAndSizeOfTheVehicle)
     EXPECT_TRUE(w.btnModificaMontate->isEnabled());
     EXPECT_FALSE(w.btnInsertMontate->isEnabled());
     const QVariantMap key{{u"I"_s, w.mountedSetId()}};
-    EXPECT_EQ(testDb.value(u"select TARGA || '|' || COD_LARGHEZZA || '|' || COD_ALTEZZA || '|' || COD_RAGGIO || '|' || "
-                           u"COD_CATEGORIA || '|' || FLG_MONTATE || FLG_STOCK from GOMME where ID_TRENO_GOMMA = :I"_s,
-                           key)
+    EXPECT_EQ(testDb
+                  .value(u"select TARGA || '|' || COD_LARGHEZZA || '|' || COD_ALTEZZA || '|' || COD_RAGGIO || '|' || "
+                         u"COD_CATEGORIA || '|' || FLG_MONTATE || FLG_STOCK from GOMME where ID_TRENO_GOMMA = :I"_s,
+                         key)
                   .toString(),
               u"CC333CC|205|55|16|AUTO|SN"_s);
 }

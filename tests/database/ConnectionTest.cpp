@@ -54,7 +54,8 @@ TEST(Connect, ALocalPathIsNeverTriedOnAServer)
         database.open();
         FAIL() << "opened a file that does not exist";
     } catch (const DbError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("/nonexistent/folder/ROVENZIA.FDB"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("/nonexistent/folder/ROVENZIA.FDB")))
+            << e.message().toStdString();
     }
     // Nothing knocked on the port.
     timeval none{};
@@ -87,10 +88,12 @@ TEST_F(DatabaseTest, AConnectionShutDownUnderTheProgramIsReportedAndReopened)
     ds.fieldByName(QStringLiteral("NAME")).setValue(QStringLiteral("due"));
 
     // The administrator (or a server going down) ends the connection.
-    const qint64 ours = database().selectValue(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")).toLongLong();
+    const qint64
+        ours = database().selectValue(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")).toLongLong();
     {
         auto admin = testDb.secondConnection();
-        admin->execute(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :A"), {{QStringLiteral("A"), ours}});
+        admin->execute(QStringLiteral("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :A"),
+                       {{QStringLiteral("A"), ours}});
     }
     try {
         ds.post();

@@ -23,12 +23,10 @@ protected:
         testDb.exec(QStringLiteral("create table T_ITEM (ID integer not null primary key, NAME varchar(10), "
                                    "NOTE varchar(200), AMOUNT double precision, WHEN_DAY date, PIC blob sub_type 0)"));
         testDb.exec(QStringLiteral("create generator G_ITEM"));
-        testDb.exec(QStringLiteral(
-            "create trigger T_ITEM_BI for T_ITEM before insert as begin "
-            "if (new.ID is null) then new.ID = gen_id(G_ITEM, 1); end"));
-        testDb.exec(QStringLiteral(
-            "create procedure P_DOUBLE (X integer) returns (Doubled integer) as begin "
-            "Doubled = X * 2; insert into T_ITEM (ID, NAME) values (:X + 1000, 'proc'); end"));
+        testDb.exec(QStringLiteral("create trigger T_ITEM_BI for T_ITEM before insert as begin "
+                                   "if (new.ID is null) then new.ID = gen_id(G_ITEM, 1); end"));
+        testDb.exec(QStringLiteral("create procedure P_DOUBLE (X integer) returns (Doubled integer) as begin "
+                                   "Doubled = X * 2; insert into T_ITEM (ID, NAME) values (:X + 1000, 'proc'); end"));
     }
 
     void addItems(int count)
@@ -108,7 +106,8 @@ TEST_F(DataSetTest, LockConflictFailsAtOnceAndKeepsTheEdit)
     addItems(1);
     auto other = testDb.secondConnection();
     UnitOfWork hold(*other);
-    other->execute(QStringLiteral("update T_ITEM set NOTE = 'altro' where ID = 1")); // not committed: the row stays locked
+    other->execute(
+        QStringLiteral("update T_ITEM set NOTE = 'altro' where ID = 1")); // not committed: the row stays locked
 
     DataSet ds(database());
     ds.setTableName(QStringLiteral("T_ITEM"));
@@ -150,8 +149,8 @@ TEST_F(DataSetTest, ValuesAreDataNeverSql)
     {
         QString pattern;
         int expected;
-    } cases[] = {{QStringLiteral("D'Angelo"), 1}, {QStringLiteral("%'%"), 2}, {QStringLiteral("a_b"), 1},
-                 {QStringLiteral("_0%"), 1}, {QStringLiteral("%drop table%"), 1}, {QStringLiteral("àèìòù"), 1}};
+    } cases[] = {{QStringLiteral("D'Angelo"), 1}, {QStringLiteral("%'%"), 2},          {QStringLiteral("a_b"), 1},
+                 {QStringLiteral("_0%"), 1},      {QStringLiteral("%drop table%"), 1}, {QStringLiteral("àèìòù"), 1}};
     for (const Case &c : cases) {
         q.close();
         q.setParam(QStringLiteral("P"), c.pattern);
@@ -249,7 +248,8 @@ TEST_F(DataSetTest, BlobsAndDatesRoundTrip)
 
 TEST_F(DataSetTest, DateTimePartsWithoutADateTime)
 {
-    testDb.exec(QStringLiteral("create table T_WHEN (ID integer not null primary key, AT_TIME timestamp, AT_DAY date)"));
+    testDb.exec(
+        QStringLiteral("create table T_WHEN (ID integer not null primary key, AT_TIME timestamp, AT_DAY date)"));
     testDb.exec(QStringLiteral("insert into T_WHEN values (1, '2025-05-07 09:30:15', '2024-02-29')"));
     testDb.exec(QStringLiteral("insert into T_WHEN values (2, null, null)"));
     DataSet ds(database());
@@ -304,9 +304,9 @@ struct RefreshCase
 {
     const char *name;
     int rows;
-    int standOn;     // -1: empty before
-    QString change;  // SQL run before the refresh
-    int expectedId;  // -1: empty after
+    int standOn;    // -1: empty before
+    QString change; // SQL run before the refresh
+    int expectedId; // -1: empty after
 };
 
 void PrintTo(const RefreshCase &c, std::ostream *os)
@@ -339,16 +339,16 @@ TEST_P(RefreshDataSetTest, GoesBackToTheSamePosition)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefreshDataSetTest,
-                         ::testing::Values(
-                             RefreshCase{"OnTheFifthAfterTheSecondWentStandsOnTheFormerSixth", 10, 4,
-                                         QStringLiteral("delete from T_ITEM where ID = 2"), 6},
-                             RefreshCase{"OnTheEighthOfAResultOfThreeStandsOnTheThird", 10, 7,
-                                         QStringLiteral("delete from T_ITEM where ID > 3"), 3},
-                             RefreshCase{"EmptyBeforeStandsOnTheFirstRow", 0, -1,
-                                         QStringLiteral("insert into T_ITEM (ID) values (7)"), 7},
-                             RefreshCase{"EmptyAfterGivesNoError", 4, 2, QStringLiteral("delete from T_ITEM"), -1}),
-                         [](const ::testing::TestParamInfo<RefreshCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefreshDataSetTest,
+    ::testing::Values(RefreshCase{"OnTheFifthAfterTheSecondWentStandsOnTheFormerSixth", 10, 4,
+                                  QStringLiteral("delete from T_ITEM where ID = 2"), 6},
+                      RefreshCase{"OnTheEighthOfAResultOfThreeStandsOnTheThird", 10, 7,
+                                  QStringLiteral("delete from T_ITEM where ID > 3"), 3},
+                      RefreshCase{"EmptyBeforeStandsOnTheFirstRow", 0, -1,
+                                  QStringLiteral("insert into T_ITEM (ID) values (7)"), 7},
+                      RefreshCase{"EmptyAfterGivesNoError", 4, 2, QStringLiteral("delete from T_ITEM"), -1}),
+    [](const ::testing::TestParamInfo<RefreshCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DataSetTest, DetailFollowsItsMaster)
 {
@@ -481,12 +481,14 @@ TEST_F(DataSetTest, ClosingPostsTheUsersEditAndDropsAnUntouchedNewRecord)
     addItems(2);
     DataSet ds(database());
     ds.setTableName(QStringLiteral("T_ITEM"));
-    QObject::connect(&ds, &DataSet::newRecord, &ds, [&ds] { ds[QStringLiteral("NOTE")].setValue(QStringLiteral("default")); });
+    QObject::connect(&ds, &DataSet::newRecord, &ds,
+                     [&ds] { ds[QStringLiteral("NOTE")].setValue(QStringLiteral("default")); });
     ds.open();
     ds.edit();
     ds[QStringLiteral("NAME")].setValue(QStringLiteral("tenuto"));
     ds.close();
-    EXPECT_EQ(testDb.value(QStringLiteral("select NAME from T_ITEM where ID = 1")).toString(), QStringLiteral("tenuto"));
+    EXPECT_EQ(testDb.value(QStringLiteral("select NAME from T_ITEM where ID = 1")).toString(),
+              QStringLiteral("tenuto"));
     ds.open();
     ds.append(); // only the default: nothing of the user's
     EXPECT_FALSE(ds.isModified());

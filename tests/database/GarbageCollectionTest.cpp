@@ -48,7 +48,7 @@ QVector<QVector<QVariant>> monitor(const QString &path, const QString &sql)
 Counters counters(const QString &path)
 {
     const auto rows = monitor(path, QStringLiteral("select MON$OLDEST_TRANSACTION, MON$OLDEST_ACTIVE, "
-                                                       "MON$OLDEST_SNAPSHOT, MON$NEXT_TRANSACTION from MON$DATABASE"));
+                                                   "MON$OLDEST_SNAPSHOT, MON$NEXT_TRANSACTION from MON$DATABASE"));
     const QVector<QVariant> &r = rows.at(0);
     return {r[0].toLongLong(), r[1].toLongLong(), r[2].toLongLong(), r[3].toLongLong()};
 }
@@ -63,8 +63,8 @@ void print(const char *when, const Counters &c)
 // The transactions a connection holds open.
 void printTransactionsOf(const QString &path, Database &database)
 {
-    const qint64 attachment =
-        database.selectValue(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE")).toLongLong();
+    const qint64 attachment = database.selectValue(QStringLiteral("select CURRENT_CONNECTION from RDB$DATABASE"))
+                                  .toLongLong();
     const auto rows = monitor(path, QStringLiteral("select MON$TRANSACTION_ID, MON$READ_ONLY, MON$ISOLATION_MODE "
                                                    "from MON$TRANSACTIONS where MON$ATTACHMENT_ID = %1")
                                         .arg(attachment));

@@ -43,13 +43,12 @@ TEST_P(CustomerCounter, NextGivesTheLastNumberAndUpdateHandsOutTheNextCode)
     EXPECT_EQ(call(u"PROSSIMO_CODICE_CLIENTE"_s).value(u"CODCLI"_s).toString(), number);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CustomerCounter,
-                         ::testing::Values(CustomerCounterCase{"0", "0", "00001"}, CustomerCounterCase{"42", "42", "00043"},
-                                           CustomerCounterCase{"00042", "42", "00043"},
-                                           CustomerCounterCase{"99999", "99999", "100000"},
-                                           CustomerCounterCase{"1234567", "1234567", "1234568"},
-                                           CustomerCounterCase{"", "0", "00001"},
-                                           CustomerCounterCase{std::nullopt, "0", "00001"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CustomerCounter,
+    ::testing::Values(CustomerCounterCase{"0", "0", "00001"}, CustomerCounterCase{"42", "42", "00043"},
+                      CustomerCounterCase{"00042", "42", "00043"}, CustomerCounterCase{"99999", "99999", "100000"},
+                      CustomerCounterCase{"1234567", "1234567", "1234568"}, CustomerCounterCase{"", "0", "00001"},
+                      CustomerCounterCase{std::nullopt, "0", "00001"}));
 
 TEST_F(ProcedureTest, CustomerCounterThatIsNoNumberIsRefused)
 {

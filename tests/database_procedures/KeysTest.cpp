@@ -37,9 +37,9 @@ protected:
         const QString key = QString::fromLatin1(c.key);
         if (withKey)
             return u"insert into %1 (%2, %3) values (:K, %4)"_s.arg(table, key, QString::fromLatin1(c.otherColumns),
-                                                                   QString::fromLatin1(c.otherValues));
+                                                                    QString::fromLatin1(c.otherValues));
         return u"insert into %1 (%2) values (%3) returning %4"_s.arg(table, QString::fromLatin1(c.otherColumns),
-                                                                    QString::fromLatin1(c.otherValues), key);
+                                                                     QString::fromLatin1(c.otherValues), key);
     }
     int insertWithoutKey() { return exec(insertSql(false)).value(QString::fromLatin1(GetParam().key)).toInt(); }
     void insertWithKey(int key) { exec(insertSql(true), {{u"K"_s, key}}); }

@@ -48,8 +48,8 @@ protected:
     {
         if (message.contains(fragment))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "message \"" << message.toStdString() << "\" lacks \""
-                                             << fragment.toStdString() << "\"";
+        return ::testing::AssertionFailure()
+               << "message \"" << message.toStdString() << "\" lacks \"" << fragment.toStdString() << "\"";
     }
 
     QVariant value(const QString &sql, const QVariantMap &params = {}) { return database().selectValue(sql, params); }
@@ -98,10 +98,7 @@ protected:
              {{u"ID"_s, set}, {u"T"_s, plate}, {u"DM"_s, mounted}, {u"DS"_s, dismounted}});
     }
 
-    QVariantMap set(int id)
-    {
-        return row(u"select * from GOMME where ID_TRENO_GOMMA = :ID"_s, {{u"ID"_s, id}});
-    }
+    QVariantMap set(int id) { return row(u"select * from GOMME where ID_TRENO_GOMMA = :ID"_s, {{u"ID"_s, id}}); }
 };
 
 // The date of the fixtures' movements.

@@ -7,7 +7,7 @@ namespace {
 struct Signature
 {
     const char *procedure;
-    const char *inputs;  // in order, comma-separated
+    const char *inputs; // in order, comma-separated
     const char *outputs;
 };
 
@@ -61,6 +61,8 @@ TEST_P(Signatures, ParametersAreNamedAsTheCallersUseThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Procedures, Signatures, ::testing::ValuesIn(signatures),
-                         [](const ::testing::TestParamInfo<Signature> &info) { return std::string(info.param.procedure); });
+                         [](const ::testing::TestParamInfo<Signature> &info) {
+                             return std::string(info.param.procedure);
+                         });
 
 } // namespace

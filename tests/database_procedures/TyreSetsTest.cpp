@@ -151,10 +151,10 @@ protected:
 TEST_P(ChangeOverRefusals, IsRefusedAndChangesNothing)
 {
     const ChangeOverRefusal &c = GetParam();
-    const QString message =
-        refusal(u"CAMBIA_GOMME"_s, {u"TARGA"_s, u"IDTRENOMONTATE"_s, u"IDTRENOSTOCK"_s},
-                {{u"TARGA"_s, QString::fromUtf8(c.vehiclePlate)}, {u"IDTRENOMONTATE"_s, key(c.mounted)},
-                 {u"IDTRENOSTOCK"_s, key(c.stock)}});
+    const QString message = refusal(u"CAMBIA_GOMME"_s, {u"TARGA"_s, u"IDTRENOMONTATE"_s, u"IDTRENOSTOCK"_s},
+                                    {{u"TARGA"_s, QString::fromUtf8(c.vehiclePlate)},
+                                     {u"IDTRENOMONTATE"_s, key(c.mounted)},
+                                     {u"IDTRENOSTOCK"_s, key(c.stock)}});
     EXPECT_TRUE(mentions(message, QString::fromUtf8(c.fragment)));
     EXPECT_EQ(set(mounted).value(u"FLG_MONTATE"_s).toString(), u"S"_s);
     EXPECT_EQ(set(stored).value(u"FLG_STOCK"_s).toString(), u"S"_s);
@@ -164,15 +164,17 @@ TEST_P(ChangeOverRefusals, IsRefusedAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeOverRefusals,
-    ::testing::Values(
-        ChangeOverRefusal{"MountedOfAnotherPlate", "AB123CD", Pick::Other, Pick::Stored, "non appartiene al veicolo AB123CD"},
-        ChangeOverRefusal{"StoredOfAnotherPlate", "AB123CD", Pick::Mounted, Pick::Other, "non appartiene al veicolo AB123CD"},
-        ChangeOverRefusal{"StoredIsFree", "AB123CD", Pick::Mounted, Pick::Free, "il treno a stock"},
-        ChangeOverRefusal{"MissingSet", "AB123CD", Pick::Missing, Pick::Stored, "il treno montato"},
-        ChangeOverRefusal{"SameSet", "AB123CD", Pick::Mounted, Pick::Mounted, "coincidono"},
-        ChangeOverRefusal{"SetsSwapped", "AB123CD", Pick::Stored, Pick::Mounted, "non risulta montato"},
-        ChangeOverRefusal{"SetsOfAnotherPlate", "ZZ999ZZ", Pick::Mounted, Pick::Stored, "non appartiene al veicolo ZZ999ZZ"},
-        ChangeOverRefusal{"NoPlate", "", Pick::Mounted, Pick::Stored, "targa non indicata"}),
+    ::testing::Values(ChangeOverRefusal{"MountedOfAnotherPlate", "AB123CD", Pick::Other, Pick::Stored,
+                                        "non appartiene al veicolo AB123CD"},
+                      ChangeOverRefusal{"StoredOfAnotherPlate", "AB123CD", Pick::Mounted, Pick::Other,
+                                        "non appartiene al veicolo AB123CD"},
+                      ChangeOverRefusal{"StoredIsFree", "AB123CD", Pick::Mounted, Pick::Free, "il treno a stock"},
+                      ChangeOverRefusal{"MissingSet", "AB123CD", Pick::Missing, Pick::Stored, "il treno montato"},
+                      ChangeOverRefusal{"SameSet", "AB123CD", Pick::Mounted, Pick::Mounted, "coincidono"},
+                      ChangeOverRefusal{"SetsSwapped", "AB123CD", Pick::Stored, Pick::Mounted, "non risulta montato"},
+                      ChangeOverRefusal{"SetsOfAnotherPlate", "ZZ999ZZ", Pick::Mounted, Pick::Stored,
+                                        "non appartiene al veicolo ZZ999ZZ"},
+                      ChangeOverRefusal{"NoPlate", "", Pick::Mounted, Pick::Stored, "targa non indicata"}),
     [](const ::testing::TestParamInfo<ChangeOverRefusal> &info) { return std::string(info.param.name); });
 
 // A plate the vehicle registry does not hold (a typo) would make orphan stock.
@@ -180,9 +182,10 @@ TEST_F(TyreSets, AChangeOverOnAPlateWithoutVehicleIsRefused)
 {
     const int summer = addSet(u"QQ1"_s, u"EST"_s, u"S"_s, u"N"_s);
     const int winter = addSet(u"QQ1"_s, u"INV"_s, u"N"_s, u"S"_s);
-    const QString message =
-        refusal(u"CAMBIA_GOMME"_s, {u"TARGA"_s, u"IDTRENOMONTATE"_s, u"IDTRENOSTOCK"_s},
-                {{u"TARGA"_s, u"QQ1"_s}, {u"IDTRENOMONTATE"_s, summer}, {u"IDTRENOSTOCK"_s, winter}});
+    const QString message = refusal(u"CAMBIA_GOMME"_s, {u"TARGA"_s, u"IDTRENOMONTATE"_s, u"IDTRENOSTOCK"_s},
+                                    {{u"TARGA"_s, u"QQ1"_s},
+                                     {u"IDTRENOMONTATE"_s, summer},
+                                     {u"IDTRENOSTOCK"_s, winter}});
     EXPECT_TRUE(mentions(message, u"Targa inserita non presente in anagrafica"_s)) << message.toStdString();
     EXPECT_EQ(set(summer).value(u"FLG_MONTATE"_s).toString(), u"S"_s);
 }
@@ -366,12 +369,12 @@ TEST_P(StockOperationRefusals, IsRefusedAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StockOperationRefusals,
-    ::testing::Values(
-        StockOperationRefusal{"DisposeTwice", "SMALTISCI_GOMME", "disposed", "è già stato smaltito"},
-        StockOperationRefusal{"DisposeMissing", "SMALTISCI_GOMME", "missing", "non trovato"},
-        StockOperationRefusal{"UsedAfterDisposal", "SPOSTA_GOMME_IN_USATO", "disposed", "è stato smaltito"},
-        StockOperationRefusal{"UsedTwice", "SPOSTA_GOMME_IN_USATO", "used", "è già nell'usato"},
-        StockOperationRefusal{"UsedMissing", "SPOSTA_GOMME_IN_USATO", "missing", "non trovato"}),
+    ::testing::Values(StockOperationRefusal{"DisposeTwice", "SMALTISCI_GOMME", "disposed", "è già stato smaltito"},
+                      StockOperationRefusal{"DisposeMissing", "SMALTISCI_GOMME", "missing", "non trovato"},
+                      StockOperationRefusal{"UsedAfterDisposal", "SPOSTA_GOMME_IN_USATO", "disposed",
+                                            "è stato smaltito"},
+                      StockOperationRefusal{"UsedTwice", "SPOSTA_GOMME_IN_USATO", "used", "è già nell'usato"},
+                      StockOperationRefusal{"UsedMissing", "SPOSTA_GOMME_IN_USATO", "missing", "non trovato"}),
     [](const ::testing::TestParamInfo<StockOperationRefusal> &info) { return std::string(info.param.name); });
 
 // A used set attached to a vehicle again can later go back to used stock.

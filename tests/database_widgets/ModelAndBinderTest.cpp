@@ -22,7 +22,8 @@ class ModelTest : public testsupport::DatabaseTest
 protected:
     void SetUp() override
     {
-        testDb.exec(QStringLiteral("create table T_ROW (ID integer not null primary key, NAME varchar(20), FLAG varchar(1))"));
+        testDb.exec(
+            QStringLiteral("create table T_ROW (ID integer not null primary key, NAME varchar(20), FLAG varchar(1))"));
         UnitOfWork unit(database());
         Statement insert(database());
         insert.prepare(QStringLiteral("insert into T_ROW values (:ID, :NAME, :FLAG)"));
@@ -99,7 +100,8 @@ TEST_F(ModelTest, GridAndBoundControlsFollowTheCurrentRecord)
     flag.setChecked(false);
     EXPECT_EQ(ds[QStringLiteral("FLAG")].asString(), QStringLiteral("N"));
     ds.post();
-    EXPECT_EQ(testDb.value(QStringLiteral("select NAME || FLAG from T_ROW where ID = 1")).toString(), QStringLiteral("N1499XN"));
+    EXPECT_EQ(testDb.value(QStringLiteral("select NAME || FLAG from T_ROW where ID = 1")).toString(),
+              QStringLiteral("N1499XN"));
 
     EXPECT_EQ(combo.count(), 4); // the empty item and three rows
     combo.setCurrentIndex(2);

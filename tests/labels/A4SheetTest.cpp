@@ -1,9 +1,9 @@
 // The A4 label sheet through the report engine and our "etichette.fr3":
 // rendered to PDF instead of the preview, read back as text and as barcodes.
+#include "database/DataSet.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/widgets/Dialogs.h"
-#include "database/DataSet.h"
 #include "printing/DMStampaA4U.h"
 #include "tests/labels/LabelsFixture.h"
 #include "tests/report_engine/ReportTestSupport.h"

@@ -33,7 +33,8 @@ protected:
 
     QByteArray label(const QString &folder, const QString &name)
     {
-        return StockLabels(database(), folder, [name] { return name; }, [] { return u"Nessuna"_s; })
+        return StockLabels(
+                   database(), folder, [name] { return name; }, [] { return u"Nessuna"_s; })
             .build(7, u"ANT_SX"_s);
     }
 };

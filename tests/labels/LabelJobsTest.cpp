@@ -26,8 +26,8 @@ protected:
         cups = std::make_unique<PrivateCups>();
         if (!cups->unavailable().isEmpty())
             GTEST_SKIP() << "CUPS cannot run here: " << cups->unavailable().toStdString();
-        ASSERT_TRUE(cups->admin(u"lpadmin"_s, {u"-p"_s, Queue, u"-E"_s, u"-v"_s,
-                                               u"socket://127.0.0.1:%1"_s.arg(printer.port())}))
+        ASSERT_TRUE(cups->admin(u"lpadmin"_s,
+                                {u"-p"_s, Queue, u"-E"_s, u"-v"_s, u"socket://127.0.0.1:%1"_s.arg(printer.port())}))
             << cups->errorLog().toStdString();
     }
     RawListener printer;

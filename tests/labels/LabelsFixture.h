@@ -28,13 +28,15 @@ protected:
         testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('MIC', 'Michelin')"_s);
         testDb.exec(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, NOME) values ('00001', :rs, :nome)"_s,
                     {{u"rs"_s, u"Società Ròssi"_s}, {u"nome"_s, u"Nicolò"_s}});
-        testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO) values ('AB123CD', '00001', 'Fiat', :m)"_s,
-                    {{u"m"_s, u"Łada 4x4"_s}});
-        testDb.exec(u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_MARCA, COD_LARGHEZZA, COD_ALTEZZA,"
-                    u" COD_RAGGIO, COD_CATEGORIA, UBICAZIONE, BATTI_SX_ANT, BATTI_DX_ANT, BATTI_SX_POST, BATTI_DX_POST,"
-                    u" FLG_STOCK, FLG_MONTATE)"
-                    u" values (7, 'AB123CD', 'inv', 'MIC', '205', '55', '16', 'h', :ub, 3.5, 7, 6.25, null, 'S', 'N')"_s,
-                    {{u"ub"_s, u"scaffale b3 €"_s}});
+        testDb.exec(
+            u"insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO) values ('AB123CD', '00001', 'Fiat', :m)"_s,
+            {{u"m"_s, u"Łada 4x4"_s}});
+        testDb
+            .exec(u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_MARCA, COD_LARGHEZZA, COD_ALTEZZA,"
+                  u" COD_RAGGIO, COD_CATEGORIA, UBICAZIONE, BATTI_SX_ANT, BATTI_DX_ANT, BATTI_SX_POST, BATTI_DX_POST,"
+                  u" FLG_STOCK, FLG_MONTATE)"
+                  u" values (7, 'AB123CD', 'inv', 'MIC', '205', '55', '16', 'h', :ub, 3.5, 7, 6.25, null, 'S', 'N')"_s,
+                  {{u"ub"_s, u"scaffale b3 €"_s}});
         // The latest removal from the set's present plate among those not disposed.
         const QString move = u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_SMONTAGGIO, SMALTITE)"
                              u" values (7, :targa, :data, :smaltite)"_s;
@@ -53,8 +55,9 @@ protected:
     // Labels from the fixture templates, to `printer`.
     StockLabels labels(const QString &printer = u"Nessuna"_s)
     {
-        return StockLabels(database(), testsupport::fixturePath(u"labels"_s), [this] { return templateName; },
-                           [printer] { return printer; });
+        return StockLabels(
+            database(), testsupport::fixturePath(u"labels"_s), [this] { return templateName; },
+            [printer] { return printer; });
     }
 
     static QByteArray readFile(const QString &fileName)
@@ -63,7 +66,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    template<typename E = rovenzia::Error>
+    template <typename E = rovenzia::Error>
     static QString messageOf(const std::function<void()> &call)
     {
         try {

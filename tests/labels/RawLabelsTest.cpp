@@ -18,7 +18,9 @@ QByteArray storedSetLabel(const QByteArray &positionLine)
     return QByteArray("T=AB123CD|U=SCAFFALE B3 \x80|G=INV|M=MICHELIN\r\n"
                       "S=205/55 R16 H\r\n"
                       "C=SOCIET\xe0 R\xf2SSI NICOL\xf2|V=FIAT ?ADA 4X4\r\n")
-           + positionLine + "\r\n\r\nagain AB123CD %targa% \xb0" "C\r\n";
+           + positionLine
+           + "\r\n\r\nagain AB123CD %targa% \xb0"
+             "C\r\n";
 }
 
 struct PositionCase
@@ -71,7 +73,8 @@ TEST_F(LabelsTest, FreeSetHasEmptyCustomerFields)
                                                           "C= |V= \r\n"
                                                           "D=|P=POST. DX|B=8\r\n"
                                                           "\r\n"
-                                                          "again  %targa% \xb0" "C\r\n"));
+                                                          "again  %targa% \xb0"
+                                                          "C\r\n"));
 }
 
 TEST_F(LabelsTest, TemplateNamesOutsideTheFolderAreRefused)
@@ -86,7 +89,8 @@ TEST_F(LabelsTest, TemplateNamesOutsideTheFolderAreRefused)
                   u"\"etichettaStock_*.txt\"."_s.arg(name))
             << name.toStdString();
     }
-    for (const QString &name : {u"etichettaStock_ZEBRA 2844.txt"_s, u"EtichettaStock_zpl.TXT"_s, u"etichettaStock_.txt"_s})
+    for (const QString &name :
+         {u"etichettaStock_ZEBRA 2844.txt"_s, u"EtichettaStock_zpl.TXT"_s, u"etichettaStock_.txt"_s})
         EXPECT_TRUE(isLabelTemplateName(name)) << name.toStdString();
 }
 

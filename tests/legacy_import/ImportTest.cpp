@@ -47,7 +47,8 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
     EXPECT_TRUE(lines[0].startsWith(u"Errore Tabella: CLIENTI - "_s)) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(u"PK_CLIENTI"_s));
     EXPECT_FALSE(w.gbErrors->isHidden());
-    EXPECT_EQ(testDb.value(u"SELECT RAGIONE_SOCIALE FROM CLIENTI WHERE CODICE_CLIENTE = '00003'"_s).toString(), u"Nostro"_s);
+    EXPECT_EQ(testDb.value(u"SELECT RAGIONE_SOCIALE FROM CLIENTI WHERE CODICE_CLIENTE = '00003'"_s).toString(),
+              u"Nostro"_s);
 
     // Apostrophes, accents and nulls.
     EXPECT_EQ(testDb.value(u"SELECT RAGIONE_SOCIALE FROM CLIENTI WHERE CODICE_CLIENTE = '00001'"_s).toString(),

@@ -29,8 +29,7 @@ public:
     void SetUp() override { testsupport::registerOdbcDrivers(testsupport::homeFolder() + u"/odbc"_s); }
 };
 // Registered once for the program, whichever of its files include this.
-inline const ::testing::Environment *const odbcEnvironment =
-    ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
+inline const ::testing::Environment *const odbcEnvironment = ::testing::AddGlobalTestEnvironment(new OdbcEnvironment);
 
 inline bool isRed(const QWidget *w)
 {

@@ -121,7 +121,8 @@ TEST_F(SourceConnection, FreeTdsCarriesTheFieldsWhole)
     EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
     EXPECT_TRUE(isRed(w.lblConnDB));
     EXPECT_TRUE(isRed(w.edErrors));
-    EXPECT_TRUE(w.edErrors->text().contains(u"Login failed for user 'calvetra'."_s)) << w.edErrors->text().toStdString();
+    EXPECT_TRUE(w.edErrors->text().contains(u"Login failed for user 'calvetra'."_s))
+        << w.edErrors->text().toStdString();
 }
 
 TEST_F(SourceConnection, AValueFreeTdsCannotReadIsNotSent)

@@ -72,8 +72,8 @@ TEST_F(LookTest, LocationBoxesShareOneWidthAndTheCustomerDetailOneRightEdge)
     detail.ApriCliente(u"00001"_s);
     showAsOpened(detail);
     const int edge = rightEdge(detail.teRagSociale);
-    for (const QWidget *box : {detail.teNome, detail.teIndirizzo, detail.teProvincia, detail.tePIva,
-                               detail.teCellulare, detail.teEmail})
+    for (const QWidget *box :
+         {detail.teNome, detail.teIndirizzo, detail.teProvincia, detail.tePIva, detail.teCellulare, detail.teEmail})
         EXPECT_EQ(rightEdge(box), edge) << box->objectName().toStdString();
 }
 

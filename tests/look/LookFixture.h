@@ -7,6 +7,7 @@
 #include "app/FAbout.h"
 #include "app/LoginU.h"
 #include "app/StartU.h"
+#include "core/cvUtils.h"
 #include "customers/AnagraficaDettU.h"
 #include "customers/AnagraficaRicU.h"
 #include "customers/CambioGommeU.h"
@@ -14,7 +15,6 @@
 #include "customers/NotePneumaticoU.h"
 #include "customers/RicercaStockU.h"
 #include "customers/VeicoliClienteU.h"
-#include "core/cvUtils.h"
 #include "database/DataSet.h"
 #include "import/SQLConfigU.h"
 #include "messaging/GestioneMailU.h"
@@ -102,8 +102,10 @@ protected:
              u"LOCALITA = 'SONDRIO', CAP = '23100', PROV = 'SO', EMAIL = 'officina@pneumaticivaltellina.it', "
              u"SITOWEB = 'www.pneumaticivaltellina.it', TELEFONO = '0342 515151', FAX = '0342 515152'"_s);
         exec(u"insert into TIPI_GOMME values ('4S', 'Quattro stagioni')"_s);
-        for (const auto &[code, name] : {std::pair{"PIRELLI", "Pirelli"}, {"MICHELIN", "Michelin"},
-                                         {"BRIDGESTONE", "Bridgestone"}, {"CONTINENTAL", "Continental"},
+        for (const auto &[code, name] : {std::pair{"PIRELLI", "Pirelli"},
+                                         {"MICHELIN", "Michelin"},
+                                         {"BRIDGESTONE", "Bridgestone"},
+                                         {"CONTINENTAL", "Continental"},
                                          {"GOODYEAR", "Goodyear Dunlop Tires"}})
             exec(u"insert into MARCHE values (:c, :n)"_s,
                  {{u"c"_s, QString::fromUtf8(code)}, {u"n"_s, QString::fromUtf8(name)}});
@@ -116,8 +118,8 @@ protected:
             {u"00001"_s, u"AUTOTRASPORTI BERGAMASCHI DI ROSSI GIANFRANCO & FIGLI S.R.L."_s, QString(),
              u"VIA DELL'INDUSTRIA ARTIGIANALE 45/B INT. 3"_s, u"24126"_s, u"BERGAMO"_s, u"BG"_s, u"035 3188221"_s,
              u"347 1234567"_s, u"amministrazione.autotrasporti@bergamaschi-rossi.it"_s},
-            {u"00002"_s, u"D'ANGELO"_s, u"MARIA LUCIA"_s, u"PIAZZA DEL DUOMO 3"_s, u"67100"_s, u"L'AQUILA"_s,
-             u"AQ"_s, u"0862 22341"_s, u"328 9876543"_s, u"lucia.dangelo@example.it"_s},
+            {u"00002"_s, u"D'ANGELO"_s, u"MARIA LUCIA"_s, u"PIAZZA DEL DUOMO 3"_s, u"67100"_s, u"L'AQUILA"_s, u"AQ"_s,
+             u"0862 22341"_s, u"328 9876543"_s, u"lucia.dangelo@example.it"_s},
             {u"00003"_s, u"NICOLÒ E FIGLI S.N.C."_s, QString(), u"STRADA PROVINCIALE 12 KM 3,5"_s, u"10040"_s,
              u"SAN GIORGIO CANAVESE"_s, u"TO"_s, u"011 9981234"_s, QString(), QString()},
             {u"00004"_s, u"ESPOSITO"_s, u"GENNARO"_s, u"CORSO UMBERTO I 201"_s, u"80138"_s, u"NAPOLI"_s, u"NA"_s,
@@ -129,8 +131,16 @@ protected:
             exec(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, NOME, INDIRIZZO, CAP, LOCALITA, PROVINCIA, "
                  u"TELEFONO, CELLULARE, EMAIL, CF, PIVA) values (:a, :b, :c, :d, :e, :f, :g, :h, :i, :l, "
                  u"'RSSGFR62M14A794K', '03456780162')"_s,
-                 {{u"a"_s, c[0]}, {u"b"_s, c[1]}, {u"c"_s, c[2]}, {u"d"_s, c[3]}, {u"e"_s, c[4]}, {u"f"_s, c[5]},
-                  {u"g"_s, c[6]}, {u"h"_s, c[7]}, {u"i"_s, c[8]}, {u"l"_s, c[9]}});
+                 {{u"a"_s, c[0]},
+                  {u"b"_s, c[1]},
+                  {u"c"_s, c[2]},
+                  {u"d"_s, c[3]},
+                  {u"e"_s, c[4]},
+                  {u"f"_s, c[5]},
+                  {u"g"_s, c[6]},
+                  {u"h"_s, c[7]},
+                  {u"i"_s, c[8]},
+                  {u"l"_s, c[9]}});
         const QList<QStringList> vehicles{
             {u"FG482KL"_s, u"00001"_s, u"MERCEDES-BENZ"_s, u"SPRINTER 316 CDI FURGONE TETTO ALTO"_s},
             {u"EZ119PT"_s, u"00001"_s, u"VOLKSWAGEN"_s, u"GOLF VARIANT 2.0 TDI"_s},
@@ -166,8 +176,12 @@ protected:
                  u"COD_RAGGIO, COD_MARCA, COD_TIPO_GOMME, COD_CATEGORIA, DESCRIZIONE, UBICAZIONE, GIACENZA, "
                  u"PREZZO_LISTINO) values (gen_id(GEN_G_MAGAZZINO_ID, 1), :a, :a, '225', '45', '17', :m, :t, 'V', "
                  u":d, 'MAGAZZINO 2', :g, :p)"_s,
-                 {{u"a"_s, a[0]}, {u"d"_s, a[1]}, {u"m"_s, a[2].isEmpty() ? QVariant() : a[2]},
-                  {u"t"_s, a[3].isEmpty() ? QVariant() : a[3]}, {u"g"_s, a[4].toInt()}, {u"p"_s, a[5].toDouble()}});
+                 {{u"a"_s, a[0]},
+                  {u"d"_s, a[1]},
+                  {u"m"_s, a[2].isEmpty() ? QVariant() : a[2]},
+                  {u"t"_s, a[3].isEmpty() ? QVariant() : a[3]},
+                  {u"g"_s, a[4].toInt()},
+                  {u"p"_s, a[5].toDouble()}});
         quote = addQuote(12, u"00001"_s, u"FG482KL"_s);
         addQuote(11, u"00002"_s, u"DR551XA"_s);
         exec(u"insert into G_RIGHE_PREVENTIVO (ID_RIGA_PREVENTIVO, ID_PREVENTIVO, ID_MAGAZZINO, COD_ARTICOLO, "
@@ -186,8 +200,11 @@ protected:
             exec(u"insert into AGD_EVENTS (ID, EVENT_TYPE, EVENT_START, EVENT_FINISH, CAPTION, LABELCOLOR, MESSAGE, "
                  u"IDCLIENTE, RAGSOCIALE, TARGA) select :i, 0, :s, :f, :c, 1475574, 'Cliente avvisato per telefono', "
                  u"CODICE_CLIENTE, RAGIONE_SOCIALE, :t from CLIENTI where CODICE_CLIENTE = :k"_s,
-                 {{u"i"_s, ++id}, {u"s"_s, QDateTime(today, QTime::fromString(e[0], u"hh:mm"_s))},
-                  {u"f"_s, QDateTime(today, QTime::fromString(e[1], u"hh:mm"_s))}, {u"c"_s, e[2]}, {u"k"_s, e[3]},
+                 {{u"i"_s, ++id},
+                  {u"s"_s, QDateTime(today, QTime::fromString(e[0], u"hh:mm"_s))},
+                  {u"f"_s, QDateTime(today, QTime::fromString(e[1], u"hh:mm"_s))},
+                  {u"c"_s, e[2]},
+                  {u"k"_s, e[3]},
                   {u"t"_s, e[4]}});
         exec(u"insert into MESSAGGI_SMS values ('Gomme pronte', 'Gentile cliente, le sue gomme sono pronte per "
              u"il cambio stagionale. Ci chiami allo 0342 515151 per fissare un appuntamento.')"_s);
@@ -203,9 +220,16 @@ protected:
                      u"COD_RAGGIO, COD_CATEGORIA, COD_MARCA, FLG_COMPLETE, BATTI_SX_ANT, BATTI_DX_ANT, BATTI_SX_POST, "
                      u"BATTI_DX_POST, UBICAZIONE, UBICAZIONE_2) values (:t, :y, :m, :s, '225', '45', '17', 'V', :b, "
                      u"'S', :d1, :d2, :d3, :d4, :u, :u2) returning ID_TRENO_GOMMA"_s,
-                     {{u"t"_s, plate}, {u"y"_s, type}, {u"m"_s, mounted ? u"S"_s : u"N"_s},
-                      {u"s"_s, mounted ? u"N"_s : u"S"_s}, {u"b"_s, brand}, {u"d1"_s, depths[0]},
-                      {u"d2"_s, depths[1]}, {u"d3"_s, depths[2]}, {u"d4"_s, depths[3]}, {u"u"_s, place},
+                     {{u"t"_s, plate},
+                      {u"y"_s, type},
+                      {u"m"_s, mounted ? u"S"_s : u"N"_s},
+                      {u"s"_s, mounted ? u"N"_s : u"S"_s},
+                      {u"b"_s, brand},
+                      {u"d1"_s, depths[0]},
+                      {u"d2"_s, depths[1]},
+                      {u"d3"_s, depths[2]},
+                      {u"d4"_s, depths[3]},
+                      {u"u"_s, place},
                       {u"u2"_s, place2.isEmpty() ? QVariant() : place2}})
             .value(u"ID_TRENO_GOMMA"_s)
             .toInt();
@@ -225,7 +249,9 @@ protected:
                      u"NOME, INDIRIZZO, CAP, LOCALITA, PROVINCIA, TELEFONO, CELLULARE, EMAIL, "
                      u"'Montaggio, equilibratura e smaltimento dei vecchi pneumatici compresi nel prezzo' "
                      u"from CLIENTI where CODICE_CLIENTE = :c returning ID_PREVENTIVO"_s,
-                     {{u"n"_s, number}, {u"d"_s, QDateTime(today.addDays(-number), QTime(10, 30))}, {u"t"_s, plate},
+                     {{u"n"_s, number},
+                      {u"d"_s, QDateTime(today.addDays(-number), QTime(10, 30))},
+                      {u"t"_s, plate},
                       {u"c"_s, customer}})
             .value(u"ID_PREVENTIVO"_s)
             .toInt();
@@ -248,7 +274,8 @@ protected:
         };
         rovenzia::AppContext *ctx = &context();
         return {
-            {u"menu principale"_s, [=, this] {
+            {u"menu principale"_s,
+             [=, this] {
                  auto *w = new TfrmStart(*ctx);
                  w->FirstUpdateDone = true; // no login at the first idle moment
                  w->setConfigWindow(&configWindow());
@@ -258,27 +285,32 @@ protected:
             {u"informazioni"_s, [=] { return keep(new TfmAbout); }},
             {u"configurazione"_s, [this] { return &configWindow(); }},
             {u"ricerca clienti"_s, [=] { return keep(new TfrmAnagraficaRic(*ctx)); }},
-            {u"dettaglio cliente"_s, [=] {
+            {u"dettaglio cliente"_s,
+             [=] {
                  auto *w = new TfrmAnagraficaDett(*ctx);
                  w->ApriCliente(u"00001"_s);
                  return keep(w);
              }},
-            {u"veicoli cliente"_s, [=] {
+            {u"veicoli cliente"_s,
+             [=] {
                  auto *w = new TfrmVeicoliCliente(*ctx);
                  w->CaricaVeicoli(u"00001"_s);
                  return keep(w);
              }},
-            {u"cambio gomme"_s, [=] {
+            {u"cambio gomme"_s,
+             [=] {
                  auto *w = new TfrmCambioGomme(*ctx);
                  w->ImpostaTarga(u"FG482KL"_s);
                  return keep(w);
              }},
-            {u"treno gomme"_s, [=, this] {
+            {u"treno gomme"_s,
+             [=, this] {
                  auto *w = new TfrmDettaglioTrenoGomme(*ctx);
                  w->CaricaTreno(storedSet);
                  return keep(w);
              }},
-            {u"note pneumatico"_s, [=, this] {
+            {u"note pneumatico"_s,
+             [=, this] {
                  auto *editor = static_cast<TfrmDettaglioTrenoGomme *>(keep(new TfrmDettaglioTrenoGomme(*ctx)));
                  editor->CaricaTreno(storedSet);
                  auto *w = new TfrmNotePneumatico;
@@ -287,18 +319,21 @@ protected:
              }},
             {u"stock"_s, [=] { return keep(new TfrmRicercaStock(*ctx)); }},
             {u"magazzino"_s, [=] { return keep(new TfrmRicercaMagazzino(*ctx)); }},
-            {u"articolo"_s, [=] {
+            {u"articolo"_s,
+             [=] {
                  auto *w = new TfrmDettaglioArticoloMagazzino(*ctx);
                  w->ApriArticolo(2);
                  return keep(w);
              }},
             {u"preventivi"_s, [=] { return keep(new TfrmPreventivi(*ctx)); }},
-            {u"dettaglio preventivo"_s, [=, this] {
+            {u"dettaglio preventivo"_s,
+             [=, this] {
                  auto *w = new TfrmDettaglioPreventivo(*ctx);
                  w->ApriPreventivo(quote);
                  return keep(w);
              }},
-            {u"cliente preventivo"_s, [=] {
+            {u"cliente preventivo"_s,
+             [=] {
                  auto *w = new TfrmAnagraficaDettPrev(*ctx);
                  w->ApriCliente(QString());
                  return keep(w);
@@ -306,20 +341,23 @@ protected:
             {u"scelta cliente preventivo"_s, [=] { return keep(new TfrmRicClientiPrev(*ctx)); }},
             {u"scelta articolo preventivo"_s, [=] { return keep(new TfrmRicMagazzinoPrev(*ctx)); }},
             {u"agenda"_s, [this] { return &agenda(); }},
-            {u"appuntamento"_s, [=, this] {
+            {u"appuntamento"_s,
+             [=, this] {
                  TfrmMainAgenda &a = agenda();
                  a.tbEvents->locate(u"ID"_s, 1);
                  return keep(new TcxSchedulerEventCustomEditor(*ctx, a));
              }},
             {u"etichette appuntamenti"_s, [this] { return &labels(); }},
             {u"richiami"_s, [=] { return keep(new TfrmRichiami(*ctx)); }},
-            {u"invio sms"_s, [=] {
+            {u"invio sms"_s,
+             [=] {
                  auto *w = new TfrmInvioSMS(*ctx);
                  w->addRecipient(u"AUTOTRASPORTI BERGAMASCHI DI ROSSI GIANFRANCO & FIGLI S.R.L."_s, u"3471234567"_s);
                  w->addRecipient(u"D'ANGELO MARIA LUCIA"_s, u"3289876543"_s);
                  return keep(w);
              }},
-            {u"invio email"_s, [=] {
+            {u"invio email"_s,
+             [=] {
                  auto *w = new TfrmInvioEmail(*ctx);
                  w->addRecipient(u"AUTOTRASPORTI BERGAMASCHI DI ROSSI GIANFRANCO & FIGLI S.R.L."_s,
                                  u"amministrazione.autotrasporti@bergamaschi-rossi.it"_s);
@@ -328,7 +366,8 @@ protected:
             {u"testi sms"_s, [=] { return keep(new TfrmGestioneSMS(*ctx)); }},
             {u"testi email"_s, [=] { return keep(new TfrmGestioneMail(*ctx)); }},
             {u"importazione"_s, [=] { return keep(new TfrmSQLConfig(*ctx, nullptr, 1)); }},
-            {u"importazione collegata"_s, [=, this] {
+            {u"importazione collegata"_s,
+             [=, this] {
                  const QString legacyKey = u"\\Software\\Calvetra"_s;
                  WriteSetting(u"Data Source"_s, u"127.0.0.1"_s, legacyKey);
                  WriteSetting(u"Username"_s, u"calvetra"_s, legacyKey);

@@ -1,8 +1,8 @@
 // Pictures of every window of the program on a workshop's realistic data, at
 // the size each opens with, one per tab page and per state worth seeing.
 // Runs only when ROVENZIA_SCREENSHOTS names the folder to write them into.
-#include "tests/look/LookFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/look/LookFixture.h"
 
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"

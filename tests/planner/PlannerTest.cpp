@@ -112,17 +112,17 @@ TEST(PlannerCreation, ShowsSevenOClockAtTheTop)
 TEST_F(PlannerTest, ItemsCoverTheirRowsAndShareOverlappingTime)
 {
     model.setItems({
-        appointment(1, 3, at(9), at(10, 30)),                     // Wednesday: three rows
-        appointment(2, 4, at(9), at(10)),                         // Thursday: these two overlap
-        appointment(3, 4, at(9, 30), at(11)),                     //
-        appointment(4, 2, at(8), at(8, 10)),                      // a short one still takes its row
-        appointment(5, QDateTime(monday.addDays(4), at(23)),      // Friday night into Saturday
+        appointment(1, 3, at(9), at(10, 30)),                // Wednesday: three rows
+        appointment(2, 4, at(9), at(10)),                    // Thursday: these two overlap
+        appointment(3, 4, at(9, 30), at(11)),                //
+        appointment(4, 2, at(8), at(8, 10)),                 // a short one still takes its row
+        appointment(5, QDateTime(monday.addDays(4), at(23)), // Friday night into Saturday
                     QDateTime(monday.addDays(5), at(1))),
-        appointment(6, QDateTime(monday.addDays(6), at(0)),       // Sunday, whole day
+        appointment(6, QDateTime(monday.addDays(6), at(0)), // Sunday, whole day
                     QDateTime(monday.addDays(6), QTime(23, 59, 59))),
-        appointment(7, 1, at(12), at(13)),                        // Monday: one after the other,
-        appointment(8, 1, at(13), at(14)),                        // no overlap
-        appointment(9, QDateTime(monday.addDays(-1), at(10)),     // the Sunday before: not shown
+        appointment(7, 1, at(12), at(13)),                    // Monday: one after the other,
+        appointment(8, 1, at(13), at(14)),                    // no overlap
+        appointment(9, QDateTime(monday.addDays(-1), at(10)), // the Sunday before: not shown
                     QDateTime(monday.addDays(-1), at(11))),
     });
     struct Case
@@ -132,9 +132,9 @@ TEST_F(PlannerTest, ItemsCoverTheirRowsAndShareOverlappingTime)
         int column, firstRow, lastRow, lane, lanes;
     };
     const Case cases[] = {
-        {1, 0, 2, 18, 20, 0, 1}, {2, 0, 3, 18, 19, 0, 2}, {3, 0, 3, 19, 21, 1, 2}, {4, 0, 1, 16, 16, 0, 1},
-        {5, 0, 4, 46, 47, 0, 1}, {5, 1, 5, 0, 1, 0, 1},   {6, 0, 6, 0, 47, 0, 1},  {7, 0, 0, 24, 25, 0, 1},
-        {8, 0, 0, 26, 27, 0, 1},
+        {1, 0, 2, 18, 20, 0, 1}, {2, 0, 3, 18, 19, 0, 2}, {3, 0, 3, 19, 21, 1, 2},
+        {4, 0, 1, 16, 16, 0, 1}, {5, 0, 4, 46, 47, 0, 1}, {5, 1, 5, 0, 1, 0, 1},
+        {6, 0, 6, 0, 47, 0, 1},  {7, 0, 0, 24, 25, 0, 1}, {8, 0, 0, 26, 27, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "item " << c.key << " piece " << c.piece);
@@ -166,10 +166,13 @@ TEST_F(PlannerTest, ColumnsAndHeadersForOneFiveAndSevenDays)
     };
     const Case cases[] = {
         {1, QDate(2025, 5, 11), {u"dom 11/05/2025"_s}},
-        {5, monday, {u"lun 05/05/2025"_s, u"mar 06/05/2025"_s, u"mer 07/05/2025"_s, u"gio 08/05/2025"_s,
-                     u"ven 09/05/2025"_s}},
-        {7, QDate(2025, 12, 29), {u"lun 29/12/2025"_s, u"mar 30/12/2025"_s, u"mer 31/12/2025"_s, u"gio 01/01/2026"_s,
-                                  u"ven 02/01/2026"_s, u"sab 03/01/2026"_s, u"dom 04/01/2026"_s}},
+        {5,
+         monday,
+         {u"lun 05/05/2025"_s, u"mar 06/05/2025"_s, u"mer 07/05/2025"_s, u"gio 08/05/2025"_s, u"ven 09/05/2025"_s}},
+        {7,
+         QDate(2025, 12, 29),
+         {u"lun 29/12/2025"_s, u"mar 30/12/2025"_s, u"mer 31/12/2025"_s, u"gio 01/01/2026"_s, u"ven 02/01/2026"_s,
+          u"sab 03/01/2026"_s, u"dom 04/01/2026"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.days);
@@ -205,7 +208,8 @@ TEST_F(PlannerTest, PaintsLabelColoursAndSilverHours)
     {
         int row;
         QColor color;
-    } rows[] = {{0, silver}, {13, silver}, {14, Qt::white}, {30, Qt::white}, {39, Qt::white}, {40, silver}, {47, silver}};
+    } rows[] = {{0, silver},     {13, silver}, {14, Qt::white}, {30, Qt::white},
+                {39, Qt::white}, {40, silver}, {47, silver}};
     for (const auto &c : rows) {
         planner.setTopRow(std::max(0, c.row - 3));
         const QRect cell = planner.cellRect(0, c.row);
@@ -395,9 +399,9 @@ TEST(PlannerModelTest, IndexByDay)
         appointment(3, QDateTime(day, at(9)), QDateTime(day, at(10))),
         appointment(1, QDateTime(day, at(9)), QDateTime(day, at(11))),
         appointment(2, QDateTime(day, at(8)), QDateTime(day, at(8, 30))),
-        appointment(4, QDateTime(day, at(22)), QDateTime(day.addDays(2), at(0))), // ends at midnight
+        appointment(4, QDateTime(day, at(22)), QDateTime(day.addDays(2), at(0))),                // ends at midnight
         appointment(5, QDateTime(day.addDays(-400), at(8)), QDateTime(day.addDays(400), at(8))), // very long
-        appointment(6, QDateTime(), QDateTime()),                                                 // no start
+        appointment(6, QDateTime(), QDateTime()),                                                // no start
     });
     const auto keys = [&](const QDate &d) {
         std::vector<qint64> k;

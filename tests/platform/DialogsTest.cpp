@@ -1,6 +1,6 @@
+#include "platform/widgets/Dialogs.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
-#include "platform/widgets/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -126,9 +126,8 @@ TEST_F(DialogsTest, ItalianButtons)
 TEST_F(DialogsTest, TheErrorHandlerShowsErrorsAndSwallowsSilentAborts)
 {
     using rovenzia::RovenziaApplication;
-    EXPECT_FALSE(RovenziaApplication::guarded([]() -> bool {
-        throw rovenzia::Error(u"Attenzione: nome utente o password errati! Accesso negato"_s);
-    }));
+    EXPECT_FALSE(RovenziaApplication::guarded(
+        []() -> bool { throw rovenzia::Error(u"Attenzione: nome utente o password errati! Accesso negato"_s); }));
     EXPECT_FALSE(RovenziaApplication::guarded([]() -> bool { throw rovenzia::SilentAbort(); }));
     EXPECT_FALSE(RovenziaApplication::guarded([]() -> bool { throw std::runtime_error("guasto"); }));
     EXPECT_TRUE(RovenziaApplication::guarded([] { return true; }));

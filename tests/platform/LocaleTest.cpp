@@ -9,8 +9,12 @@ using namespace Qt::StringLiterals;
 
 TEST(Locale, AmountsRoundHalfAwayFromZeroOnTheDecimalText)
 {
-    const struct { double value; const char *text; } cases[] = {
-        {2.675, "2,68"},    // binary value 2.67499999...: the typed text decides
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {
+        {2.675, "2,68"}, // binary value 2.67499999...: the typed text decides
         {1.005, "1,01"},
         {-2.675, "-2,68"},
         {0.125, "0,13"},
@@ -23,7 +27,7 @@ TEST(Locale, AmountsRoundHalfAwayFromZeroOnTheDecimalText)
         {1234567.891, "1234567,89"},
         {0.0, "0,00"},
         {-0.0, "0,00"},
-        {-0.001, "0,00"},   // no "-0,00"
+        {-0.001, "0,00"}, // no "-0,00"
         {1e20, "100000000000000000000,00"},
     };
     for (const auto &c : cases)
@@ -37,9 +41,19 @@ TEST(Locale, AmountsRoundHalfAwayFromZeroOnTheDecimalText)
 
 TEST(Locale, ShortestDecimalText)
 {
-    const struct { double value; const char *text; } cases[] = {
-        {2.5, "2.5"}, {0.1, "0.1"}, {3.0, "3"}, {205.0, "205"}, {-0.0, "0"},
-        {0.0000001, "0.0000001"}, {0.1 + 0.2, "0.30000000000000004"}, {-7.25, "-7.25"},
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {
+        {2.5, "2.5"},
+        {0.1, "0.1"},
+        {3.0, "3"},
+        {205.0, "205"},
+        {-0.0, "0"},
+        {0.0000001, "0.0000001"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {-7.25, "-7.25"},
         {1e21, "1000000000000000000000"},
     };
     for (const auto &c : cases)
@@ -50,9 +64,21 @@ TEST(Locale, ShortestDecimalText)
 
 TEST(Locale, TypedNumbers)
 {
-    const struct { const char *text; std::optional<double> value; } decimals[] = {
-        {" 2,5 ", 2.5}, {"2.5", 2.5}, {"-7", -7.0}, {",5", 0.5}, {"", std::nullopt}, {"  ", std::nullopt},
-        {"2,5 euro", std::nullopt}, {"1,2,3", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
+    const struct
+    {
+        const char *text;
+        std::optional<double> value;
+    } decimals[] = {
+        {" 2,5 ", 2.5},
+        {"2.5", 2.5},
+        {"-7", -7.0},
+        {",5", 0.5},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"2,5 euro", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
     };
     for (const auto &c : decimals)
         EXPECT_EQ(locale_it::parseDecimal(QString::fromUtf8(c.text)), c.value) << c.text;
@@ -60,7 +86,11 @@ TEST(Locale, TypedNumbers)
     EXPECT_EQ(locale_it::integerFromText(u" 42 "_s), 42);
     EXPECT_EQ(locale_it::largeIntegerFromText(u"9876543210"_s), 9876543210LL);
     EXPECT_DOUBLE_EQ(locale_it::decimalFromText(u"3,25"_s), 3.25);
-    const struct { const char *text; const char *message; } refused[] = {
+    const struct
+    {
+        const char *text;
+        const char *message;
+    } refused[] = {
         {"due", "'due' non è un valore intero valido"},
         {"9876543210", "'9876543210' non è un valore intero valido"}, // beyond an int
         {"2,5", "'2,5' non è un valore intero valido"},
@@ -82,7 +112,11 @@ TEST(Locale, TypedNumbers)
 
 TEST(Locale, WindowsColourValues)
 {
-    const struct { int value; QColor colour; } cases[] = {
+    const struct
+    {
+        int value;
+        QColor colour;
+    } cases[] = {
         {0, QColor(0, 0, 0)},
         {255, QColor(255, 0, 0)},
         {65280, QColor(0, 255, 0)},

@@ -1,5 +1,5 @@
-#include "platform/Errors.h"
 #include "platform/SettingsStore.h"
+#include "platform/Errors.h"
 #include "tests/support/SmallFilesystem.h"
 
 #include <QDir>
@@ -25,7 +25,9 @@ protected:
 
 mode_t modeOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
@@ -78,8 +80,10 @@ TEST_F(SettingsStoreTest, KeysAreTheRegistrysKeys)
     // A sub-key and a look-alike key are separate keys.
     EXPECT_EQ(store().read(u"\\Software\\Rovenzia3\\Labels"_s, u"Host"_s, u"-"_s), u"-"_s);
     EXPECT_EQ(store().read(u"\\Software\\Rovenzia3_Labels"_s, u"Host"_s, u"-"_s), u"-"_s);
-    EXPECT_NE(store().fileForKey(u"Software\\Rovenzia3\\Labels"_s), store().fileForKey(u"Software\\Rovenzia3_Labels"_s));
-    EXPECT_NE(store().fileForKey(u"Software\\Rovenzia3\\Labels"_s), store().fileForKey(u"Software\\Rovenzia3%5CLabels"_s));
+    EXPECT_NE(store().fileForKey(u"Software\\Rovenzia3\\Labels"_s),
+              store().fileForKey(u"Software\\Rovenzia3_Labels"_s));
+    EXPECT_NE(store().fileForKey(u"Software\\Rovenzia3\\Labels"_s),
+              store().fileForKey(u"Software\\Rovenzia3%5CLabels"_s));
 }
 
 TEST_F(SettingsStoreTest, ReadingAMissingKeyCreatesItEmpty)
@@ -113,9 +117,9 @@ TEST_F(SettingsStoreTest, ACorruptFileReadsAsDefaultsAndIsNeverOverwritten)
     store().write(key, u"Host"_s, u"server1"_s);
     const QString file = store().fileForKey(key);
     const QList<QByteArray> damaged = {
-        "{\"values\": [[\"Host\", \"server1\"]",     // cut short
-        "[[\"Host\", \"server1\"]]",                 // not the expected shape
-        "{\"values\": [[\"Host\", 42]]}",            // a value that is no text
+        "{\"values\": [[\"Host\", \"server1\"]", // cut short
+        "[[\"Host\", \"server1\"]]",             // not the expected shape
+        "{\"values\": [[\"Host\", 42]]}",        // a value that is no text
         QByteArray("\x00\xff\xfe garbage", 12),
     };
     for (const QByteArray &content : damaged) {

@@ -44,9 +44,9 @@ TEST_F(QuotesTest, CustomerChooserGivesTheChosenCodeOrNothing)
     QStringList headers;
     for (int c = 0; c < chooser.DBAdvGrid1->model()->columnCount(); ++c)
         headers << chooser.DBAdvGrid1->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, (QStringList{u"Codice"_s, u"Rag. sociale/Cognome"_s, u"Nome"_s, u"Indirizzo"_s, u"CAP"_s,
-                                    u"Comune"_s, u"Prov."_s, u"CF"_s, u"PIVA"_s, u"Telefono"_s, u"Cellulare"_s,
-                                    QString()}));
+    EXPECT_EQ(headers,
+              (QStringList{u"Codice"_s, u"Rag. sociale/Cognome"_s, u"Nome"_s, u"Indirizzo"_s, u"CAP"_s, u"Comune"_s,
+                           u"Prov."_s, u"CF"_s, u"PIVA"_s, u"Telefono"_s, u"Cellulare"_s, QString()}));
     chooser.show();
     ASSERT_TRUE(chooser.tbClientiPrev->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
     chooser.close(); // the close box chooses nothing
@@ -129,7 +129,8 @@ TEST_F(QuotesTest, QuickCustomerWindowNeverSavesATakenCode)
     type(w.teRagSociale, u"Doppione"_s);
     w.btnOk->click();
     ASSERT_EQ(shownTexts().size(), 1);
-    EXPECT_TRUE(shownTexts()[0].contains(u"PRIMARY or UNIQUE KEY"_s, Qt::CaseInsensitive)) << shownTexts()[0].toStdString();
+    EXPECT_TRUE(shownTexts()[0].contains(u"PRIMARY or UNIQUE KEY"_s, Qt::CaseInsensitive))
+        << shownTexts()[0].toStdString();
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.tbClienti->isEditing());
     EXPECT_EQ(committed(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"7"_s);

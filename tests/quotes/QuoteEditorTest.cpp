@@ -76,8 +76,7 @@ TEST_F(QuoteEditorTest, NewQuoteShowsUserDateAndNextNumberAndWaitsForItsHeader)
     EXPECT_EQ(committed(u"select NUMERO from G_PREVENTIVI where ID_PREVENTIVO = :I"_s, {{u"I"_s, w->quoteId()}})
                   .toInt(),
               8);
-    EXPECT_EQ(committed(u"select COD_UTENTE from G_PREVENTIVI where ID_PREVENTIVO = :I"_s,
-                        {{u"I"_s, w->quoteId()}})
+    EXPECT_EQ(committed(u"select COD_UTENTE from G_PREVENTIVI where ID_PREVENTIVO = :I"_s, {{u"I"_s, w->quoteId()}})
                   .toString(),
               u"MARIO"_s);
     EXPECT_EQ(counter(), 8);
@@ -166,10 +165,22 @@ TEST_F(QuoteEditorTest, LineArithmetic)
         QString footerQuantity, footerPrice, footerList, footerNet;
     };
     const Case cases[] = {
-        {"two_at_100_less_10", {{2, 100.0, 10}}, {u"200,00"_s}, {u"180,00"_s}, u"2"_s, u"100,00"_s, u"200,00"_s,
+        {"two_at_100_less_10",
+         {{2, 100.0, 10}},
+         {u"200,00"_s},
+         {u"180,00"_s},
+         u"2"_s,
+         u"100,00"_s,
+         u"200,00"_s,
          u"180,00"_s},
         {"a_third_off", {{1, 10.0, 33.3333}}, {u"10,00"_s}, {u"6,67"_s}, u"1"_s, u"10,00"_s, u"10,00"_s, u"6,67"_s},
-        {"three_at_19_99_less_33", {{3, 19.99, 33}}, {u"59,97"_s}, {u"40,18"_s}, u"3"_s, u"19,99"_s, u"59,97"_s,
+        {"three_at_19_99_less_33",
+         {{3, 19.99, 33}},
+         {u"59,97"_s},
+         {u"40,18"_s},
+         u"3"_s,
+         u"19,99"_s,
+         u"59,97"_s,
          u"40,18"_s},
         {"half_cents_round_away_each_line_not_the_sum",
          {{1, 1.125, 0}, {1, 1.125, 0}},
@@ -208,12 +219,14 @@ TEST_F(QuoteEditorTest, StockMark)
     const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
     addLine(quote, 1, u"P2055516"_s, 2, 100); // stock 2
     addLine(quote, 1, u"P2055516"_s, 3, 100);
-    addLine(quote, 99, u"GONE"_s, 1, 10);     // no such article
+    addLine(quote, 99, u"GONE"_s, 1, 10); // no such article
     addLine(quote, QVariant(), u"FREE"_s, 0, 10);
     auto w = openEditor(quote);
     const QColor green = locale_it::colorFromWindows(32768), red = locale_it::colorFromWindows(255);
-    const std::tuple<int, QString, QColor> expected[] = {
-        {0, u"  "_s, green}, {1, u"ND"_s, red}, {2, u"ND"_s, red}, {3, u"  "_s, green}};
+    const std::tuple<int, QString, QColor> expected[] = {{0, u"  "_s, green},
+                                                         {1, u"ND"_s, red},
+                                                         {2, u"ND"_s, red},
+                                                         {3, u"  "_s, green}};
     for (const auto &[row, text, colour] : expected) {
         SCOPED_TRACE(row);
         const QModelIndex idx = lines(*w)->index(row, QuoteLinesModel::Available);
@@ -223,9 +236,9 @@ TEST_F(QuoteEditorTest, StockMark)
     QStringList titles;
     for (int c = 0; c < QuoteLinesModel::ColumnCount; ++c)
         titles << lines(*w)->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titles, (QStringList{u"Codice"_s, u"Descrizione"_s, u"Marca"_s, u"Largh."_s, u"Sp."_s, u"R"_s,
-                                   u"Cat."_s, u"Tipo"_s, u"Kit"_s, u"Q.tà"_s, u"Disp."_s, u"Prezzo list."_s,
-                                   u"Totale list."_s, u"Sconto"_s, u"Netto"_s, u"Note"_s}));
+    EXPECT_EQ(titles, (QStringList{u"Codice"_s, u"Descrizione"_s, u"Marca"_s, u"Largh."_s, u"Sp."_s, u"R"_s, u"Cat."_s,
+                                   u"Tipo"_s, u"Kit"_s, u"Q.tà"_s, u"Disp."_s, u"Prezzo list."_s, u"Totale list."_s,
+                                   u"Sconto"_s, u"Netto"_s, u"Note"_s}));
 }
 
 // "Nuova riga" on a new quote saves its header, adds a line of quantity 1
@@ -383,8 +396,8 @@ TEST_F(QuoteEditorTest, CustomerLookup)
     {
         const char *name;
         QString code, vat, companyName; // typed into the header
-        const char *edit;              // where Enter is pressed
-        QString found;                 // the code copied; empty: the chooser opened
+        const char *edit;               // where Enter is pressed
+        QString found;                  // the code copied; empty: the chooser opened
     };
     const Case cases[] = {
         {"code", u"00003"_s, {}, {}, "teCodCliente", u"00003"_s},

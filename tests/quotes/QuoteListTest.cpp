@@ -83,8 +83,7 @@ protected:
         const int q1 = addQuote(1, u"ADMIN"_s, u"2025-3-7 00:00:00"_s, u"00001"_s, u"Rossi Mario"_s, u"AB123CD"_s);
         const int q2 = addQuote(2, u"MARIO"_s, u"2025-3-7 09:15:00"_s, u"00002"_s, u"L'Officina di Neri"_s,
                                 u"EF456GH"_s);
-        const int q3 = addQuote(3, u"MARIO"_s, u"2025-3-10 00:00:00"_s, u"00003"_s, u"Rossi Gomme Srl"_s,
-                                u"ZZ000ZZ"_s);
+        const int q3 = addQuote(3, u"MARIO"_s, u"2025-3-10 00:00:00"_s, u"00003"_s, u"Rossi Gomme Srl"_s, u"ZZ000ZZ"_s);
         addQuote(4, u"LUIGI"_s, u"2025-3-9 23:59:59"_s, u"X'1"_s, u"Sconto 50% _Ditta"_s);
         const int q5 = addQuote(5, u"MARIO"_s, u"2025-3-6 23:59:59"_s, u"00005"_s, u"x'); delete from CLIENTI; --"_s);
         addLine(q1, 1, u"P2055516"_s, 1, 100, 0, u"205"_s, u"EST"_s);

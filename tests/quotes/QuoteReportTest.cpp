@@ -57,23 +57,51 @@ TEST_F(QuoteReportTest, PrintedQuoteShowsHeaderCustomerLinesAndTotal)
     const QString text = QString::fromUtf8(pdfcheck::run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s}));
     const QStringList expected = {
         // the company's box
-        u"Gommista Rovenzia Srl"_s, u"Via dei Pneumatici 12"_s, u"10100 Torino (TO)"_s,
+        u"Gommista Rovenzia Srl"_s,
+        u"Via dei Pneumatici 12"_s,
+        u"10100 Torino (TO)"_s,
         u"Tel: 011 5551234 - Fax: 011 5551235 - EMail: info@gommista.it"_s,
         // the quote
-        u"PREVENTIVO"_s, u"N. 12"_s, u"Del 14.03.2025"_s, u"Targa veicolo: AB123CD"_s, u"Marca: FIAT"_s,
-        u"Modello: PANDA"_s, u"Montaggio ed equilibratura compresi"_s,
+        u"PREVENTIVO"_s,
+        u"N. 12"_s,
+        u"Del 14.03.2025"_s,
+        u"Targa veicolo: AB123CD"_s,
+        u"Marca: FIAT"_s,
+        u"Modello: PANDA"_s,
+        u"Montaggio ed equilibratura compresi"_s,
         // the customer and the seller
-        u"Spett.le"_s, u"00001"_s, u"Rossi Mario"_s, u"Via Roma 1"_s, u"20100 Milano (MI)"_s,
+        u"Spett.le"_s,
+        u"00001"_s,
+        u"Rossi Mario"_s,
+        u"Via Roma 1"_s,
+        u"20100 Milano (MI)"_s,
         u"Venditore: Amministratore"_s,
         // the column titles and every line
-        u"Cod."_s, u"Marca/Misura"_s, u"Tipo"_s, u"Q.tà"_s, u"Prezzo list."_s, u"Totale list."_s, u"% sconto"_s,
+        u"Cod."_s,
+        u"Marca/Misura"_s,
+        u"Tipo"_s,
+        u"Q.tà"_s,
+        u"Prezzo list."_s,
+        u"Totale list."_s,
+        u"% sconto"_s,
         u"Totale netto"_s,
-        u"P2055516"_s, u"Pirelli 205 / 55 R 16"_s, u"€ 100,00"_s, u"€ 200,00"_s, u"€ 180,00"_s,
-        u"VALVOLA"_s, u"EQUIL"_s, u"€ 1,13"_s,
-        u"M1956515"_s, u"€ 19,99"_s, u"€ 59,97"_s, u"€ 40,18"_s,
+        u"P2055516"_s,
+        u"Pirelli 205 / 55 R 16"_s,
+        u"€ 100,00"_s,
+        u"€ 200,00"_s,
+        u"€ 180,00"_s,
+        u"VALVOLA"_s,
+        u"EQUIL"_s,
+        u"€ 1,13"_s,
+        u"M1956515"_s,
+        u"€ 19,99"_s,
+        u"€ 59,97"_s,
+        u"€ 40,18"_s,
         // 180 + 1,125 + 1,125 + 40,1799
-        u"Totale preventivo"_s, u"€ 222,43"_s,
-        u"Stampato il: 14/03/2025 10:30:00"_s, u"Pag. 1"_s,
+        u"Totale preventivo"_s,
+        u"€ 222,43"_s,
+        u"Stampato il: 14/03/2025 10:30:00"_s,
+        u"Pag. 1"_s,
     };
     for (const QString &piece : expected)
         EXPECT_TRUE(text.contains(piece)) << piece.toStdString() << "\n" << text.toStdString();
@@ -91,8 +119,8 @@ TEST_F(QuoteReportTest, PrintedQuoteShowsHeaderCustomerLinesAndTotal)
     EXPECT_GT(blue, 200);
     if (const QString folder = qEnvironmentVariable("ROVENZIA_SCREENSHOTS"); !folder.isEmpty()) {
         QDir().mkpath(folder);
-        pdfcheck::run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"110"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
-                                      u"-singlefile"_s, pdf, folder + u"/preventivo"_s});
+        pdfcheck::run(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"110"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s, u"-singlefile"_s,
+                                      pdf, folder + u"/preventivo"_s});
         QFile::copy(pdf, folder + u"/preventivo.pdf"_s);
     }
 }
@@ -108,8 +136,9 @@ TEST_F(QuoteReportTest, LongQuoteRunsOverPages)
     const QString pdf = print(w);
     const int pages = pdfcheck::info(pdf).value(u"Pages"_s).toInt();
     EXPECT_GE(pages, 2);
-    const QString last = QString::fromUtf8(pdfcheck::run(
-        u"pdftotext"_s, {u"-layout"_s, u"-f"_s, QString::number(pages), u"-l"_s, QString::number(pages), pdf, u"-"_s}));
+    const QString last = QString::fromUtf8(
+        pdfcheck::run(u"pdftotext"_s,
+                      {u"-layout"_s, u"-f"_s, QString::number(pages), u"-l"_s, QString::number(pages), pdf, u"-"_s}));
     EXPECT_TRUE(last.contains(u"ART060"_s));
     EXPECT_TRUE(last.contains(u"Totale preventivo"_s));
     EXPECT_TRUE(last.contains(u"€ 600,00"_s)) << last.toStdString();

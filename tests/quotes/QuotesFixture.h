@@ -156,14 +156,15 @@ protected:
                  const QString &name = u"Rossi Mario"_s, const QString &plate = QString())
     {
         return database()
-            .execute(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE, DATA_PREV, CODICE_CLIENTE, RAGIONE_SOCIALE, TARGA) "
-                     "values (:N, :U, :D, :C, :R, :T) returning ID_PREVENTIVO"_s,
-                     {{u"N"_s, number},
-                      {u"U"_s, user},
-                      {u"D"_s, when},
-                      {u"C"_s, customer},
-                      {u"R"_s, name},
-                      {u"T"_s, plate.isEmpty() ? QVariant() : QVariant(plate)}})
+            .execute(
+                u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE, DATA_PREV, CODICE_CLIENTE, RAGIONE_SOCIALE, TARGA) "
+                "values (:N, :U, :D, :C, :R, :T) returning ID_PREVENTIVO"_s,
+                {{u"N"_s, number},
+                 {u"U"_s, user},
+                 {u"D"_s, when},
+                 {u"C"_s, customer},
+                 {u"R"_s, name},
+                 {u"T"_s, plate.isEmpty() ? QVariant() : QVariant(plate)}})
             .value(u"ID_PREVENTIVO"_s)
             .toInt();
     }

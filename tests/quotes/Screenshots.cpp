@@ -1,14 +1,14 @@
 // Pictures of the warehouse and quote windows with realistic data, for a
 // person to look at. Runs only when ROVENZIA_SCREENSHOTS names the folder.
-#include "QuotesFixture.h"
 #include "tests/support/Screenshots.h"
+#include "QuotesFixture.h"
 
 #include "database/widgets/LookupComboBox.h"
+#include "sales/AnagraficaDettPrevU.h"
 #include "sales/DettaglioArticoloMagazzinoU.h"
 #include "sales/DettaglioPreventivoU.h"
 #include "sales/PreventiviU.h"
 #include "sales/RicercaMagazzinoU.h"
-#include "sales/AnagraficaDettPrevU.h"
 
 #include <QDir>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 // Raw label jobs through a real CUPS scheduler to a socket:// queue whose
 // printer is a listener on 127.0.0.1.
-#include "platform/spool/RawSpooler.h"
 #include "printing/RAWPrinting.h"
+#include "platform/spool/RawSpooler.h"
 #include "tests/raw_printing/PrivateCups.h"
 
 #include <QElapsedTimer>
@@ -31,7 +31,7 @@ QByteArray labelBytes()
     return data;
 }
 
-template<typename F>
+template <typename F>
 bool waitUntil(F condition, std::chrono::milliseconds timeout)
 {
     QElapsedTimer timer;
@@ -44,7 +44,7 @@ bool waitUntil(F condition, std::chrono::milliseconds timeout)
     return true;
 }
 
-template<typename E>
+template <typename E>
 QString messageOf(const std::function<void()> &call)
 {
     try {
@@ -65,8 +65,8 @@ protected:
         cups = std::make_unique<PrivateCups>(requestBodyLimit());
         if (!cups->unavailable().isEmpty())
             GTEST_SKIP() << "CUPS cannot run here: " << cups->unavailable().toStdString();
-        ASSERT_TRUE(cups->admin(u"lpadmin"_s, {u"-p"_s, Queue, u"-E"_s, u"-v"_s,
-                                               u"socket://127.0.0.1:%1"_s.arg(printer.port())}))
+        ASSERT_TRUE(cups->admin(u"lpadmin"_s,
+                                {u"-p"_s, Queue, u"-E"_s, u"-v"_s, u"socket://127.0.0.1:%1"_s.arg(printer.port())}))
             << cups->errorLog().toStdString();
     }
     virtual qint64 requestBodyLimit() const { return 0; }
@@ -111,8 +111,7 @@ TEST_F(RawPrinting, UnknownPrinterIsNamedAndNoJobIsMade)
 {
     for (const QString &name : {u"Zebra 2844"_s, u"   "_s}) {
         const QString expected = u"La stampante \"%1\" non è disponibile."_s.arg(name);
-        EXPECT_EQ(messageOf<ERAWPrintErrorPrinterName>([&] { PrintRawData(name, Document, labelBytes()); }),
-                  expected);
+        EXPECT_EQ(messageOf<ERAWPrintErrorPrinterName>([&] { PrintRawData(name, Document, labelBytes()); }), expected);
         // Callers that only know the general print error still catch it.
         EXPECT_EQ(messageOf<ERAWPrintError>([&] { PrintRawData(name, Document, labelBytes()); }), expected);
         EXPECT_EQ(messageOf<rovenzia::Error>([&] { PrintRawData(name, Document, labelBytes()); }), expected);

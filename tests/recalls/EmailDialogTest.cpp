@@ -9,9 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QProgressDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -187,11 +187,12 @@ TEST_F(EmailDialogTest, TheWindowStaysPaintedAndTheSendCanBeStopped)
 
     QElapsedTimer clock;
     clock.start();
-    const Served stopped = whileServed(*dialog, [&] { dialog->btnInvia->click(); },
-                                       [](int tick, QProgressDialog *progress) {
-                                           if (tick == 5 && progress && progress->isVisible())
-                                               progress->cancel();
-                                       });
+    const Served stopped = whileServed(
+        *dialog, [&] { dialog->btnInvia->click(); },
+        [](int tick, QProgressDialog *progress) {
+            if (tick == 5 && progress && progress->isVisible())
+                progress->cancel();
+        });
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_GE(stopped.ticks, 5);
     EXPECT_TRUE(stopped.progressShown);

@@ -81,10 +81,10 @@ TEST_F(ExportTest, SheetRichiamiWithTheHeadersAndOneRowPerSet)
     QStringList headers;
     for (const QJsonValue &c : rows[0].toArray())
         headers << c[1].toString();
-    EXPECT_EQ(headers, (QStringList{u"Targa"_s, u"Cliente"_s, u"Cellulare"_s, u"Email"_s, u"Marca"_s, u"Largh."_s,
-                                    u"Spalla"_s, u"R"_s, u"Categoria"_s, u"Tipo"_s, u"Stock"_s, u"Montate"_s,
-                                    u"Nuove/Usate"_s, u"Ubicazione"_s, u"Altra Ubic."_s, u"Sx Ant"_s, u"Dx Ant"_s,
-                                    u"Sx Post"_s, u"Dx Post"_s}));
+    EXPECT_EQ(headers,
+              (QStringList{u"Targa"_s, u"Cliente"_s, u"Cellulare"_s, u"Email"_s, u"Marca"_s, u"Largh."_s, u"Spalla"_s,
+                           u"R"_s, u"Categoria"_s, u"Tipo"_s, u"Stock"_s, u"Montate"_s, u"Nuove/Usate"_s,
+                           u"Ubicazione"_s, u"Altra Ubic."_s, u"Sx Ant"_s, u"Dx Ant"_s, u"Sx Post"_s, u"Dx Post"_s}));
     // The rows in list order; set 2 of the fixture as an example.
     for (int r = 1; r <= listed; ++r) {
         const QJsonArray row = rows[r].toArray();

@@ -123,12 +123,12 @@ TEST_F(RecallTest, TheWearBoundsAreBoundValuesOnTheFourPositions)
     messaging::RecallFilter f;
     f.wearTo = 3.5;
     const stock::StockSql q = messaging::recallSearchSql(f);
-    EXPECT_TRUE(q.sql.endsWith(
-        u" where (1=1)\n"
-        "   and ((G.BATTI_SX_ANT <= cast(:USURA_A as double precision) and G.BATTI_SX_ANT > 0) or \n"
-        "        (G.BATTI_SX_POST <= cast(:USURA_A as double precision) and G.BATTI_SX_POST > 0) or \n"
-        "        (G.BATTI_DX_ANT <= cast(:USURA_A as double precision) and G.BATTI_DX_ANT > 0) or \n"
-        "        (G.BATTI_DX_POST <= cast(:USURA_A as double precision) and G.BATTI_DX_POST > 0))\n"_s))
+    EXPECT_TRUE(
+        q.sql.endsWith(u" where (1=1)\n"
+                       "   and ((G.BATTI_SX_ANT <= cast(:USURA_A as double precision) and G.BATTI_SX_ANT > 0) or \n"
+                       "        (G.BATTI_SX_POST <= cast(:USURA_A as double precision) and G.BATTI_SX_POST > 0) or \n"
+                       "        (G.BATTI_DX_ANT <= cast(:USURA_A as double precision) and G.BATTI_DX_ANT > 0) or \n"
+                       "        (G.BATTI_DX_POST <= cast(:USURA_A as double precision) and G.BATTI_DX_POST > 0))\n"_s))
         << q.sql.toStdString();
     EXPECT_EQ(q.params.value(u"USURA_A"_s).toDouble(), 3.5);
     EXPECT_FALSE(q.params.contains(u"USURA_DA"_s));
@@ -155,10 +155,10 @@ TEST_F(RecallTest, OpensOnEverySetNoneTicked)
     QStringList headers;
     for (int c = 0; c < w.AdvgridStock->model()->columnCount(); ++c)
         headers << w.AdvgridStock->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, (QStringList{u"Sel."_s, u"Targa"_s, u"Cliente"_s, u"Cellulare"_s, u"Email"_s, u"Marca"_s,
-                                    u"Largh."_s, u"Spalla"_s, u"R"_s, u"Categoria"_s, u"Tipo"_s, u"Stock"_s,
-                                    u"Montate"_s, u"Nuove/Usate"_s, u"Ubicazione"_s, u"Altra Ubic."_s, u"Sx Ant"_s,
-                                    u"Dx Ant"_s, u"Sx Post"_s, u"Dx Post"_s}));
+    EXPECT_EQ(headers, (QStringList{u"Sel."_s,        u"Targa"_s,  u"Cliente"_s, u"Cellulare"_s,   u"Email"_s,
+                                    u"Marca"_s,       u"Largh."_s, u"Spalla"_s,  u"R"_s,           u"Categoria"_s,
+                                    u"Tipo"_s,        u"Stock"_s,  u"Montate"_s, u"Nuove/Usate"_s, u"Ubicazione"_s,
+                                    u"Altra Ubic."_s, u"Sx Ant"_s, u"Dx Ant"_s,  u"Sx Post"_s,     u"Dx Post"_s}));
     // Depths with two decimals; only "Sel." can be ticked.
     ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 2));
     const int row = w.qryStock->recNo();
@@ -199,8 +199,8 @@ TEST_F(RecallTest, ResetEmptiesEveryFilterWithoutSearching)
 {
     insertFixture();
     TfrmRichiami &w = openWindow();
-    for (QLineEdit *e : {w.teCodiceCliente, w.teRagioneSociale, w.teTarga, w.teUbiDa, w.teUbiA, w.teUsuraDa,
-                         w.teUsuraA})
+    for (QLineEdit *e :
+         {w.teCodiceCliente, w.teRagioneSociale, w.teTarga, w.teUbiDa, w.teUbiA, w.teUsuraDa, w.teUsuraA})
         e->setText(u"1"_s);
     ASSERT_TRUE(w.cbTipoGomme->setKey(u"INV"_s));
     w.cbStockMontateButtons->button(2)->click();
@@ -210,8 +210,8 @@ TEST_F(RecallTest, ResetEmptiesEveryFilterWithoutSearching)
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &esc);
 
-    for (QLineEdit *e : {w.teCodiceCliente, w.teRagioneSociale, w.teTarga, w.teUbiDa, w.teUbiA, w.teUsuraDa,
-                         w.teUsuraA})
+    for (QLineEdit *e :
+         {w.teCodiceCliente, w.teRagioneSociale, w.teTarga, w.teUbiDa, w.teUbiA, w.teUsuraDa, w.teUsuraA})
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
     EXPECT_EQ(w.cbTipoGomme->currentIndex(), -1);
     EXPECT_EQ(w.cbStockMontateButtons->checkedId(), 0);

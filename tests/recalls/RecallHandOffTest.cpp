@@ -30,12 +30,18 @@ const QString NoAddress = u"Attenzione: alcuni contatti selezionati non hanno in
 
 const HandOffCase kHandOffs[] = {
     // Sets 1 and 2 belong to one customer: one line for both.
-    {"sms_one_line_per_recipient_and_a_warning", true, {1, 2, 3, 4}, {NoMobile},
+    {"sms_one_line_per_recipient_and_a_warning",
+     true,
+     {1, 2, 3, 4},
+     {NoMobile},
      {u"ROSSI SRL Mario=333 111 2222"_s, u"BIANCHI=+39 333 444"_s}},
     {"sms_blank_number_is_no_number", true, {5, 6}, {NoMobile}, {u"GIALLI=0039 347 555"_s}},
     {"sms_nothing_ticked", true, {}, {u"Nessun numero di cellulare presente."_s}, {}},
     {"sms_no_ticked_set_has_a_number", true, {4, 5, 7}, {u"Nessun numero di cellulare presente."_s}, {}},
-    {"email_one_line_per_recipient", false, {1, 2, 4}, {},
+    {"email_one_line_per_recipient",
+     false,
+     {1, 2, 4},
+     {},
      {u"ROSSI SRL Mario=rossi@example.it"_s, u"VERDI=verdi@example.it"_s}},
     {"email_empty_address_is_no_address", false, {3, 5, 6}, {NoAddress}, {u"GIALLI=gialli@example.it"_s}},
     {"email_nothing_ticked", false, {}, {u"Nessun indirizzo email presente."_s}, {}},
@@ -72,7 +78,9 @@ TEST_P(RecallHandOff, ListsTheTickedCustomers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecallHandOff, ::testing::ValuesIn(kHandOffs),
-                         [](const ::testing::TestParamInfo<HandOffCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HandOffCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(RecallTest, DoubleClickOpensTheSetAndReloadsAfterOk)
 {

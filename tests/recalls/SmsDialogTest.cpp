@@ -62,7 +62,7 @@ TEST_F(SmsDialogTest, SendsOneMessageToEveryListedNumber)
     EXPECT_TRUE(dialog->addRecipient(u"BIANCHI"_s, u"+39 333 444"_s));
     EXPECT_TRUE(dialog->addRecipient(u"GIALLI"_s, u"0039347555"_s));
     EXPECT_TRUE(dialog->addRecipient(u"NERI"_s, u"   "_s));
-    EXPECT_TRUE(dialog->addRecipient(u"VIOLA"_s, u"39 340 1"_s)); // a 39 of its own is not the prefix
+    EXPECT_TRUE(dialog->addRecipient(u"VIOLA"_s, u"39 340 1"_s));        // a 39 of its own is not the prefix
     EXPECT_FALSE(dialog->addRecipient(u"ROSSI BIS"_s, u"3331112222"_s)); // the same number
     EXPECT_EQ(dialog->listaDestinatari->rowCount(), 5);
     // A number corrected in the list may repeat another: it is sent once.
@@ -166,10 +166,9 @@ TEST_F(SmsDialogTest, StandardTextsFillTheBoxAndTheirEditorIsReread)
     EXPECT_EQ(posted(gateway.requests().front().body).second, QString(160, u'a'));
 
     // "..." opens the editor; its changes show in the box afterwards.
-    const bool opened = withModal(u"frmGestioneSMS"_s, [&] { dialog->btnTabellaMessaggi->click(); },
-                                  [&](QDialog &) {
-                                      testDb.exec(u"insert into MESSAGGI_SMS (DESCRIZIONE, TESTO) values ('Nuovo', 'n')"_s);
-                                  });
+    const bool opened = withModal(
+        u"frmGestioneSMS"_s, [&] { dialog->btnTabellaMessaggi->click(); },
+        [&](QDialog &) { testDb.exec(u"insert into MESSAGGI_SMS (DESCRIZIONE, TESTO) values ('Nuovo', 'n')"_s); });
     EXPECT_TRUE(opened);
     EXPECT_EQ(dialog->cbMessaggiPred->count(), 3);
     EXPECT_EQ(dialog->cbMessaggiPred->key(), u"Cambio"_s);

@@ -96,7 +96,8 @@ TEST_F(StandardTextsTest, SmsTextsAreInsertedRenamedAndDeletedAndCommitted)
 
 TEST_F(StandardTextsTest, MailTextsWithTheirBodyAreCommittedOnOk)
 {
-    testDb.exec(u"insert into MESSAGGI_EMAIL (DESCRIZIONE, OGGETTO, TESTO) values ('Cambio', 'Cambio gomme', 'Gentile cliente')"_s);
+    testDb.exec(
+        u"insert into MESSAGGI_EMAIL (DESCRIZIONE, OGGETTO, TESTO) values ('Cambio', 'Cambio gomme', 'Gentile cliente')"_s);
     const QString all = u"select DESCRIZIONE, OGGETTO, TESTO from MESSAGGI_EMAIL order by DESCRIZIONE"_s;
     {
         TfrmGestioneMail editor(context());

@@ -59,8 +59,8 @@ TEST(ReportEngine, TwoHundredThousandRowsStreamToPdf)
     EXPECT_LT(growth, 100 * 1024) << "peak memory grew by " << growth << " kB";
 
     EXPECT_EQ(reporttest::pdfPages(pdf), pages);
-    const QString last = reporttest::runTool(
-        u"pdftotext"_s, {u"-f"_s, QString::number(pages), u"-l"_s, QString::number(pages), u"-layout"_s, pdf, u"-"_s});
+    const QString last = reporttest::runTool(u"pdftotext"_s, {u"-f"_s, QString::number(pages), u"-l"_s,
+                                                              QString::number(pages), u"-layout"_s, pdf, u"-"_s});
     EXPECT_TRUE(last.contains(u"CLIENTE %1"_s.arg(kRows)));
     EXPECT_TRUE(last.contains(u"TG%1"_s.arg(kRows, 6, 10, QChar(u'0'))));
     EXPECT_TRUE(last.contains(u"Pag. %1 di %1"_s.arg(pages)));

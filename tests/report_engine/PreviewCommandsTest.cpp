@@ -29,16 +29,16 @@
 
 using namespace Qt::StringLiterals;
 using namespace rovenzia::report;
-using rovenzia::Dialogs;
 using reporttest::MemorySource;
 using reporttest::templatePath;
+using rovenzia::Dialogs;
 
 namespace {
 
 // The stock list of these tests: no key column, "ZEBRA FINALE SRL" last.
-const QStringList kPreviewStockFields = {u"CLIENTE"_s,     u"TARGA"_s,      u"COD_LARGHEZZA"_s, u"COD_ALTEZZA"_s,
-                                         u"COD_RAGGIO"_s,  u"COD_MARCA"_s,  u"COD_TIPO_GOMME"_s, u"FLG_COMPLETE"_s,
-                                         u"UBICAZIONE"_s,  u"UBICAZIONE_2"_s};
+const QStringList kPreviewStockFields = {u"CLIENTE"_s,    u"TARGA"_s,       u"COD_LARGHEZZA"_s,  u"COD_ALTEZZA"_s,
+                                         u"COD_RAGGIO"_s, u"COD_MARCA"_s,   u"COD_TIPO_GOMME"_s, u"FLG_COMPLETE"_s,
+                                         u"UBICAZIONE"_s, u"UBICAZIONE_2"_s};
 
 QList<QVariantList> previewStockRows(int count)
 {
@@ -162,7 +162,8 @@ PageSums sums(const ReportPage &page)
             pictures.addData(item.data);
         } else if (item.kind == PageItem::Kind::Bars) {
             for (const QRectF &bar : item.bars)
-                pictures.addData(u"%1,%2,%3,%4;"_s.arg(bar.x()).arg(bar.y()).arg(bar.width()).arg(bar.height()).toUtf8());
+                pictures.addData(
+                    u"%1,%2,%3,%4;"_s.arg(bar.x()).arg(bar.y()).arg(bar.width()).arg(bar.height()).toUtf8());
         }
     }
     s.texts = texts.result().toHex();
@@ -219,7 +220,8 @@ TEST_F(PreviewCommands, FindTurnsToTheMatchAndSaysWhenThereIsNone)
     ASSERT_EQ(preview.highlights().size(), 1u);
     EXPECT_TRUE(preview.foundRect().contains(preview.highlights().front().center()));
     const auto onPage = stock.report.pageTexts(2);
-    const auto row = std::find_if(onPage.begin(), onPage.end(), [](const auto &t) { return t.text == u"ZEBRA FINALE SRL"_s; });
+    const auto row = std::find_if(onPage.begin(), onPage.end(),
+                                  [](const auto &t) { return t.text == u"ZEBRA FINALE SRL"_s; });
     ASSERT_NE(row, onPage.end());
     EXPECT_TRUE(row->rect.contains(preview.foundRect().center())) << "the mark sits on the customer's name";
     EXPECT_LT(preview.foundRect().width(), row->rect.width()) << "the words found, not the whole box";
@@ -361,7 +363,8 @@ TEST_F(PreviewCommands, SavedReportLoadsBackPageByPage)
     EXPECT_EQ(preview.windowTitle(), u"Anteprima di stampa - stock.rvp"_s);
     EXPECT_EQ(loaded.reportName(), u"Prova completa"_s);
     ASSERT_EQ(preview.pageCount(), 3);
-    EXPECT_EQ(loaded.pageLayout().fullRect(QPageLayout::Millimeter), report.pageLayout().fullRect(QPageLayout::Millimeter));
+    EXPECT_EQ(loaded.pageLayout().fullRect(QPageLayout::Millimeter),
+              report.pageLayout().fullRect(QPageLayout::Millimeter));
     for (int page = 0; page < 3; ++page) {
         const PageSums original = sums(report.page(page)), back = sums(loaded.page(page));
         EXPECT_EQ(back.items, original.items) << page;
@@ -401,7 +404,12 @@ TEST_F(PreviewCommands, DamagedOrForeignFileIsRefusedWithAMessage)
     const char *damaged = "Il file %1 è danneggiato: il report non si può caricare.";
     const char *foreign = "Il file %1 non è un report salvato da Rovenzia.";
     const BadFile cases[] = {
-        {"one byte changed", [](QByteArray b) { b[b.size() / 2] = char(b[b.size() / 2] ^ 0x20); return b; }, damaged},
+        {"one byte changed",
+         [](QByteArray b) {
+             b[b.size() / 2] = char(b[b.size() / 2] ^ 0x20);
+             return b;
+         },
+         damaged},
         {"cut short", [](QByteArray b) { return b.left(b.size() * 2 / 3); }, damaged},
         {"only the header", [](QByteArray b) { return b.left(30); }, damaged},
         {"a PDF", [](QByteArray) { return QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n"); }, foreign},
@@ -468,8 +476,8 @@ TEST_F(PreviewCommands, RtfHasOneSectionPerPageWithTheTextsInPlace)
         ASSERT_GT(mine.page, 0) << word.toStdString();
         EXPECT_EQ(theirs.page, mine.page) << word.toStdString();
         EXPECT_LT(QLineF(theirs.box.topLeft(), mine.box.topLeft()).length(), 6.0)
-            << word.toStdString() << " at " << theirs.box.x() << "," << theirs.box.y() << " instead of "
-            << mine.box.x() << "," << mine.box.y() << " (points)";
+            << word.toStdString() << " at " << theirs.box.x() << "," << theirs.box.y() << " instead of " << mine.box.x()
+            << "," << mine.box.y() << " (points)";
     }
 }
 
@@ -500,9 +508,11 @@ TEST_F(PreviewCommands, OutlinePanelTogglesAndLeadsToTheEntries)
     <TfrxMemoView Left="0" Top="0" Width="300" Height="20" Text="[frDts.&#34;NOME&#34;]"/>
   </TfrxMasterData>
 </TfrxReportPage></TfrxReport>)"_s.toUtf8();
-    MemorySource data({u"ZONA"_s, u"NOME"_s},
-                      {{u"Nord"_s, u"Aldo"_s}, {u"Nord"_s, u"Bice"_s}, {u"Nord"_s, u"Carlo"_s}, {u"Sud"_s, u"Dario"_s},
-                       {u"Sud"_s, u"Elsa"_s}});
+    MemorySource data({u"ZONA"_s, u"NOME"_s}, {{u"Nord"_s, u"Aldo"_s},
+                                               {u"Nord"_s, u"Bice"_s},
+                                               {u"Nord"_s, u"Carlo"_s},
+                                               {u"Sud"_s, u"Dario"_s},
+                                               {u"Sud"_s, u"Elsa"_s}});
     ReportEngine report;
     ASSERT_TRUE(report.loadFromData(xml));
     report.setDataSource(u"frDts"_s, &data);
@@ -538,8 +548,8 @@ TEST_F(PreviewCommands, QuickExportWritesToDocumentsAndOpensIt)
         opened << path;
         return opens;
     });
-    const QString expected =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/Situazione stock.pdf"_s;
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                             + u"/Situazione stock.pdf"_s;
     QFile::remove(expected);
     button(preview, u"btnQuickExport"_s)->click();
     EXPECT_EQ(opened.join(u'|'), expected);

@@ -20,9 +20,9 @@ using reporttest::templatePath;
 
 namespace {
 
-const QStringList kStockFields = {u"ID_TRENO_GOMMA"_s, u"CLIENTE"_s,        u"TARGA"_s,     u"COD_LARGHEZZA"_s,
-                                  u"COD_ALTEZZA"_s,    u"COD_RAGGIO"_s,     u"COD_MARCA"_s, u"COD_TIPO_GOMME"_s,
-                                  u"FLG_COMPLETE"_s,   u"UBICAZIONE"_s,     u"UBICAZIONE_2"_s};
+const QStringList kStockFields = {u"ID_TRENO_GOMMA"_s, u"CLIENTE"_s,    u"TARGA"_s,       u"COD_LARGHEZZA"_s,
+                                  u"COD_ALTEZZA"_s,    u"COD_RAGGIO"_s, u"COD_MARCA"_s,   u"COD_TIPO_GOMME"_s,
+                                  u"FLG_COMPLETE"_s,   u"UBICAZIONE"_s, u"UBICAZIONE_2"_s};
 
 QList<QVariantList> stockRows(int count)
 {
@@ -161,27 +161,20 @@ TEST_P(DisplayFormats, FormatAsTheLayoutAsks)
 using K = DisplayFormat::Kind;
 INSTANTIATE_TEST_SUITE_P(
     ReportEngine, DisplayFormats,
-    ::testing::Values(FormatCase{1234.5, K::Numeric, "%2.2n", "1.234,50"},
-                      FormatCase{1234.5, K::Numeric, "%2.2m", "€ 1.234,50"},
-                      FormatCase{-3.456, K::Numeric, "%2.2m", "-€ 3,46"},
-                      FormatCase{180, K::Numeric, "%2.2m", "€ 180,00"},
-                      FormatCase{1234.5, K::Numeric, "%2.2f", "1234,50"},
-                      // Amounts round half away from zero on their decimal value.
-                      FormatCase{1.125, K::Numeric, "%2.2m", "€ 1,13"},
-                      FormatCase{2.675, K::Numeric, "%2.2f", "2,68"},
-                      FormatCase{-2.675, K::Numeric, "%2.2m", "-€ 2,68"},
-                      FormatCase{-0.004, K::Numeric, "%2.2m", "€ 0,00"},
-                      FormatCase{1234567.125, K::Numeric, "%2.2n", "1.234.567,13"},
-                      FormatCase{7, K::Numeric, "%d", "7"},
-                      FormatCase{QVariant(), K::Numeric, "%2.2m", ""},
-                      FormatCase{u"testo"_s, K::Numeric, "%2.2m", "testo"},
-                      FormatCase{QDate(2026, 3, 5), K::DateTime, "dd/mm/yyyy", "05/03/2026"},
-                      FormatCase{QDateTime(QDate(2026, 3, 5), QTime(14, 7)), K::DateTime, "dd.mm.yyyy", "05.03.2026"},
-                      FormatCase{QDateTime(QDate(2026, 3, 5), QTime(14, 7)), K::DateTime, "dd/mm/yyyy hh:mm",
-                                 "05/03/2026 14:07"},
-                      FormatCase{QDateTime(QDate(2026, 3, 5), QTime(9, 5)), K::DateTime, "d/m/yy h:nn", "5/3/26 9:05"},
-                      FormatCase{3.5, K::None, "", "3,5"},
-                      FormatCase{QDate(2026, 12, 1), K::None, "", "01/12/2026"}));
+    ::testing::Values(
+        FormatCase{1234.5, K::Numeric, "%2.2n", "1.234,50"}, FormatCase{1234.5, K::Numeric, "%2.2m", "€ 1.234,50"},
+        FormatCase{-3.456, K::Numeric, "%2.2m", "-€ 3,46"}, FormatCase{180, K::Numeric, "%2.2m", "€ 180,00"},
+        FormatCase{1234.5, K::Numeric, "%2.2f", "1234,50"},
+        // Amounts round half away from zero on their decimal value.
+        FormatCase{1.125, K::Numeric, "%2.2m", "€ 1,13"}, FormatCase{2.675, K::Numeric, "%2.2f", "2,68"},
+        FormatCase{-2.675, K::Numeric, "%2.2m", "-€ 2,68"}, FormatCase{-0.004, K::Numeric, "%2.2m", "€ 0,00"},
+        FormatCase{1234567.125, K::Numeric, "%2.2n", "1.234.567,13"}, FormatCase{7, K::Numeric, "%d", "7"},
+        FormatCase{QVariant(), K::Numeric, "%2.2m", ""}, FormatCase{u"testo"_s, K::Numeric, "%2.2m", "testo"},
+        FormatCase{QDate(2026, 3, 5), K::DateTime, "dd/mm/yyyy", "05/03/2026"},
+        FormatCase{QDateTime(QDate(2026, 3, 5), QTime(14, 7)), K::DateTime, "dd.mm.yyyy", "05.03.2026"},
+        FormatCase{QDateTime(QDate(2026, 3, 5), QTime(14, 7)), K::DateTime, "dd/mm/yyyy hh:mm", "05/03/2026 14:07"},
+        FormatCase{QDateTime(QDate(2026, 3, 5), QTime(9, 5)), K::DateTime, "d/m/yy h:nn", "5/3/26 9:05"},
+        FormatCase{3.5, K::None, "", "3,5"}, FormatCase{QDate(2026, 12, 1), K::None, "", "01/12/2026"}));
 
 // The quote's shape: group header on the master, detail lines, group footer
 // with the sum of the detail band, page header with the print date.
@@ -252,20 +245,21 @@ TEST(ReportEngine, GroupsBreakOnConditionAndSumsResetPerGroup)
     <TfrxMemoView Left="0" Top="0" Width="500" Height="20" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2n"
       Text="Totale generale [SUM(&#60;frDts.&#34;IMPORTO&#34;&#62;,MasterData1)]"/>
   </TfrxReportSummary>)"_s);
-    MemorySource data({u"GRUPPO"_s, u"NOME"_s, u"IMPORTO"_s},
-                      {{u"A"_s, u"a1"_s, 10}, {u"A"_s, u"a2"_s, 20.5}, {u"B"_s, u"b1"_s, 1000},
-                       {u"C"_s, u"c1"_s, QVariant()}, {u"C"_s, u"c2"_s, 2}});
+    MemorySource data({u"GRUPPO"_s, u"NOME"_s, u"IMPORTO"_s}, {{u"A"_s, u"a1"_s, 10},
+                                                               {u"A"_s, u"a2"_s, 20.5},
+                                                               {u"B"_s, u"b1"_s, 1000},
+                                                               {u"C"_s, u"c1"_s, QVariant()},
+                                                               {u"C"_s, u"c2"_s, 2}});
     ReportEngine report;
     ASSERT_TRUE(report.loadFromData(xml));
     report.setDataSource(u"frDts"_s, &data);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"groups.pdf"_s);
     ASSERT_TRUE(report.exportToPdf(pdf));
-    const QStringList expected = {
-        u"Gruppo A"_s, u"Riga a1 10,00"_s,       u"Riga a2 20,50"_s, u"Totale gruppo 30,50"_s,
-        u"Gruppo B"_s, u"Riga b1 1.000,00"_s,    u"Totale gruppo 1.000,00"_s,
-        u"Gruppo C"_s, u"Riga c1"_s,             u"Riga c2 2,00"_s,  u"Totale gruppo 2,00"_s,
-        u"Totale generale 1.032,50"_s};
+    const QStringList expected =
+        {u"Gruppo A"_s, u"Riga a1 10,00"_s,    u"Riga a2 20,50"_s,          u"Totale gruppo 30,50"_s,
+         u"Gruppo B"_s, u"Riga b1 1.000,00"_s, u"Totale gruppo 1.000,00"_s, u"Gruppo C"_s,
+         u"Riga c1"_s,  u"Riga c2 2,00"_s,     u"Totale gruppo 2,00"_s,     u"Totale generale 1.032,50"_s};
     EXPECT_EQ(nonEmptyLines(reporttest::pdfText(pdf)), expected);
 }
 

@@ -1,5 +1,5 @@
-#include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/widgets/Dialogs.h"
 #include "tests/report_engine/ReportTestSupport.h"
 

@@ -65,8 +65,7 @@ private:
 
 // Runs a command-line tool with a time limit; its standard output. ok tells
 // whether it ran to a zero exit code.
-inline QString runTool(const QString &program, const QStringList &arguments, bool *ok = nullptr,
-                       int timeoutMs = 60000)
+inline QString runTool(const QString &program, const QStringList &arguments, bool *ok = nullptr, int timeoutMs = 60000)
 {
     if (ok)
         *ok = false;

@@ -72,7 +72,8 @@ void PrintTo(const SendCase &c, std::ostream *os)
 }
 
 class SendBody : public ::testing::TestWithParam<SendCase>
-{};
+{
+};
 
 TEST_P(SendBody, IsPostedExactly)
 {
@@ -103,19 +104,44 @@ TEST_P(SendBody, IsPostedExactly)
 INSTANTIATE_TEST_SUITE_P(
     Gateway, SendBody,
     ::testing::Values(
-        SendCase{"ClassicOneNumber", 2, u"ciao mondo"_s, {u"39333"_s}, {}, {},
+        SendCase{"ClassicOneNumber",
+                 2,
+                 u"ciao mondo"_s,
+                 {u"39333"_s},
+                 {},
+                 {},
                  "method=send%5Fsms%5Fclassic&username=mario&password=p%40ss%20w%26rd&text=ciao%20mondo&"
                  "recipients[]=39333&"},
-        SendCase{"TestSendWithSenders", -1, u"a b_c&d"_s, {u"+39 333"_s, u"+39 333"_s}, u"0123"_s, u"   "_s,
+        SendCase{"TestSendWithSenders",
+                 -1,
+                 u"a b_c&d"_s,
+                 {u"+39 333"_s, u"+39 333"_s},
+                 u"0123"_s,
+                 u"   "_s,
                  "method=test%5Fsend%5Fsms%5Fclassic&username=mario&password=p%40ss%20w%26rd&text=a%20b%5Fc%26d&"
                  "recipients[]=%2B39%20333&recipients[]=%2B39%20333&sender_number=0123&sender_string=%20%20%20&"},
-        SendCase{"BasicNoRecipients", 1, u"!$'()*,-.=+%_[]~\r\n"_s, {}, {}, u"Officina"_s,
+        SendCase{"BasicNoRecipients",
+                 1,
+                 u"!$'()*,-.=+%_[]~\r\n"_s,
+                 {},
+                 {},
+                 u"Officina"_s,
                  "method=send%5Fsms%5Fbasic&username=mario&password=p%40ss%20w%26rd&"
                  "text=!$'()*,-.%3D%2B%25%5F%5B%5D%7E%0D%0A&sender_string=Officina&"},
-        SendCase{"ReportWindows1252", 3, u"Perché 5€ “ok” ✓"_s, {u"1"_s}, {}, {},
+        SendCase{"ReportWindows1252",
+                 3,
+                 u"Perché 5€ “ok” ✓"_s,
+                 {u"1"_s},
+                 {},
+                 {},
                  "method=send%5Fsms%5Fclassic%5Freport&username=mario&password=p%40ss%20w%26rd&"
                  "text=Perch%E9%205%80%20%93ok%94%20%3F&recipients[]=1&"},
-        SendCase{"KindOutOfRangeIsTest", 200, {}, {u"2"_s}, {}, {},
+        SendCase{"KindOutOfRangeIsTest",
+                 200,
+                 {},
+                 {u"2"_s},
+                 {},
+                 {},
                  "method=test%5Fsend%5Fsms%5Fclassic&username=mario&password=p%40ss%20w%26rd&text=&"
                  "recipients[]=2&"}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -151,7 +177,8 @@ void PrintTo(const SendReply &c, std::ostream *os)
 }
 
 class SendReplyParse : public ::testing::TestWithParam<SendReply>
-{};
+{
+};
 
 TEST_P(SendReplyParse, FillsTheResponse)
 {
@@ -171,18 +198,17 @@ TEST_P(SendReplyParse, FillsTheResponse)
 
 INSTANTIATE_TEST_SUITE_P(
     Gateway, SendReplyParse,
-    ::testing::Values(
-        SendReply{"Success", "status=success&remaining_sms=152", 200, u"success"_s, u"old-code"_s, SuccessText,
-                  u"152"_s},
-        SendReply{"FailedKeysIgnoreCaseValuesNotDecoded", "STATUS=failed&CODE=12&MESSAGE=Bad%20number", 200,
-                  u"failed"_s, u"12"_s, u"Bad%20number"_s, u"old-remaining"_s},
-        SendReply{"OtherStatusTouchesNothingElse", "status=Success&remaining_sms=9", 200, u"Success"_s,
-                  u"old-code"_s, QString(), u"old-remaining"_s},
-        SendReply{"LineEndsAndEqualsInValue", "status=failed\r\ncode=3\rmessage=a=b c\nmessage=second", 200,
-                  u"failed"_s, u"3"_s, u"a=b c"_s, u"old-remaining"_s},
-        SendReply{"NoStatusAtAll", "hello", 200, QString(), u"old-code"_s, QString(), u"old-remaining"_s},
-        SendReply{"ErrorPageIsStillAReply", "status=failed&code=500&message=down", 500, u"failed"_s, u"500"_s,
-                  u"down"_s, u"old-remaining"_s}),
+    ::testing::Values(SendReply{"Success", "status=success&remaining_sms=152", 200, u"success"_s, u"old-code"_s,
+                                SuccessText, u"152"_s},
+                      SendReply{"FailedKeysIgnoreCaseValuesNotDecoded", "STATUS=failed&CODE=12&MESSAGE=Bad%20number",
+                                200, u"failed"_s, u"12"_s, u"Bad%20number"_s, u"old-remaining"_s},
+                      SendReply{"OtherStatusTouchesNothingElse", "status=Success&remaining_sms=9", 200, u"Success"_s,
+                                u"old-code"_s, QString(), u"old-remaining"_s},
+                      SendReply{"LineEndsAndEqualsInValue", "status=failed\r\ncode=3\rmessage=a=b c\nmessage=second",
+                                200, u"failed"_s, u"3"_s, u"a=b c"_s, u"old-remaining"_s},
+                      SendReply{"NoStatusAtAll", "hello", 200, QString(), u"old-code"_s, QString(), u"old-remaining"_s},
+                      SendReply{"ErrorPageIsStillAReply", "status=failed&code=500&message=down", 500, u"failed"_s,
+                                u"500"_s, u"down"_s, u"old-remaining"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct CreditReply
@@ -226,15 +252,14 @@ TEST_P(CreditReplyParse, FillsTheResponse)
 
 INSTANTIATE_TEST_SUITE_P(
     Gateway, CreditReplyParse,
-    ::testing::Values(
-        CreditReply{"CommaDecimal", "status=success&credit_left=12,50&basic_sms=x&classic_sms=40", u"success"_s,
-                    u"old-code"_s, QString(), 12.5, 0, 40},
-        CreditReply{"PointIsNotADecimalHere", "status=success&credit_left=12.50&basic_sms=7&classic_sms=", u"success"_s,
-                    u"old-code"_s, QString(), 0.0, 7, 0},
-        CreditReply{"GroupingIsNotANumber", "status=success&credit_left=1.250,5&basic_sms=99999999999", u"success"_s,
-                    u"old-code"_s, QString(), 0.0, 0, 0},
-        CreditReply{"FailedUsesOwnMessage", "status=failed&code=21&message=Wrong%20login", u"failed"_s, QString(),
-                    u"Invio richiesta fallito!"_s, 0.0, 0, 0}),
+    ::testing::Values(CreditReply{"CommaDecimal", "status=success&credit_left=12,50&basic_sms=x&classic_sms=40",
+                                  u"success"_s, u"old-code"_s, QString(), 12.5, 0, 40},
+                      CreditReply{"PointIsNotADecimalHere", "status=success&credit_left=12.50&basic_sms=7&classic_sms=",
+                                  u"success"_s, u"old-code"_s, QString(), 0.0, 7, 0},
+                      CreditReply{"GroupingIsNotANumber", "status=success&credit_left=1.250,5&basic_sms=99999999999",
+                                  u"success"_s, u"old-code"_s, QString(), 0.0, 0, 0},
+                      CreditReply{"FailedUsesOwnMessage", "status=failed&code=21&message=Wrong%20login", u"failed"_s,
+                                  QString(), u"Invio richiesta fallito!"_s, 0.0, 0, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- failed exchanges ----------------------------------------------------

@@ -235,8 +235,9 @@ TEST(SmtpClientTest, RejectedRecipientSendsNothing)
     options.rejected = {Customers[1]};
     SmtpListener listener(options);
     ASSERT_TRUE(listener.started());
-    EXPECT_EQ(sendError(clientFor(listener), campaign()),
-              u"Il server SMTP ha rifiutato un destinatario:\n550 5.1.1 <Anna.Bianchi@example.com>: Recipient address rejected"_s);
+    EXPECT_EQ(
+        sendError(clientFor(listener), campaign()),
+        u"Il server SMTP ha rifiutato un destinatario:\n550 5.1.1 <Anna.Bianchi@example.com>: Recipient address rejected"_s);
     EXPECT_EQ(listener.messages().size(), 0);
 }
 

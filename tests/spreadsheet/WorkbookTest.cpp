@@ -296,8 +296,8 @@ TEST_F(WorkbookTest, UnwritableTargetLeavesNothingBehind)
     Workbook book;
     book.addSheet(u"Richiami"_s).setText(0, 0, u"Targa"_s);
     const QStringList before = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString &target : {path(u"non-una-cartella/richiami.xls"_s), path(u"manca/richiami.xls"_s),
-                                  path(u"cartella.xls"_s)}) {
+    for (const QString &target :
+         {path(u"non-una-cartella/richiami.xls"_s), path(u"manca/richiami.xls"_s), path(u"cartella.xls"_s)}) {
         try {
             book.save(target);
             ADD_FAILURE() << "saved " << target.toStdString();
@@ -335,7 +335,8 @@ TEST_F(WorkbookTest, FullDiskKeepsThePreviousFile)
     EXPECT_THROW(large.save(file), rovenzia::Error);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), before);
-    EXPECT_EQ(QDir(disk.path()).entryList({u"Richiami*"_s}, QDir::Files | QDir::Hidden), QStringList{u"Richiami.xls"_s});
+    EXPECT_EQ(QDir(disk.path()).entryList({u"Richiami*"_s}, QDir::Files | QDir::Hidden),
+              QStringList{u"Richiami.xls"_s});
 }
 
 TEST_F(WorkbookTest, RefusesWhatTheFormatCannotHold)

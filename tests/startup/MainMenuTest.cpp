@@ -1,10 +1,10 @@
 #include "StartupFixture.h"
 
 #include "agenda/MainU.h"
-#include "database/DataSet.h"
-#include "platform/planner/Planner.h"
 #include "app/FAbout.h"
 #include "app/VersionText.h"
+#include "database/DataSet.h"
+#include "platform/planner/Planner.h"
 
 #include <QAction>
 #include <QLabel>
@@ -187,8 +187,9 @@ TEST_F(MainMenuTest, AWrongPasswordCanBeRetriedWithoutLimit)
     int opened = 0;
     menu->setModuleOpener(menu->btnStock, [&opened] { ++opened; });
     showMenu();
-    login_.attempts = {{u"ADMIN"_s, u"mario"_s}, {u"MARIO"_s, u"segreta"_s}, {u"admin"_s, u"segreta"_s},
-                       {u"ADMIN"_s, QString()},   {QString(), u"segreta"_s},  {u"NESSUNO"_s, u"x"_s},
+    login_.attempts = {{u"ADMIN"_s, u"mario"_s},   {u"MARIO"_s, u"segreta"_s},
+                       {u"admin"_s, u"segreta"_s}, {u"ADMIN"_s, QString()},
+                       {QString(), u"segreta"_s},  {u"NESSUNO"_s, u"x"_s},
                        {u"ADMIN"_s, u"Segreta"_s}, Admin};
     menu->btnStock->click();
     idle();

@@ -1,23 +1,23 @@
 #pragma once
 
 #include "app/ConfigU.h"
-#include "core/AppContext.h"
 #include "app/LoginU.h"
 #include "app/StartU.h"
+#include "core/AppContext.h"
 #include "core/cvUtils.h"
 #include "platform/widgets/Dialogs.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QHash>
 #include <QApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -45,8 +45,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->isWindow()) {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
             auto *window = static_cast<QWidget *>(watched);
             shown << window->objectName();
             QPointer<QWidget> guard(window);

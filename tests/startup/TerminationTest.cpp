@@ -76,7 +76,8 @@ protected:
     void SetUp() override
     {
         testDb.exec(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values ('00001', 'ROSSI')"_s);
-        testDb.exec(u"insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO) values ('AA111AA', '00001', 'FIAT', 'PANDA')"_s);
+        testDb.exec(
+            u"insert into VEICOLI (TARGA, CODICE_CLIENTE, MARCA, MODELLO) values ('AA111AA', '00001', 'FIAT', 'PANDA')"_s);
     }
 
     // Attachments of other programs to the test database (each look is a
@@ -111,7 +112,8 @@ TEST_P(Termination, TheProgramDropsWorkHalfDoneClosesAndExits)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=TerminationChild.DISABLED_WaitsWithWorkHalfDone"_s});
+                {u"--gtest_also_run_disabled_tests"_s,
+                 u"--gtest_filter=TerminationChild.DISABLED_WaitsWithWorkHalfDone"_s});
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray output;
     for (int i = 0; i < 120 && !output.contains("READY"); ++i) {

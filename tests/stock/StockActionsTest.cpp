@@ -18,7 +18,8 @@ const QString kQuestion = u"Si vuole eliminare il treno gomme selezionato (inclu
 TEST_F(StockTest, DeleteAsksAndRemovesTheSetWithItsMovements)
 {
     insertFixture();
-    testDb.exec(u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO) values (2, 'AB123CD', '2024-4-1')"_s);
+    testDb.exec(
+        u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO) values (2, 'AB123CD', '2024-4-1')"_s);
     TfrmRicercaStock &w = openWindow();
     ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 2));
     const int row = w.qryStock->recNo();

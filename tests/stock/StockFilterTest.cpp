@@ -51,7 +51,18 @@ const FilterCase kCases[] = {
     {"name_with_sql_fragment", {}, u"x'); delete from gomme; --"_s, {}, {}, {}, {}, {}, {}, {}, 0, {7}},
     {"name_always_true_fragment", {}, u"' or '1'='1"_s, {}, {}, {}, {}, {}, {}, {}, 0, {}},
     {"plate_as_long_as_the_column", {}, {}, u"AB123CDEFGHIJKLMNOPQ"_s, {}, {}, {}, {}, {}, {}, 0, {}},
-    {"location_longer_than_the_column", {}, {}, {}, {}, u"A0123456789012345678901234"_s, {}, {}, {}, {}, 0, {2, 3, 4, 5, 6, 7}},
+    {"location_longer_than_the_column",
+     {},
+     {},
+     {},
+     {},
+     u"A0123456789012345678901234"_s,
+     {},
+     {},
+     {},
+     {},
+     0,
+     {2, 3, 4, 5, 6, 7}},
     {"type", {}, {}, {}, u"INV"_s, {}, {}, {}, {}, {}, 0, {2, 3, 6}},
     {"location_range_inclusive_either_location", {}, {}, {}, {}, u"b10"_s, u"B12"_s, {}, {}, {}, 0, {2, 3, 4, 5, 6}},
     {"location_from_only_is_strict", {}, {}, {}, {}, u"B12"_s, {}, {}, {}, {}, 0, {3, 7}},
@@ -78,8 +89,10 @@ TEST_P(StockFilterTest, SearchListsTheMatchingSets)
     w.findChild<QLineEdit *>(u"teTarga"_s)->setText(c.plate);
     w.findChild<QLineEdit *>(u"teUbiDa"_s)->setText(c.locationFrom);
     w.findChild<QLineEdit *>(u"teUbiA"_s)->setText(c.locationTo);
-    const std::pair<const char *, QString> lookups[] = {
-        {"cbTipoGomme", c.tyreType}, {"cbLarghezza", c.width}, {"cbAltezza", c.aspectRatio}, {"cbRaggio", c.rim}};
+    const std::pair<const char *, QString> lookups[] = {{"cbTipoGomme", c.tyreType},
+                                                        {"cbLarghezza", c.width},
+                                                        {"cbAltezza", c.aspectRatio},
+                                                        {"cbRaggio", c.rim}};
     for (const auto &[name, code] : lookups) {
         if (!code.isEmpty()) {
             ASSERT_TRUE(w.findChild<LookupComboBox *>(QString::fromLatin1(name))->setKey(code)) << name;
@@ -201,7 +214,8 @@ TEST_F(StockTest, EverySearchShowsAFullScreenAtOnce)
         QString plate;
         int matching;
     };
-    for (const Search &search : {Search{u"P000"_s, 9}, Search{u"P00"_s, 60}, Search{u"P0001"_s, 10}, Search{QString(), 60}}) {
+    for (const Search &search :
+         {Search{u"P000"_s, 9}, Search{u"P00"_s, 60}, Search{u"P0001"_s, 10}, Search{QString(), 60}}) {
         SCOPED_TRACE(search.plate.toStdString());
         w.btnReset->click();
         w.teTarga->setText(search.plate);
@@ -228,8 +242,10 @@ TEST_F(StockTest, LocationFilterTakesTwoLinesOnTheSetsTwoLocations)
     stock::StockSql strict{QString(), {}}, inclusive{QString(), {}};
     stock::appendStockFilters(strict, f, stock::LocationBounds::Strict);
     stock::appendStockFilters(inclusive, f, stock::LocationBounds::Inclusive);
-    EXPECT_TRUE(strict.sql.contains(u"(UPPER(G.UBICAZIONE_2) > UPPER(cast(:UBI_DA as varchar(8191)))))"_s)) << strict.sql.toStdString();
-    EXPECT_TRUE(inclusive.sql.contains(u"(UPPER(G.UBICAZIONE_2) >= UPPER(cast(:UBI_DA as varchar(8191)))))"_s)) << inclusive.sql.toStdString();
+    EXPECT_TRUE(strict.sql.contains(u"(UPPER(G.UBICAZIONE_2) > UPPER(cast(:UBI_DA as varchar(8191)))))"_s))
+        << strict.sql.toStdString();
+    EXPECT_TRUE(inclusive.sql.contains(u"(UPPER(G.UBICAZIONE_2) >= UPPER(cast(:UBI_DA as varchar(8191)))))"_s))
+        << inclusive.sql.toStdString();
     EXPECT_EQ(strict.params.value(u"UBI_DA"_s).toString(), u"B1"_s);
 }
 

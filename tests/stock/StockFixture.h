@@ -10,8 +10,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -23,10 +23,7 @@ using namespace Qt::StringLiterals;
 class StockTest : public testsupport::ContextTest
 {
 protected:
-    void SetUp() override
-    {
-        ContextTest::SetUp();
-    }
+    void SetUp() override { ContextTest::SetUp(); }
     void TearDown() override
     {
         window.reset();
@@ -83,12 +80,14 @@ protected:
     // `count` sets without a vehicle, plates P00001..., in one statement.
     void insertManySets(int count, int firstId = 1000)
     {
-        testDb.exec(u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, "
-                    "COD_MARCA, FLG_COMPLETE, FLG_STOCK, FLG_MONTATE, UBICAZIONE, UBICAZIONE_2) "
-                    "with recursive n(i) as (select 0 from rdb$database union all select i + 1 from n where i < 999) "
-                    "select %1 + a.i * 1000 + b.i, 'P' || lpad(a.i * 1000 + b.i + 1, 5, '0'), 'EST', '205', '55', '16', "
-                    "'MICH', 'S', 'S', 'N', 'A' || b.i, 'B' || a.i from n a cross join n b "
-                    "where a.i * 1000 + b.i < %2"_s.arg(firstId).arg(count));
+        testDb.exec(
+            u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, "
+            "COD_MARCA, FLG_COMPLETE, FLG_STOCK, FLG_MONTATE, UBICAZIONE, UBICAZIONE_2) "
+            "with recursive n(i) as (select 0 from rdb$database union all select i + 1 from n where i < 999) "
+            "select %1 + a.i * 1000 + b.i, 'P' || lpad(a.i * 1000 + b.i + 1, 5, '0'), 'EST', '205', '55', '16', "
+            "'MICH', 'S', 'S', 'N', 'A' || b.i, 'B' || a.i from n a cross join n b "
+            "where a.i * 1000 + b.i < %2"_s.arg(firstId)
+                .arg(count));
     }
 
     TfrmRicercaStock &openWindow()

@@ -42,8 +42,8 @@ int pdfPages(const QString &pdf)
 
 QString pdfPageText(const QString &pdf, int page)
 {
-    return runTool(u"pdftotext"_s, {u"-layout"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf,
-                                    u"-"_s});
+    return runTool(u"pdftotext"_s,
+                   {u"-layout"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf, u"-"_s});
 }
 
 QString screenshotFolder()
@@ -57,9 +57,8 @@ QString screenshotFolder()
 QString printToPdf(TfrmRicercaStock &w, const QString &pdf)
 {
     bool previewed = false;
-    rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
-        previewed = report.exportToPdf(pdf);
-    });
+    rovenzia::report::ReportEngine::setPreviewHook(
+        [&](rovenzia::report::ReportEngine &report) { previewed = report.exportToPdf(pdf); });
     w.btnStampa->click();
     rovenzia::report::ReportEngine::setPreviewHook(nullptr);
     return previewed ? pdf : QString();
@@ -208,8 +207,8 @@ TEST_F(StockTest, ReportPrintsLongValuesFromTheirBeginning)
                 continue;
             ++found;
             EXPECT_TRUE(word.xMin >= from - 0.5 && word.xMax <= to + 0.5)
-                << e.word.toStdString() << " from " << word.xMin << " to " << word.xMax << ", column " << from
-                << " to " << to;
+                << e.word.toStdString() << " from " << word.xMin << " to " << word.xMax << ", column " << from << " to "
+                << to;
         }
         EXPECT_GE(found, 1) << e.word.toStdString();
     }

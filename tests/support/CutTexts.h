@@ -90,7 +90,8 @@ inline QStringList cutTexts(const QWidget &window)
         // Tabs that do not all fit get scroll arrows, and some hide behind them.
         const bool vertical = bar->shape() == QTabBar::RoundedWest || bar->shape() == QTabBar::RoundedEast
                               || bar->shape() == QTabBar::TriangularWest || bar->shape() == QTabBar::TriangularEast;
-        const bool crowded = vertical ? bar->sizeHint().height() > bar->height() : bar->sizeHint().width() > bar->width();
+        const bool crowded = vertical ? bar->sizeHint().height() > bar->height()
+                                      : bar->sizeHint().width() > bar->width();
         for (int i = 0; i < bar->count(); ++i) {
             const QString text = QString(bar->tabText(i)).remove(QLatin1Char('&'));
             const QRect tab = bar->tabRect(i);
@@ -115,7 +116,8 @@ inline QStringList cutTexts(const QWidget &window)
             continue;
         QStyleOptionComboBox option;
         option.initFrom(c);
-        const int field = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c).width();
+        const int
+            field = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c).width();
         for (int i = 0; i < c->count(); ++i)
             if (field < c->fontMetrics().horizontalAdvance(c->itemText(i)))
                 cut << name(c) + QStringLiteral(": ") + c->itemText(i);
@@ -128,8 +130,7 @@ inline QStringList cutTexts(const QWidget &window)
 // Widgets placed by hand (a text over a picture) are not layout's work.
 inline QStringList overlappingWidgets(const QWidget &window)
 {
-    const std::function<bool(const QLayout *, const QWidget *)> laidOut = [&](const QLayout *layout,
-                                                                            const QWidget *w) {
+    const std::function<bool(const QLayout *, const QWidget *)> laidOut = [&](const QLayout *layout, const QWidget *w) {
         for (int i = 0; layout && i < layout->count(); ++i) {
             QLayoutItem *item = layout->itemAt(i);
             if (item->widget() == w || (item->layout() && laidOut(item->layout(), w)))

@@ -24,7 +24,8 @@ namespace testsupport {
 inline QString odbcDriverLibrary(const QString &fileName)
 {
     QStringList folders;
-    for (const QString &root : {QStringLiteral("/usr/lib"), QStringLiteral("/usr/lib64"), QStringLiteral("/usr/local/lib")}) {
+    for (const QString &root :
+         {QStringLiteral("/usr/lib"), QStringLiteral("/usr/lib64"), QStringLiteral("/usr/local/lib")}) {
         folders << root + QStringLiteral("/odbc") << root;
         for (const QString &sub : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             folders << root + u'/' + sub + QStringLiteral("/odbc") << root + u'/' + sub;

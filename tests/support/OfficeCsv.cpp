@@ -80,8 +80,8 @@ QList<QStringList> officeCsv(const QString &file, QString *error)
     }
     QFile csv(QDir(outDir).filePath(QFileInfo(file).completeBaseName() + u".csv"_s));
     if (!csv.open(QIODevice::ReadOnly)) {
-        *error = u"soffice wrote no CSV: "_s + QString::fromLocal8Bit(office.readAllStandardError()) +
-                 QString::fromLocal8Bit(office.readAllStandardOutput());
+        *error = u"soffice wrote no CSV: "_s + QString::fromLocal8Bit(office.readAllStandardError())
+                 + QString::fromLocal8Bit(office.readAllStandardOutput());
         return {};
     }
     return parseCsv(QString::fromUtf8(csv.readAll()));

@@ -46,8 +46,9 @@ QVector<Word> words(const QString &pdf, int page)
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"word") {
             const auto a = xml.attributes();
-            Word w{a.value(QLatin1StringView("xMin")).toDouble(), a.value(QLatin1StringView("yMin")).toDouble(), a.value(QLatin1StringView("xMax")).toDouble(),
-                   a.value(QLatin1StringView("yMax")).toDouble(), QString()};
+            Word w{a.value(QLatin1StringView("xMin")).toDouble(), a.value(QLatin1StringView("yMin")).toDouble(),
+                   a.value(QLatin1StringView("xMax")).toDouble(), a.value(QLatin1StringView("yMax")).toDouble(),
+                   QString()};
             w.text = xml.readElementText();
             result.push_back(w);
         }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QImage>
 #include <QMap>
 #include <QRectF>
 #include <QString>
-#include <QFileDevice>
 #include <QStringList>
 #include <QVector>
 

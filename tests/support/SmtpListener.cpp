@@ -123,9 +123,8 @@ SmtpListener::SmtpListener(const Options &options)
                              {u"key"_s, options.keyFile},
                              {u"rejected"_s, QJsonArray::fromStringList(options.rejected)}};
     // Debian's own interpreter: the one python3-aiosmtpd is installed for.
-    m_process.start(u"/usr/bin/python3"_s,
-                    {u"-c"_s, QString::fromUtf8(ServerScript),
-                     QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});
+    m_process.start(u"/usr/bin/python3"_s, {u"-c"_s, QString::fromUtf8(ServerScript),
+                                            QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});
     QElapsedTimer timer;
     timer.start();
     while (m_port == 0 && timer.elapsed() < 30'000 && m_process.state() != QProcess::NotRunning) {

@@ -9,8 +9,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QGroupBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,7 +19,8 @@
 
 namespace {
 
-const QString kSameState = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
+const QString
+    kSameState = u"Esistono già delle gomme associate al veicolo con le stesse caratteristiche (STOCK/MONT)!"_s;
 const QString kSameType = u"Esistono già delle gomme associate al veicolo dello stesso tipo (INV/EST)!"_s;
 const QString kFillRequiredFields = u"Compilare tutti i campi obbligatori!"_s;
 const QString kUnknownPlate = u"Targa inserita non presente in anagrafica"_s;
@@ -55,14 +56,14 @@ protected:
 struct RuleCase
 {
     const char *name;
-    QString existingPlate;  // the plate of the sets already there
+    QString existingPlate;   // the plate of the sets already there
     QString existingMounted; // type of a mounted set there ("" none)
     QString existingStored;  // type of a stored set there ("" none)
     int reopen;              // -1: a new set; 0: reopen the mounted one
     QString plate;           // the new set's plate
     QString tyreType;
     bool stock;
-    QString message;         // empty: saved
+    QString message; // empty: saved
 };
 
 // Readable case names in test listings.
@@ -120,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EditorRules,
     ::testing::Values(
         RuleCase{"SecondMountedSet", u"AB123CD"_s, u"EST"_s, {}, -1, u"AB123CD"_s, u"INV"_s, false, kSameState},
-        RuleCase{"SecondStoredSetOfTheMountedType", u"AB123CD"_s, u"INV"_s, {}, -1, u"AB123CD"_s, u"INV"_s, true,
-                 kSameType},
+        RuleCase{
+            "SecondStoredSetOfTheMountedType", u"AB123CD"_s, u"INV"_s, {}, -1, u"AB123CD"_s, u"INV"_s, true, kSameType},
         RuleCase{"StoredSetOfTheOtherType", u"AB123CD"_s, u"EST"_s, {}, -1, u"AB123CD"_s, u"INV"_s, true, {}},
         RuleCase{"ReSavingTheOneSetOfThePlate", u"AB123CD"_s, u"EST"_s, u"INV"_s, 0, {}, {}, false, {}},
         RuleCase{"FreeSetBesideAnIdenticalFreeSet", {}, {}, u"INV"_s, -1, {}, u"INV"_s, true, {}},
@@ -129,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"PlateWithApostropheFirstStoredSet", u"AB'12"_s, u"EST"_s, {}, -1, u"AB'12"_s, u"INV"_s, true, {}},
         RuleCase{"PlateWithApostropheSecondStoredSet", u"AB'12"_s, u"EST"_s, u"INV"_s, -1, u"AB'12"_s, u"INV"_s, true,
                  kSameState},
-        RuleCase{"PlateWithApostropheSameType", u"AB'12"_s, u"EST"_s, {}, -1, u"AB'12"_s, u"EST"_s, true,
-                 kSameType}),
+        RuleCase{"PlateWithApostropheSameType", u"AB'12"_s, u"EST"_s, {}, -1, u"AB'12"_s, u"EST"_s, true, kSameType}),
     [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.name); });
 
 // ---- required fields ---------------------------------------------------------------------
@@ -353,7 +353,8 @@ TEST_F(EditorTest, ADepthWithDecimalsCanBeTyped)
     EXPECT_EQ(box->text(), u"7,5"_s) << "the box keeps what the user types";
     EXPECT_DOUBLE_EQ(box->value(), 7.5);
     w->btnOk->click();
-    EXPECT_DOUBLE_EQ(committed(u"select BATTI_DX_POST from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}}).toDouble(),
+    EXPECT_DOUBLE_EQ(committed(u"select BATTI_DX_POST from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}})
+                         .toDouble(),
                      7.5);
 }
 
@@ -547,8 +548,7 @@ TEST_P(EditorProcedures, StateAfterTheQuestion)
         EXPECT_EQ(shown[1].kind, rovenzia::Dialogs::Kind::Error);
         EXPECT_EQ(shown[1].text, c.error.arg(key));
     }
-    const double depth =
-        committed(u"select BATTI_SX_ANT from GOMME where ID_TRENO_GOMMA = %1"_s.arg(key)).toDouble();
+    const double depth = committed(u"select BATTI_SX_ANT from GOMME where ID_TRENO_GOMMA = %1"_s.arg(key)).toDouble();
     EXPECT_DOUBLE_EQ(depth, c.answer == QMessageBox::Yes ? 4.0 : 2.5);
     // The window shows the set as the procedure left it.
     if (c.answer == QMessageBox::Yes && c.error.isEmpty()) {

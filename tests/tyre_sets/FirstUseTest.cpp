@@ -40,8 +40,9 @@ TEST_F(FirstUseTest, AnEmptySizeListSaysWhereItIsFilled)
     auto w = newFreeSet(context());
     w->show();
     w->btnOk->click();
-    EXPECT_EQ(shownTexts(), QStringList{u"L'elenco delle larghezze è ancora vuoto: inserire i valori in Configurazione, "
-                                        "scheda \"Larghezza\", poi riaprire la scheda del treno."_s});
+    EXPECT_EQ(shownTexts(),
+              QStringList{u"L'elenco delle larghezze è ancora vuoto: inserire i valori in Configurazione, "
+                          "scheda \"Larghezza\", poi riaprire la scheda del treno."_s});
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(testDb.value(u"select count(*) from GOMME"_s).toInt(), 0);
 }

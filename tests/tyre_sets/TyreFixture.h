@@ -46,10 +46,7 @@ public:
     int done() const { return m_done; }
     int pending() const { return static_cast<int>(m_steps.size()); }
 
-    ~ModalScript()
-    {
-        m_timer.stop();
-    }
+    ~ModalScript() { m_timer.stop(); }
 
 private:
     void start()

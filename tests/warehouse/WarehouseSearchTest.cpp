@@ -75,8 +75,10 @@ TEST_P(WarehouseFilterTest, SearchListsTheMatchingArticles)
     w.findChild<QLineEdit *>(u"teRicercaLibera"_s)->setText(c.freeSearch);
     w.findChild<QLineEdit *>(u"teUbiDa"_s)->setText(c.locationFrom);
     w.findChild<QLineEdit *>(u"teUbiA"_s)->setText(c.locationTo);
-    const std::pair<const char *, QString> lookups[] = {{"cbMarca", c.brand},         {"cbTipoGomme", c.tyreType},
-                                                        {"cbLarghezza", c.width}, {"cbAltezza", c.aspectRatio},
+    const std::pair<const char *, QString> lookups[] = {{"cbMarca", c.brand},
+                                                        {"cbTipoGomme", c.tyreType},
+                                                        {"cbLarghezza", c.width},
+                                                        {"cbAltezza", c.aspectRatio},
                                                         {"cbRaggio", c.rim}};
     for (const auto &[name, code] : lookups) {
         if (!code.isEmpty()) {
