@@ -1,24 +1,29 @@
-# Precompiled headers and unity builds.
+# Unity builds and (optionally) precompiled headers.
 #
-# Three headers are precompiled once each (cmake/Precompiled*.h) and every
-# target of the project reuses one of them: GCC accepts a precompiled header
-# only when the macros it was made with are defined the same way in the file
-# that uses it, so each header is made by a small target whose definitions are
-# a subset of those of every target reusing it (rovenzia_common plus the Qt
-# modules it names). A target whose definitions do not match gets an
-# "invalid precompiled header" warning, an error under ROVENZIA_WERROR.
-#
-# Each library and test program is also compiled as a few unity batches of
-# ROVENZIA_UNITY_BATCH files. Turn both off to check that every file compiles
+# Each library and test program is compiled as a few unity batches of
+# ROVENZIA_UNITY_BATCH files. Turn them off to check that every file compiles
 # on its own:  cmake -DROVENZIA_FAST_BUILD=OFF ...
+#
+# ROVENZIA_PCH adds three precompiled headers (cmake/Precompiled*.h), each made
+# once and reused by every target of the project: GCC accepts a precompiled
+# header only when the macros it was made with are defined the same way in the
+# file that uses it, so each header is made by a small target whose
+# definitions are a subset of those of every target reusing it
+# (rovenzia_common plus the Qt modules it names). A target whose definitions
+# do not match gets an "invalid precompiled header" warning, an error under
+# ROVENZIA_WERROR. Off by default: with debug information each header is
+# 160-270 MB, and loading it into every unity batch cost more than the parsing
+# it saves (clean build, 8 jobs: 1,953 s of processor time with the headers,
+# 1,082 s without).
 
-option(ROVENZIA_FAST_BUILD "Precompiled headers and unity builds" ON)
+option(ROVENZIA_FAST_BUILD "Unity builds" ON)
+option(ROVENZIA_PCH "Precompiled headers (with ROVENZIA_FAST_BUILD)" OFF)
 set(ROVENZIA_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
 # ccache reuses results of files compiled with a precompiled header only with
 # this sloppiness (ccache manual, "Precompiled headers"); its settings come
 # from the environment, so the launcher sets it for each compile.
-if(ROVENZIA_FAST_BUILD AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
+if(ROVENZIA_FAST_BUILD AND ROVENZIA_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${CMAKE_CXX_COMPILER_LAUNCHER})
@@ -32,7 +37,7 @@ file(WRITE ${_rovenzia_pch_source} "// makes the precompiled header of its targe
 # and options of DEPS.
 function(rovenzia_precompiled_header producer)
   cmake_parse_arguments(ARG "" "HEADER" "DEPS" ${ARGN})
-  if(NOT ROVENZIA_FAST_BUILD)
+  if(NOT ROVENZIA_FAST_BUILD OR NOT ROVENZIA_PCH)
     return()
   endif()
   add_library(${producer} OBJECT ${_rovenzia_pch_source})
@@ -48,7 +53,9 @@ function(rovenzia_fast_build target producer)
   if(NOT ROVENZIA_FAST_BUILD)
     return()
   endif()
-  target_precompile_headers(${target} REUSE_FROM ${producer})
+  if(ROVENZIA_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${producer})
+  endif()
   if(ARG_NO_UNITY)
     return()
   endif()
