@@ -1,6 +1,6 @@
 // Benchmarks (not tests): the dataset layer against the raw Firebird API,
 // Qt's QIBASE driver and isql-fb on the stock list's query, lazy opening at
-// two sizes, then every benchmark registered by the other bench files.
+// two sizes, as one registered benchmark among those of the other bench files.
 // BENCH_ONLY=name runs only the registered benchmarks whose name holds it.
 #include "bench/BenchSupport.h"
 
@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,6 +19,8 @@
 #include <cstdio>
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 QTextStream out(stdout);
 
@@ -59,6 +62,22 @@ void runIsql(const QString &path, const QString &sql)
     isql.waitForFinished(-1);
 }
 
+// Runs this program in one of its profiler modes and gives the peak memory it
+// reports.
+QString peakOfChild(const char *mode)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(mode), u"1"_s);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(600000))
+        return u"no answer"_s;
+    static const QRegularExpression peak(u"peak resident ([0-9.]+ MiB)"_s);
+    const QRegularExpressionMatch m = peak.match(QString::fromUtf8(child.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1) : u"not reported"_s;
+}
+
 void fetchWhole(const QString &path)
 {
     const QString sql = bench::stockSelect();
@@ -72,21 +91,24 @@ void fetchWhole(const QString &path)
     qdb.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     const bool haveQibase = qdb.open();
 
-    std::vector<double> layer, rawT, qibase, isql;
+    std::vector<double> layer, rawT, qibase, isql, pairs;
     int rows = 0;
-    for (int round = 0; round < 3; ++round) { // alternated: this machine's speed drifts
+    for (int round = 0; round < 5; ++round) { // alternated: this machine's speed drifts
         rawT.push_back(bench::timeIt([&] { rows = raw.fetchAll(sql); }));
         layer.push_back(bench::timeIt([&] { fetchThroughDataSet(database); }));
+        pairs.push_back(layer.back() / rawT.back());
         if (haveQibase)
             qibase.push_back(bench::timeIt([&] { fetchThroughQibase(sql); }));
         isql.push_back(bench::timeIt([&] { runIsql(path, sql); }));
     }
     const double r = bench::median(rawT);
-    out << "stock query, " << rows << " rows fetched whole (median of 3):\n";
+    const double paired = bench::median(pairs);
+    out << "stock query, " << rows << " rows fetched whole (median of 5):\n";
     out << QStringLiteral("  raw OO API      %1 s\n").arg(r, 0, 'f', 3);
-    out << QStringLiteral("  dataset layer   %1 s  (%2x raw)\n")
+    out << QStringLiteral("  dataset layer   %1 s  (median paired ratio %2x raw -> %3)\n")
                .arg(bench::median(layer), 0, 'f', 3)
-               .arg(bench::median(layer) / r, 0, 'f', 2);
+               .arg(paired, 0, 'f', 2)
+               .arg(paired <= 1.10 ? u"within 1.10"_s : u"OVER 1.10"_s);
     if (haveQibase)
         out << QStringLiteral("  QIBASE driver   %1 s  (%2x raw)\n")
                    .arg(bench::median(qibase), 0, 'f', 3)
@@ -96,6 +118,10 @@ void fetchWhole(const QString &path)
     out << QStringLiteral("  isql-fb         %1 s  (%2x raw, process start and attach included)\n")
                .arg(bench::median(isql), 0, 'f', 3)
                .arg(bench::median(isql) / r, 0, 'f', 2);
+    // Each in a process of its own, so that one's peak does not hide the other's.
+    out << "  peak resident memory of a process fetching the " << rows << " rows:\n";
+    out << "    raw OO API (streaming)          " << peakOfChild("BENCH_RAW_ONLY") << "\n";
+    out << "    dataset layer (keeps every row) " << peakOfChild("BENCH_LAYER_ONLY") << "\n";
     out.flush();
     qdb.close();
     qdb = QSqlDatabase();
@@ -135,6 +161,12 @@ void firstHundredRows(const QString &small, const QString &large)
 void runStockListBench(const QString &dbPath);
 
 namespace {
+const bench::Registrar stockQuery("stock query", [] {
+    const QString large = bench::generatedDatabase(200000);
+    const QString small = bench::generatedDatabase(10000);
+    fetchWhole(large);
+    firstHundredRows(small, large);
+});
 const bench::Registrar stockList("stock list window and report",
                                  [] { runStockListBench(QStringLiteral(ROVENZIA_BINARY_DIR "/test-template.fdb")); });
 } // namespace
@@ -146,37 +178,27 @@ int main(int argc, char **argv)
         qputenv("TZ", ":/etc/localtime");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);                            // the stock list bench opens the real window
-    const QString only = qEnvironmentVariable("BENCH_ONLY"); // runs just the registered benches so named
-    if (!only.isEmpty()) {
-        for (const bench::Registration &r : bench::registry()) {
-            if (!QString::fromUtf8(r.name).contains(only, Qt::CaseInsensitive))
-                continue;
-            out << "== " << r.name << "\n";
-            out.flush();
-            r.run();
-        }
-        return 0;
-    }
-    const QString large = bench::generatedDatabase(200000);
+    QApplication app(argc, argv);                      // the stock list bench opens the real window
     if (qEnvironmentVariableIsSet("BENCH_RAW_ONLY")) { // for a profiler
-        bench::RawClient raw(large);
+        bench::RawClient raw(bench::generatedDatabase(200000));
         for (int i = 0; i < 3; ++i)
             out << bench::timeIt([&] { raw.fetchAll(bench::stockSelect()); }) << " s\n";
+        out << "peak resident " << QString::number(bench::peakResidentMiB(), 'f', 1) << " MiB\n";
         return 0;
     }
     if (qEnvironmentVariableIsSet("BENCH_LAYER_ONLY")) { // for a profiler
         db::Database database;
-        database.setDatabaseName(large);
+        database.setDatabaseName(bench::generatedDatabase(200000));
         database.open();
         for (int i = 0; i < 3; ++i)
             out << bench::timeIt([&] { fetchThroughDataSet(database); }) << " s\n";
+        out << "peak resident " << QString::number(bench::peakResidentMiB(), 'f', 1) << " MiB\n";
         return 0;
     }
-    const QString small = bench::generatedDatabase(10000);
-    fetchWhole(large);
-    firstHundredRows(small, large);
+    const QString only = qEnvironmentVariable("BENCH_ONLY"); // runs just the registered benches so named
     for (const bench::Registration &r : bench::registry()) {
+        if (!only.isEmpty() && !QString::fromUtf8(r.name).contains(only, Qt::CaseInsensitive))
+            continue;
         out << "== " << r.name << "\n";
         out.flush();
         r.run();

@@ -77,6 +77,8 @@ struct Timing
 };
 Timing timeBoth(const std::function<void()> &f);
 double median(std::vector<double> values);
+// The most memory this process has held resident so far, in MiB.
+double peakResidentMiB();
 
 struct Registration
 {
