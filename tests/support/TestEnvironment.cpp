@@ -11,14 +11,18 @@ std::unique_ptr<QTemporaryDir> &home()
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
 }
+
+// The folders a test may fill (settings, default database, documents, caches).
+constexpr const char *UserFolders[] = {"config", "data", "docs", "cache"};
 } // namespace
 
 void prepareProcessEnvironment()
 {
     home() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/rovenzia-test-XXXXXX"));
     const QString root = home()->path();
-    for (const char *sub : {"config", "data", "docs", "cache", "runtime"})
+    for (const char *sub : UserFolders)
         QDir(root).mkpath(QString::fromLatin1(sub));
+    QDir(root).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(root + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", root.toUtf8());
@@ -29,6 +33,15 @@ void prepareProcessEnvironment()
     qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/runtime")).toUtf8());
     qputenv("FIREBIRD", QByteArrayLiteral(ROVENZIA_BINARY_DIR "/bin"));
     qputenv("ISC_USER", "SYSDBA");
+}
+
+void emptyUserFolders()
+{
+    for (const char *sub : UserFolders) {
+        QDir folder(homeFolder() + u'/' + QString::fromLatin1(sub));
+        folder.removeRecursively();
+        folder.mkpath(QStringLiteral("."));
+    }
 }
 
 QString homeFolder()

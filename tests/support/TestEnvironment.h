@@ -11,6 +11,10 @@ namespace testsupport {
 // the build's embedded root. Called once per test process, before QApplication.
 void prepareProcessEnvironment();
 
+// Empties the settings, data, documents and cache folders of the temporary
+// home (not the ODBC registration, which lasts the process).
+void emptyUserFolders();
+
 // The temporary home of this test process.
 QString homeFolder();
 
