@@ -4,6 +4,7 @@
 #include "database/widgets/GridColumns.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
+#include "platform/widgets/Application.h"
 #include "sales/SalesQuery.h"
 
 #include <QHeaderView>
@@ -90,11 +91,14 @@ public:
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
-            model->setData(index, memo->toPlainText());
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
+        // Called from the view's editor slots: a refused value is shown there
+        // and the cell keeps what the line holds.
+        rovenzia::runGuarded([&] {
+            if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+                model->setData(index, memo->toPlainText());
+            else
+                QStyledItemDelegate::setModelData(editor, model, index);
+        });
     }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override
@@ -382,7 +386,9 @@ QuoteLinesGrid::QuoteLinesGrid(db::DataSet *lines, std::function<int(int)> stock
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QuoteLinesModel::Description, QHeaderView::Stretch);
 
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &QuoteLinesGrid::rowLeft);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            rovenzia::guardedSlot(
+                [this](const QModelIndex &current, const QModelIndex &previous) { rowLeft(current, previous); }));
     connect(lines, &db::DataSet::currentRowChanged, this, &QuoteLinesGrid::followDataSet);
     connect(lines, &db::DataSet::stateChanged, this, &QuoteLinesGrid::followDataSet);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QuoteLinesGrid::followDataSet);

@@ -59,7 +59,7 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
     for (auto signal : {&DataSet::opened, &DataSet::rowsReordered, &DataSet::closed})
         connect(dataSet, signal, this, &DataSetGrid::fillScreen);
     connect(dataSet, &DataSet::rowRemoved, this, &DataSetGrid::fillScreen);
-    connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit recordActivated(); });
+    connect(this, &QAbstractItemView::doubleClicked, this, rovenzia::guardedSlot([this] { emit recordActivated(); }));
 }
 
 void DataSetGrid::setColumnWidths(const QList<int> &widths)
@@ -139,7 +139,7 @@ void DataSetGrid::followDataSet(int row)
 void DataSetGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit recordActivated();
+        rovenzia::runGuarded([this] { emit recordActivated(); });
         return;
     }
     QTableView::keyPressEvent(event);

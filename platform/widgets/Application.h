@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <type_traits>
 
 class QWidget;
 
@@ -53,6 +54,23 @@ void connectGuarded(QAbstractButton *button, Window *window, void (Window::*hand
 {
     QObject::connect(button, &QAbstractButton::clicked, window,
                      [window, handler] { runGuarded([&] { (window->*handler)(); }); });
+}
+
+// Wraps the slot of any other signal (a combo's index, an editor's text, a
+// grid's current row, a timer) so that it runs under the error handler: an
+// exception unwinding through the Qt code that emits the signal would skip
+// that code's own clean-up. The slot takes the signal's arguments, or none.
+template <class Slot>
+auto guardedSlot(Slot slot)
+{
+    return [slot = std::move(slot)](const auto &...args) {
+        runGuarded([&] {
+            if constexpr (std::is_invocable_v<const Slot &, decltype(args)...>)
+                slot(args...);
+            else
+                slot();
+        });
+    };
 }
 
 } // namespace rovenzia

@@ -4,6 +4,7 @@
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/DataSetModel.h"
 #include "database/widgets/FieldBinder.h"
+#include "platform/widgets/Dialogs.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAbstractItemModelTester>
@@ -108,6 +109,41 @@ TEST_F(ModelTest, GridAndBoundControlsFollowTheCurrentRecord)
     EXPECT_EQ(ds[QStringLiteral("NAME")].asString(), QStringLiteral("N1498"));
     ds.cancel();
     EXPECT_EQ(name.text(), QStringLiteral("N1499X"));
+}
+
+// A value the dataset refuses, typed or chosen, is shown by the error handler
+// instead of unwinding through the control's own code; the next one is taken.
+TEST_F(ModelTest, ARefusedValueIsShownAndTheControlsGoOn)
+{
+    using rovenzia::Dialogs;
+    Dialogs::setScripted(true);
+    Dialogs::reset();
+    testDb.exec(QStringLiteral("create table T_COUNT (ID integer not null primary key, QTY double precision)"));
+    testDb.exec(QStringLiteral("insert into T_COUNT values (1, 1)"));
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_COUNT"));
+    QLineEdit quantity;
+    QComboBox choice;
+    choice.addItems({QString(), QStringLiteral("sette"), QStringLiteral("7")});
+    FieldBinder binder(&ds);
+    binder.bind(&quantity, QStringLiteral("QTY"));
+    binder.bind(&choice, QStringLiteral("QTY"));
+    ds.open();
+
+    const QString shown = quantity.text();
+    QTest::keyClicks(&quantity, QStringLiteral("x"));
+    choice.setCurrentIndex(1);
+    ASSERT_EQ(Dialogs::shownMessages().size(), 2);
+    EXPECT_EQ(Dialogs::shownMessages()[0].text,
+              QStringLiteral("'%1x' non è un valore in virgola mobile valido").arg(shown));
+    EXPECT_EQ(Dialogs::shownMessages()[1].text, QStringLiteral("'sette' non è un valore in virgola mobile valido"));
+    EXPECT_EQ(ds[QStringLiteral("QTY")].asFloat(), 1);
+
+    choice.setCurrentIndex(2);
+    ds.post();
+    EXPECT_EQ(Dialogs::shownMessages().size(), 2);
+    EXPECT_EQ(testDb.value(QStringLiteral("select QTY from T_COUNT")).toDouble(), 7);
+    Dialogs::reset();
 }
 
 } // namespace

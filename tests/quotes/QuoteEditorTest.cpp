@@ -340,6 +340,44 @@ TEST_F(QuoteEditorTest, EditedCellsArePostedWhenTheLineIsLeft)
     EXPECT_EQ(cell(*w, 1, QuoteLinesModel::Quantity), u"1"_s);
 }
 
+// What the grid refuses (a typed cell, a line the database will not store)
+// is shown by the error handler; the grid stays usable and the line current.
+TEST_F(QuoteEditorTest, RefusedCellsAndLinesAreShownAndTheGridGoesOn)
+{
+    testDb.exec(u"alter table G_RIGHE_PREVENTIVO add constraint CHK_TEST_QTA check (QUANTITA < 100)"_s);
+    const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
+    addLine(quote, 1, u"P2055516"_s, 1, 100);
+    addLine(quote, 2, u"M1956515"_s, 1, 80);
+    auto w = openEditor(quote);
+    QuoteLinesModel *model = lines(*w);
+    const auto typeInCell = [&](int row, const QString &text) {
+        const QModelIndex index = model->index(row, QuoteLinesModel::Quantity);
+        w->gridRighePrev->setCurrentIndex(index);
+        auto *editor = qobject_cast<QLineEdit *>(w->gridRighePrev->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        pressEnter(editor);
+    };
+
+    typeInCell(0, u"2,5"_s);
+    EXPECT_EQ(shownTexts(), QStringList{u"'2,5' non è un valore intero valido"_s});
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"1"_s);
+
+    typeInCell(0, u"500"_s);
+    w->gridRighePrev->setCurrentIndex(model->index(1, QuoteLinesModel::Quantity));
+    ASSERT_EQ(Dialogs::shownMessages().size(), 2);
+    EXPECT_TRUE(Dialogs::shownMessages()[1].text.contains(u"CHK_TEST_QTA"_s));
+    QTest::qWait(0);
+    EXPECT_EQ(w->gridRighePrev->currentIndex().row(), 0);
+    EXPECT_TRUE(w->dtRighePreventivo->isEditing());
+
+    typeInCell(0, u"50"_s);
+    w->gridRighePrev->setCurrentIndex(model->index(1, QuoteLinesModel::Quantity));
+    EXPECT_EQ(Dialogs::shownMessages().size(), 2);
+    EXPECT_EQ(committed(u"select QUANTITA from G_RIGHE_PREVENTIVO where COD_ARTICOLO = 'P2055516'"_s).toInt(), 50);
+}
+
 TEST_F(QuoteEditorTest, DeleteLineAsksFirst)
 {
     const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
