@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -92,13 +93,14 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         // Called from the view's editor slots: a refused value is shown there
-        // and the cell keeps what the line holds.
-        rovenzia::runGuarded([&] {
-            if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
-                model->setData(index, memo->toPlainText());
-            else
-                QStyledItemDelegate::setModelData(editor, model, index);
-        });
+        // and the cell keeps what the line holds. The value is read here, not
+        // by the base class, so that the error never unwinds through Qt's code.
+        QVariant value;
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
+            value = memo->toPlainText();
+        else
+            value = editor->property(editor->metaObject()->userProperty().name());
+        rovenzia::runGuarded([&] { model->setData(index, value); });
     }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override
