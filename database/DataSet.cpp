@@ -27,10 +27,17 @@ QVariant convertTo(FieldType type, int size, const QVariant &v)
         return s;
     }
     case FieldType::Integer:
-        return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed().toInt()) : QVariant(v.toInt());
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            return s.trimmed().isEmpty() ? QVariant() : QVariant(locale_it::integerFromText(s));
+        }
+        return v.toInt();
     case FieldType::LargeInt:
-        return v.typeId() == QMetaType::QString ? QVariant(v.toString().trimmed().toLongLong())
-                                                : QVariant(v.toLongLong());
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            return s.trimmed().isEmpty() ? QVariant() : QVariant(locale_it::largeIntegerFromText(s));
+        }
+        return v.toLongLong();
     case FieldType::Float:
         if (v.typeId() == QMetaType::QString) {
             const QString s = v.toString();

@@ -246,6 +246,55 @@ TEST_F(DataSetTest, BlobsAndDatesRoundTrip)
     EXPECT_DOUBLE_EQ(again[QStringLiteral("AMOUNT")].asFloat(), 2.5);
 }
 
+// Typed text reaching a number field: a number is taken, a blank clears the
+// field, anything else is refused with the conversion message and the field
+// keeps its value.
+TEST_F(DataSetTest, NumberFieldsTakeTypedText)
+{
+    testDb.exec(QStringLiteral("create table T_NUMBERS (ID integer not null primary key, QTY integer, "
+                               "BIG bigint, AMOUNT double precision)"));
+    struct Case
+    {
+        const char *field;
+        QString text;
+        QVariant stored; // null: cleared (or refused, with a message)
+        QString message;
+    };
+    const QString notInteger = QStringLiteral("'%1' non è un valore intero valido");
+    const QString notDecimal = QStringLiteral("'%1' non è un valore in virgola mobile valido");
+    const Case cases[] = {
+        {"QTY", QStringLiteral(" 12 "), 12, {}},
+        {"QTY", QStringLiteral(""), {}, {}},
+        {"QTY", QStringLiteral("abc"), {}, notInteger.arg(QStringLiteral("abc"))},
+        {"QTY", QStringLiteral("2,5"), {}, notInteger.arg(QStringLiteral("2,5"))},
+        {"BIG", QStringLiteral("9000000000"), Q_INT64_C(9000000000), {}},
+        {"BIG", QStringLiteral("9 miliardi"), {}, notInteger.arg(QStringLiteral("9 miliardi"))},
+        {"AMOUNT", QStringLiteral("2,5"), 2.5, {}},
+        {"AMOUNT", QStringLiteral("2,5 euro"), {}, notDecimal.arg(QStringLiteral("2,5 euro"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- '" + c.text.toStdString() + "'");
+        DataSet ds(database());
+        ds.setTableName(QStringLiteral("T_NUMBERS"));
+        ds.open();
+        ds.append();
+        ds[QStringLiteral("ID")].setValue(1);
+        ds[QString::fromLatin1(c.field)].setValue(7);
+        try {
+            ds[QString::fromLatin1(c.field)].setValue(c.text);
+            EXPECT_TRUE(c.message.isEmpty()) << "accepted";
+            if (c.stored.isNull())
+                EXPECT_TRUE(ds[QString::fromLatin1(c.field)].isNull());
+            else
+                EXPECT_EQ(ds[QString::fromLatin1(c.field)].value().toDouble(), c.stored.toDouble());
+        } catch (const rovenzia::Error &e) {
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(ds[QString::fromLatin1(c.field)].value().toInt(), 7);
+        }
+        ds.cancel();
+    }
+}
+
 TEST_F(DataSetTest, DateTimePartsWithoutADateTime)
 {
     testDb.exec(
