@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -157,13 +158,6 @@ ParsedSql parseNamedParameters(const QString &sql)
     return result;
 }
 
-struct Statement::Input
-{
-    IMessageMetadata *meta = nullptr;
-    std::vector<unsigned char> buffer;
-    ~Input() { fb::release(meta); }
-};
-
 Statement::Statement(Database &database)
     : m_database(database)
 {
@@ -190,6 +184,7 @@ void Statement::free()
     }
     m_outputColumns.clear();
     m_slots.clear();
+    clearInput();
 }
 
 void Statement::abandon()
@@ -200,6 +195,17 @@ void Statement::abandon()
     m_transaction = nullptr;
     m_outputColumns.clear();
     m_slots.clear();
+    clearInput();
+}
+
+void Statement::clearInput()
+{
+    for (InputLayout &layout : m_inputLayouts)
+        fb::release(layout.meta);
+    m_inputLayouts.clear();
+    fb::release(m_inputDesc);
+    m_inputSlots.clear();
+    m_inputNames.clear();
 }
 
 void Statement::prepare(const QString &sql, bool namedParameters)
@@ -216,8 +222,34 @@ void Statement::prepare(const QString &sql, bool namedParameters)
         const unsigned type = m_statement->getType(&st);
         m_isSelect = (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd);
         m_outMeta = m_statement->getOutputMetadata(&st);
+        m_inputDesc = m_statement->getInputMetadata(&st);
     });
     describeOutput();
+    describeInput();
+}
+
+void Statement::describeInput()
+{
+    fb::Status st;
+    fb::guardedOn(m_database, [&] {
+        const unsigned n = m_inputDesc->getCount(&st);
+        for (unsigned i = 0; i < n; ++i) {
+            InputSlot slot{};
+            slot.type = m_inputDesc->getType(&st, i) & ~1u;
+            slot.charset = m_inputDesc->getCharSet(&st, i);
+            slot.length = m_inputDesc->getLength(&st, i);
+            slot.name = -1;
+            if (i < static_cast<unsigned>(m_parsed.names.size())) {
+                const QString &name = m_parsed.names[static_cast<int>(i)];
+                slot.name = static_cast<int>(m_inputNames.indexOf(name));
+                if (slot.name < 0) {
+                    slot.name = static_cast<int>(m_inputNames.size());
+                    m_inputNames.append(name);
+                }
+            }
+            m_inputSlots.push_back(slot);
+        }
+    });
 }
 
 QStringList Statement::parameterNames() const
@@ -300,150 +332,259 @@ void Statement::describeOutput()
     });
 }
 
-void Statement::bindInput(const QVariantMap &params, Input &input, ITransaction *transaction)
+namespace {
+
+// How a value travels; with its room, the signature of a message layout.
+enum InputKind : unsigned { Described, Boolean, Int64, Double, Date, Time, Timestamp, Octets, Text };
+
+constexpr std::size_t MaxInputLayouts = 16;
+
+// Room for a value of `bytes`: a power of two, so values of similar length
+// share a message.
+unsigned roomFor(qsizetype bytes)
+{
+    const qsizetype needed = std::max<qsizetype>(bytes, 1);
+    if (needed > MaxVarying)
+        return static_cast<unsigned>(needed);
+    unsigned room = 32;
+    while (room < needed)
+        room *= 2;
+    return std::min<unsigned>(room, MaxVarying);
+}
+
+} // namespace
+
+Statement::BoundInput Statement::bindInput(const QVariantMap &params, ITransaction *transaction)
 {
     if (!m_statement)
         throw rovenzia::ProgrammingError(QStringLiteral("Statement executed before it was prepared"));
-    fb::Status st;
-    QHash<QString, QVariant> byName;
-    for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        QString key = it.key().toUpper();
-        if (key.startsWith(u':'))
-            key.remove(0, 1);
-        byName.insert(key, it.value());
-    }
-    Ref<IMessageMetadata> desc;
-    Ref<IMetadataBuilder> builder;
-    try {
-        desc.reset(m_statement->getInputMetadata(&st));
-        const unsigned n = desc->getCount(&st);
-        for (unsigned i = 0; i < n; ++i) {
-            const QString name = i < static_cast<unsigned>(m_parsed.names.size()) ? m_parsed.names[static_cast<int>(i)]
-                                                                                  : QString();
-            if (name.isEmpty())
-                throw rovenzia::ProgrammingError(
-                    QStringLiteral("Parameter %1 has no name in: %2").arg(i + 1).arg(m_sql));
-            if (!byName.contains(name))
-                throw rovenzia::ProgrammingError(QStringLiteral("Parameter %1 has no value in: %2").arg(name, m_sql));
-        }
-        if (n == 0) {
-            input.meta = desc.take();
-            return;
-        }
-        builder.reset(desc->getBuilder(&st));
-        std::vector<QVariant> values(n);
-        std::vector<QByteArray> bytes(n);
-        for (unsigned i = 0; i < n; ++i) {
-            const QString name = i < static_cast<unsigned>(m_parsed.names.size()) ? m_parsed.names[static_cast<int>(i)]
-                                                                                  : QString();
-            QVariant v = byName.value(name);
-            const unsigned described = desc->getType(&st, i) & ~1u;
-            const unsigned descCharset = desc->getCharSet(&st, i);
-            if (!v.isValid() || v.isNull()) {
-                values[i] = QVariant();
-                continue; // keeps the described type, null flag set
-            }
-            const int typeId = v.typeId();
-            if (described == SQL_BLOB) {
-                bytes[i] = (typeId == QMetaType::QByteArray) ? v.toByteArray() : v.toString().toUtf8();
-                values[i] = v;
-                continue;
-            }
-            builder->setScale(&st, i, 0);
-            switch (typeId) {
-            case QMetaType::Bool:
-                if (described == SQL_BOOLEAN)
-                    break;
-                [[fallthrough]];
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Long:
-            case QMetaType::ULong:
-                builder->setType(&st, i, SQL_INT64 + 1);
-                builder->setLength(&st, i, sizeof(ISC_INT64));
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                builder->setType(&st, i, SQL_DOUBLE + 1);
-                builder->setLength(&st, i, sizeof(double));
-                break;
-            case QMetaType::QDate:
-                builder->setType(&st, i, SQL_TYPE_DATE + 1);
-                builder->setLength(&st, i, sizeof(ISC_DATE));
-                break;
-            case QMetaType::QTime:
-                builder->setType(&st, i, SQL_TYPE_TIME + 1);
-                builder->setLength(&st, i, sizeof(ISC_TIME));
-                break;
-            case QMetaType::QDateTime:
-                builder->setType(&st, i, SQL_TIMESTAMP + 1);
-                builder->setLength(&st, i, sizeof(ISC_TIMESTAMP));
-                break;
-            case QMetaType::QByteArray:
-                bytes[i] = v.toByteArray();
-                builder->setType(&st, i, SQL_VARYING + 1);
-                builder->setCharSet(&st, i, CharsetOctets);
-                builder->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(bytes[i].size(), 1)));
-                break;
-            default:
-                bytes[i] = v.toString().toUtf8();
-                if (bytes[i].size() > MaxVarying)
-                    throw DbError(QStringLiteral("Testo troppo lungo per il parametro %1").arg(name));
-                builder->setType(&st, i, SQL_VARYING + 1);
-                builder->setCharSet(&st, i,
-                                    (described == SQL_VARYING || described == SQL_TEXT) && descCharset != CharsetNone
-                                        ? descCharset
-                                        : CharsetUtf8);
-                builder->setLength(&st, i, static_cast<unsigned>(std::max<qsizetype>(bytes[i].size(), 1)));
-                break;
-            }
-            values[i] = v;
-        }
-        input.meta = builder->getMetadata(&st);
+    const auto n = static_cast<unsigned>(m_inputSlots.size());
 
-        IMessageMetadata *m = input.meta;
-        input.buffer.assign(m->getMessageLength(&st), 0);
-        unsigned char *buf = input.buffer.data();
+    // Values by name: the key as written, else ignoring case and a leading ':'.
+    QHash<QString, QVariant> byName;
+    bool byNameFilled = false;
+    m_values.assign(static_cast<std::size_t>(m_inputNames.size()), nullptr);
+    for (unsigned i = 0; i < n; ++i) {
+        const int name = m_inputSlots[i].name;
+        if (name < 0)
+            throw rovenzia::ProgrammingError(QStringLiteral("Parameter %1 has no name in: %2").arg(i + 1).arg(m_sql));
+        if (m_values[static_cast<std::size_t>(name)])
+            continue;
+        const QString &key = m_inputNames[name];
+        const auto exact = params.constFind(key);
+        if (exact != params.cend()) {
+            m_values[static_cast<std::size_t>(name)] = &exact.value();
+            continue;
+        }
+        if (!byNameFilled) {
+            for (auto it = params.cbegin(); it != params.cend(); ++it) {
+                QString upper = it.key().toUpper();
+                if (upper.startsWith(u':'))
+                    upper.remove(0, 1);
+                byName.insert(upper, it.value());
+            }
+            byNameFilled = true;
+        }
+        const auto found = byName.constFind(key);
+        if (found == byName.cend())
+            throw rovenzia::ProgrammingError(QStringLiteral("Parameter %1 has no value in: %2").arg(key, m_sql));
+        m_values[static_cast<std::size_t>(name)] = &found.value();
+    }
+    if (n == 0)
+        return {m_inputDesc, nullptr};
+
+    // How every value travels, and the layout that takes it: a value the
+    // described field takes as it is (a null, a text that fits its column, a
+    // double, date or time of the column's type) keeps that field, so rows
+    // differing only in such values share one message.
+    m_kinds.assign(n, Described);
+    m_signature.assign(2 * std::size_t{n}, 0);
+    m_bytes.resize(n);
+    for (unsigned i = 0; i < n; ++i) {
+        const InputSlot &slot = m_inputSlots[i];
+        const QVariant &v = *m_values[static_cast<std::size_t>(slot.name)];
+        unsigned kind = Described;
+        unsigned room = 0;
+        if (v.isValid() && !v.isNull()) {
+            if (slot.type == SQL_BLOB) {
+                m_bytes[i] = (v.typeId() == QMetaType::QByteArray) ? v.toByteArray() : v.toString().toUtf8();
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Bool:
+                    if (slot.type == SQL_BOOLEAN) {
+                        kind = Boolean;
+                        break;
+                    }
+                    [[fallthrough]];
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                case QMetaType::Long:
+                case QMetaType::ULong:
+                    kind = Int64;
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    kind = Double;
+                    break;
+                case QMetaType::QDate:
+                    kind = Date;
+                    break;
+                case QMetaType::QTime:
+                    kind = Time;
+                    break;
+                case QMetaType::QDateTime:
+                    kind = Timestamp;
+                    break;
+                case QMetaType::QByteArray:
+                    m_bytes[i] = v.toByteArray();
+                    kind = Octets;
+                    room = roomFor(m_bytes[i].size());
+                    break;
+                default:
+                    m_bytes[i] = v.toString().toUtf8();
+                    if (m_bytes[i].size() > MaxVarying)
+                        throw DbError(
+                            QStringLiteral("Testo troppo lungo per il parametro %1").arg(m_inputNames[slot.name]));
+                    kind = Text;
+                    room = roomFor(m_bytes[i].size());
+                    break;
+                }
+            }
+        }
+        m_kinds[i] = kind;
+        const bool asDescribed = (kind == Text && slot.type == SQL_VARYING && slot.charset != CharsetNone
+                                  && m_bytes[i].size() <= static_cast<qsizetype>(slot.length))
+                                 || (kind == Double && slot.type == SQL_DOUBLE)
+                                 || (kind == Date && slot.type == SQL_TYPE_DATE)
+                                 || (kind == Time && slot.type == SQL_TYPE_TIME)
+                                 || (kind == Timestamp && slot.type == SQL_TIMESTAMP);
+        m_signature[2 * i] = asDescribed ? unsigned{Described} : kind;
+        m_signature[2 * i + 1] = asDescribed ? 0 : room;
+    }
+
+    fb::Status st;
+    try {
+        // The message for this signature: built once, then reused.
+        auto layout = std::find_if(m_inputLayouts.begin(), m_inputLayouts.end(),
+                                   [&](const InputLayout &l) { return l.signature == m_signature; });
+        if (layout == m_inputLayouts.end()) {
+            Ref<IMetadataBuilder> builder(m_inputDesc->getBuilder(&st));
+            for (unsigned i = 0; i < n; ++i) {
+                const InputSlot &slot = m_inputSlots[i];
+                const unsigned kind = m_signature[2 * i];
+                const unsigned room = m_signature[2 * i + 1];
+                if (kind == Described)
+                    continue; // a null or a blob keeps the described type
+                builder->setScale(&st, i, 0);
+                switch (kind) {
+                case Int64:
+                    builder->setType(&st, i, SQL_INT64 + 1);
+                    builder->setLength(&st, i, sizeof(ISC_INT64));
+                    break;
+                case Double:
+                    builder->setType(&st, i, SQL_DOUBLE + 1);
+                    builder->setLength(&st, i, sizeof(double));
+                    break;
+                case Date:
+                    builder->setType(&st, i, SQL_TYPE_DATE + 1);
+                    builder->setLength(&st, i, sizeof(ISC_DATE));
+                    break;
+                case Time:
+                    builder->setType(&st, i, SQL_TYPE_TIME + 1);
+                    builder->setLength(&st, i, sizeof(ISC_TIME));
+                    break;
+                case Timestamp:
+                    builder->setType(&st, i, SQL_TIMESTAMP + 1);
+                    builder->setLength(&st, i, sizeof(ISC_TIMESTAMP));
+                    break;
+                case Octets:
+                    builder->setType(&st, i, SQL_VARYING + 1);
+                    builder->setCharSet(&st, i, CharsetOctets);
+                    builder->setLength(&st, i, room);
+                    break;
+                case Text:
+                    builder->setType(&st, i, SQL_VARYING + 1);
+                    builder->setCharSet(&st, i,
+                                        (slot.type == SQL_VARYING || slot.type == SQL_TEXT)
+                                                && slot.charset != CharsetNone
+                                            ? slot.charset
+                                            : CharsetUtf8);
+                    builder->setLength(&st, i, room);
+                    break;
+                default: // Boolean keeps the described type
+                    break;
+                }
+            }
+            InputLayout built;
+            built.signature = m_signature;
+            built.meta = builder->getMetadata(&st);
+            built.length = built.meta->getMessageLength(&st);
+            built.offsets.resize(3 * std::size_t{n});
+            for (unsigned i = 0; i < n; ++i) {
+                built.offsets[3 * i] = built.meta->getOffset(&st, i);
+                built.offsets[3 * i + 1] = built.meta->getNullOffset(&st, i);
+                built.offsets[3 * i + 2] = built.meta->getLength(&st, i);
+            }
+            if (m_inputLayouts.size() == MaxInputLayouts) {
+                fb::release(m_inputLayouts.back().meta);
+                m_inputLayouts.pop_back();
+            }
+            m_inputLayouts.insert(m_inputLayouts.begin(), std::move(built));
+        } else if (layout != m_inputLayouts.begin()) {
+            std::rotate(m_inputLayouts.begin(), layout, layout + 1);
+        }
+        const InputLayout &used = m_inputLayouts.front();
+
+        if (m_inputBuffer.size() < used.length)
+            m_inputBuffer.resize(used.length);
+        unsigned char *buf = m_inputBuffer.data();
         for (unsigned i = 0; i < n; ++i) {
-            const QVariant &v = values[i];
-            unsigned char *p = buf + m->getOffset(&st, i);
-            writeAt<ISC_SHORT>(buf + m->getNullOffset(&st, i), v.isValid() ? 0 : -1);
-            if (!v.isValid())
+            const InputSlot &slot = m_inputSlots[i];
+            const QVariant &v = *m_values[static_cast<std::size_t>(slot.name)];
+            unsigned char *p = buf + used.offsets[3 * i];
+            const bool null = !v.isValid() || v.isNull();
+            writeAt<ISC_SHORT>(buf + used.offsets[3 * i + 1], null ? -1 : 0);
+            if (null) {
+                // The engine reads no value under a null flag; a null text's
+                // length is cleared all the same, not its whole room.
+                std::memset(p, 0, slot.type == SQL_VARYING ? 2 : used.offsets[3 * i + 2]);
                 continue;
-            switch (m->getType(&st, i) & ~1u) {
-            case SQL_VARYING:
-                writeAt<ISC_USHORT>(p, static_cast<ISC_USHORT>(bytes[i].size()));
-                std::memcpy(p + 2, bytes[i].constData(), static_cast<std::size_t>(bytes[i].size()));
+            }
+            switch (m_kinds[i]) {
+            case Octets:
+            case Text:
+                writeAt<ISC_USHORT>(p, static_cast<ISC_USHORT>(m_bytes[i].size()));
+                std::memcpy(p + 2, m_bytes[i].constData(), static_cast<std::size_t>(m_bytes[i].size()));
                 break;
-            case SQL_INT64:
+            case Int64:
                 writeAt<ISC_INT64>(p, v.toLongLong());
                 break;
-            case SQL_DOUBLE:
+            case Double:
                 writeAt<double>(p, v.toDouble());
                 break;
-            case SQL_BOOLEAN:
+            case Boolean:
                 *p = v.toBool() ? 1 : 0;
                 break;
-            case SQL_TYPE_DATE:
+            case Date:
                 writeAt<ISC_DATE>(p, static_cast<ISC_DATE>(v.toDate().toJulianDay() - FbEpochJulian));
                 break;
-            case SQL_TYPE_TIME:
+            case Time:
                 writeAt<ISC_TIME>(p, static_cast<ISC_TIME>(v.toTime().msecsSinceStartOfDay()) * 10u);
                 break;
-            case SQL_TIMESTAMP: {
+            case Timestamp: {
                 const QDateTime dt = v.toDateTime();
                 writeAt<ISC_DATE>(p, static_cast<ISC_DATE>(dt.date().toJulianDay() - FbEpochJulian));
                 writeAt<ISC_TIME>(p + 4, static_cast<ISC_TIME>(dt.time().msecsSinceStartOfDay()) * 10u);
                 break;
             }
-            case SQL_BLOB: {
+            default: { // Described and not null: a blob
                 ISC_QUAD id{};
                 BlobHandle blob(m_database.attachment()->createBlob(&st, transaction, &id, 0, nullptr));
-                const QByteArray &data = bytes[i];
+                const QByteArray &data = m_bytes[i];
                 for (qsizetype pos = 0; pos < data.size(); pos += 32000) {
                     const qsizetype len = std::min<qsizetype>(32000, data.size() - pos);
                     blob->putSegment(&st, static_cast<unsigned>(len), data.constData() + pos);
@@ -452,10 +593,9 @@ void Statement::bindInput(const QVariantMap &params, Input &input, ITransaction 
                 std::memcpy(p, &id, sizeof id);
                 break;
             }
-            default:
-                break;
             }
         }
+        return {used.meta, buf};
     } catch (const FbException &e) {
         fb::rethrowOn(m_database, e);
     }
@@ -467,14 +607,13 @@ QVariantMap Statement::execute(const QVariantMap &params)
     // (a failed statement leaves nothing behind, so no savepoint is needed).
     UnitOfWork unit(m_database, UnitOfWork::Nesting::Join);
     ITransaction *tra = m_database.workTransaction();
-    Input input;
-    bindInput(params, input, tra);
+    const BoundInput input = bindInput(params, tra);
     fb::Status st;
     QVariantMap out;
     const bool hasOutput = !m_slots.empty();
     fb::guardedOn(m_database, [&] {
-        m_statement->execute(&st, tra, input.meta, input.buffer.empty() ? nullptr : input.buffer.data(),
-                             hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
+        m_statement->execute(&st, tra, input.meta, input.message, hasOutput ? m_outMeta : nullptr,
+                             hasOutput ? m_outBuffer.data() : nullptr);
     });
     if (hasOutput) {
         // Blob outputs are read in the transaction that produced them.
@@ -506,14 +645,11 @@ void Statement::openCursor(const QVariantMap &params, RowStore &rows, Reading re
     } else {
         tra = m_database.readTransaction();
     }
-    Input input;
-    bindInput(params, input, tra);
+    const BoundInput input = bindInput(params, tra);
     rows.setColumns(m_outputColumns);
     fb::Status st;
-    fb::guardedOn(m_database, [&] {
-        m_cursor = m_statement->openCursor(&st, tra, input.meta, input.buffer.empty() ? nullptr : input.buffer.data(),
-                                           m_outMeta, 0);
-    });
+    fb::guardedOn(m_database,
+                  [&] { m_cursor = m_statement->openCursor(&st, tra, input.meta, input.message, m_outMeta, 0); });
     m_transaction = tra;
 }
 

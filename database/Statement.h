@@ -71,8 +71,14 @@ public:
     void abandon();
 
 private:
-    struct Input;
-    void bindInput(const QVariantMap &params, Input &input, Firebird::ITransaction *transaction);
+    struct BoundInput
+    {
+        Firebird::IMessageMetadata *meta;
+        unsigned char *message; // null when there are no parameters
+    };
+    BoundInput bindInput(const QVariantMap &params, Firebird::ITransaction *transaction);
+    void describeInput();
+    void clearInput();
     void describeOutput();
     void encodeFetched(RowStore &rows);
     QByteArray readBlob(const unsigned char *quad);
@@ -100,6 +106,33 @@ private:
     std::vector<char> m_scratch;
     std::size_t m_maxRowSize = 0;
     std::unique_ptr<fb::Status> m_fetchStatus; // reused: a status per row costs an allocation
+
+    // The statement's own description of its parameters, read once.
+    struct InputSlot
+    {
+        unsigned type;
+        unsigned charset;
+        unsigned length;
+        int name; // into m_inputNames
+    };
+    Firebird::IMessageMetadata *m_inputDesc = nullptr;
+    std::vector<InputSlot> m_inputSlots;
+    QStringList m_inputNames; // unique, upper case
+    // Messages built for the kinds and lengths of values seen so far: rows of
+    // one import mostly share a few, so each is built once, not per row.
+    struct InputLayout
+    {
+        std::vector<unsigned> signature;
+        Firebird::IMessageMetadata *meta = nullptr;
+        std::vector<unsigned> offsets; // value, null flag, per parameter
+        unsigned length = 0;
+    };
+    std::vector<InputLayout> m_inputLayouts; // most recently used first
+    std::vector<unsigned char> m_inputBuffer;
+    std::vector<unsigned> m_kinds;          // per parameter, how its value is written
+    std::vector<unsigned> m_signature;      // kind and room per parameter: the layout's key
+    std::vector<const QVariant *> m_values; // per name
+    std::vector<QByteArray> m_bytes;        // per parameter
 };
 
 } // namespace db

@@ -295,6 +295,66 @@ TEST_F(DataSetTest, NumberFieldsTakeTypedText)
     }
 }
 
+// One prepared statement run over rows whose values change kind, length and
+// nullness from row to row, as an import does: each row stores its own values.
+TEST_F(DataSetTest, OneStatementTakesRowsOfEveryShape)
+{
+    const QString longNote(150, u'è');
+    const QByteArray picture(5000, 'p');
+    struct Row
+    {
+        QVariant name, note, amount, day, pic;
+        bool refused;
+    } rows[] = {
+        {QStringLiteral("uno"), longNote, 2.5, QDate(2024, 3, 5), picture, false},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), false},
+        {QStringLiteral("àèìòù"), QStringLiteral("x"), 7, QStringLiteral("2024-03-06"), QByteArray("ab"), false},
+        {QStringLiteral("troppo lungo"), QStringLiteral("y"), 1.0, QDate(2024, 3, 7), QVariant(), true},
+        {QStringLiteral("due"), QString(), QStringLiteral("3.25"), QDate(2024, 3, 8), QVariant(), false},
+        {QStringLiteral("tre"), longNote, 4.5, QVariant(), picture, false},
+    };
+    UnitOfWork unit(database());
+    Statement insert(database());
+    insert.prepare(QStringLiteral("insert into T_ITEM (ID, NAME, NOTE, AMOUNT, WHEN_DAY, PIC) "
+                                  "values (:ID, :NAME, :NOTE, :AMOUNT, :WHEN_DAY, :PIC)"));
+    int id = 0;
+    for (const Row &r : rows) {
+        // Keys as callers write them: exact, or in another case.
+        ++id;
+        const QVariantMap params = {{id % 2 ? QStringLiteral("ID") : QStringLiteral("id"), id},
+                                    {QStringLiteral("NAME"), r.name},
+                                    {QStringLiteral("Note"), r.note},
+                                    {QStringLiteral("AMOUNT"), r.amount},
+                                    {QStringLiteral("WHEN_DAY"), r.day},
+                                    {QStringLiteral("PIC"), r.pic}};
+        if (r.refused)
+            EXPECT_THROW(insert.execute(params), DbError) << id;
+        else
+            insert.execute(params);
+    }
+    unit.commit();
+
+    DataSet stored(database());
+    stored.setSql(QStringLiteral("select * from T_ITEM order by ID"));
+    stored.open();
+    id = 0;
+    for (const Row &r : rows) {
+        ++id;
+        if (r.refused)
+            continue;
+        ASSERT_FALSE(stored.eof());
+        EXPECT_EQ(stored[QStringLiteral("ID")].asInteger(), id);
+        EXPECT_EQ(stored[QStringLiteral("NAME")].value(), r.name.isNull() ? QVariant() : r.name) << id;
+        EXPECT_EQ(stored[QStringLiteral("NOTE")].asString(), r.note.toString()) << id;
+        EXPECT_EQ(stored[QStringLiteral("AMOUNT")].isNull(), r.amount.isNull()) << id;
+        EXPECT_DOUBLE_EQ(stored[QStringLiteral("AMOUNT")].asFloat(), r.amount.toDouble()) << id;
+        EXPECT_EQ(stored[QStringLiteral("WHEN_DAY")].asDate(), r.day.toDate()) << id;
+        EXPECT_EQ(stored[QStringLiteral("PIC")].asBytes(), r.pic.toByteArray()) << id;
+        stored.next();
+    }
+    EXPECT_TRUE(stored.eof());
+}
+
 TEST_F(DataSetTest, DateTimePartsWithoutADateTime)
 {
     testDb.exec(
