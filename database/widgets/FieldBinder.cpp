@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -36,20 +37,19 @@ void FieldBinder::write(QWidget *source, const QString &field, const QVariant &v
 {
     if (m_refreshing || !ready())
         return;
-    // The control the user is typing in is not written back while the
-    // dataset takes its value: "7," stays "7," on its way to "7,5".
-    const QPointer<QWidget> previous = m_writing;
-    m_writing = source;
-    try {
-        if (!m_dataSet->isEditing())
-            m_dataSet->edit();
-        m_dataSet->fieldByName(field).setValue(value);
-    } catch (...) {
-        m_writing = previous;
-        throw;
-    }
-    m_writing = previous;
-    emit fieldEdited(field);
+    // Every control's signal ends here: a refused value is shown by the one
+    // error handler instead of unwinding through the Qt code that emitted it.
+    rovenzia::runGuarded([&] {
+        {
+            // The control the user is typing in is not written back while the
+            // dataset takes its value: "7," stays "7," on its way to "7,5".
+            const QScopedValueRollback<QPointer<QWidget>> writing(m_writing, source);
+            if (!m_dataSet->isEditing())
+                m_dataSet->edit();
+            m_dataSet->fieldByName(field).setValue(value);
+        }
+        emit fieldEdited(field);
+    });
 }
 
 void FieldBinder::showAgain(QWidget *widget)
@@ -109,16 +109,15 @@ QString upperLetters(const QString &text)
 
 void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
 {
-    connect(edit, &QLineEdit::textEdited, this,
-            rovenzia::guardedSlot([this, edit, field, upperCase](const QString &text) {
-                const QString upper = upperCase ? upperLetters(text) : text;
-                if (upper != text) {
-                    const int pos = edit->cursorPosition();
-                    edit->setText(upper);
-                    edit->setCursorPosition(pos);
-                }
-                write(edit, field, upper);
-            }));
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, field, upperCase](const QString &text) {
+        const QString upper = upperCase ? upperLetters(text) : text;
+        if (upper != text) {
+            const int pos = edit->cursorPosition();
+            edit->setText(upper);
+            edit->setCursorPosition(pos);
+        }
+        write(edit, field, upper);
+    });
     // Leaving the box shows the value as the dataset keeps it.
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showAgain(edit); });
     add(edit, field, [this, edit, field](const QVariant &v) {
@@ -138,8 +137,7 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
 
 void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
 {
-    connect(edit, &QPlainTextEdit::textChanged, this,
-            rovenzia::guardedSlot([this, edit, field] { write(edit, field, edit->toPlainText()); }));
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field] { write(edit, field, edit->toPlainText()); });
     add(edit, field, [edit](const QVariant &v) {
         if (edit->toPlainText() != v.toString())
             edit->setPlainText(v.toString());
@@ -148,9 +146,8 @@ void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
 
 void FieldBinder::bind(QCheckBox *box, const QString &field, const QString &checked, const QString &unchecked)
 {
-    connect(box, &QCheckBox::toggled, this, rovenzia::guardedSlot([this, box, field, checked, unchecked](bool on) {
-                write(box, field, on ? checked : unchecked);
-            }));
+    connect(box, &QCheckBox::toggled, this,
+            [this, box, field, checked, unchecked](bool on) { write(box, field, on ? checked : unchecked); });
     add(box, field, [box, checked](const QVariant &v) { box->setChecked(v.toString() == checked); });
 }
 
@@ -192,7 +189,7 @@ void FieldBinder::bindLookup(QComboBox *combo, const QString &field, DataSet *lo
     }
     fillLookup(combo, lookup, keyField, displayField, allowEmpty);
     connect(combo, &QComboBox::currentIndexChanged, this,
-            rovenzia::guardedSlot([this, combo, field] { write(combo, field, combo->currentData()); }));
+            [this, combo, field](int) { write(combo, field, combo->currentData()); });
     add(combo, field, [combo](const QVariant &v) {
         int i = v.isNull() ? combo->findData(QVariant()) : combo->findData(v);
         if (i < 0 && !v.isNull())
@@ -203,10 +200,10 @@ void FieldBinder::bindLookup(QComboBox *combo, const QString &field, DataSet *lo
 
 void FieldBinder::bind(LookupComboBox *box, const QString &field)
 {
-    connect(box, &QComboBox::currentIndexChanged, this, rovenzia::guardedSlot([this, box, field] {
-                const QString key = box->key();
-                write(box, field, key.isEmpty() ? QVariant() : QVariant(key));
-            }));
+    connect(box, &QComboBox::currentIndexChanged, this, [this, box, field](int) {
+        const QString key = box->key();
+        write(box, field, key.isEmpty() ? QVariant() : QVariant(key));
+    });
     add(box, field, [box](const QVariant &v) {
         if (v.isNull() || !box->setKey(v.toString()))
             box->clearChoice();
@@ -215,13 +212,13 @@ void FieldBinder::bind(LookupComboBox *box, const QString &field)
 
 void FieldBinder::bind(QComboBox *combo, const QString &field)
 {
-    connect(combo, &QComboBox::currentIndexChanged, this, rovenzia::guardedSlot([this, combo, field] {
-                const QVariant data = combo->currentData();
-                write(combo, field, data.isValid() ? data : QVariant(combo->currentText()));
-            }));
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field](int) {
+        const QVariant data = combo->currentData();
+        write(combo, field, data.isValid() ? data : QVariant(combo->currentText()));
+    });
     if (combo->isEditable())
         connect(combo, &QComboBox::editTextChanged, this,
-                rovenzia::guardedSlot([this, combo, field](const QString &t) { write(combo, field, t); }));
+                [this, combo, field](const QString &t) { write(combo, field, t); });
     add(combo, field, [combo](const QVariant &v) {
         int i = combo->findData(v);
         if (i < 0)
@@ -235,24 +232,22 @@ void FieldBinder::bind(QComboBox *combo, const QString &field)
 
 void FieldBinder::bind(QDoubleSpinBox *spin, const QString &field)
 {
-    connect(spin, &QDoubleSpinBox::valueChanged, this,
-            rovenzia::guardedSlot([this, spin, field](double v) { write(spin, field, v); }));
+    connect(spin, &QDoubleSpinBox::valueChanged, this, [this, spin, field](double v) { write(spin, field, v); });
     connect(spin, &QDoubleSpinBox::editingFinished, this, [this, spin] { showAgain(spin); });
     add(spin, field, [spin](const QVariant &v) { spin->setValue(v.isNull() ? spin->minimum() : v.toDouble()); });
 }
 
 void FieldBinder::bind(QSpinBox *spin, const QString &field)
 {
-    connect(spin, &QSpinBox::valueChanged, this,
-            rovenzia::guardedSlot([this, spin, field](int v) { write(spin, field, v); }));
+    connect(spin, &QSpinBox::valueChanged, this, [this, spin, field](int v) { write(spin, field, v); });
     add(spin, field, [spin](const QVariant &v) { spin->setValue(v.isNull() ? spin->minimum() : v.toInt()); });
 }
 
 void FieldBinder::bind(rovenzia::DatePicker *picker, const QString &field)
 {
-    const auto store = rovenzia::guardedSlot([this, picker, field] {
+    auto store = [this, picker, field] {
         write(picker, field, picker->showCheckbox() && !picker->isChecked() ? QVariant() : QVariant(picker->date()));
-    });
+    };
     connect(picker, &rovenzia::DatePicker::dateChanged, this, store);
     connect(picker, &rovenzia::DatePicker::checkedChanged, this, store);
     add(picker, field, [picker](const QVariant &v) {
@@ -267,7 +262,7 @@ void FieldBinder::bind(rovenzia::DatePicker *picker, const QString &field)
 void FieldBinder::bind(QDateTimeEdit *edit, const QString &field)
 {
     connect(edit, &QDateTimeEdit::dateTimeChanged, this,
-            rovenzia::guardedSlot([this, edit, field](const QDateTime &value) { write(edit, field, value); }));
+            [this, edit, field](const QDateTime &value) { write(edit, field, value); });
     add(edit, field, [edit](const QVariant &v) {
         const QDateTime value = v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : v.toDateTime();
         edit->setDateTime(value.isValid() ? value : edit->minimumDateTime());
