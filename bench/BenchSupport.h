@@ -77,6 +77,9 @@ struct Timing
 };
 Timing timeBoth(const std::function<void()> &f);
 double median(std::vector<double> values);
+// A memory figure of this process from /proc/self/status ("VmRSS", "VmHWM"),
+// in KiB; 0 when it cannot be read.
+long processStatusKiB(const char *field);
 // The most memory this process has held resident so far, in MiB.
 double peakResidentMiB();
 

@@ -30,17 +30,6 @@ constexpr int Customers = 50000;
 constexpr int Vehicles = 60000;
 constexpr int Sets = 200000;
 
-long residentKiB()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
 QString loadAverage()
 {
     QFile file(u"/proc/loadavg"_s);
@@ -147,7 +136,7 @@ void run()
             tableCpu = threadCpuSeconds();
         }
         if (p.table == u"GOMME"_s)
-            memory.emplace_back(p.rows, residentKiB());
+            memory.emplace_back(p.rows, bench::processStatusKiB("VmRSS"));
         if (p.rows == p.total && p.total > 0) {
             const double s = tableClock.elapsed() / 1000.0;
             const double cpu = threadCpuSeconds() - tableCpu;
@@ -160,7 +149,7 @@ void run()
     int refused = 0;
     copy.refused = [&](const QString &) { ++refused; };
 
-    const long before = residentKiB();
+    const long before = bench::processStatusKiB("VmRSS");
     QElapsedTimer clock;
     clock.start();
     const double cpuBefore = cpuSeconds();

@@ -254,11 +254,7 @@ void Statement::describeInput()
 
 QStringList Statement::parameterNames() const
 {
-    QStringList names;
-    for (const QString &n : m_parsed.names)
-        if (!names.contains(n))
-            names.append(n);
-    return names;
+    return m_inputNames;
 }
 
 void Statement::describeOutput()
