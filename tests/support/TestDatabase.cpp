@@ -1,5 +1,7 @@
 #include "tests/support/TestDatabase.h"
 
+#include "tests/support/FirebirdServer.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -36,6 +38,52 @@ void TestDatabase::exec(const QString &sql, const QVariantMap &params)
 }
 
 QVariant TestDatabase::value(const QString &sql, const QVariantMap &params)
+{
+    return m_database->selectValue(sql, params);
+}
+
+ServerDatabase::ServerDatabase()
+    : m_dir(QDir::tempPath() + QStringLiteral("/rovenzia-srvdb-XXXXXX"))
+{
+    FirebirdServer::shared(); // started before the first database
+    m_file = m_dir.path() + QStringLiteral("/ROVENZIA.FDB");
+    if (!QFile::copy(QStringLiteral(ROVENZIA_TEST_TEMPLATE_DB), m_file))
+        throw std::runtime_error("cannot copy the template database");
+    QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_database = connect();
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    m_database.reset();
+}
+
+QString ServerDatabase::remoteName() const
+{
+    return FirebirdServer::shared().remoteName(m_file);
+}
+
+QString ServerDatabase::password() const
+{
+    return FirebirdServer::shared().password();
+}
+
+std::unique_ptr<db::Database> ServerDatabase::connect() const
+{
+    auto connection = std::make_unique<db::Database>();
+    connection->setDatabaseName(remoteName());
+    connection->setUserName(QStringLiteral("SYSDBA"));
+    connection->setPassword(password());
+    connection->open();
+    return connection;
+}
+
+void ServerDatabase::exec(const QString &sql, const QVariantMap &params)
+{
+    m_database->execute(sql, params);
+}
+
+QVariant ServerDatabase::value(const QString &sql, const QVariantMap &params)
 {
     return m_database->selectValue(sql, params);
 }

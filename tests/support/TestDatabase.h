@@ -30,6 +30,31 @@ private:
     std::unique_ptr<db::Database> m_database;
 };
 
+// A fresh copy of the template on this test process's Firebird server
+// (FirebirdServer::shared()), reached over TCP on 127.0.0.1, and a
+// connection to it: the way a workshop with several workstations runs.
+class ServerDatabase
+{
+public:
+    ServerDatabase();
+    ~ServerDatabase();
+    db::Database &database() { return *m_database; }
+    // The file on the server, and the name a client attaches ("127.0.0.1/PORT:file").
+    QString file() const { return m_file; }
+    QString remoteName() const;
+    QString password() const;
+    // A connection of its own to the same database (for reading back what
+    // the other workstations committed).
+    std::unique_ptr<db::Database> connect() const;
+    void exec(const QString &sql, const QVariantMap &params = {});
+    QVariant value(const QString &sql, const QVariantMap &params = {});
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+    std::unique_ptr<db::Database> m_database;
+};
+
 // GoogleTest fixture with a fresh database per test.
 class DatabaseTest : public ::testing::Test
 {
