@@ -10,7 +10,11 @@
 #include "platform/TerminationSignals.h"
 #include "platform/widgets/Application.h"
 
+#include "platform/widgets/Dialogs.h"
+
 #include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +24,18 @@ namespace {
 // other window.
 std::unique_ptr<rovenzia::AppContext> context;
 TfrmConfig *configWindow = nullptr;
+
+// The start-up's report of a failed connection: the reason as the
+// configuration window shows it, and the settings it used (never the password).
+QString unreachableDatabaseText()
+{
+    const rovenzia::ConnectionParameters p = context->connectionParameters();
+    return u"Impossibile collegarsi al database: i moduli non potranno leggere né salvare dati finché la "
+           "connessione non riesce.\n\n%1\n\nControllare in Configurazione i parametri di accesso al database "
+           "(Server: \"%2\", Database: \"%3\", Utente: \"%4\" e la password), che il server sia acceso e "
+           "raggiungibile, poi premere \"Test Connessione\"."_s.arg(configWindow->edErrors->text(), p.host,
+                                                                    p.databaseName, p.user);
+}
 } // namespace
 
 // Not needed on Linux: a named mutex (it never stopped a second copy, and the
@@ -67,6 +83,14 @@ void startUp(const std::function<void(const QString &step)> &afterStep)
     splash.reset();
 
     frmStart->show();
+    // A database that cannot be reached is said at once, with the settings
+    // to check, over the main menu (which stays usable): otherwise the user
+    // would learn it only from the first module opened.
+    if (!configWindow->IsConnected())
+        QTimer::singleShot(0, frmStart, [] {
+            if (configWindow && !configWindow->IsConnected())
+                rovenzia::Dialogs::warning(unreachableDatabaseText(), rovenzia::Dialogs::defaultCaption(), frmStart);
+        });
 }
 
 rovenzia::AppContext *programContext()

@@ -12,7 +12,13 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "tests/support/LoopbackPeer.h"
+
 #include <array>
+#include <atomic>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,7 +138,7 @@ class StartupWithoutDatabase : public Startup, public ::testing::WithParamInterf
 {
 };
 
-TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKO)
+TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKOAndSaysSo)
 {
     if (GetParam().writeSettings)
         WriteSetting(u"DatabaseName"_s, QString::fromUtf8(GetParam().databaseName));
@@ -142,7 +148,7 @@ TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKO)
     EXPECT_FALSE(programConfigWindow()->IsConnected());
     EXPECT_EQ(programConfigWindow()->lblConnDB->text(), u"KO"_s);
     EXPECT_FALSE(programConfigWindow()->edErrors->text().isEmpty());
-    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty()); // the menu comes first
 
     // No login is asked, and the menu works on.
     WindowRobot robot;
@@ -152,6 +158,15 @@ TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKO)
     };
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+    // Then the reason, and the settings to check.
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    const QString text = rovenzia::Dialogs::shownMessages().constFirst().text;
+    EXPECT_TRUE(text.startsWith(u"Impossibile collegarsi al database"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(programConfigWindow()->edErrors->text())) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Database: \"%1\""_s.arg(QString::fromUtf8(GetParam().databaseName))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Test Connessione"_s)) << text.toStdString();
+    EXPECT_TRUE(frmStart->isVisible());
     EXPECT_EQ(frmStart->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
     frmStart->btnConfig->click();
     for (int i = 0; i < 5; ++i)
@@ -164,3 +179,48 @@ INSTANTIATE_TEST_SUITE_P(Startup, StartupWithoutDatabase,
                                            BadStart{"MissingFile", true, "/nonexistent/ROVENZIA.FDB"},
                                            BadStart{"NotADatabase", true, "/etc/hostname"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A database on a server that is down (nothing listens on its port) or that
+// accepts the connection and never answers: the start-up gives up within the
+// connect timeout, opens the main menu and says which settings to check.
+class StartupWithUnreachableServer : public Startup, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(StartupWithUnreachableServer, SaysSoWithinTheConnectTimeoutAndOpensTheMainMenu)
+{
+    const bool answersTcp = GetParam();
+    std::unique_ptr<LoopbackPeer> silent;
+    quint16 port = 0;
+    if (answersTcp) {
+        silent = std::make_unique<LoopbackPeer>([](int fd, const std::atomic<bool> &stop) {
+            while (!stop)
+                LoopbackPeer::readable(fd, 50); // reads nothing, answers nothing
+        });
+        port = silent->port();
+    } else {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        port = LoopbackPeer::bindLoopback(fd);
+        ::close(fd); // nobody listens there now
+    }
+    WriteSetting(u"DatabaseName"_s, u"127.0.0.1/%1:/srv/rovenzia/ROVENZIA.FDB"_s.arg(port));
+    QElapsedTimer clock;
+    clock.start();
+    startProgram();
+    const qint64 connecting = clock.elapsed() - TfrmSplashScreen::HideSteps * TfrmSplashScreen::HidePauseMs;
+    ASSERT_NE(frmStart, nullptr);
+    EXPECT_TRUE(frmStart->isVisible());
+    EXPECT_EQ(programConfigWindow()->lblConnDB->text(), u"KO"_s);
+    // The connect timeout is 10 s; the rest is a margin for a loaded machine.
+    EXPECT_LT(connecting, 13000);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    const QString text = rovenzia::Dialogs::shownMessages().constFirst().text;
+    EXPECT_TRUE(text.startsWith(u"Impossibile collegarsi al database"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"127.0.0.1/%1:/srv/rovenzia/ROVENZIA.FDB"_s.arg(port))) << text.toStdString();
+    EXPECT_TRUE(frmStart->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, StartupWithUnreachableServer, ::testing::Values(false, true),
+                         [](const auto &info) { return std::string(info.param ? "SilentServer" : "ServerDown"); });
