@@ -112,13 +112,15 @@ QString stockSelect()
         " where (1=1)\n");
 }
 
-RawClient::RawClient(const QString &path)
+RawClient::RawClient(const QString &path, const QString &password)
     : m_master(Firebird::fb_get_master_interface())
     , m_status(new Firebird::ThrowStatusWrapper(m_master->getStatus()))
 {
     Firebird::IUtil *util = m_master->getUtilInterface();
     Firebird::IXpbBuilder *dpb = util->getXpbBuilder(m_status, Firebird::IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(m_status, isc_dpb_user_name, "SYSDBA");
+    if (!password.isEmpty())
+        dpb->insertString(m_status, isc_dpb_password, password.toUtf8().constData());
     dpb->insertString(m_status, isc_dpb_lc_ctype, "UTF8");
     Firebird::IProvider *prov = m_master->getDispatcher();
     m_att = prov->attachDatabase(m_status, path.toUtf8().constData(), dpb->getBufferLength(m_status),

@@ -30,7 +30,8 @@ namespace bench {
 class RawClient
 {
 public:
-    explicit RawClient(const QString &path);
+    // `path` may name a database on a server ("host/port:path"), with its password.
+    explicit RawClient(const QString &path, const QString &password = QString());
     ~RawClient();
     RawClient(const RawClient &) = delete;
     RawClient &operator=(const RawClient &) = delete;
