@@ -7,11 +7,13 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -451,6 +453,32 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
     w.Registra->trigger();
     EXPECT_EQ(testDb.value(u"select count(*) from CATEGORIA"_s).toInt(), 3);
     EXPECT_EQ(model->rowCount(), 3);
+}
+
+TEST_F(ConfigTest, PlusWithACellEditorOpenPostsWhatWasTypedThenOpensTheNewRow)
+{
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('MICH', 'Michelin')"_s);
+    TfrmConfig &w = connectedWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
+    QTableView *grid = w.gridMarche;
+    const QPoint description = grid->visualRect(grid->model()->index(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, description);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, description);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, u"Michelin Italia"_s); // no Enter
+    QTest::mouseClick(w.paNavigator->widgetForAction(w.DataSetInsert1), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty())
+        << rovenzia::Dialogs::shownMessages()[0].text.toStdString();
+    EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE where COD_MARCA = 'MICH'"_s).toString(),
+              u"Michelin Italia"_s);
+    EXPECT_EQ(w.tbMarche->state(), db::DataSetState::Insert);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
 }
 
 // ---- pending edits survive every path that closes or reopens a dataset ----------
