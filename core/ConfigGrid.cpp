@@ -7,6 +7,7 @@
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -415,6 +416,21 @@ void ConfigGrid::commitData(QWidget *editor)
 {
     const QScopedValueRollback<bool> committing(m_committing, true);
     QTableView::commitData(editor);
+}
+
+bool ConfigGrid::focusNextPrevChild(bool next)
+{
+    const bool moved = QTableView::focusNextPrevChild(next);
+    // Tab out of the grid leaves the row as a move to another row does: its
+    // input is posted. A refused post keeps the user on the row.
+    db::DataSet *ds = dataSet();
+    if (ds && ds->isEditing() && !hasFocus() && !isAncestorOf(QApplication::focusWidget())
+        && !rovenzia::RovenziaApplication::guarded([ds] {
+               ds->postPendingEdit();
+               return true;
+           }))
+        setFocus(next ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return moved;
 }
 
 void ConfigGrid::commitOpenEditor()

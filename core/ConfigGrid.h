@@ -76,6 +76,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void commitData(QWidget *editor) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void followDataSet();
