@@ -239,8 +239,7 @@ TEST_F(VehiclesTest, AnIncompleteNewVehicleSaysSoOnceAndWaitsForTheUser)
     QTest::mouseClick(w.btnNuovo, Qt::LeftButton);
     QTest::keyClicks(w.teMarca, u"FORD"_s); // no plate
 
-    // Real message boxes, closed with Enter as a user would; each returns
-    // the focus to the window.
+    // Real message boxes, closed with Enter as a user would.
     rovenzia::Dialogs::setScripted(false);
     QStringList boxes;
     QTimer user;
@@ -252,6 +251,8 @@ TEST_F(VehiclesTest, AnIncompleteNewVehicleSaysSoOnceAndWaitsForTheUser)
         if (boxes.size() == 5)
             w.dtVeicoli->cancel(); // endless: give up the new vehicle to get out
         QTest::keyClick(box, Qt::Key_Return);
+        // The window manager gives the window its focus back.
+        QTimer::singleShot(0, &w, [&w] { w.activateWindow(); });
     });
     user.start(10);
     db::DataSetGrid *grid = w.gridVeicoliCliente;
