@@ -502,27 +502,29 @@ void typeNote(QPushButton *noteButton, const QString &text)
     ASSERT_EQ(script.done(), 1);
 }
 
+// What the user does after confirming a wheel's note.
+enum class Then { Reload, EditStoredSetOk, CloseBox, ChangeOver };
+struct NoteCase
+{
+    const char *label;
+    QPushButton *TfrmCambioGomme::*noteButton;
+    QString field;
+    Then then;
+};
+
 } // namespace
 
 TEST_F(ChangeOverTest, AConfirmedNoteIsSavedBeforeTheWindowReloadsOrCloses)
 {
     const int summer = mounted(kPlate, u"EST"_s);
     stored(kPlate, u"INV"_s);
-    enum class Then { Reload, EditStoredSetOk, CloseBox, ChangeOver };
-    struct Case
-    {
-        const char *label;
-        QPushButton *TfrmCambioGomme::*noteButton;
-        QString field;
-        Then then;
-    };
-    const Case cases[] = {
+    const NoteCase cases[] = {
         {"refresh button", &TfrmCambioGomme::btnNoteAntSX, u"NOTE_SX_ANT"_s, Then::Reload},
         {"stored set modified with OK", &TfrmCambioGomme::btnNoteAntDX, u"NOTE_DX_ANT"_s, Then::EditStoredSetOk},
         {"close box", &TfrmCambioGomme::btnNotePostSX, u"NOTE_SX_POST"_s, Then::CloseBox},
         {"change-over", &TfrmCambioGomme::btnNotePostDX, u"NOTE_DX_POST"_s, Then::ChangeOver},
     };
-    for (const Case &c : cases) {
+    for (const NoteCase &c : cases) {
         SCOPED_TRACE(c.label);
         rovenzia::Dialogs::reset();
         auto w = open(kPlate);
@@ -563,23 +565,16 @@ TEST_F(ChangeOverTest, ARefusedSaveOfANoteShowsWhyAndKeepsTheNote)
 {
     const int summer = mounted(kPlate, u"EST"_s);
     auto w = open(kPlate);
-    struct Case
-    {
-        const char *label;
-        QPushButton *TfrmCambioGomme::*noteButton;
-        QString field;
-        bool closeBox;
+    const NoteCase cases[] = {
+        {"refresh button", &TfrmCambioGomme::btnNoteAntDX, u"NOTE_DX_ANT"_s, Then::Reload},
+        {"close box", &TfrmCambioGomme::btnNotePostSX, u"NOTE_SX_POST"_s, Then::CloseBox},
     };
-    const Case cases[] = {
-        {"refresh button", &TfrmCambioGomme::btnNoteAntDX, u"NOTE_DX_ANT"_s, false},
-        {"close box", &TfrmCambioGomme::btnNotePostSX, u"NOTE_SX_POST"_s, true},
-    };
-    for (const Case &c : cases) {
+    for (const NoteCase &c : cases) {
         SCOPED_TRACE(c.label);
         rovenzia::Dialogs::reset();
         const QString text = QString::fromLatin1(c.label);
         auto leave = [&] {
-            if (c.closeBox)
+            if (c.then == Then::CloseBox)
                 w->close();
             else
                 QTest::mouseClick(w->btnRefresh, Qt::LeftButton);
