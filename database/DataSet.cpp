@@ -913,19 +913,20 @@ QString DataSet::generatedDelete() const
     return QStringLiteral("delete from %1 where %2").arg(m_updateTable, where.join(QStringLiteral(" and ")));
 }
 
-void DataSet::runUpdate(const QString &sql, bool isInsert)
+quint64 DataSet::runUpdate(const QString &sql, bool isInsert)
 {
     Statement st(db());
     st.prepare(sql);
     const QVariantMap out = st.execute(updateParams()); // committed at once, or with the open unit
-    if (isInsert) {
-        // Values the database assigned (keys, defaults) come back through RETURNING.
-        for (auto it = out.cbegin(); it != out.cend(); ++it) {
-            const int i = m_rows.columnIndex(it.key());
-            if (i >= 0)
-                m_editValues[i] = it.value();
-        }
+    if (!isInsert)
+        return st.affectedRows();
+    // Values the database assigned (keys, defaults) come back through RETURNING.
+    for (auto it = out.cbegin(); it != out.cend(); ++it) {
+        const int i = m_rows.columnIndex(it.key());
+        if (i >= 0)
+            m_editValues[i] = it.value();
     }
+    return 1;
 }
 
 void DataSet::post()
@@ -950,8 +951,10 @@ void DataSet::post()
             throw rovenzia::ProgrammingError(QStringLiteral("Table %1 has no key: cannot update").arg(m_updateTable));
         sql = inserting ? generatedInsert() : generatedModify(); // empty when nothing changed
     }
-    if (!sql.isEmpty())
-        runUpdate(sql, inserting);
+    // An update that finds no row: another workstation deleted the record or
+    // changed its key. The edit stays, nothing is shown as saved.
+    if (!sql.isEmpty() && runUpdate(sql, inserting) == 0 && !inserting)
+        throw DbError::recordGone(false);
     if (inserting) {
         const int at = std::clamp(m_insertAt, 0, m_rows.rowCount());
         emit rowAboutToBeInserted(at);
@@ -1016,7 +1019,8 @@ void DataSet::deleteRecord()
     m_editValues = m_rows.rowValues(m_current);
     m_oldValues = m_editValues;
     try {
-        runUpdate(sql, false);
+        if (runUpdate(sql, false) == 0)
+            throw DbError::recordGone(true);
     } catch (...) {
         m_editValues.clear();
         m_oldValues.clear();

@@ -219,7 +219,7 @@ private:
     void beginInsert(int at);
     void setCurrent(int row);
     QVariantMap updateParams() const;
-    void runUpdate(const QString &sql, bool isInsert);
+    quint64 runUpdate(const QString &sql, bool isInsert);
     QString generatedInsert() const;
     QString generatedModify() const;
     QString generatedDelete() const;

@@ -4,6 +4,8 @@
 #include "database/DataSet.h"
 #include "database/widgets/DataSetGrid.h"
 #include "tests/customers/CustomersFixture.h"
+#include "tests/support/EngineTexts.h"
+#include "tests/support/OtherWorkstation.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -198,6 +200,25 @@ TEST_F(VehiclesTest, NewVehicleWhileAnEditIsPendingKeepsBoth)
     ASSERT_GE(row, 0);
     EXPECT_EQ(w.gridVeicoliCliente->model()->index(row, 0).data().toString(), u"NN000NN"_s);
     EXPECT_EQ(w.dtVeicoli->valueAt(1, u"MODELLO"_s).toString(), u"GIULIA TI"_s);
+}
+
+// A vehicle another workstation deleted (or re-plated) while it was edited
+// here: "Salva" says so, the typed values stay and nothing is written.
+TEST_F(VehiclesTest, AVehicleDeletedElsewhereIsNotShownAsSaved)
+{
+    TfrmVeicoliCliente w(context());
+    w.show();
+    w.CaricaVeicoli(u"00001"_s);
+    choose(w, u"CC333CC"_s);
+    QTest::keyClicks(w.teModello, u" HF"_s);
+    testsupport::OtherWorkstation(testDb.path())
+        .run(u"update VEICOLI set TARGA = 'CC333XX' where TARGA = 'CC333CC';"_s);
+    QTest::mouseClick(w.btnSalva, Qt::LeftButton);
+    testsupport::expectOnlyMessage(testsupport::RecordGoneOnSave);
+    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Edit);
+    EXPECT_EQ(w.teModello->text(), u"YPSILON HF"_s);
+    EXPECT_EQ(count(u"select count(*) from VEICOLI where MODELLO = 'YPSILON HF'"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from VEICOLI"_s), 4);
 }
 
 TEST_F(VehiclesTest, ARowClickDuringANewVehicleRunsTheWindowsChecks)
