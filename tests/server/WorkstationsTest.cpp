@@ -4,6 +4,7 @@
 // (stopped, or killed in the middle of a change-over) while the program is open.
 #include "tests/server/ServerFixture.h"
 
+#include "customers/AnagraficaDettU.h"
 #include "customers/AnagraficaRicU.h"
 #include "customers/CambioGommeU.h"
 #include "database/DataSet.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -114,7 +116,12 @@ TEST_F(ServerTest, NewCustomersAndQuotesFromTwoWorkstationsAtOnceGetNumbersOfThe
         for (int command = 0; command < 3; ++command)
             lines += w->finish();
         for (const QString &line : lines) {
-            EXPECT_FALSE(line.startsWith(u"ERR"_s) || line.startsWith(u"MSG"_s)) << line.toStdString();
+            // No error; the one word a workstation may get is that the
+            // number it showed was taken meanwhile, and which one it got.
+            EXPECT_FALSE(line.startsWith(u"ERR"_s)
+                         || (line.startsWith(u"MSG"_s)
+                             && !line.contains(u"è stato preso nel frattempo da un'altra postazione"_s)))
+                << line.toStdString();
             if (line.startsWith(u"CODE "_s))
                 codes << line.mid(5);
             if (line.startsWith(u"NUMBER "_s))
@@ -261,3 +268,55 @@ TEST_F(ServerTest, AServerKilledDuringAChangeOverLeavesThePlateUntouched)
     EXPECT_EQ(committed(u"select FLG_MONTATE from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, winter}}), u"S"_s);
     EXPECT_EQ(committed(u"select FLG_MONTATE from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, summer}}), u"N"_s);
 }
+
+// ---- a customer changed at the same time elsewhere ------------------------------------
+
+struct ConcurrentEdit
+{
+    const char *name;
+    QStringList other; // what the other workstation does first
+    const char *message;
+};
+
+void PrintTo(const ConcurrentEdit &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CustomerEditedElsewhere : public ServerTest, public ::testing::WithParamInterface<ConcurrentEdit>
+{
+};
+
+// The customer window's OK while another workstation holds or has deleted
+// the customer: one Italian message, the window stays open with what the
+// user typed, and nothing is shown as saved.
+TEST_P(CustomerEditedElsewhere, SaysSoAndKeepsTheTypedValues)
+{
+    auto other = otherWorkstation();
+    TfrmAnagraficaDett window(context());
+    window.ApriCliente(u"00001"_s);
+    window.show();
+    for (const QString &command : GetParam().other)
+        ASSERT_EQ(other->run(command), QStringList{u"OK"_s}) << command.toStdString();
+    QTest::keyClicks(window.teNomeBreve, u"ROSSINO"_s);
+    QTest::mouseClick(window.btnOk, Qt::LeftButton);
+
+    ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
+    EXPECT_TRUE(messages().constFirst().startsWith(QString::fromUtf8(GetParam().message)))
+        << messages().constFirst().toStdString();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.teNomeBreve->text(), u"ROSSINO"_s);
+    EXPECT_EQ(committed(u"select count(*) from CLIENTI where NOME_BREVE = 'ROSSINO'"_s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, CustomerEditedElsewhere,
+    ::testing::Values(ConcurrentEdit{"LockedElsewhere",
+                                     {u"begin"_s,
+                                      u"sql update CLIENTI set NOME = 'ALTRO' where CODICE_CLIENTE = '00001'"_s},
+                                     "Un'altra postazione sta modificando lo stesso record"},
+                      ConcurrentEdit{"DeletedElsewhere",
+                                     {u"sql delete from VEICOLI where CODICE_CLIENTE = '00001'"_s,
+                                      u"sql delete from CLIENTI where CODICE_CLIENTE = '00001'"_s},
+                                     "Il record è stato modificato o eliminato da un'altra postazione"}),
+    [](const auto &info) { return std::string(info.param.name); });
