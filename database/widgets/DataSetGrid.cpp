@@ -33,10 +33,14 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
             return;
         }
         QHeaderView *h = horizontalHeader();
+        // A real click has already turned the header's indicator round by
+        // the time this runs: the order before the click is kept here.
         Qt::SortOrder order = Qt::AscendingOrder;
-        if (h->property("sortedSection").toInt() == section + 1 && h->sortIndicatorOrder() == Qt::AscendingOrder)
+        if (h->property("sortedSection").toInt() == section + 1
+            && h->property("sortedOrder").toInt() == Qt::AscendingOrder)
             order = Qt::DescendingOrder;
         h->setProperty("sortedSection", section + 1);
+        h->setProperty("sortedOrder", static_cast<int>(order));
         h->setSortIndicator(section, order);
         runInSlot([this, section, order] { m_model->sort(section, order); });
     });
