@@ -208,7 +208,7 @@ TEST_P(StartupWithUnreachableServer, SaysSoWithinTheConnectTimeoutAndOpensTheMai
     QElapsedTimer clock;
     clock.start();
     startProgram();
-    const qint64 connecting = clock.elapsed() - TfrmSplashScreen::HideSteps * TfrmSplashScreen::HidePauseMs;
+    const qint64 connecting = clock.elapsed() - TfrmSplashScreen::holdMs();
     ASSERT_NE(frmStart, nullptr);
     EXPECT_TRUE(frmStart->isVisible());
     EXPECT_EQ(programConfigWindow()->lblConnDB->text(), u"KO"_s);
