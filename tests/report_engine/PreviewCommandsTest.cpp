@@ -259,9 +259,9 @@ TEST_F(PreviewCommands, FindTurnsToTheMatchAndSaysWhenThereIsNone)
     EXPECT_TRUE(preview.highlights().empty());
 }
 
-// A4 portrait instead of the layout's landscape lays the list out again on
-// fewer, taller pages, for the preview, the exports and the print; back to
-// landscape gives the layout's pages again.
+// A4 portrait instead of the layout's landscape lays the list out again,
+// scaled to the narrower paper, on fewer pages, for the preview, the exports
+// and the print; back to landscape gives the layout's pages again.
 TEST_F(PreviewCommands, PageSetupReflowsPreviewExportsAndPrint)
 {
     StockReport stock;
@@ -279,30 +279,46 @@ TEST_F(PreviewCommands, PageSetupReflowsPreviewExportsAndPrint)
         d.rbPortrait->setChecked(true);
     });
     EXPECT_EQ(offered.orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(preview.pageCount(), 2);
+    EXPECT_EQ(preview.pageCount(), 1);
     EXPECT_EQ(preview.currentPage(), 0);
-    EXPECT_EQ(child<QLabel>(preview, u"lblPageCount"_s)->text(), u"di 2"_s);
+    EXPECT_EQ(child<QLabel>(preview, u"lblPageCount"_s)->text(), u"di 1"_s);
     EXPECT_EQ(stock.report.pageLayout().orientation(), QPageLayout::Portrait);
-    EXPECT_TRUE(stock.report.pageTexts(1).back().text.contains(u"Pag. 2 di 2"_s));
+    EXPECT_TRUE(stock.report.pageTexts(0).back().text.contains(u"Pag. 1 di 1"_s));
 
     const QString pdf = dir.filePath(u"verticale.pdf"_s);
     Dialogs::queueFileName(pdf);
     button(preview, u"btnExportPdf"_s)->click();
-    EXPECT_EQ(reporttest::pdfPages(pdf), 2);
+    EXPECT_EQ(reporttest::pdfPages(pdf), 1);
     EXPECT_EQ(pdfcheck::info(pdf).value(u"Page size"_s), u"595 x 842 pts (A4)"_s);
+    // The landscape layout is scaled to the portrait width: every column
+    // inside the margins, the page footer on every page.
+    for (int page = 1; page <= 1; ++page) {
+        const auto words = pdfcheck::words(pdf, page);
+        for (const pdfcheck::Word &w : words)
+            EXPECT_TRUE(pdfcheck::inside(w, QRectF(28.3, 28.3, 595 - 2 * 28.3, 842 - 2 * 28.3)))
+                << w.text.toStdString() << " at " << w.xMin << "," << w.yMin << " on page " << page;
+        const bool footer = std::any_of(words.cbegin(), words.cend(), [&](const pdfcheck::Word &w) {
+            return w.text == u"Pag."_s && w.yMin > 842 - 28.3 - 30;
+        });
+        EXPECT_TRUE(footer) << "page " << page;
+        for (const QString &caption : {u"Cliente"_s, u"Ubicazione"_s})
+            EXPECT_TRUE(
+                std::any_of(words.cbegin(), words.cend(), [&](const pdfcheck::Word &w) { return w.text == caption; }))
+                << caption.toStdString() << " on page " << page;
+    }
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(u"stampa.pdf"_s));
     ASSERT_TRUE(stock.report.print(printer));
-    EXPECT_EQ(reporttest::pdfPages(dir.filePath(u"stampa.pdf"_s)), 2);
+    EXPECT_EQ(reporttest::pdfPages(dir.filePath(u"stampa.pdf"_s)), 1);
 
     // Larger margins: fewer rows on each page.
     pageSetup(preview, [](PageSetupDialog &d) {
         d.spinMarginTop->setValue(60);
         d.spinMarginBottom->setValue(60);
     });
-    EXPECT_EQ(preview.pageCount(), 3);
+    EXPECT_EQ(preview.pageCount(), 2);
 
     pageSetup(preview, [](PageSetupDialog &d) {
         d.rbLandscape->setChecked(true);
