@@ -142,12 +142,6 @@ QString joined(const QStringList &parts)
     return given.join(u' ');
 }
 
-// "CAP town (PROV)", leaving out what is missing with its brackets.
-QString placeLine(const QString &postCode, const QString &town, const QString &province)
-{
-    return joined({postCode, town, province.trimmed().isEmpty() ? QString() : u'(' + province.trimmed() + u')'});
-}
-
 // "205 / 55 R 16 91V"; nothing at all for a set without any of them.
 QString tyreSize(const QString &width, const QString &ratio, const QString &rim, const QString &category)
 {
@@ -361,7 +355,7 @@ void TdmStampa::drawCompanyHeader()
     db::DataSet &c = *m_tbConfig;
     DrawTextAt(text(c, u"RAGSOC"_s), m_bold, 30, 25, HeaderRight);
     DrawTextAt(text(c, u"INDIRIZZO"_s), m_regular, 30, 40, HeaderRight);
-    DrawTextAt(placeLine(text(c, u"CAP"_s), text(c, u"LOCALITA"_s), text(c, u"PROV"_s)), m_regular, 30, 55,
+    DrawTextAt(locale_it::placeLine(text(c, u"CAP"_s), text(c, u"LOCALITA"_s), text(c, u"PROV"_s)), m_regular, 30, 55,
                HeaderRight);
     DrawTextAt(telephoneAndFax(text(c, u"TELEFONO"_s), text(c, u"FAX"_s)), m_regular, 30, 70, HeaderRight);
     if (const QString email = text(c, u"EMAIL"_s); !email.isEmpty())
