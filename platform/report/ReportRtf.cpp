@@ -503,7 +503,7 @@ private:
 
 } // namespace
 
-bool writeRtf(PreparedReport &report, const QString &fileName)
+bool writeRtf(PreparedReport &report, const QString &fileName, const Progress &progress)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -512,13 +512,21 @@ bool writeRtf(PreparedReport &report, const QString &fileName)
     RtfWriter rtf(file);
     // The font and colour tables come first: a pass to collect them, then
     // the pages, each built again, so no more than one page is held.
-    for (int page = 0; page < pages; ++page)
+    // Each page is built twice: the progress counts both passes.
+    const auto goOn = [&](int done) { return !progress || progress(done, 2 * pages); };
+    for (int page = 0; page < pages; ++page) {
+        if (!goOn(page))
+            return false;
         rtf.collect(report.page(page));
+    }
     const QPageLayout paper = report.pageLayout();
     rtf.header(paper.fullRect(QPageLayout::Millimeter).size() / 25.4 * 96.0,
                paper.orientation() == QPageLayout::Landscape);
-    for (int page = 0; page < pages; ++page)
+    for (int page = 0; page < pages; ++page) {
+        if (!goOn(pages + page))
+            return false;
         rtf.page(report.page(page), page == 0);
+    }
     rtf.footer();
     return file.commit();
 }

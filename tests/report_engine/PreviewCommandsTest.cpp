@@ -15,14 +15,18 @@
 #include <QDataStream>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -601,4 +605,63 @@ TEST_F(PreviewCommands, ToolsAndEditSayThereIsNoDesigner)
         EXPECT_TRUE(b->toolTip().contains(u"designer"_s)) << name.toStdString();
         EXPECT_TRUE(b->toolTip().contains(u"templates/README.md"_s)) << name.toStdString();
     }
+}
+
+// A long export, print or search shows the hourglass and, after a moment, a
+// progress box; "Annulla" there stops it, leaving no file and no message.
+TEST_F(PreviewCommands, LongOperationsShowProgressAndCanBeCancelled)
+{
+    reporttest::GeneratedSource rows({u"CLIENTE"_s, u"TARGA"_s}, 20000, [](int row, const QString &field) {
+        return QVariant(field == u"CLIENTE"_s ? u"CLIENTE %1"_s.arg(row) : u"TG%1"_s.arg(row));
+    });
+    ReportEngine report;
+    ASSERT_TRUE(report.loadFromFile(templatePath(u"report.fr3"_s)));
+    report.setDataSource(u"frDtsStock"_s, &rows);
+    ASSERT_GT(report.prepare(), 400);
+    ReportPreview preview(report);
+    show(preview);
+
+    // Presses "Annulla" as soon as the progress box shows, noting the cursor.
+    bool shown = false;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = preview.findChild<QProgressDialog *>(u"dlgProgress"_s);
+        if (!box || !box->isVisible() || shown)
+            return;
+        shown = true;
+        cursor = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        auto *cancel = box->findChild<QPushButton *>();
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+
+    struct Case
+    {
+        const char *button, *file;
+    };
+    for (const Case &c : {Case{"btnExportPdf", "lungo.pdf"}, Case{"btnExportRtf", "lungo.rtf"}}) {
+        shown = false;
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        Dialogs::queueFileName(file);
+        poll.start();
+        button(preview, QString::fromLatin1(c.button))->click();
+        poll.stop();
+        EXPECT_TRUE(shown) << c.button;
+        EXPECT_EQ(cursor, Qt::WaitCursor) << c.button;
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.button;
+        EXPECT_TRUE(std::none_of(Dialogs::shownMessages().cbegin(), Dialogs::shownMessages().cend(),
+                                 [](const Dialogs::Shown &m) { return m.kind == Dialogs::Kind::Error; }))
+            << c.button;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.button;
+    }
+
+    // The whole-report search for a text that is nowhere.
+    shown = false;
+    poll.start();
+    find(preview, u"introvabile"_s);
+    poll.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(child<QLabel>(preview, u"lblStatus"_s)->text(), u"Ricerca interrotta"_s);
 }
