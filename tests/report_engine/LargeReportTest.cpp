@@ -107,11 +107,11 @@ TEST(ReportEngine, StockListRtfConvertsQuicklyWithTheSameWords)
     };
     ReportEngine report;
     ASSERT_TRUE(report.loadFromFile(QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/report.fr3"_s));
-    // The rows per page, from a one-page trial.
+    // The rows for the pages wanted, from a trial.
     reporttest::GeneratedSource trial(fields, 1000, generate);
     report.setDataSource(u"frDtsStock"_s, &trial);
-    const int perPage = 1000 / report.prepare();
-    reporttest::GeneratedSource stock(fields, perPage * wanted, generate);
+    const int trialPages = report.prepare();
+    reporttest::GeneratedSource stock(fields, (1000 * wanted - 500) / trialPages, generate);
     report.setDataSource(u"frDtsStock"_s, &stock);
     const int pages = report.prepare();
 
@@ -119,6 +119,12 @@ TEST(ReportEngine, StockListRtfConvertsQuicklyWithTheSameWords)
     const QString rtf = dir.filePath(u"stock.rtf"_s), ours = dir.filePath(u"nostro.pdf"_s);
     ASSERT_TRUE(report.exportToRtf(rtf));
     ASSERT_TRUE(report.exportToPdf(ours));
+    // Rows of the list are table rows, not a text box per value.
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_GE(bytes.count("\\row"), stock.rowCount());
+    EXPECT_LE(bytes.count("{\\shp"), 2 * pages);
     QElapsedTimer clock;
     clock.start();
     const QString theirs = reporttest::libreOfficePdf(rtf, dir.path());
