@@ -210,8 +210,13 @@ void TdmStampa::DrawTextAt(const QString &text, int font, int x, int y, int righ
         return;
     }
     const double oneLine = TextSize * room / width;
-    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-    if (oneLine >= MinTextSize || fit == Fit::OneLine || words.size() < 2) {
+    // Where the text may go onto its second line: after a blank, and before
+    // the "@" of an e-mail address, which has no blanks.
+    QList<qsizetype> breaks;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if ((text[i - 1] == u' ' && text[i] != u' ') || text[i] == u'@')
+            breaks << i;
+    if (oneLine >= MinTextSize || fit == Fit::OneLine || breaks.isEmpty()) {
         drawLine(text, left, baseline, room, std::max(oneLine, MinTextSize));
         m_pdf->SetTextSize(TextSize);
         return;
@@ -220,14 +225,13 @@ void TdmStampa::DrawTextAt(const QString &text, int font, int x, int y, int righ
     // Two lines split where the longer of them is shortest, at the size that
     // fits it; no larger than the room between the template's lines allows.
     constexpr double TwoLinesMaxSize = 9;
-    QString first, second;
-    double longest = 0;
-    for (qsizetype at = 1; at < words.size(); ++at) {
-        const QString a = words.mid(0, at).join(u' '), b = words.mid(at).join(u' ');
-        const double wider = std::max(m_pdf->GetTextWidth(a), m_pdf->GetTextWidth(b));
-        if (first.isEmpty() || wider < longest) {
-            first = a;
-            second = b;
+    qsizetype split = breaks.front();
+    double longest = -1;
+    for (const qsizetype at : std::as_const(breaks)) {
+        const double wider = std::max(m_pdf->GetTextWidth(text.left(at).trimmed()),
+                                      m_pdf->GetTextWidth(text.mid(at).trimmed()));
+        if (longest < 0 || wider < longest) {
+            split = at;
             longest = wider;
         }
     }
@@ -236,12 +240,12 @@ void TdmStampa::DrawTextAt(const QString &text, int font, int x, int y, int righ
         // Still too long: the first line as full as it gets, the rest cut.
         size = MinTextSize;
         m_pdf->SetTextSize(size);
-        qsizetype at = 1;
-        while (at < words.size() && m_pdf->GetTextWidth(words.mid(0, at + 1).join(u' ')) <= room)
-            ++at;
-        first = words.mid(0, at).join(u' ');
-        second = words.mid(at).join(u' ');
+        split = breaks.front();
+        for (const qsizetype at : std::as_const(breaks))
+            if (m_pdf->GetTextWidth(text.left(at).trimmed()) <= room)
+                split = at;
     }
+    const QString first = text.left(split).trimmed(), second = text.mid(split).trimmed();
     const double half = size * 0.6;
     drawLine(first, left, baseline + half, room, size);
     drawLine(second, left, baseline - half, room, size);

@@ -279,7 +279,8 @@ TEST_F(CertificateTest, LongValuesStayReadableInTheirPlace)
         {90, 367, 265, u"FIAT "_s + model, true},
         {90, 457, 265, name, true},
         {90, 480, 265, customer, false},
-        {90, 503, 265, email, false},
+        // An address without blanks goes onto its second line at the "@".
+        {90, 503, 265, QString(email).replace(u'@', u" @"_s), true},
     };
     for (const Place &p : places) {
         // The room between the items above and below (23 points apart in
