@@ -74,8 +74,8 @@ TEST(ReportEngine, TwoHundredThousandRowsStreamToPdf)
 // A stock list exported to RTF opens in a word processor on as many pages,
 // with the same words as the program's own PDF, quickly: its rows are table
 // rows, not thousands of positioned text boxes. The suite converts a short
-// list; ROVENZIA_RTF_PAGES asks for a longer one (a full depot's 188 pages
-// is how it was measured).
+// list; ROVENZIA_RTF_PAGES asks for a longer one and checks that it converts
+// in under a minute (a full depot's 188 pages is how it was measured).
 TEST(ReportEngine, StockListRtfConvertsQuicklyWithTheSameWords)
 {
     const int wanted = qEnvironmentVariableIsSet("ROVENZIA_RTF_PAGES")
@@ -133,7 +133,12 @@ TEST(ReportEngine, StockListRtfConvertsQuicklyWithTheSameWords)
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     std::cout << pages << " pages: RTF " << QFileInfo(rtf).size() / 1024 << " kB, converted by LibreOffice in " << ms
               << " ms" << std::endl;
-    EXPECT_LT(ms, 60000);
+    // Wall-clock time means something only on a quiet machine: the suite's
+    // short list is dominated by the word processor's start, and other
+    // tests share the machine. The measurement run asks for it.
+    if (qEnvironmentVariableIsSet("ROVENZIA_RTF_PAGES")) {
+        EXPECT_LT(ms, 60000);
+    }
     EXPECT_EQ(reporttest::pdfPages(theirs), pages);
     const auto words = [](const QString &pdf) {
         QStringList list = reporttest::runTool(u"pdftotext"_s, {pdf, u"-"_s})
