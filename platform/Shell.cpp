@@ -28,11 +28,12 @@ OpenerProgram &openerProgram()
     return instance;
 }
 
-// Openers still running after the wait, kept until they end.
+// Openers still running after the wait, kept until they end; still held
+// when the program exits, so the viewers they started stay open.
 QList<QProcess *> &runningOpeners()
 {
-    static QList<QProcess *> instance;
-    return instance;
+    static auto *instance = new QList<QProcess *>;
+    return *instance;
 }
 } // namespace
 
@@ -80,6 +81,8 @@ bool openDocument(const QString &path)
         runningOpeners().append(process);
         return true;
     }
+    // Ended (or never started): gone at once, its pending deletion with it.
+    delete process;
     return opened;
 }
 
