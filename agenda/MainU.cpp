@@ -12,10 +12,10 @@
 #include "database/widgets/DataSetGrid.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
-#include "platform/Shell.h"
 #include "platform/planner/Planner.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/WrittenDocument.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -925,5 +925,7 @@ void TfrmMainAgenda::acExportExecute(int tag)
 
     if (rovenzia::Dialogs::confirm(u"Aprire il file "_s + name + u" ?"_s, rovenzia::Dialogs::defaultCaption(), this)
         == QMessageBox::Ok)
-        rovenzia::openDocument(name);
+        rovenzia::openWrittenDocument(name,
+                                      u"L'agenda è stata esportata in %1, ma nessun programma ha potuto aprirla."_s,
+                                      this);
 }

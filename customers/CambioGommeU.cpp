@@ -50,7 +50,8 @@ QString otherSeasonType(const QString &tyreType)
     return tyreType == kWinterType ? kSummerType : kWinterType;
 }
 
-// Date in the short date format, followed by the time when it is not midnight.
+// The day of a movement: the moment the procedure stored it is of no use to
+// the workshop, and every other date on screen shows the day alone.
 QString dateText(const QVariant &value)
 {
     if (value.isNull())
@@ -58,10 +59,7 @@ QString dateText(const QVariant &value)
     const QDateTime dt = value.toDateTime();
     if (!dt.isValid())
         return QString();
-    QString text = locale_it::formatDate(dt.date());
-    if (dt.time() != QTime(0, 0))
-        text += u' ' + locale_it::formatTime(dt.time());
-    return text;
+    return locale_it::formatDate(dt.date());
 }
 
 QLineEdit *readOnlyBox(QWidget *parent, const QString &name, int width = 0)

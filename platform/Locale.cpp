@@ -2,6 +2,8 @@
 
 #include "platform/Errors.h"
 
+#include <QStringList>
+
 #include <charconv>
 #include <cmath>
 
@@ -155,6 +157,17 @@ QString fixed(double value, int decimals, QChar decimalSeparator)
 QString amount(double value)
 {
     return fixed(value, 2, u',');
+}
+
+QString placeLine(const QString &postCode, const QString &town, const QString &province)
+{
+    QStringList parts;
+    for (const QString &part : {postCode.trimmed(), town.trimmed()})
+        if (!part.isEmpty())
+            parts << part;
+    if (!province.trimmed().isEmpty())
+        parts << u'(' + province.trimmed() + u')';
+    return parts.join(u' ');
 }
 
 QColor colorFromWindows(int value)

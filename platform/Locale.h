@@ -45,6 +45,10 @@ QString fixed(double value, int decimals, QChar decimalSeparator = u',');
 // A money amount or a price: two decimals with a decimal comma, "2,68".
 QString amount(double value);
 
+// The place line of an address, "20100 Milano (MI)": what is missing is left
+// out, the province with its brackets.
+QString placeLine(const QString &postCode, const QString &town, const QString &province);
+
 // A stored floating-point value as grids and field texts have always shown
 // it: at most 15 significant digits, exponent form only for very large or
 // very small values (0.1 + 0.2 -> "0.3", 1e20 -> "1e+20").

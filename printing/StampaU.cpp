@@ -13,9 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 #include <exception>
 
@@ -119,8 +120,8 @@ QString depth(db::DataSet &dataSet, const QString &field)
     return shortestNumber(value.asFloat()) + u"mm"_s;
 }
 
-// "dd/mm/yyyy", followed by the time in the locale's long format when the
-// value has a time of day other than midnight.
+// The day of a movement as "dd/mm/yyyy": the procedures store the moment of
+// the change-over, the certificate confirms the day.
 QString mountingDate(db::DataSet &dataSet, const QString &field)
 {
     if (dataSet.isEmpty())
@@ -128,15 +129,25 @@ QString mountingDate(db::DataSet &dataSet, const QString &field)
     db::Field value = dataSet.fieldByName(field);
     if (value.isNull())
         return QString();
-    const QDateTime moment = value.asDateTime();
-    QString result = locale_it::formatDate(moment.date());
-    if (moment.time() != QTime(0, 0)) {
-        // The long format names the time zone, which the stored value has not.
-        QString format = QLocale().timeFormat(QLocale::LongFormat);
-        format.remove(QRegularExpression(u"\\s*\\bt+\\b"_s));
-        result += u' ' + QLocale().toString(moment.time(), format.trimmed());
-    }
-    return result;
+    return locale_it::formatDate(value.asDateTime().date());
+}
+
+// The parts given, each once, separated by blanks.
+QString joined(const QStringList &parts)
+{
+    QStringList given;
+    for (const QString &part : parts)
+        if (!part.trimmed().isEmpty())
+            given << part.trimmed();
+    return given.join(u' ');
+}
+
+// "205 / 55 R 16 91V"; nothing at all for a set without any of them.
+QString tyreSize(const QString &width, const QString &ratio, const QString &rim, const QString &category)
+{
+    if (width.isEmpty() && ratio.isEmpty() && rim.isEmpty() && category.trimmed().isEmpty())
+        return QString();
+    return joined({width + u" / "_s + ratio + u" R "_s + rim, category});
 }
 
 QString telephoneAndFax(const QString &telephone, const QString &fax)
@@ -187,18 +198,70 @@ QString TdmStampa::certificateFileName(const QString &plate)
     return u"certificato_%1.pdf"_s.arg(safe);
 }
 
-void TdmStampa::DrawTextAt(const QString &text, int font, int x, int y, int right)
+void TdmStampa::DrawTextAt(const QString &text, int font, int x, int y, int right, Fit fit)
 {
     CheckPDFResult(m_pdf->SelectFont(font), QString(), *m_pdf);
-    const double room = right - (x + OffsetX);
+    const double left = x + OffsetX;
+    const double baseline = PageTop - y;
+    const double room = right - left;
     const double width = m_pdf->GetTextWidth(text);
-    const bool shrink = width > room && room > 0;
-    if (shrink)
-        m_pdf->SetTextSize(TextSize * room / width);
-    const int drawn = m_pdf->DrawText(x + OffsetX, PageTop - y, text);
-    if (shrink)
+    if (text.isEmpty() || width <= room || room <= 0) {
+        CheckPDFResult(m_pdf->DrawText(left, baseline, text), QString(), *m_pdf);
+        return;
+    }
+    const double oneLine = TextSize * room / width;
+    // Where the text may go onto its second line: after a blank, and before
+    // the "@" of an e-mail address, which has no blanks.
+    QList<qsizetype> breaks;
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if ((text[i - 1] == u' ' && text[i] != u' ') || text[i] == u'@')
+            breaks << i;
+    if (oneLine >= MinTextSize || fit == Fit::OneLine || breaks.isEmpty()) {
+        drawLine(text, left, baseline, room, std::max(oneLine, MinTextSize));
         m_pdf->SetTextSize(TextSize);
-    CheckPDFResult(drawn, QString(), *m_pdf);
+        return;
+    }
+
+    // Two lines split where the longer of them is shortest, at the size that
+    // fits it; no larger than the room between the template's lines allows.
+    constexpr double TwoLinesMaxSize = 9;
+    qsizetype split = breaks.front();
+    double longest = -1;
+    for (const qsizetype at : std::as_const(breaks)) {
+        const double wider = std::max(m_pdf->GetTextWidth(text.left(at).trimmed()),
+                                      m_pdf->GetTextWidth(text.mid(at).trimmed()));
+        if (longest < 0 || wider < longest) {
+            split = at;
+            longest = wider;
+        }
+    }
+    double size = std::min(TextSize * room / longest, TwoLinesMaxSize);
+    if (size < MinTextSize) {
+        // Still too long: the first line as full as it gets, the rest cut.
+        size = MinTextSize;
+        m_pdf->SetTextSize(size);
+        split = breaks.front();
+        for (const qsizetype at : std::as_const(breaks))
+            if (m_pdf->GetTextWidth(text.left(at).trimmed()) <= room)
+                split = at;
+    }
+    const QString first = text.left(split).trimmed(), second = text.mid(split).trimmed();
+    const double half = size * 0.6;
+    drawLine(first, left, baseline + half, room, size);
+    drawLine(second, left, baseline - half, room, size);
+    m_pdf->SetTextSize(TextSize);
+}
+
+void TdmStampa::drawLine(QString text, double x, double baseline, double room, double size)
+{
+    m_pdf->SetTextSize(size);
+    if (m_pdf->GetTextWidth(text) > room) {
+        const QString ellipsis = u"\u2026"_s;
+        while (!text.isEmpty() && m_pdf->GetTextWidth(text + ellipsis) > room)
+            text.chop(1);
+        text = text.trimmed() + ellipsis;
+    }
+    CheckPDFResult(m_pdf->DrawText(x, baseline, text), QString(), *m_pdf);
 }
 
 void TdmStampa::DrawImageFile(const QString &fileName, int left, int top, int width, int height)
@@ -296,8 +359,8 @@ void TdmStampa::drawCompanyHeader()
     db::DataSet &c = *m_tbConfig;
     DrawTextAt(text(c, u"RAGSOC"_s), m_bold, 30, 25, HeaderRight);
     DrawTextAt(text(c, u"INDIRIZZO"_s), m_regular, 30, 40, HeaderRight);
-    DrawTextAt(text(c, u"CAP"_s) + u' ' + text(c, u"LOCALITA"_s) + u" ("_s + text(c, u"PROV"_s) + u')', m_regular, 30,
-               55, HeaderRight);
+    DrawTextAt(locale_it::placeLine(text(c, u"CAP"_s), text(c, u"LOCALITA"_s), text(c, u"PROV"_s)), m_regular, 30, 55,
+               HeaderRight);
     DrawTextAt(telephoneAndFax(text(c, u"TELEFONO"_s), text(c, u"FAX"_s)), m_regular, 30, 70, HeaderRight);
     if (const QString email = text(c, u"EMAIL"_s); !email.isEmpty())
         DrawTextAt(u"Email: "_s + email, m_regular, 30, 85, HeaderRight);
@@ -310,12 +373,13 @@ void TdmStampa::drawMountedSet()
     db::DataSet &g = *m_qryGomme;
     DrawTextAt(mountingDate(g, u"DATA_MONTAGGIO"_s), m_bold, 310, 175);
     DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 295, 200);
-    DrawTextAt(text(g, u"MARCA_VEICOLO"_s) + u' ' + text(g, u"MODELLO"_s), m_bold, 90, 367, LeftColumnRight);
-    DrawTextAt(text(g, u"TARGA"_s), m_bold, 90, 391, LeftColumnRight);
-    DrawTextAt(text(g, u"NOME"_s), m_bold, 90, 457, LeftColumnRight);
-    DrawTextAt(text(g, u"RAGIONE_SOCIALE"_s), m_bold, 90, 480, LeftColumnRight);
-    DrawTextAt(text(g, u"EMAIL"_s), m_bold, 90, 503, LeftColumnRight);
-    DrawTextAt(text(g, u"CELLULARE"_s), m_bold, 90, 527, LeftColumnRight);
+    const Fit wrap = Fit::TwoLines;
+    DrawTextAt(joined({text(g, u"MARCA_VEICOLO"_s), text(g, u"MODELLO"_s)}), m_bold, 90, 367, LeftColumnRight, wrap);
+    DrawTextAt(text(g, u"TARGA"_s), m_bold, 90, 391, LeftColumnRight, wrap);
+    DrawTextAt(text(g, u"NOME"_s), m_bold, 90, 457, LeftColumnRight, wrap);
+    DrawTextAt(text(g, u"RAGIONE_SOCIALE"_s), m_bold, 90, 480, LeftColumnRight, wrap);
+    DrawTextAt(text(g, u"EMAIL"_s), m_bold, 90, 503, LeftColumnRight, wrap);
+    DrawTextAt(text(g, u"CELLULARE"_s), m_bold, 90, 527, LeftColumnRight, wrap);
     DrawTextAt(depth(g, u"BATTI_SX_ANT"_s), m_bold, 430, 440, 430 + OffsetX + DepthRoom);
     DrawTextAt(depth(g, u"BATTI_SX_POST"_s), m_bold, 430, 500, 430 + OffsetX + DepthRoom);
     DrawTextAt(depth(g, u"BATTI_DX_ANT"_s), m_bold, 521, 440, PageRight);
@@ -332,8 +396,8 @@ void TdmStampa::drawStoredSet()
     DrawTextAt(depth(g, u"BATTI_DX_POST"_s), m_bold, 357, 500, 357 + OffsetX + DepthRoom);
     DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 360, 591, StoredTypeRight);
     DrawTextAt(text(g, u"MARCA"_s), m_bold, 480, 591);
-    DrawTextAt(number(g, u"LARGHEZZA"_s) + u" / "_s + number(g, u"ALTEZZA"_s) + u" R "_s + number(g, u"RAGGIO"_s) + u' '
-                   + text(g, u"COD_CATEGORIA"_s),
+    DrawTextAt(tyreSize(number(g, u"LARGHEZZA"_s), number(g, u"ALTEZZA"_s), number(g, u"RAGGIO"_s),
+                        text(g, u"COD_CATEGORIA"_s)),
                m_bold, 100, 610);
 }
 

@@ -36,11 +36,21 @@ public:
     // The right edge of the page's printed area, in the layout's measure.
     static constexpr int PageRight = 582;
 
+    // The smallest text size drawn: smaller is unreadable on paper.
+    static constexpr double MinTextSize = 7;
+
+    // How a text too wide for its room is fitted.
+    enum class Fit {
+        OneLine,  // smaller down to MinTextSize, then cut with an ellipsis
+        TwoLines, // smaller, then onto two lines around the baseline (the
+                  // template leaves room above and below), then cut
+    };
+
     // Draws a text with its baseline at (X, Y), measured in points from the
     // top-left corner of the page as the template's layout is. A text too
-    // wide for the room between its start and `right` is drawn smaller, so
-    // that it never runs over the next field or off the page.
-    void DrawTextAt(const QString &text, int font, int x, int y, int right = PageRight);
+    // wide for the room between its start and `right` is fitted as `fit`
+    // says, so that it never runs over the next field or off the page.
+    void DrawTextAt(const QString &text, int font, int x, int y, int right = PageRight, Fit fit = Fit::OneLine);
     // Adds the picture of a file and draws it in a box given in the PDF
     // library's measure (from the bottom-left corner; top is the upper edge).
     void DrawImageFile(const QString &fileName, int left, int top, int width, int height);
@@ -61,6 +71,8 @@ private:
     void drawStoredSet();
     void drawClosing();
     void drawLogo();
+    // Draws one line at a size, cut with an ellipsis when wider than the room.
+    void drawLine(QString text, double x, double baseline, double room, double size);
 
     db::DataSet *m_qryGomme;
     db::DataSet *m_tbConfig;

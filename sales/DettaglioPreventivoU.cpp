@@ -141,6 +141,12 @@ void TfrmDettaglioPreventivo::addComputedFields()
                                          return QVariant(
                                              m_userNames.value(ds.valueAt(row, u"COD_UTENTE"_s).toString()));
                                      });
+    // The customer's place without empty brackets when there is no province.
+    dtPreventivo->addCalculatedField(u"LP_LOCALITA"_s, db::FieldType::String, [](const db::DataSet &ds, int row) {
+        return QVariant(locale_it::placeLine(ds.valueAt(row, u"CAP"_s).toString(),
+                                             ds.valueAt(row, u"LOCALITA"_s).toString(),
+                                             ds.valueAt(row, u"PROVINCIA"_s).toString()));
+    });
     dtRighePreventivo->addCalculatedField(u"LP_MARCA"_s, db::FieldType::String, [this](const db::DataSet &ds, int row) {
         return QVariant(m_brandNames.value(ds.valueAt(row, u"COD_MARCA"_s).toString()));
     });

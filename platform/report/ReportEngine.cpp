@@ -254,6 +254,18 @@ struct ReportEngine::Impl
     QSizeF paper() const { return paperMm.value_or(layout.paperSizeMm()); }
     QMarginsF margins() const { return marginsMm.value_or(layout.marginsMm()); }
     QSizeF paperPx() const { return paper() * kUnitsPerMm; }
+    // A paper narrower than the layout was designed for (a landscape list
+    // set up on portrait paper) takes the whole layout scaled to its width:
+    // pages are laid out on the paper enlarged by the inverse, then shrunk,
+    // so every column and the page footer stay on the page.
+    double scale() const
+    {
+        const QSizeF design = layout.paperSizeMm();
+        const QMarginsF designMargins = layout.marginsMm(), m = margins();
+        const double designWidth = design.width() - designMargins.left() - designMargins.right();
+        const double width = paper().width() - m.left() - m.right();
+        return designWidth > 0 && width > 0 ? std::min(1.0, width / designWidth) : 1.0;
+    }
 };
 
 void ReportEngine::Impl::build()
@@ -711,8 +723,8 @@ void ReportEngine::Impl::addBand(const ReportBand &band, const Context &c, doubl
 // text collection are for one page at a time.
 void ReportEngine::Impl::run(int first, int last, bool record, ReportPage *out)
 {
-    const QMarginsF margins = this->margins() * kUnitsPerMm;
-    const QSizeF paper = paperPx();
+    const QMarginsF margins = this->margins() * kUnitsPerMm / scale();
+    const QSizeF paper = paperPx() / scale();
     const double left = margins.left();
     const double footerHeight = pageFooter ? pageFooter->height : 0;
     const double limit = paper.height() - margins.bottom() - footerHeight;
@@ -735,7 +747,8 @@ void ReportEngine::Impl::run(int first, int last, bool record, ReportPage *out)
         if (out)
             addBand(band, c, left, y, height, page, acc, *out);
         if (record && outlineLevel[index] >= 0 && !band.outline.empty())
-            outline.push_back({expand(band.outline, DisplayFormat(), c, page, acc), page - 1, y, outlineLevel[index]});
+            outline.push_back(
+                {expand(band.outline, DisplayFormat(), c, page, acc), page - 1, y * scale(), outlineLevel[index]});
         for (int a : band.resetAggregates)
             acc[size_t(a)] = 0;
         y += height;
@@ -911,6 +924,8 @@ ReportPage ReportEngine::page(int index)
     ReportPage page;
     if (index >= 0 && index < d->totalPages)
         d->run(index, index, false, &page);
+    if (const double scale = d->scale(); scale < 1)
+        scalePage(page, scale);
     return page;
 }
 

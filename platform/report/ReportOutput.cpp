@@ -3,6 +3,7 @@
 #include "platform/report/ReportPage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -12,7 +13,14 @@ using namespace Qt::StringLiterals;
 
 namespace rovenzia::report {
 
-bool writePdf(PreparedReport &report, const QString &fileName)
+namespace {
+bool goOn(const Progress &progress, int done, int total)
+{
+    return !progress || progress(done, total);
+}
+} // namespace
+
+bool writePdf(PreparedReport &report, const QString &fileName, const Progress &progress)
 {
     const int pages = report.pageCount();
     QPdfWriter writer(fileName);
@@ -23,6 +31,11 @@ bool writePdf(PreparedReport &report, const QString &fileName)
     if (!painter.begin(&writer))
         return false;
     for (int page = 0; page < pages; ++page) {
+        if (!goOn(progress, page, pages)) {
+            painter.end();
+            QFile::remove(fileName);
+            return false;
+        }
         if (page > 0 && !writer.newPage())
             return false;
         paintPage(report.page(page), painter);
@@ -30,7 +43,7 @@ bool writePdf(PreparedReport &report, const QString &fileName)
     return painter.end();
 }
 
-QStringList writeJpeg(PreparedReport &report, const QString &fileName, double dpi)
+QStringList writeJpeg(PreparedReport &report, const QString &fileName, double dpi, const Progress &progress)
 {
     const int pages = report.pageCount();
     QStringList written;
@@ -40,6 +53,11 @@ QStringList writeJpeg(PreparedReport &report, const QString &fileName, double dp
     if (suffix.isEmpty())
         suffix = u"jpg"_s;
     for (int page = 0; page < pages; ++page) {
+        if (!goOn(progress, page, pages)) {
+            for (const QString &file : std::as_const(written))
+                QFile::remove(file);
+            return {};
+        }
         const QString name = pages == 1 ? base + u'.' + suffix : u"%1_%2.%3"_s.arg(base).arg(page + 1).arg(suffix);
         if (!pageImage(report, page, dpi).save(name, "JPEG", 90))
             break;
@@ -48,7 +66,7 @@ QStringList writeJpeg(PreparedReport &report, const QString &fileName, double dp
     return written;
 }
 
-bool printReport(PreparedReport &report, QPrinter &printer)
+bool printReport(PreparedReport &report, QPrinter &printer, const Progress &progress)
 {
     const int pages = report.pageCount();
     printer.setFullPage(true);
@@ -64,6 +82,11 @@ bool printReport(PreparedReport &report, QPrinter &printer)
     if (!painter.begin(&printer))
         return false;
     for (int page = from; page <= to; ++page) {
+        if (!goOn(progress, page - from, to - from + 1)) {
+            printer.abort();
+            painter.end();
+            return false;
+        }
         if (page > from && !printer.newPage())
             return false;
         paintPage(report.page(page - 1), painter);

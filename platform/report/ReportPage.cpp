@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,36 @@ TextStyle::TextStyle(const QFont &font, const QColor &color, Qt::Alignment align
     , m_color(color)
     , m_alignment(alignment)
 {
+}
+
+void scalePage(ReportPage &page, double factor)
+{
+    std::map<const TextStyle *, std::shared_ptr<const TextStyle>> styles;
+    const auto scaled = [factor](const QRectF &r) { return QRectF(r.topLeft() * factor, r.size() * factor); };
+    for (PageItem &item : page.items) {
+        item.rect = scaled(item.rect);
+        item.line = QLineF(item.line.p1() * factor, item.line.p2() * factor);
+        item.penWidth *= factor;
+        item.radius *= factor;
+        for (QRectF &bar : item.bars)
+            bar = scaled(bar);
+        for (PageLine &line : item.lines) {
+            line.origin *= factor;
+            line.width *= factor;
+        }
+        if (item.style) {
+            std::shared_ptr<const TextStyle> &style = styles[item.style.get()];
+            if (!style) {
+                QFont font = item.style->font();
+                if (font.pointSizeF() > 0)
+                    font.setPointSizeF(font.pointSizeF() * factor);
+                else
+                    font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+                style = std::make_shared<const TextStyle>(font, item.style->color(), item.style->alignment());
+            }
+            item.style = style;
+        }
+    }
 }
 
 const QFontMetricsF &TextStyle::metrics() const

@@ -116,6 +116,10 @@ public:
 // Paper of the size given in mm, landscape when wider than tall.
 QPageLayout paperLayout(const QSizeF &mm, const QMarginsF &marginsMm = QMarginsF());
 
+// Shrinks everything on the page by `factor` towards its top left corner,
+// fonts included.
+void scalePage(ReportPage &page, double factor);
+
 // Paints a page with the painter, whose device's logical dpi gives the scale;
 // the origin is the top left corner of the paper.
 void paintPage(const ReportPage &page, QPainter &painter);

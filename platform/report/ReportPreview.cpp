@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -65,6 +66,43 @@ struct BusyCursor
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// A long output or search: the hourglass at once and, once it has taken a
+// moment, a progress box whose "Annulla" stops it.
+class OperationProgress
+{
+public:
+    OperationProgress(QWidget *parent, const QString &label)
+        : m_dialog(label, u"Annulla"_s, 0, 1, parent)
+    {
+        m_dialog.setObjectName(u"dlgProgress"_s);
+        m_dialog.setWindowTitle(Dialogs::defaultCaption());
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setAutoReset(false);
+        m_dialog.setAutoClose(false);
+        m_dialog.setMinimumDuration(400);
+        m_dialog.setValue(0);
+    }
+
+    // False once the user has asked to stop.
+    bool step(int done, int total)
+    {
+        if (m_dialog.maximum() != total)
+            m_dialog.setMaximum(std::max(1, total));
+        // A modal progress box lets the events through here, "Annulla" among them.
+        m_dialog.setValue(std::min(done, m_dialog.maximum()));
+        return !m_dialog.wasCanceled();
+    }
+    Progress progress()
+    {
+        return [this](int done, int total) { return step(done, total); };
+    }
+    bool canceled() const { return m_dialog.wasCanceled(); }
+
+private:
+    BusyCursor m_busy;
+    QProgressDialog m_dialog;
 };
 
 } // namespace
@@ -397,7 +435,7 @@ bool ReportPreview::find(const QString &text, bool forward)
 {
     if (text.isEmpty() || m_pageCount == 0)
         return false;
-    BusyCursor busy;
+    OperationProgress busy(this, u"Ricerca in corso..."_s);
     const bool fresh = m_findPage < 0 || text.compare(m_findText, Qt::CaseInsensitive) != 0;
     m_findText = text;
     const int startPage = fresh ? m_page : m_findPage;
@@ -406,6 +444,10 @@ bool ReportPreview::find(const QString &text, bool forward)
     auto after = [](const TextMatch &m, std::pair<int, int> at) { return std::pair(m.item, m.start) > at; };
 
     for (int step = 0; step <= m_pageCount; ++step) {
+        if (!busy.step(step, m_pageCount + 1)) {
+            lblStatus->setText(u"Ricerca interrotta"_s);
+            return false;
+        }
         const int raw = forward ? startPage + step : startPage - step;
         const int page = (raw % m_pageCount + m_pageCount) % m_pageCount;
         const std::vector<TextMatch> matches = findOnPage(page == m_shownIndex ? m_shown : m_report->page(page), text);
@@ -505,7 +547,8 @@ void ReportPreview::printReport()
     dialog.setMinMax(1, std::max(1, m_pageCount));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (!report::printReport(*m_report, printer))
+    OperationProgress progress(this, u"Stampa in corso..."_s);
+    if (!report::printReport(*m_report, printer, progress.progress()) && !progress.canceled())
         Dialogs::error(u"Stampa non riuscita."_s, Dialogs::defaultCaption(), this);
 }
 
@@ -522,7 +565,10 @@ QString ReportPreview::askFileName(const QString &caption, const QString &suffix
 void ReportPreview::askExportPdf()
 {
     const QString name = askFileName(u"Esporta in PDF"_s, u"pdf"_s, u"File PDF (*.pdf)"_s);
-    if (!name.isEmpty() && !exportPdf(name))
+    if (name.isEmpty())
+        return;
+    OperationProgress progress(this, u"Esportazione in PDF..."_s);
+    if (!writePdf(*m_report, name, progress.progress()) && !progress.canceled())
         throw Error(u"Impossibile scrivere il file %1."_s.arg(name));
 }
 
@@ -531,15 +577,18 @@ void ReportPreview::askExportRtf()
     const QString name = askFileName(u"Esporta in RTF"_s, u"rtf"_s, u"Documento RTF (*.rtf)"_s);
     if (name.isEmpty())
         return;
-    BusyCursor busy;
-    if (!writeRtf(*m_report, name))
+    OperationProgress progress(this, u"Esportazione in RTF..."_s);
+    if (!writeRtf(*m_report, name, progress.progress()) && !progress.canceled())
         throw Error(u"Impossibile scrivere il file %1."_s.arg(name));
 }
 
 void ReportPreview::askExportJpeg()
 {
     const QString name = askFileName(u"Esporta in JPEG"_s, u"jpg"_s, u"Immagini JPEG (*.jpg)"_s);
-    if (!name.isEmpty() && exportJpeg(name).size() != m_pageCount)
+    if (name.isEmpty())
+        return;
+    OperationProgress progress(this, u"Esportazione in JPEG..."_s);
+    if (writeJpeg(*m_report, name, 150, progress.progress()).size() != m_pageCount && !progress.canceled())
         throw Error(u"Impossibile scrivere il file %1."_s.arg(name));
 }
 
@@ -551,9 +600,12 @@ void ReportPreview::quickExport()
     QDir().mkpath(folder);
     const QString file = QDir(folder).filePath(fileNameOf(m_report->reportName()) + u".pdf"_s);
     {
-        BusyCursor busy;
-        if (!writePdf(*m_report, file))
+        OperationProgress progress(this, u"Esportazione in PDF..."_s);
+        if (!writePdf(*m_report, file, progress.progress())) {
+            if (progress.canceled())
+                return;
             throw Error(u"Impossibile scrivere il file %1."_s.arg(file));
+        }
     }
     openWrittenDocument(file, u"Il report è stato esportato in %1, ma nessun programma ha potuto aprirlo."_s, this);
 }

@@ -1,7 +1,10 @@
-// RTF export: one section per page, everything placed on the page with
-// drawing shapes (text boxes, pictures, lines, rectangles) anchored to the
-// section's one paragraph and kept out of the text flow, so a word processor
-// shows each text where the report prints it and never adds pages.
+// RTF export: one section per page. The texts of a page flow from the top as
+// a word processor expects them: texts side by side make a table row (one
+// cell each, the row as high as the band they print in, a rule right below
+// them as the row's bottom border), a text alone makes a paragraph. Only what
+// cannot flow (pictures, barcodes, shapes, other lines, texts that overlap)
+// is placed on the page as a drawing shape. Every height is exact, so the
+// document keeps the report's pages.
 #include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPage.h"
 
@@ -9,7 +12,9 @@
 #include <QPainter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +79,8 @@ public:
     void collect(const ReportPage &page)
     {
         for (const PageItem &item : page.items) {
+            if (item.kind == PageItem::Kind::Line && !m_colors.contains(item.pen.rgb()))
+                m_colors << item.pen.rgb();
             if (item.kind != PageItem::Kind::Text || !item.style)
                 continue;
             if (!m_fonts.contains(item.style->font().family()))
@@ -85,6 +92,7 @@ public:
 
     void header(const QSizeF &paperPx, bool landscape)
     {
+        m_pageWidth = std::lround(paperPx.width() * kTwipsPerPx);
         m_paper = "\\pgwsxn" + twips(paperPx.width()) + "\\pghsxn" + twips(paperPx.height())
                   + "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0" + (landscape ? "\\lndscpsxn" : "");
         write("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
@@ -104,34 +112,263 @@ public:
     {
         if (!first)
             write("\\sect");
-        write("\\sectd\\sbkpage" + m_paper + "\n\\pard\\plain ");
-        for (const PageItem &item : page.items) {
-            switch (item.kind) {
-            case PageItem::Kind::Text:
-                text(item);
-                break;
-            case PageItem::Kind::Line:
-                line(item);
-                break;
-            case PageItem::Kind::Rect:
-            case PageItem::Kind::RoundRect:
-            case PageItem::Kind::Ellipse:
-                shape(item);
-                break;
-            case PageItem::Kind::Picture:
-                picture(item.rect, item.data, item.image);
-                break;
-            case PageItem::Kind::Bars:
-                picture(item.rect, QByteArray(), barsImage(item));
-                break;
-            }
-        }
+        write("\\sectd\\sbkpage" + m_paper + "\n");
+        const Flow flow = arrange(page);
+
+        // An anchor for what is placed on the page, as thin as the room above
+        // the first text allows.
+        const double firstTop = flow.rows.empty() ? 1 : flow.rows.front().top;
+        m_cursor = std::clamp<long>(std::lround(firstTop * kTwipsPerPx), 1, 20);
+        write("\\pard\\plain\\nowidctlpar\\sb0\\sa0\\sl-" + QByteArray::number(m_cursor) + "\\slmult0\\fs2 ");
+        for (const PageItem *item : flow.placed)
+            placed(*item);
         write("\\par\n");
+
+        bool lastWasTable = false;
+        for (const Row &row : flow.rows) {
+            if (row.table)
+                tableRow(row);
+            else
+                paragraph(row);
+            lastWasTable = row.table;
+        }
+        // A table is closed by a paragraph; a thin one, so the page still fits.
+        if (lastWasTable)
+            write("\\pard\\plain\\nowidctlpar\\sb0\\sa0\\sl-1\\slmult0\\fs2\\par\n");
     }
 
     void footer() { write("}\n"); }
 
 private:
+    // Texts printed side by side, from the end of what comes before them.
+    struct Row
+    {
+        double top = 0, bottom = 0;          // the band the texts print in
+        std::vector<const PageItem *> texts; // left to right, none overlapping
+        const PageItem *rule = nullptr;      // a line right below them
+        bool table = false;
+    };
+    struct Flow
+    {
+        std::vector<Row> rows;
+        std::vector<const PageItem *> placed;
+    };
+
+    static bool flowingText(const PageItem &item)
+    {
+        return item.kind == PageItem::Kind::Text && item.style && !item.lines.empty();
+    }
+
+    // Texts whose boxes share height make one row; a text that overlaps
+    // another of its row, and everything that is no text, is placed.
+    static Flow arrange(const ReportPage &page)
+    {
+        Flow flow;
+        std::vector<const PageItem *> texts, rules;
+        for (const PageItem &item : page.items) {
+            if (flowingText(item))
+                texts.push_back(&item);
+            else if (item.kind == PageItem::Kind::Line && std::abs(item.line.dy()) < 0.01 && item.line.dx() != 0)
+                rules.push_back(&item);
+            else if (item.kind != PageItem::Kind::Text)
+                flow.placed.push_back(&item);
+        }
+        std::stable_sort(texts.begin(), texts.end(),
+                         [](const PageItem *a, const PageItem *b) { return a->rect.top() < b->rect.top(); });
+        for (const PageItem *text : texts) {
+            const QRectF r = text->rect.normalized();
+            if (flow.rows.empty() || r.top() >= flow.rows.back().bottom - 0.01) {
+                Row row;
+                row.top = r.top();
+                row.bottom = r.bottom();
+                flow.rows.push_back(row);
+            }
+            Row &row = flow.rows.back();
+            row.bottom = std::max(row.bottom, r.bottom());
+            row.texts.push_back(text);
+        }
+        for (Row &row : flow.rows) {
+            std::stable_sort(row.texts.begin(), row.texts.end(), [](const PageItem *a, const PageItem *b) {
+                return a->rect.normalized().left() < b->rect.normalized().left();
+            });
+            std::vector<const PageItem *> kept;
+            for (const PageItem *text : row.texts) {
+                if (!kept.empty() && text->rect.normalized().left() < kept.back()->rect.normalized().right() - 0.5)
+                    flow.placed.push_back(text);
+                else
+                    kept.push_back(text);
+            }
+            row.texts = std::move(kept);
+        }
+        // A rule in the gap below a row, as wide as the row at least, is its
+        // bottom border.
+        for (const PageItem *rule : rules) {
+            const QLineF l = rule->line;
+            const double y = l.y1(), x1 = std::min(l.x1(), l.x2()), x2 = std::max(l.x1(), l.x2());
+            bool attached = false;
+            for (size_t i = 0; i < flow.rows.size() && !attached; ++i) {
+                Row &row = flow.rows[i];
+                const double next = i + 1 < flow.rows.size() ? flow.rows[i + 1].top : 1e9;
+                if (row.rule || y < row.bottom - 1 || y > next)
+                    continue;
+                if (x1 > row.texts.front()->rect.normalized().left() + 0.5
+                    || x2 < row.texts.back()->rect.normalized().right() - 0.5)
+                    continue;
+                row.rule = rule;
+                row.bottom = std::max(row.bottom, y);
+                attached = true;
+            }
+            if (!attached)
+                flow.placed.push_back(rule);
+        }
+        for (Row &row : flow.rows)
+            row.table = row.texts.size() > 1 || row.rule;
+        return flow;
+    }
+
+    // The run of a text: font, size, style and colour.
+    QByteArray run(const TextStyle &style) const
+    {
+        const QFont &font = style.font();
+        QByteArray run = "\\f" + QByteArray::number(m_fonts.indexOf(font.family())) + "\\fs"
+                         + QByteArray::number(std::lround(font.pointSizeF() * 2));
+        if (font.bold())
+            run += "\\b";
+        if (font.italic())
+            run += "\\i";
+        if (font.underline())
+            run += "\\ul";
+        if (font.strikeOut())
+            run += "\\strike";
+        return run + "\\cf" + QByteArray::number(m_colors.indexOf(style.color().rgb()) + 1);
+    }
+
+    static QByteArray lines(const PageItem &item)
+    {
+        QByteArray out;
+        for (size_t i = 0; i < item.lines.size(); ++i) {
+            if (i > 0)
+                out += "\\line ";
+            out += escaped(item.lines[i].text);
+        }
+        return out;
+    }
+
+    // The paragraph of a text whose room runs from `left` to `right` and
+    // whose flow starts at `top` (twips): alignment, indents to where its
+    // lines print, space before its first line, exact line height.
+    QByteArray textParagraph(const PageItem &item, long left, long right, long top, long after = 0) const
+    {
+        const TextStyle &style = *item.style;
+        const Qt::Alignment h = style.alignment() & Qt::AlignHorizontal_Mask;
+        const QRectF box = item.rect.normalized();
+        const PageLine &first = item.lines.front();
+        long indentLeft = 0, indentRight = 0;
+        QByteArray align = "\\ql";
+        if (h == Qt::AlignRight) {
+            align = "\\qr";
+            indentRight = right - std::lround((first.origin.x() + first.width) * kTwipsPerPx);
+        } else if (h == Qt::AlignHCenter) {
+            align = "\\qc";
+            indentLeft = std::lround(box.left() * kTwipsPerPx) - left;
+            indentRight = right - std::lround(box.right() * kTwipsPerPx);
+        } else {
+            indentLeft = std::lround(first.origin.x() * kTwipsPerPx) - left;
+        }
+        return "\\pard\\plain\\nowidctlpar" + align + "\\li" + QByteArray::number(std::max(0L, indentLeft)) + "\\ri"
+               + QByteArray::number(std::max(0L, indentRight)) + "\\sb"
+               + QByteArray::number(std::max(0L, firstLineTop(item) - top)) + "\\sa" + QByteArray::number(after)
+               + "\\sl-" + QByteArray::number(lineHeight(item)) + "\\slmult0";
+    }
+
+    static long firstLineTop(const PageItem &item)
+    {
+        return std::lround((item.lines.front().origin.y() - item.style->metrics().ascent()) * kTwipsPerPx);
+    }
+    static long lineHeight(const PageItem &item) { return std::lround(item.style->metrics().height() * kTwipsPerPx); }
+
+    void paragraph(const Row &row)
+    {
+        const PageItem &item = *row.texts.front();
+        const long top = std::max(m_cursor, firstLineTop(item));
+        const long height = lineHeight(item) * long(item.lines.size());
+        // The space after takes the flow to the bottom of the band.
+        const long after = std::max(0L, std::lround(row.bottom * kTwipsPerPx) - top - height);
+        write(textParagraph(item, 0, m_pageWidth, m_cursor, after) + "{" + run(*item.style) + ' ' + lines(item)
+              + "}\\par\n");
+        m_cursor = top + height + after;
+    }
+
+    void tableRow(const Row &row)
+    {
+        // Cells from the left of the row's first text (or its rule) to the
+        // right of the last; each text's cell reaches to the next one on
+        // the side its text is not aligned to, so the word processor's
+        // measure never wraps it.
+        const size_t n = row.texts.size();
+        std::vector<long> edges(n + 1);
+        auto boxOf = [&](size_t i) { return row.texts[i]->rect.normalized(); };
+        auto leftAligned = [&](size_t i) {
+            const Qt::Alignment h = row.texts[i]->style->alignment() & Qt::AlignHorizontal_Mask;
+            return h != Qt::AlignRight && h != Qt::AlignHCenter;
+        };
+        double first = boxOf(0).left(), last = boxOf(n - 1).right();
+        if (row.rule) {
+            first = std::min({first, row.rule->line.x1(), row.rule->line.x2()});
+            last = std::max({last, row.rule->line.x1(), row.rule->line.x2()});
+        }
+        edges[0] = std::lround(first * kTwipsPerPx);
+        edges[n] = std::lround(last * kTwipsPerPx);
+        for (size_t i = 1; i < n; ++i)
+            edges[i] = std::lround((leftAligned(i - 1) ? boxOf(i).left() : boxOf(i - 1).right()) * kTwipsPerPx);
+        for (size_t i = 1; i <= n; ++i)
+            edges[i] = std::max(edges[i], edges[i - 1] + 1);
+
+        const long bottom = std::max(m_cursor + 1, std::lround(row.bottom * kTwipsPerPx));
+        QByteArray border;
+        if (row.rule)
+            border = "\\clbrdrb\\brdrs\\brdrw"
+                     + QByteArray::number(std::clamp(std::lround(row.rule->penWidth * kTwipsPerPx), 1L, 75L))
+                     + "\\brdrcf" + QByteArray::number(m_colors.indexOf(row.rule->pen.rgb()) + 1);
+        QByteArray
+            definition = "\\trowd\\trgaph0\\trleft" + QByteArray::number(edges[0]) + "\\trrh-"
+                         + QByteArray::number(bottom - m_cursor)
+                         + "\\trpaddl0\\trpaddr0\\trpaddt0\\trpaddb0\\trpaddfl3\\trpaddfr3\\trpaddft3\\trpaddfb3";
+        for (size_t i = 1; i <= n; ++i)
+            definition += border + "\\clvertalt\\cellx" + QByteArray::number(edges[i]);
+        write(definition + "\n");
+        for (size_t i = 0; i < n; ++i) {
+            const PageItem &item = *row.texts[i];
+            write(textParagraph(item, edges[i], edges[i + 1], m_cursor) + "\\intbl{" + run(*item.style) + ' '
+                  + lines(item) + "}\\cell\n");
+        }
+        write("\\row\n");
+        m_cursor = bottom;
+    }
+
+    void placed(const PageItem &item)
+    {
+        switch (item.kind) {
+        case PageItem::Kind::Text:
+            text(item);
+            break;
+        case PageItem::Kind::Line:
+            line(item);
+            break;
+        case PageItem::Kind::Rect:
+        case PageItem::Kind::RoundRect:
+        case PageItem::Kind::Ellipse:
+            shape(item);
+            break;
+        case PageItem::Kind::Picture:
+            picture(item.rect, item.data, item.image);
+            break;
+        case PageItem::Kind::Bars:
+            picture(item.rect, QByteArray(), barsImage(item));
+            break;
+        }
+    }
+
     void write(const QByteArray &bytes) { m_out.write(bytes); }
 
     void shapeStart(QRectF r)
@@ -171,25 +408,8 @@ private:
               + property("dyTextTop", emu(top)) + property("dyTextBottom", "0") + property("anchorText", "0")
               + property("WrapText", "2") + property("fFitShapeToText", "1") + "\n");
 
-        const QFont &font = style.font();
-        QByteArray run = "\\f" + QByteArray::number(m_fonts.indexOf(font.family())) + "\\fs"
-                         + QByteArray::number(std::lround(font.pointSizeF() * 2));
-        if (font.bold())
-            run += "\\b";
-        if (font.italic())
-            run += "\\i";
-        if (font.underline())
-            run += "\\ul";
-        if (font.strikeOut())
-            run += "\\strike";
-        run += "\\cf" + QByteArray::number(m_colors.indexOf(style.color().rgb()) + 1);
-        write("{\\shptxt\\pard\\plain" + align + "\\sb0\\sa0\\sl-" + twips(fm.height()) + "\\slmult0{" + run + ' ');
-        for (size_t i = 0; i < item.lines.size(); ++i) {
-            if (i > 0)
-                write("\\line ");
-            write(escaped(item.lines[i].text));
-        }
-        write("}\\par}\n");
+        write("{\\shptxt\\pard\\plain" + align + "\\sb0\\sa0\\sl-" + twips(fm.height()) + "\\slmult0{" + run(style)
+              + ' ' + lines(item) + "}\\par}\n");
         shapeEnd();
     }
 
@@ -276,12 +496,14 @@ private:
     QStringList m_fonts;
     QList<QRgb> m_colors;
     QByteArray m_paper;
+    long m_pageWidth = 0;
+    long m_cursor = 0; // where the flow of the page has got to, in twips
     int m_z = 0;
 };
 
 } // namespace
 
-bool writeRtf(PreparedReport &report, const QString &fileName)
+bool writeRtf(PreparedReport &report, const QString &fileName, const Progress &progress)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -290,13 +512,21 @@ bool writeRtf(PreparedReport &report, const QString &fileName)
     RtfWriter rtf(file);
     // The font and colour tables come first: a pass to collect them, then
     // the pages, each built again, so no more than one page is held.
-    for (int page = 0; page < pages; ++page)
+    // Each page is built twice: the progress counts both passes.
+    const auto goOn = [&](int done) { return !progress || progress(done, 2 * pages); };
+    for (int page = 0; page < pages; ++page) {
+        if (!goOn(page))
+            return false;
         rtf.collect(report.page(page));
+    }
     const QPageLayout paper = report.pageLayout();
     rtf.header(paper.fullRect(QPageLayout::Millimeter).size() / 25.4 * 96.0,
                paper.orientation() == QPageLayout::Landscape);
-    for (int page = 0; page < pages; ++page)
+    for (int page = 0; page < pages; ++page) {
+        if (!goOn(pages + page))
+            return false;
         rtf.page(report.page(page), page == 0);
+    }
     rtf.footer();
     return file.commit();
 }

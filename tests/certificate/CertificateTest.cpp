@@ -213,7 +213,7 @@ TEST_F(CertificateTest, NumbersAndDatesAsText)
     };
     const Case cases[] = {
         {QLocale::Italian, 3.5, u"2024-10-15 00:00:00"_s, u"3,5mm"_s, u"15/10/2024"_s},
-        {QLocale::Italian, 8.0, u"2024-03-05 17:30:00"_s, u"8mm"_s, u"05/03/2024 17:30:00"_s},
+        {QLocale::Italian, 8.0, u"2024-03-05 17:30:00"_s, u"8mm"_s, u"05/03/2024"_s},
         {QLocale::Italian, 0.0, u"2024-10-15 00:00:00"_s, QString(), u"15/10/2024"_s},
         {QLocale::Italian, QVariant(), u"2024-10-15 00:00:00"_s, QString(), u"15/10/2024"_s},
         {QLocale::English, 3.5, u"2024-10-15 00:00:00"_s, u"3.5mm"_s, u"15/10/2024"_s},
@@ -242,46 +242,69 @@ TEST_F(CertificateTest, WithoutMountedSetOnlyTheStoredSetShows)
         EXPECT_EQ(at(words, item.x, item.y), item.text) << "at " << item.x << ", " << item.y;
 }
 
-TEST_F(CertificateTest, EveryLetterPrintsAndLongValuesStayInTheirPlace)
+// Long values stay in their place and readable: each word inside the room of
+// its item (from its start to the next field, between the lines above and
+// below) and at least 7 points high. What fits at that size prints whole, on
+// two lines where the template leaves room; the rest is cut with an ellipsis.
+TEST_F(CertificateTest, LongValuesStayReadableInTheirPlace)
 {
-    const QString company = u"WWWWWWWWWW Łukasz Ωmega WWWWW"_s; // as wide as the column allows
+    const QString company = u"WWWWWWWWWW Łukasz Ωmega WWWWW"_s; // as long as it may be
+    const QString address = u"Via WWWWWWWWWW WWWWWWWWWW WWWWWWWWWW WWWWWWWWW 12"_s;
     QString customer = u"Pneumatici e Servizi Żółć & Figli"_s;
     while (customer.size() < 128)
         customer += u" Centro Gomme"_s;
-    customer.truncate(128);
-    customer = customer.trimmed();
+    customer = customer.left(128).trimmed();
     const QString model = u"Grand Cherokee Overland Summit 3.0 V6 CRD Quadra-Drive II"_s;
-    testDb.exec(u"update CONFIG set RAGSOC = :R where ID = 1"_s, {{u"R"_s, company}});
-    testDb.exec(u"update CLIENTI set NOME = 'Łukasz Ωmega', RAGIONE_SOCIALE = :R where CODICE_CLIENTE = '00001'"_s,
-                {{u"R"_s, customer}});
+    const QString name = u"Maria Giuseppina Łukasz Ωmega"_s;
+    const QString email = u"amministrazione.pneumatici@autofficina-esempio.example.it"_s;
+    testDb.exec(u"update CONFIG set RAGSOC = :R, INDIRIZZO = :I, CAP = null, LOCALITA = 'Ωx', PROV = '' where ID = 1"_s,
+                {{u"R"_s, company}, {u"I"_s, address}});
+    testDb.exec(u"update CLIENTI set NOME = :N, RAGIONE_SOCIALE = :R, EMAIL = :E where CODICE_CLIENTE = '00001'"_s,
+                {{u"N"_s, name}, {u"R"_s, customer}, {u"E"_s, email}});
     testDb.exec(u"update VEICOLI set MODELLO = :M where TARGA = 'AB123CD'"_s, {{u"M"_s, model}});
     const auto words = build();
 
-    EXPECT_EQ(at(words, 90, 457), u"Łukasz Ωmega"_s);
     struct Place
     {
         int x, y, right;
         QString text;
+        bool whole; // else cut: what shows is the start of the text and "…"
     };
-    // Each value whole, from its start to the end of its room and not beyond:
-    // the header before the logo, the vehicle and customer before the depth
-    // table.
     const Place places[] = {
-        {30, 25, 315, company},
-        {175, 324, 582, company},
-        {90, 367, 265, u"FIAT "_s + model},
-        {90, 480, 265, customer},
+        {30, 25, 315, company, true},
+        {30, 40, 315, address, false},
+        {30, 55, 315, u"Ωx"_s, true},
+        {175, 324, 582, company, true},
+        {35, 676, 582, u"Il team di "_s + company, true},
+        {90, 367, 265, u"FIAT "_s + model, true},
+        {90, 457, 265, name, true},
+        {90, 480, 265, customer, false},
+        // An address without blanks goes onto its second line at the "@".
+        {90, 503, 265, QString(email).replace(u'@', u" @"_s), true},
     };
     for (const Place &p : places) {
-        QStringList line;
+        // The room between the items above and below (23 points apart in
+        // the left column, 15 in the header).
         const double baseline = p.y + 23;
+        const double pitch = p.y < 120 ? 15 : 23, above = p.y < 120 ? 11.5 : 14;
+        const QRectF area(p.x + 11, baseline - above, p.right - (p.x + 11), pitch);
+        QStringList line;
         for (const pdfcheck::Word &w : words) {
-            if (w.yMax > baseline - 1 && w.yMin < baseline && w.xMin >= p.x + 11 - 1 && w.xMin < p.right) {
-                line << w.text;
-                EXPECT_LE(w.xMax, p.right + 0.5) << w.text.toStdString();
-            }
+            const QPointF centre((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2);
+            if (!area.contains(centre))
+                continue;
+            line << w.text;
+            EXPECT_TRUE(pdfcheck::inside(w, area)) << w.text.toStdString() << " at " << p.x << ", " << p.y;
+            EXPECT_GE(w.yMax - w.yMin, 7.0) << w.text.toStdString() << " at " << p.x << ", " << p.y;
         }
-        EXPECT_EQ(line.join(u' '), p.text) << "at " << p.x << ", " << p.y;
+        const QString shown = line.join(u' ');
+        if (p.whole) {
+            EXPECT_EQ(shown, p.text) << "at " << p.x << ", " << p.y;
+        } else {
+            ASSERT_TRUE(shown.endsWith(u"…"_s)) << shown.toStdString();
+            EXPECT_TRUE(p.text.startsWith(shown.chopped(1).trimmed())) << shown.toStdString();
+            EXPECT_GT(shown.size(), 20) << shown.toStdString();
+        }
     }
 }
 

@@ -82,7 +82,7 @@ TEST_F(ChangeOverTest, ConfirmedChangeSwapsClosesAndOpensMovementsAndEndsInTheEd
     EXPECT_EQ(w->storedSetId(), winter);
     EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA INVERNALI"_s);
     EXPECT_TRUE(w->btnCambioGomme->isEnabled());
-    EXPECT_EQ(w->edDataMontMontate->text(), u"10/04/2026 09:30:00"_s);
+    EXPECT_EQ(w->edDataMontMontate->text(), u"10/04/2026"_s);
     EXPECT_TRUE(w->edDataSmontMontate->text().isEmpty());
 
     for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::No})

@@ -182,3 +182,52 @@ TEST_F(QuoteReportTest, AQuantityBeingTypedIsSavedAndPrinted)
     const QString text = QString::fromUtf8(pdfcheck::run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s}));
     EXPECT_TRUE(text.contains(u"€ 300,00"_s)) << text.toStdString();
 }
+
+// Long values fit or wrap inside their places, at least 7 points high: the
+// customer's name with the first name and a long address in the customer's
+// box, a 16-character code in its column; a discount prints with two
+// decimals, a missing province leaves no empty brackets.
+TEST_F(QuoteReportTest, LongValuesFitOrWrapInTheirPlaces)
+{
+    const int quote = addQuote(12, u"ADMIN"_s, u"2025-3-14 10:30:00"_s, u"00001"_s,
+                               u"Autofficina Pneumatici e Servizi Rossi & Figli"_s, u"AB123CD"_s);
+    testDb.exec(u"update G_PREVENTIVI set NOME = 'Maria Giuseppina', CAP = '20100', LOCALITA = 'Milano', "
+                "PROVINCIA = null, INDIRIZZO = 'Via Giuseppe Garibaldi 123, scala B, interno 45, piano terzo' "
+                "where ID_PREVENTIVO = :I"_s,
+                {{u"I"_s, quote}});
+    addLine(quote, 1, u"WXYZ123456789ABC"_s, 2, 1234.567, 33.33333333);
+    TfrmDettaglioPreventivo w(context());
+    w.ApriPreventivo(quote);
+    const QString pdf = print(w);
+    const auto words = pdfcheck::words(pdf);
+
+    struct Place
+    {
+        QRectF pixels; // as the layout gives it: px from the top left margin corner
+        QString text;
+    };
+    const Place places[] = {
+        {QRectF(412, 149, 300, 102), u"Autofficina Pneumatici e Servizi Rossi & Figli Maria Giuseppina Via Giuseppe "
+                                     u"Garibaldi 123, scala B, interno 45, piano terzo 20100 Milano"_s},
+        {QRectF(0, 306, 100, 100), u"Cod. WXYZ123456789ABC"_s},
+    };
+    for (const Place &p : places) {
+        const QRectF area = pdfcheck::pointsFromPixels(p.pixels.translated(37.8, 37.8));
+        QStringList shown;
+        for (const pdfcheck::Word &w : words) {
+            const QPointF centre((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2);
+            if (!area.adjusted(-3, 0, 3, 0).contains(centre) || w.yMin > 800)
+                continue;
+            shown << w.text;
+            EXPECT_TRUE(pdfcheck::inside(w, area)) << w.text.toStdString();
+            EXPECT_GE(w.yMax - w.yMin, 7.0) << w.text.toStdString();
+        }
+        // A code too long for its column wraps inside it.
+        EXPECT_EQ(shown.join(u' ').remove(u' '), QString(p.text).remove(u' ')) << shown.join(u' ').toStdString();
+    }
+    const QString text = QString::fromUtf8(pdfcheck::run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s}));
+    EXPECT_TRUE(text.contains(u"33,33"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"33,333"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"()"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"€ 1.234,57"_s)) << text.toStdString();
+}

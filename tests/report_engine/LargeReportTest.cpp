@@ -2,8 +2,13 @@
 #include "tests/report_engine/ReportTestSupport.h"
 #include "tests/support/Sanitizers.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -64,4 +69,84 @@ TEST(ReportEngine, TwoHundredThousandRowsStreamToPdf)
     EXPECT_TRUE(last.contains(u"CLIENTE %1"_s.arg(kRows)));
     EXPECT_TRUE(last.contains(u"TG%1"_s.arg(kRows, 6, 10, QChar(u'0'))));
     EXPECT_TRUE(last.contains(u"Pag. %1 di %1"_s.arg(pages)));
+}
+
+// A stock list exported to RTF opens in a word processor on as many pages,
+// with the same words as the program's own PDF, quickly: its rows are table
+// rows, not thousands of positioned text boxes. The suite converts a short
+// list; ROVENZIA_RTF_PAGES asks for a longer one and checks that it converts
+// in under a minute (a full depot's 188 pages is how it was measured).
+TEST(ReportEngine, StockListRtfConvertsQuicklyWithTheSameWords)
+{
+    const int wanted = qEnvironmentVariableIsSet("ROVENZIA_RTF_PAGES")
+                           ? qEnvironmentVariableIntValue("ROVENZIA_RTF_PAGES")
+                           : 12;
+    const QStringList fields = {u"CLIENTE"_s,    u"TARGA"_s,       u"COD_LARGHEZZA"_s,  u"COD_ALTEZZA"_s,
+                                u"COD_RAGGIO"_s, u"COD_MARCA"_s,   u"COD_TIPO_GOMME"_s, u"FLG_COMPLETE"_s,
+                                u"UBICAZIONE"_s, u"UBICAZIONE_2"_s};
+    const auto generate = [](int row, const QString &field) -> QVariant {
+        if (field == u"CLIENTE"_s)
+            return u"ROSSI MARIO & FIGLI %1"_s.arg(row + 1);
+        if (field == u"TARGA"_s)
+            return u"TG%1"_s.arg(row + 1, 5, 10, QChar(u'0'));
+        if (field == u"COD_LARGHEZZA"_s)
+            return 205;
+        if (field == u"COD_ALTEZZA"_s)
+            return 55;
+        if (field == u"COD_RAGGIO"_s)
+            return 16;
+        if (field == u"COD_MARCA"_s)
+            return u"MICHELIN"_s;
+        if (field == u"COD_TIPO_GOMME"_s)
+            return row % 2 ? u"INV"_s : u"EST"_s;
+        if (field == u"FLG_COMPLETE"_s)
+            return row % 3 ? u"S"_s : u"N"_s;
+        if (field == u"UBICAZIONE"_s)
+            return u"Scaffale %1"_s.arg(row % 40 + 1);
+        return row % 5 ? QVariant() : QVariant(u"Fila B-%1"_s.arg(row % 7));
+    };
+    ReportEngine report;
+    ASSERT_TRUE(report.loadFromFile(QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/report.fr3"_s));
+    // The rows for the pages wanted, from a trial.
+    reporttest::GeneratedSource trial(fields, 1000, generate);
+    report.setDataSource(u"frDtsStock"_s, &trial);
+    const int trialPages = report.prepare();
+    reporttest::GeneratedSource stock(fields, (1000 * wanted - 500) / trialPages, generate);
+    report.setDataSource(u"frDtsStock"_s, &stock);
+    const int pages = report.prepare();
+
+    QTemporaryDir dir;
+    const QString rtf = dir.filePath(u"stock.rtf"_s), ours = dir.filePath(u"nostro.pdf"_s);
+    ASSERT_TRUE(report.exportToRtf(rtf));
+    ASSERT_TRUE(report.exportToPdf(ours));
+    // Rows of the list are table rows, not a text box per value.
+    QFile file(rtf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_GE(bytes.count("\\row"), stock.rowCount());
+    EXPECT_LE(bytes.count("{\\shp"), 2 * pages);
+    QElapsedTimer clock;
+    clock.start();
+    const QString theirs = reporttest::libreOfficePdf(rtf, dir.path());
+    const qint64 ms = clock.elapsed();
+    if (theirs.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    std::cout << pages << " pages: RTF " << QFileInfo(rtf).size() / 1024 << " kB, converted by LibreOffice in " << ms
+              << " ms" << std::endl;
+    // Wall-clock time means something only on a quiet machine: the suite's
+    // short list is dominated by the word processor's start, and other
+    // tests share the machine. The measurement run asks for it.
+    if (qEnvironmentVariableIsSet("ROVENZIA_RTF_PAGES")) {
+        EXPECT_LT(ms, 60000);
+    }
+    EXPECT_EQ(reporttest::pdfPages(theirs), pages);
+    const auto words = [](const QString &pdf) {
+        QStringList list = reporttest::runTool(u"pdftotext"_s, {pdf, u"-"_s})
+                               .split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+        list.sort();
+        return list;
+    };
+    const QStringList mine = words(ours), converted = words(theirs);
+    EXPECT_EQ(converted.size(), mine.size());
+    EXPECT_TRUE(converted == mine) << "the word processor shows other words";
 }

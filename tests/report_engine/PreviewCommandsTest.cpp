@@ -15,14 +15,18 @@
 #include <QDataStream>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -259,9 +263,9 @@ TEST_F(PreviewCommands, FindTurnsToTheMatchAndSaysWhenThereIsNone)
     EXPECT_TRUE(preview.highlights().empty());
 }
 
-// A4 portrait instead of the layout's landscape lays the list out again on
-// fewer, taller pages, for the preview, the exports and the print; back to
-// landscape gives the layout's pages again.
+// A4 portrait instead of the layout's landscape lays the list out again,
+// scaled to the narrower paper, on fewer pages, for the preview, the exports
+// and the print; back to landscape gives the layout's pages again.
 TEST_F(PreviewCommands, PageSetupReflowsPreviewExportsAndPrint)
 {
     StockReport stock;
@@ -279,30 +283,46 @@ TEST_F(PreviewCommands, PageSetupReflowsPreviewExportsAndPrint)
         d.rbPortrait->setChecked(true);
     });
     EXPECT_EQ(offered.orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(preview.pageCount(), 2);
+    EXPECT_EQ(preview.pageCount(), 1);
     EXPECT_EQ(preview.currentPage(), 0);
-    EXPECT_EQ(child<QLabel>(preview, u"lblPageCount"_s)->text(), u"di 2"_s);
+    EXPECT_EQ(child<QLabel>(preview, u"lblPageCount"_s)->text(), u"di 1"_s);
     EXPECT_EQ(stock.report.pageLayout().orientation(), QPageLayout::Portrait);
-    EXPECT_TRUE(stock.report.pageTexts(1).back().text.contains(u"Pag. 2 di 2"_s));
+    EXPECT_TRUE(stock.report.pageTexts(0).back().text.contains(u"Pag. 1 di 1"_s));
 
     const QString pdf = dir.filePath(u"verticale.pdf"_s);
     Dialogs::queueFileName(pdf);
     button(preview, u"btnExportPdf"_s)->click();
-    EXPECT_EQ(reporttest::pdfPages(pdf), 2);
+    EXPECT_EQ(reporttest::pdfPages(pdf), 1);
     EXPECT_EQ(pdfcheck::info(pdf).value(u"Page size"_s), u"595 x 842 pts (A4)"_s);
+    // The landscape layout is scaled to the portrait width: every column
+    // inside the margins, the page footer on every page.
+    for (int page = 1; page <= 1; ++page) {
+        const auto words = pdfcheck::words(pdf, page);
+        for (const pdfcheck::Word &w : words)
+            EXPECT_TRUE(pdfcheck::inside(w, QRectF(28.3, 28.3, 595 - 2 * 28.3, 842 - 2 * 28.3)))
+                << w.text.toStdString() << " at " << w.xMin << "," << w.yMin << " on page " << page;
+        const bool footer = std::any_of(words.cbegin(), words.cend(), [&](const pdfcheck::Word &w) {
+            return w.text == u"Pag."_s && w.yMin > 842 - 28.3 - 30;
+        });
+        EXPECT_TRUE(footer) << "page " << page;
+        for (const QString &caption : {u"Cliente"_s, u"Ubicazione"_s})
+            EXPECT_TRUE(
+                std::any_of(words.cbegin(), words.cend(), [&](const pdfcheck::Word &w) { return w.text == caption; }))
+                << caption.toStdString() << " on page " << page;
+    }
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(u"stampa.pdf"_s));
     ASSERT_TRUE(stock.report.print(printer));
-    EXPECT_EQ(reporttest::pdfPages(dir.filePath(u"stampa.pdf"_s)), 2);
+    EXPECT_EQ(reporttest::pdfPages(dir.filePath(u"stampa.pdf"_s)), 1);
 
     // Larger margins: fewer rows on each page.
     pageSetup(preview, [](PageSetupDialog &d) {
         d.spinMarginTop->setValue(60);
         d.spinMarginBottom->setValue(60);
     });
-    EXPECT_EQ(preview.pageCount(), 3);
+    EXPECT_EQ(preview.pageCount(), 2);
 
     pageSetup(preview, [](PageSetupDialog &d) {
         d.rbLandscape->setChecked(true);
@@ -585,4 +605,63 @@ TEST_F(PreviewCommands, ToolsAndEditSayThereIsNoDesigner)
         EXPECT_TRUE(b->toolTip().contains(u"designer"_s)) << name.toStdString();
         EXPECT_TRUE(b->toolTip().contains(u"templates/README.md"_s)) << name.toStdString();
     }
+}
+
+// A long export, print or search shows the hourglass and, after a moment, a
+// progress box; "Annulla" there stops it, leaving no file and no message.
+TEST_F(PreviewCommands, LongOperationsShowProgressAndCanBeCancelled)
+{
+    reporttest::GeneratedSource rows({u"CLIENTE"_s, u"TARGA"_s}, 20000, [](int row, const QString &field) {
+        return QVariant(field == u"CLIENTE"_s ? u"CLIENTE %1"_s.arg(row) : u"TG%1"_s.arg(row));
+    });
+    ReportEngine report;
+    ASSERT_TRUE(report.loadFromFile(templatePath(u"report.fr3"_s)));
+    report.setDataSource(u"frDtsStock"_s, &rows);
+    ASSERT_GT(report.prepare(), 400);
+    ReportPreview preview(report);
+    show(preview);
+
+    // Presses "Annulla" as soon as the progress box shows, noting the cursor.
+    bool shown = false;
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = preview.findChild<QProgressDialog *>(u"dlgProgress"_s);
+        if (!box || !box->isVisible() || shown)
+            return;
+        shown = true;
+        cursor = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        auto *cancel = box->findChild<QPushButton *>();
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+
+    struct Case
+    {
+        const char *button, *file;
+    };
+    for (const Case &c : {Case{"btnExportPdf", "lungo.pdf"}, Case{"btnExportRtf", "lungo.rtf"}}) {
+        shown = false;
+        const QString file = dir.filePath(QString::fromLatin1(c.file));
+        Dialogs::queueFileName(file);
+        poll.start();
+        button(preview, QString::fromLatin1(c.button))->click();
+        poll.stop();
+        EXPECT_TRUE(shown) << c.button;
+        EXPECT_EQ(cursor, Qt::WaitCursor) << c.button;
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.button;
+        EXPECT_TRUE(std::none_of(Dialogs::shownMessages().cbegin(), Dialogs::shownMessages().cend(),
+                                 [](const Dialogs::Shown &m) { return m.kind == Dialogs::Kind::Error; }))
+            << c.button;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.button;
+    }
+
+    // The whole-report search for a text that is nowhere.
+    shown = false;
+    poll.start();
+    find(preview, u"introvabile"_s);
+    poll.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(child<QLabel>(preview, u"lblStatus"_s)->text(), u"Ricerca interrotta"_s);
 }

@@ -108,7 +108,8 @@ inline int pdfPages(const QString &pdf)
 namespace reporttest {
 
 // What an RTF document holds, read back as a word processor would: its
-// sections, the text of every text box (lines joined by "\n") and every
+// sections, the text of every paragraph, table cell and text box (lines
+// joined by "\n") and every
 // picture's bytes.
 struct RtfContent
 {
@@ -120,9 +121,11 @@ struct RtfContent
 
 inline RtfContent parseRtf(const QByteArray &rtf)
 {
+    // Texts are the paragraphs and table cells of the body and of text boxes;
+    // tables of fonts and colours, shape properties and pictures are not.
     struct State
     {
-        bool text = false;
+        bool text = true;
         bool picture = false;
         int skip = 0; // characters after \uN still to skip
     };
@@ -131,6 +134,11 @@ inline RtfContent parseRtf(const QByteArray &rtf)
     QString text;
     QByteArray hex, kind;
     bool any = false;
+    const auto flush = [&] {
+        if (!text.isEmpty())
+            content.texts << text;
+        text.clear();
+    };
     for (qsizetype i = 0; i < rtf.size(); ++i) {
         const char c = rtf[i];
         State &s = stack.last();
@@ -146,10 +154,6 @@ inline RtfContent parseRtf(const QByteArray &rtf)
                 content.pictures << QByteArray::fromHex(hex);
                 content.pictureKinds << kind;
                 hex.clear();
-            }
-            if (closed.text && !stack.last().text) {
-                content.texts << text;
-                text.clear();
             }
             continue;
         }
@@ -178,6 +182,11 @@ inline RtfContent parseRtf(const QByteArray &rtf)
             i += 3;
             continue;
         }
+        if (next == '*') {
+            s.text = false;
+            ++i;
+            continue;
+        }
         qsizetype j = i + 1;
         while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j])))
             ++j;
@@ -191,12 +200,17 @@ inline RtfContent parseRtf(const QByteArray &rtf)
         if (k < rtf.size() && rtf[k] == ' ')
             ++k;
         i = (word.isEmpty() ? j : k) - 1;
-        if (word == "shptxt") {
+        if (word == "fonttbl" || word == "colortbl" || word == "sn" || word == "sv" || word == "info") {
+            s.text = false;
+        } else if (word == "shptxt") {
             s.text = true;
         } else if (word == "pict") {
             s.picture = true;
+            s.text = false;
         } else if (word == "pngblip" || word == "jpegblip") {
             kind = word;
+        } else if (word == "par" || word == "cell") {
+            flush();
         } else if (word == "sect") {
             ++content.sections;
         } else if (word == "sectd") {
@@ -210,6 +224,7 @@ inline RtfContent parseRtf(const QByteArray &rtf)
             text += u'\t';
         }
     }
+    flush();
     // \sect separates sections: one more section than separators.
     if (any)
         ++content.sections;
