@@ -5,6 +5,7 @@
 #include "database/DataSet.h"
 #include "database/Database.h"
 #include "platform/Errors.h"
+#include "platform/widgets/Application.h"
 
 #include <QFileInfo>
 
@@ -146,11 +147,11 @@ void AppContext::createDataSets()
 
     // Whoever opens the connection (start-up, "Test Connessione", a module on
     // demand), the lookups open and the login setting applies.
-    connect(m_database, &db::Database::connected, this, [this] {
-        openLookups();
-        applyLoginSetting();
-        emit connectionChanged(true);
-    });
+    connect(m_database, &db::Database::connected, this, guardedSlot([this] {
+                openLookups();
+                applyLoginSetting();
+                emit connectionChanged(true);
+            }));
     connect(m_database, &db::Database::disconnected, this, [this] { emit connectionChanged(false); });
 }
 

@@ -55,7 +55,7 @@ TfrmNotePneumatico::TfrmNotePneumatico(QWidget *parent)
             return true;
         });
     });
-    connect(btnAnnulla, &QPushButton::clicked, this, &TfrmNotePneumatico::btnAnnullaClick);
+    rovenzia::connectGuarded(btnAnnulla, this, &TfrmNotePneumatico::btnAnnullaClick);
     connect(noteGomma->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
         m_changePosition = position;
         m_changeAdded = added;

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -117,11 +118,16 @@ const NavigationCase navigationCases[] = {
      monday,
      7,
      monday},
-    {"leaving the seven-day view for \"Giorno\" shows that week's Monday",
+    {"leaving the seven-day view for \"Giorno\" shows the day picked in the calendar",
      {{Step::Week, {}}, {Step::GoTo, sunday}, {Step::Day, {}}},
-     monday,
+     sunday,
      1,
      sunday},
+    {"\"Giorno\" after the week moved on from the picked day shows the week's first day",
+     {{Step::WorkWeek, {}}, {Step::GoTo, sunday}, {Step::Next, {}}, {Step::Day, {}}},
+     monday.addDays(7),
+     1,
+     monday.addDays(7)},
     {"day view: next then previous comes back, weekends included",
      {{Step::GoTo, QDate(2025, 5, 9)}, {Step::Next, {}}, {Step::Next, {}}, {Step::Previous, {}}},
      saturday,
@@ -174,6 +180,31 @@ TEST_F(AgendaTest, NavigationFollowsTheViewsRules)
         EXPECT_EQ(dayCount(), c.days);
         EXPECT_EQ(agenda->MonthCalendar->selectedDate(), c.calendar);
     }
+}
+
+// The user's road: the week view, a click on the 15th in the month calendar,
+// then "Giorno" on the toolbar.
+TEST_F(AgendaTest, GiornoShowsTheDayClickedInTheCalendar)
+{
+    openAgenda();
+    agenda->show();
+    auto *toolbar = agenda->findChild<QToolBar *>();
+    ASSERT_NE(toolbar, nullptr);
+    QTest::mouseClick(toolbar->widgetForAction(agenda->acWeek), Qt::LeftButton);
+    auto *days = agenda->MonthCalendar->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
+    ASSERT_NE(days, nullptr);
+    QModelIndex fifteenth;
+    for (int row = 0; row < days->model()->rowCount(); ++row)
+        for (int column = 0; column < days->model()->columnCount(); ++column)
+            if (days->model()->index(row, column).data().toString() == u"15"_s)
+                fifteenth = days->model()->index(row, column);
+    ASSERT_TRUE(fifteenth.isValid());
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(fifteenth).center());
+    EXPECT_EQ(agenda->MonthCalendar->selectedDate(), QDate(2025, 5, 15));
+    EXPECT_EQ(firstDay(), QDate(2025, 5, 12));
+    QTest::mouseClick(toolbar->widgetForAction(agenda->acDay), Qt::LeftButton);
+    EXPECT_EQ(dayCount(), 1);
+    EXPECT_EQ(firstDay(), QDate(2025, 5, 15));
 }
 
 TEST_F(AgendaTest, EveryOpeningStartsOnTodayInTheLastView)
@@ -568,4 +599,38 @@ TEST_F(AgendaTest, PrintingPutsAllRowsOfTheShownWeekOnOnePage)
     QFile::remove(pdf);
     agenda->acPrintPreview->trigger();
     EXPECT_EQ(pdfcheck::info(pdf).value(u"Pages"_s), u"1"_s);
+}
+
+// A database error in what follows a move (the customer's details read
+// again) is shown by the one handler; the window goes on, on the row the user
+// clicked, and works once the connection is back.
+TEST_F(AgendaTest, ADatabaseErrorAfterAMoveIsShownAndTheWindowGoesOn)
+{
+    addCustomer(u"00001"_s, u"ROSSI MARIO"_s, u"0212345"_s);
+    addCustomer(u"00002"_s, u"BIANCHI LUCA"_s, u"0298765"_s);
+    addEvent(1, at(today, 9), at(today, 10), u"Cambio gomme"_s, u"ROSSI MARIO"_s, u"AB123CD"_s, 1475574, u"00001"_s);
+    addEvent(2, at(today, 11), at(today, 12), u"Revisione"_s, u"BIANCHI LUCA"_s, u"ZZ999ZZ"_s, 1475574, u"00002"_s);
+    openAgenda();
+    agenda->show();
+    auto *grid = agenda->gridClienti;
+    const auto clickRow = [&](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 4)).center());
+    };
+    clickRow(0);
+    ASSERT_EQ(agenda->qClienti->fieldByName(u"TELEFONO"_s).asString(), u"0212345"_s);
+
+    const qint64 ours = database().selectValue(u"select CURRENT_CONNECTION from RDB$DATABASE"_s).toLongLong();
+    testDb.secondConnection()->execute(u"delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :A"_s, {{u"A"_s, ours}});
+    clickRow(1);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().front().startsWith(u"La connessione al database"_s)) << messages().front().toStdString();
+    EXPECT_TRUE(agenda->isVisible());
+    EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+
+    clickRow(0);
+    clickRow(1);
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(agenda->qClienti->fieldByName(u"TELEFONO"_s).asString(), u"0298765"_s);
 }
