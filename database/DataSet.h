@@ -168,6 +168,9 @@ public:
     // button, a row change, a close) and before the delete.
     void setBeforePost(Veto veto) { m_beforePost = std::move(veto); }
     void setBeforeDelete(Veto veto) { m_beforeDelete = std::move(veto); }
+    // Input still held by a control (a number being typed) is handed to its
+    // field before every post; a value the field refuses stops the post.
+    void addPendingInput(QObject *owner, std::function<void()> handOver);
 
     // ---- internal to the dataset layer
     void releaseStatement(bool orderly); // the connection closes, or was lost
@@ -240,6 +243,8 @@ private:
     bool m_modified = false;
     int m_insertAt = -1;
     Veto m_beforePost, m_beforeDelete;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_pendingInput;
+    void takePendingInput();
 };
 
 // Reopens a dataset and goes back to the row at the same position (the last
