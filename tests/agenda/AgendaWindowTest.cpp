@@ -600,37 +600,3 @@ TEST_F(AgendaTest, PrintingPutsAllRowsOfTheShownWeekOnOnePage)
     agenda->acPrintPreview->trigger();
     EXPECT_EQ(pdfcheck::info(pdf).value(u"Pages"_s), u"1"_s);
 }
-
-// A database error in what follows a move (the customer's details read
-// again) is shown by the one handler; the window goes on, on the row the user
-// clicked, and works once the connection is back.
-TEST_F(AgendaTest, ADatabaseErrorAfterAMoveIsShownAndTheWindowGoesOn)
-{
-    addCustomer(u"00001"_s, u"ROSSI MARIO"_s, u"0212345"_s);
-    addCustomer(u"00002"_s, u"BIANCHI LUCA"_s, u"0298765"_s);
-    addEvent(1, at(today, 9), at(today, 10), u"Cambio gomme"_s, u"ROSSI MARIO"_s, u"AB123CD"_s, 1475574, u"00001"_s);
-    addEvent(2, at(today, 11), at(today, 12), u"Revisione"_s, u"BIANCHI LUCA"_s, u"ZZ999ZZ"_s, 1475574, u"00002"_s);
-    openAgenda();
-    agenda->show();
-    auto *grid = agenda->gridClienti;
-    const auto clickRow = [&](int row) {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(grid->model()->index(row, 4)).center());
-    };
-    clickRow(0);
-    ASSERT_EQ(agenda->qClienti->fieldByName(u"TELEFONO"_s).asString(), u"0212345"_s);
-
-    const qint64 ours = database().selectValue(u"select CURRENT_CONNECTION from RDB$DATABASE"_s).toLongLong();
-    testDb.secondConnection()->execute(u"delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :A"_s, {{u"A"_s, ours}});
-    clickRow(1);
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().front().startsWith(u"La connessione al database"_s)) << messages().front().toStdString();
-    EXPECT_TRUE(agenda->isVisible());
-    EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 2);
-    EXPECT_EQ(grid->currentIndex().row(), 1);
-
-    clickRow(0);
-    clickRow(1);
-    EXPECT_EQ(messages().size(), 1);
-    EXPECT_EQ(agenda->qClienti->fieldByName(u"TELEFONO"_s).asString(), u"0298765"_s);
-}

@@ -288,3 +288,22 @@ TEST_F(EditorTest, TypedTimesAndNoteLinesAreSaved)
     EXPECT_TRUE(rovenzia::Planner::itemText(*item).endsWith(u"\r\nPrima riga\r\nseconda riga"_s))
         << rovenzia::Planner::itemText(*item).toStdString();
 }
+
+// A database error in what follows a change of the appointment table (the
+// agenda reads the customer's details again) is shown once by the error
+// handler; the step the user asked for still happens and the editor follows.
+TEST_F(EditorTest, ADatabaseErrorAfterTheNavigatorMovesIsShownAndTheEditorFollows)
+{
+    openAgenda();
+    editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
+        const qint64 ours = database().selectValue(u"select CURRENT_CONNECTION from RDB$DATABASE"_s).toLongLong();
+        testDb.secondConnection()->execute(u"delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :A"_s,
+                                           {{u"A"_s, ours}});
+        QTest::mouseClick(editor.btnNext, Qt::LeftButton);
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages().front().startsWith(u"La connessione al database"_s)) << messages().front().toStdString();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 2);
+        EXPECT_EQ(editor.teSubject->text(), u"Revisione"_s);
+    });
+}
