@@ -44,6 +44,18 @@ protected:
         QTest::keyClicks(edit, text);
     }
     static void pressEnter(QWidget *widget) { QTest::keyClick(widget, Qt::Key_Return); }
+    // A click on the cell opens its editor; the text is typed over what it
+    // holds and Enter hands it to the line.
+    static void typeInCell(TfrmDettaglioPreventivo &w, int row, int column, const QString &text)
+    {
+        const QModelIndex index = lines(w)->index(row, column);
+        QTest::mouseClick(w.gridRighePrev->viewport(), Qt::LeftButton, {}, w.gridRighePrev->visualRect(index).center());
+        auto *editor = qobject_cast<QLineEdit *>(w.gridRighePrev->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        pressEnter(editor);
+    }
     // Runs until the script has acted on every window it expects.
     static void waitFor(const ModalScript &script)
     {
@@ -351,16 +363,6 @@ TEST_F(QuoteEditorTest, TypedLineValuesOutsideTheirLimitsAreRefused)
     addLine(quote, 2, u"M1956515"_s, 1, 80);
     auto w = openEditor(quote);
     QuoteLinesModel *model = lines(*w);
-    const auto typeInCell = [&](int row, int column, const QString &text) {
-        const QModelIndex index = model->index(row, column);
-        QTest::mouseClick(w->gridRighePrev->viewport(), Qt::LeftButton, {},
-                          w->gridRighePrev->visualRect(index).center());
-        auto *editor = qobject_cast<QLineEdit *>(w->gridRighePrev->indexWidget(index));
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        pressEnter(editor);
-    };
     const QString limit = u"99.999.999.999,99"_s;
     const struct
     {
@@ -380,7 +382,7 @@ TEST_F(QuoteEditorTest, TypedLineValuesOutsideTheirLimitsAreRefused)
     for (const auto &r : refused) {
         SCOPED_TRACE(r.typed.toStdString());
         Dialogs::reset();
-        typeInCell(0, r.column, r.typed);
+        typeInCell(*w, 0, r.column, r.typed);
         EXPECT_EQ(shownTexts(), QStringList{r.message});
     }
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"1"_s);
@@ -390,8 +392,8 @@ TEST_F(QuoteEditorTest, TypedLineValuesOutsideTheirLimitsAreRefused)
 
     // The limits themselves are taken.
     Dialogs::reset();
-    typeInCell(0, QuoteLinesModel::Discount, u"100"_s);
-    typeInCell(1, QuoteLinesModel::ListPrice, u"99999999999,99"_s);
+    typeInCell(*w, 0, QuoteLinesModel::Discount, u"100"_s);
+    typeInCell(*w, 1, QuoteLinesModel::ListPrice, u"99999999999,99"_s);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
     EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"99999999999,99"_s);
     w->btnSalva->click();
