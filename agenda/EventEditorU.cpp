@@ -11,6 +11,7 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/DateTimeTyping.h"
 #include "platform/widgets/Icons.h"
 
 #include <QAction>
@@ -188,6 +189,7 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
         edit->setObjectName(name);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(locale_it::DateTimeEditFormat.toString());
+        rovenzia::typeIntoSections(edit);
         return edit;
     };
     tpStart = dateTimeEdit(u"tpStart"_s);
@@ -290,12 +292,13 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
     showField(teUbicazione2, m_agenda.qVeicoli, u"UBICAZIONE_2"_s);
 
     for (auto signal : {&db::DataSet::stateChanged, &db::DataSet::currentValuesChanged})
-        connect(m_events, signal, this, &TcxSchedulerEventCustomEditor::showLookups);
-    connect(m_events, &db::DataSet::currentRowChanged, this, &TcxSchedulerEventCustomEditor::showLookups);
-    connect(m_agenda.qVeicoli, &db::DataSet::opened, this, [this] {
-        teTarga->reload();
-        showLookups();
-    });
+        connect(m_events, signal, this, rovenzia::guardedSlot(this, &TcxSchedulerEventCustomEditor::showLookups));
+    connect(m_events, &db::DataSet::currentRowChanged, this,
+            rovenzia::guardedSlot(this, &TcxSchedulerEventCustomEditor::showLookups));
+    connect(m_agenda.qVeicoli, &db::DataSet::opened, this, rovenzia::guardedSlot([this] {
+                teTarga->reload();
+                showLookups();
+            }));
     connect(teRagSociale, &QComboBox::activated, this,
             [this] { runGuarded([this] { writeField(u"IDCLIENTE"_s, teRagSociale->key()); }); });
     connect(teTarga, &QComboBox::activated, this,

@@ -90,23 +90,23 @@ TfrmMainAgenda::TfrmMainAgenda(rovenzia::AppContext &context, QWidget *parent)
     tbEvents->setSql(agenda::eventsSql());
     tbEvents->setUpdateTable(QString::fromLatin1(agenda::eventsTable), {u"ID"_s});
     tbEvents->setRequiredFields({u"ID"_s, u"EVENT_START"_s, u"EVENT_FINISH"_s});
-    connect(tbEvents, &db::DataSet::newRecord, this, &TfrmMainAgenda::tbEventsAfterInsert);
+    connect(tbEvents, &db::DataSet::newRecord, this, rovenzia::guardedSlot(this, &TfrmMainAgenda::tbEventsAfterInsert));
     tbEvents->setBeforePost([this](db::DataSet &) {
         tbEventsBeforePost();
         return true;
     });
-    connect(tbEvents, &db::DataSet::posted, this, &TfrmMainAgenda::tbEventsAfterPost);
+    connect(tbEvents, &db::DataSet::posted, this, rovenzia::guardedSlot(this, &TfrmMainAgenda::tbEventsAfterPost));
     tbEvents->setBeforeDelete([this](db::DataSet &) { return tbEventsBeforeDelete(); });
-    connect(tbEvents, &db::DataSet::deleted, this, &TfrmMainAgenda::tbEventsAfterDelete);
-    connect(tbEvents, &db::DataSet::cancelled, this, &TfrmMainAgenda::refreshDetails);
-    connect(tbEvents, &db::DataSet::fieldChanged, this, [this](const QString &field) {
-        if (field.compare(u"IDCLIENTE"_s, Qt::CaseInsensitive) == 0)
-            tbEventsIDCLIENTEChange();
-    });
-    connect(tbEvents, &db::DataSet::currentRowChanged, this, [this] {
-        if (!m_dataOpening)
-            refreshDetails();
-    });
+    connect(tbEvents, &db::DataSet::deleted, this, rovenzia::guardedSlot(this, &TfrmMainAgenda::tbEventsAfterDelete));
+    connect(tbEvents, &db::DataSet::cancelled, this, rovenzia::guardedSlot(this, &TfrmMainAgenda::refreshDetails));
+    connect(tbEvents, &db::DataSet::fieldChanged, this, rovenzia::guardedSlot([this](const QString &field) {
+                if (field.compare(u"IDCLIENTE"_s, Qt::CaseInsensitive) == 0)
+                    tbEventsIDCLIENTEChange();
+            }));
+    connect(tbEvents, &db::DataSet::currentRowChanged, this, rovenzia::guardedSlot([this] {
+                if (!m_dataOpening)
+                    refreshDetails();
+            }));
 
     qClienti = new db::DataSet(database, this);
     qClienti->setObjectName(u"qClienti"_s);
@@ -781,9 +781,13 @@ void TfrmMainAgenda::acChangeViewExecute(int tag)
         return;
     const QList<QAction *> views = {acDay, acWorkWeek, acWeek};
     views[tag]->setChecked(true);
+    // The day the user picked in the calendar, when the days shown hold it,
+    // stays the day shown; otherwise the shown week's first day.
+    const QDate first = DBPlanner->firstDate();
+    const QDate picked = MonthCalendar->selectedDate();
+    const bool pickedShown = picked >= first && picked < first.addDays(DBPlanner->dayCount());
     DBPlanner->setDayCount(viewDays[tag]);
-    if (tag > 0)
-        VaiAData(DBPlanner->firstDate());
+    VaiAData(pickedShown ? picked : first);
 }
 
 void TfrmMainAgenda::DBPlannerPlannerNext()

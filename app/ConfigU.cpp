@@ -11,6 +11,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ConnectionStatus.h"
+#include "platform/widgets/DateTimeTyping.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Icons.h"
 
@@ -59,6 +60,7 @@ public:
         : QTimeEdit(parent)
     {
         setDisplayFormat(TimeFormat);
+        rovenzia::typeIntoSections(this);
     }
     void stepBy(int steps) override { setTime(time().addSecs(steps * 600)); }
 
@@ -137,8 +139,8 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
                                                                 QMessageBox::Warning, this);
             return answer == QMessageBox::Yes;
         });
-    connect(tbConfig, &db::DataSet::currentRowChanged, this, &TfrmConfig::ShowLogo);
-    connect(tbConfig, &db::DataSet::posted, this, [this] { m_context.applyLoginSetting(); });
+    connect(tbConfig, &db::DataSet::currentRowChanged, this, rovenzia::guardedSlot(this, &TfrmConfig::ShowLogo));
+    connect(tbConfig, &db::DataSet::posted, this, rovenzia::guardedSlot([this] { m_context.applyLoginSetting(); }));
     connect(&context, &rovenzia::AppContext::connectionChanged, this, [this](bool connected) {
         if (connected)
             showConnectionState(true, u"Connessione al database riuscita!"_s);

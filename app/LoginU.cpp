@@ -71,7 +71,7 @@ TfrmLogin::TfrmLogin(rovenzia::AppContext &context, QWidget *parent)
             return true;
         });
     });
-    connect(btnCancel, &QPushButton::clicked, this, &TfrmLogin::btnCancelClick);
+    rovenzia::connectGuarded(btnCancel, this, &TfrmLogin::btnCancelClick);
 
     FormCreate();
 }

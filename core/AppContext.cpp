@@ -5,8 +5,10 @@
 #include "database/DataSet.h"
 #include "database/Database.h"
 #include "platform/Errors.h"
+#include "platform/widgets/Application.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <sodium.h>
 
@@ -15,6 +17,10 @@ using namespace Qt::StringLiterals;
 namespace rovenzia {
 
 namespace {
+
+// Where connectDatabase, while it opens the connection, collects a failure
+// of what the connection's signal runs.
+thread_local std::exception_ptr *t_connectFailure = nullptr;
 
 const QString DefaultDatabaseFile = u"{commondocuments}/Rovenzia 3/Database/ROVENZIA.FDB"_s;
 const QString HashPrefix = u"$argon2"_s;
@@ -147,9 +153,19 @@ void AppContext::createDataSets()
     // Whoever opens the connection (start-up, "Test Connessione", a module on
     // demand), the lookups open and the login setting applies.
     connect(m_database, &db::Database::connected, this, [this] {
-        openLookups();
-        applyLoginSetting();
-        emit connectionChanged(true);
+        // Nothing unwinds through the database's signal: connectDatabase
+        // hears of a failure as its own, a connection made on demand shows it
+        // with the one error handler.
+        try {
+            openLookups();
+            applyLoginSetting();
+            emit connectionChanged(true);
+        } catch (...) {
+            if (t_connectFailure)
+                *t_connectFailure = std::current_exception();
+            else
+                RovenziaApplication::handleException(std::current_exception());
+        }
     });
     connect(m_database, &db::Database::disconnected, this, [this] { emit connectionChanged(false); });
 }
@@ -261,8 +277,12 @@ void AppContext::connectDatabase()
     // The connected signal opens the lookups; a failed open says which
     // database and where to fix it. A connection whose lookups cannot be read
     // (no permission, say) is of no use: it is closed again.
+    std::exception_ptr failure;
     try {
+        const QScopedValueRollback watching(t_connectFailure, &failure);
         m_database->open();
+        if (failure)
+            std::rethrow_exception(failure);
     } catch (...) {
         try {
             disconnectDatabase();

@@ -54,7 +54,7 @@ TfrmNotePneumatico::TfrmNotePneumatico(QWidget *parent)
             return true;
         });
     });
-    connect(btnAnnulla, &QPushButton::clicked, this, &TfrmNotePneumatico::btnAnnullaClick);
+    rovenzia::connectGuarded(btnAnnulla, this, &TfrmNotePneumatico::btnAnnullaClick);
     // Characters past the column's size would be cut on saving: they are
     // refused as they arrive, so what the user sees is what is stored.
     rovenzia::setMaximumLength(noteGomma, m_maxLength);

@@ -210,12 +210,13 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *p
     setFixedSize(sizeHint().expandedTo(QSize(1040, 720)));
 
     // ---- behaviour
-    connect(dtVeicoli, &db::DataSet::newRecord, this, [this] {
-        PulisciGomme();
-        dtVeicoli->fieldByName(u"CODICE_CLIENTE"_s).setValue(m_customerCode);
-    });
-    connect(dtVeicoli, &db::DataSet::currentRowChanged, this,
-            [this](int row) { CaricaGomme(row >= 0 ? dtVeicoli->fieldByName(u"TARGA"_s).asString() : QString()); });
+    connect(dtVeicoli, &db::DataSet::newRecord, this, rovenzia::guardedSlot([this] {
+                PulisciGomme();
+                dtVeicoli->fieldByName(u"CODICE_CLIENTE"_s).setValue(m_customerCode);
+            }));
+    connect(dtVeicoli, &db::DataSet::currentRowChanged, this, rovenzia::guardedSlot([this](int row) {
+                CaricaGomme(row >= 0 ? dtVeicoli->fieldByName(u"TARGA"_s).asString() : QString());
+            }));
     // "Salva veicolo"'s checks hold on every path that posts (a row change in
     // the grid included).
     dtVeicoli->setBeforePost([this](db::DataSet &) { return vehicleIsValid(); });

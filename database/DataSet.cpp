@@ -413,6 +413,20 @@ void DataSet::closeWithoutPosting()
     emit stateChanged();
 }
 
+void DataSet::addPendingInput(QObject *owner, std::function<void()> handOver)
+{
+    m_pendingInput.emplace_back(owner, std::move(handOver));
+}
+
+void DataSet::takePendingInput()
+{
+    std::erase_if(m_pendingInput, [](const auto &input) { return !input.first; });
+    const auto inputs = m_pendingInput; // a hand-over may add or drop controls
+    for (const auto &[owner, handOver] : inputs)
+        if (owner)
+            handOver();
+}
+
 void DataSet::updateRecord()
 {
     if (m_updatingRecord || !isActive())
@@ -426,6 +440,7 @@ void DataSet::postPendingEdit()
     updateRecord();
     if (!isEditing())
         return;
+    takePendingInput();
     if (m_modified)
         post();
     else
@@ -934,6 +949,7 @@ void DataSet::post()
     updateRecord();
     if (!isEditing())
         return;
+    takePendingInput();
     if (m_beforePost && !m_beforePost(*this))
         throw rovenzia::SilentAbort(); // the veto has told the user why
     if (!isEditing())

@@ -184,6 +184,9 @@ public:
     // button, a row change, a close) and before the delete.
     void setBeforePost(Veto veto) { m_beforePost = std::move(veto); }
     void setBeforeDelete(Veto veto) { m_beforeDelete = std::move(veto); }
+    // Input still held by a control (a number being typed) is handed to its
+    // field before every post; a value the field refuses stops the post.
+    void addPendingInput(QObject *owner, std::function<void()> handOver);
 
     // ---- internal to the dataset layer
     void releaseStatement(bool orderly); // the connection closes, or was lost
@@ -261,6 +264,8 @@ private:
     Veto m_beforePost, m_beforeDelete;
     QString m_sortField;
     bool m_sortAscending = true;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_pendingInput;
+    void takePendingInput();
 };
 
 // Posts the pending edit, reopens a dataset in the order it showed and goes

@@ -141,6 +141,8 @@ LegacySource::~LegacySource()
 void LegacySource::open(const QString &connectionString)
 {
     close();
+    if (connectionString.isEmpty())
+        throw rovenzia::Error(u"Dati di connessione incompleti"_s);
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(u"QODBC"_s, m_name);
     if (!db.isValid())

@@ -268,6 +268,13 @@ void TfrmSQLConfig::ConnectSource()
     try {
         const legacy::ConnectionSettings settings{cbProvider->currentText(), edDatasource->text(), edUsername->text(),
                                                   edPassword->text(), edCatalog->text()};
+        // An empty field would reach the driver as an empty connection
+        // string, which it reads as a data source name of its own.
+        for (const auto &[value, name] :
+             {std::pair{&settings.server, u"Server"_s}, std::pair{&settings.user, u"Utente"_s},
+              std::pair{&settings.password, u"Password"_s}})
+            if (value->isEmpty())
+                throw rovenzia::Error(u"Il campo %1 è obbligatorio"_s.arg(name));
         if (!legacy::canWriteValues(settings))
             throw rovenzia::Error(
                 u"I dati di connessione contengono \"};\", che il driver %1 non accetta"_s.arg(settings.provider));

@@ -111,11 +111,17 @@ void TfrmInvioEmail::btnInviaClick()
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
+    // Handing the message over is not the end: the box stays, and "Annulla"
+    // with it, until the server has answered.
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
     progress.show();
     client.send(message, [&progress](qint64 sent, qint64 total) {
         if (total > 0) {
             progress.setMaximum(static_cast<int>(std::min<qint64>(total, INT_MAX)));
             progress.setValue(static_cast<int>(std::min(sent, total)));
+            if (sent >= total)
+                progress.setLabelText(u"In attesa della risposta del server..."_s);
         }
         QCoreApplication::processEvents();
         return !progress.wasCanceled();

@@ -8,6 +8,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,11 +19,38 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
 constexpr int MaxTyped = 160;
+
+// Characters, not UTF-16 units.
+qsizetype characters(const QString &text)
+{
+    return text.toUcs4().size();
 }
+
+// The characters of `text` the gateway cannot carry, each once.
+QString uncarried(const QString &text)
+{
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (!TSkebbyGateway::canCarry(c) && !out.contains(one))
+            out += one;
+    }
+    return out;
+}
+
+QString uncarriedMessage(const QString &characters)
+{
+    return u"Caratteri che non si possono inviare via SMS: %1"_s.arg(characters);
+}
+
+} // namespace
 
 TfrmInvioSMS::TfrmInvioSMS(rovenzia::AppContext &context, QWidget *parent)
     : SendDialog(context, messaging::smsTextsSql(), u"Cellulare"_s, u"Invia SMS"_s, parent)
@@ -81,17 +109,32 @@ void TfrmInvioSMS::setGatewayTimeouts(std::chrono::milliseconds connect, std::ch
 void TfrmInvioSMS::AggiornaContatore()
 {
     // It only informs: a longer text is sent as the gateway splits it.
-    lblCharLeft->setText(u"%1 caratteri (1 SMS = 160 caratteri)"_s.arg(textToSend(txtSMS->toPlainText()).size()));
+    lblCharLeft->setText(u"%1 caratteri (1 SMS = 160 caratteri)"_s.arg(characters(textToSend(txtSMS->toPlainText()))));
 }
 
 void TfrmInvioSMS::txtSMSPropertiesChange()
 {
-    // At most 160 characters typed (or pasted): what goes beyond is cut.
-    if (!m_limiting && txtSMS->toPlainText().size() > MaxTyped) {
+    // Typed keys are judged before they reach the box (eventFilter); text
+    // that arrives otherwise (pasted, an input method, a standard text) loses
+    // the characters the gateway cannot carry, with a word to the user, and
+    // what goes beyond 160 characters. The cursor stays where it was.
+    const QString text = txtSMS->toPlainText();
+    const QString refused = uncarried(text);
+    if (!m_limiting && (!refused.isEmpty() || characters(text) > MaxTyped)) {
         m_limiting = true;
-        txtSMS->setPlainText(txtSMS->toPlainText().left(MaxTyped));
-        txtSMS->moveCursor(QTextCursor::End);
+        QList<char32_t> kept;
+        for (const char32_t c : text.toUcs4())
+            if (TSkebbyGateway::canCarry(c) && kept.size() < MaxTyped)
+                kept.append(c);
+        const int cursor = txtSMS->textCursor().position();
+        const QString cleaned = QString::fromUcs4(kept.constData(), kept.size());
+        txtSMS->setPlainText(cleaned);
+        QTextCursor at = txtSMS->textCursor();
+        at.setPosition(std::min<int>(cursor, static_cast<int>(cleaned.size())));
+        txtSMS->setTextCursor(at);
         m_limiting = false;
+        if (!refused.isEmpty())
+            rovenzia::Dialogs::plain(uncarriedMessage(refused), rovenzia::Dialogs::defaultCaption(), this);
     }
     AggiornaContatore();
 }
@@ -142,11 +185,30 @@ void TfrmInvioSMS::btnInviaClick()
 
 bool TfrmInvioSMS::eventFilter(QObject *watched, QEvent *event)
 {
-    // Enter inserts no line break in the text.
+    // Enter inserts no line break in the text. A key that would take the
+    // text past 160 characters is refused, as is a character the gateway
+    // cannot carry (with a word to the user).
     if (watched == txtSMS && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             return true;
+        const QString typed = key->text();
+        const bool printable = !typed.isEmpty() && std::none_of(typed.begin(), typed.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control;
+        });
+        if (printable && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const QString refused = uncarried(typed);
+            if (!refused.isEmpty()) {
+                rovenzia::Dialogs::plain(uncarriedMessage(refused), rovenzia::Dialogs::defaultCaption(), this);
+                return true;
+            }
+            const qsizetype after = characters(txtSMS->toPlainText()) - characters(txtSMS->textCursor().selectedText())
+                                    + characters(typed);
+            if (after > MaxTyped) {
+                QApplication::beep();
+                return true;
+            }
+        }
     }
     return SendDialog::eventFilter(watched, event);
 }

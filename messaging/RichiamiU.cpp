@@ -225,9 +225,9 @@ void TfrmRichiami::buildWindow()
             [this] { rovenzia::runGuarded([this] { lblSelNessunoClick(); }); });
     connect(AdvgridStock, &db::DataSetGrid::recordActivated, this,
             [this] { rovenzia::runGuarded([this] { AdvgridStockDblClick(); }); });
-    connect(qryStock, &db::DataSet::currentRowChanged, this, &TfrmRichiami::showDetail);
-    connect(qryStock, &db::DataSet::opened, this, &TfrmRichiami::showDetail);
-    connect(qryStock, &db::DataSet::closed, this, &TfrmRichiami::showDetail);
+    for (auto signal : {&db::DataSet::opened, &db::DataSet::closed})
+        connect(qryStock, signal, this, rovenzia::guardedSlot(this, &TfrmRichiami::showDetail));
+    connect(qryStock, &db::DataSet::currentRowChanged, this, rovenzia::guardedSlot(this, &TfrmRichiami::showDetail));
 }
 
 QGroupBox *TfrmRichiami::buildDetailPanel()

@@ -19,23 +19,25 @@ constexpr std::array<char16_t, 32> Cp1252High = {0x20AC, 0x0081, 0x201A, 0x0192,
                                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The code page's byte for a character, or -1 when it has none.
+int cp1252Byte(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
+    for (std::size_t i = 0; i < Cp1252High.size(); ++i) {
+        if (Cp1252High[i] == cp)
+            return static_cast<int>(0x80 + i);
+    }
+    return -1;
+}
+
 QByteArray toCp1252(const QString &text)
 {
     QByteArray out;
     out.reserve(text.size());
     for (const char32_t cp : text.toUcs4()) {
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out.append(static_cast<char>(cp));
-            continue;
-        }
-        char byte = '?'; // what Windows writes for a character outside the code page
-        for (std::size_t i = 0; i < Cp1252High.size(); ++i) {
-            if (Cp1252High[i] == cp) {
-                byte = static_cast<char>(0x80 + i);
-                break;
-            }
-        }
-        out.append(byte);
+        const int byte = cp1252Byte(cp);
+        out.append(byte < 0 ? '?' : static_cast<char>(byte)); // '?' is what Windows writes outside the code page
     }
     return out;
 }
@@ -121,6 +123,11 @@ TSkebbyGateway::~TSkebbyGateway() = default;
 void TSkebbyGateway::AddRecipient(const QString &number)
 {
     FRecipients.append(number);
+}
+
+bool TSkebbyGateway::canCarry(char32_t character)
+{
+    return cp1252Byte(character) >= 0;
 }
 
 void TSkebbyGateway::SetMessageText(const QString &text)

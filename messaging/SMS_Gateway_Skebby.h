@@ -39,6 +39,9 @@ public:
 
     void AddRecipient(const QString &number);
     void SetMessageText(const QString &text);
+    // Whether the gateway's code page has the character (an emoji, for one,
+    // would arrive as "?").
+    static bool canCarry(char32_t character);
 
     // kind 0 test, 1 basic, 2 classic, 3 classic with report; any other kind sends as 0.
     void SendSMS(std::uint8_t kind, TSkebbyResponse &response);

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 
 #include <QStringList>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -82,6 +83,14 @@ std::optional<double> parseDecimal(const QString &text)
     QString normal = text.trimmed();
     if (normal.isEmpty())
         return std::nullopt;
+    // "1.234,50" and "1.234.567": points that group thousands go; a lone
+    // point or comma is the decimal separator.
+    static const QRegularExpression grouped(u"^[+-]?\\d{1,3}(\\.\\d{3})+(,\\d*)?$"_s);
+    if (normal.count(u'.') > 1 || (normal.contains(u',') && normal.contains(u'.'))) {
+        if (!grouped.match(normal).hasMatch())
+            return std::nullopt;
+        normal.remove(u'.');
+    }
     normal.replace(u',', u'.');
     bool ok = false;
     const double value = normal.toDouble(&ok);

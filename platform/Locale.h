@@ -54,7 +54,8 @@ QString placeLine(const QString &postCode, const QString &town, const QString &p
 // very small values (0.1 + 0.2 -> "0.3", 1e20 -> "1e+20").
 QString generalDecimal(double value, QChar decimalSeparator = u'.');
 
-// A decimal number as typed: blanks around, a decimal comma or point.
+// A decimal number as typed: blanks around, a decimal comma or point, points
+// grouping thousands ("1.234,50", "1.234.567").
 // nullopt for an empty text and for anything that is not a finite number.
 std::optional<double> parseDecimal(const QString &text);
 

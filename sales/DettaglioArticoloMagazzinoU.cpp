@@ -78,7 +78,7 @@ void TfrmDettaglioArticoloMagazzino::buildWindow()
     teGiacenza->setValidator(new QRegularExpressionValidator(QRegularExpression(u"-?\\d{0,9}"_s), teGiacenza));
     tePrezzoListino = named(new QLineEdit(this), u"tePrezzoListino"_s);
     tePrezzoListino->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"-?\\d{0,12}([.,]\\d{0,4})?"_s), tePrezzoListino));
+        new QRegularExpressionValidator(QRegularExpression(u"-?[\\d.]{0,16}([,]\\d{0,4})?"_s), tePrezzoListino));
     for (QLineEdit *number : {teGiacenza, tePrezzoListino}) {
         number->setAlignment(Qt::AlignRight);
         number->setMaximumWidth(110);

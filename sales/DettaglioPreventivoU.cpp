@@ -12,6 +12,7 @@
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/DateTimeTyping.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Icons.h"
 #include "platform/widgets/Named.h"
@@ -77,10 +78,10 @@ TfrmDettaglioPreventivo::TfrmDettaglioPreventivo(rovenzia::AppContext &context, 
     dtPreventivo->setSql(sales::quoteHeaderSql());
     // A new header gets its key back from the insert (RETURNING).
     dtPreventivo->setUpdateTable(u"G_PREVENTIVI"_s, {u"ID_PREVENTIVO"_s});
-    connect(dtPreventivo, &db::DataSet::fieldChanged, this, [this](const QString &field) {
-        if (field.compare(u"CODICE_CLIENTE"_s, Qt::CaseInsensitive) == 0)
-            dtPreventivoCODICE_CLIENTEChange();
-    });
+    connect(dtPreventivo, &db::DataSet::fieldChanged, this, rovenzia::guardedSlot([this](const QString &field) {
+                if (field.compare(u"CODICE_CLIENTE"_s, Qt::CaseInsensitive) == 0)
+                    dtPreventivoCODICE_CLIENTEChange();
+            }));
 
     dtRighePreventivo = new db::DataSet(database, this);
     dtRighePreventivo->setObjectName(u"dtRighePreventivo"_s);
@@ -90,6 +91,18 @@ TfrmDettaglioPreventivo::TfrmDettaglioPreventivo(rovenzia::AppContext &context, 
         dtRighePreventivo->fieldByName(u"ID_PREVENTIVO"_s)
             .setValue(dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).value());
         dtRighePreventivo->fieldByName(u"QUANTITA"_s).setValue(1);
+    });
+    // Every way a line is saved (a typed cell, a chosen article) meets the
+    // same limits.
+    dtRighePreventivo->setBeforePost([this](db::DataSet &lines) {
+        double others = 0;
+        const int edited = lines.state() == db::DataSetState::Edit ? lines.recNo() : -1;
+        for (int row = 0; row < lines.recordCount(); ++row)
+            if (row != edited)
+                others += lines.valueAt(row, u"CALC_NETTO_RIGA"_s).toDouble();
+        sales::checkLine(lines.fieldByName(u"QUANTITA"_s).value(), lines.fieldByName(u"PREZZO_LISTINO"_s).value(),
+                         lines.fieldByName(u"SCONTO"_s).value(), others);
+        return true;
     });
 
     qVeicoli = new db::DataSet(database, this);
@@ -181,6 +194,7 @@ void TfrmDettaglioPreventivo::buildWindow()
     teDataPrev = named(new QDateTimeEdit(this), u"teDataPrev"_s);
     teDataPrev->setDisplayFormat(locale_it::DateTimeEditFormat.toString());
     teDataPrev->setCalendarPopup(true);
+    rovenzia::typeIntoSections(teDataPrev);
     lblUtente = new QLabel(u"Utente"_s, this);
     cbUtente = named(new LookupComboBox(this), u"cbUtente"_s);
     cbUtente->setLookup(tbUtenti, u"COD_UTENTE"_s, {{u"NOME"_s, u"Utente"_s, 180}}, QSize(200, 250));

@@ -112,7 +112,7 @@ void TfrmPreventivi::buildWindow()
                            QSize(170, 250));
     for (LookupComboBox *box : {cbUtente, cbLarghezza, cbAltezza, cbRaggio, cbTipoGomme}) {
         box->setMinimumWidth(box == cbUtente ? 120 : box == cbTipoGomme ? 100 : 64);
-        connect(box, &QComboBox::currentIndexChanged, this, &TfrmPreventivi::lookupChosen);
+        connect(box, &QComboBox::currentIndexChanged, this, rovenzia::guardedSlot(this, &TfrmPreventivi::lookupChosen));
     }
 
     // Four rows of labelled boxes in three label/box column pairs; the

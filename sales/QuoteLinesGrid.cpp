@@ -227,11 +227,20 @@ QString QuoteLinesModel::footerText(int column) const
     }
     if (!isAmount(column))
         return QString();
-    // Summed in ten-thousandths, as currency values add up.
-    qint64 sum = 0;
+    // The sum of the amounts as the lines show them.
+    double sum = 0;
     for (int row = 0; row < rowCount(); ++row)
-        sum += std::llround(value(row, fieldOf(column)).toDouble() * 10000.0);
-    return locale_it::amount(static_cast<double>(sum) / 10000.0);
+        sum += cents(value(row, fieldOf(column)).toDouble());
+    return locale_it::amount(sum);
+}
+
+double QuoteLinesModel::otherLinesNet(int row) const
+{
+    double sum = 0;
+    for (int r = 0; r < rowCount(); ++r)
+        if (r != row)
+            sum += value(r, u"CALC_NETTO_RIGA"_s).toDouble();
+    return sum;
 }
 
 int QuoteLinesModel::rowCount(const QModelIndex &parent) const
@@ -297,6 +306,13 @@ bool QuoteLinesModel::setData(const QModelIndex &index, const QVariant &value, i
                                        : before.toString() == stored.toString();
     if (same)
         return true;
+    if (isNumber(column)) {
+        QVariant quantity = this->value(index.row(), u"QUANTITA"_s);
+        QVariant price = this->value(index.row(), u"PREZZO_LISTINO"_s);
+        QVariant discount = this->value(index.row(), u"SCONTO"_s);
+        (column == Quantity ? quantity : column == ListPrice ? price : discount) = stored;
+        checkLine(quantity, price, discount, otherLinesNet(index.row()));
+    }
     if (!isAppendRow(index.row())) {
         if (m_lines->state() == db::DataSetState::Insert || m_lines->recNo() != index.row()) {
             m_lines->post(); // the line being left

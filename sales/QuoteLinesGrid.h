@@ -49,6 +49,8 @@ public:
     // The footer: sums of "Q.tà", "Prezzo list.", "Totale list." and "Netto"
     // over the lines shown; empty for other columns.
     QString footerText(int column) const;
+    // The net total of every line but `row`.
+    double otherLinesNet(int row) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

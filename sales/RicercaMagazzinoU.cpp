@@ -104,7 +104,8 @@ void TfrmRicercaMagazzino::buildWindow()
     cbRaggio->setLookup(m_context.rims(), u"COD_RAGGIO"_s, {{u"VALORE"_s, u"Raggio"_s, 70}}, QSize(90, 250));
     for (LookupComboBox *box : {cbTipoGomme, cbMarca, cbLarghezza, cbAltezza, cbRaggio}) {
         box->setMinimumWidth(box == cbMarca ? field : box == cbTipoGomme ? 100 : 64);
-        connect(box, &QComboBox::currentIndexChanged, this, &TfrmRicercaMagazzino::lookupChosen);
+        connect(box, &QComboBox::currentIndexChanged, this,
+                rovenzia::guardedSlot(this, &TfrmRicercaMagazzino::lookupChosen));
     }
 
     cbKitSoloGomme = named(new QGroupBox(gbParametri), u"cbKitSoloGomme"_s);

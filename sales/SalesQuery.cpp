@@ -262,15 +262,44 @@ double currency(double value)
     return std::round(value * 10000.0) / 10000.0;
 }
 
+double cents(double value)
+{
+    if (!std::isfinite(value) || std::abs(value) >= 1e15)
+        return value;
+    // From the four-decimal currency value, so 1,125 (stored as 1,12499...)
+    // gives 1,13 as it is shown.
+    const qint64 tenThousandths = std::llround(value * 10000.0);
+    const qint64 c = (tenThousandths + (tenThousandths < 0 ? -50 : 50)) / 100;
+    return static_cast<double>(c) / 100.0;
+}
+
 LineValues lineValues(const QVariant &quantity, const QVariant &unitPrice, const QVariant &discountPercent, int stock)
 {
     LineValues line;
     const int q = quantity.toInt();
-    line.listTotal = currency(q * unitPrice.toDouble());
-    line.net = currency((1.0 - discountPercent.toDouble() / 100.0) * line.listTotal);
+    line.listTotal = cents(q * unitPrice.toDouble());
+    line.net = cents((1.0 - discountPercent.toDouble() / 100.0) * line.listTotal);
     // A quantity equal to the stock is available.
     line.unavailable = q > stock;
     return line;
+}
+
+void checkLine(const QVariant &quantity, const QVariant &unitPrice, const QVariant &discountPercent,
+               double otherLinesNet)
+{
+    const QString limit = locale_it::italian().toString(MaxAmount, 'f', 2);
+    if (quantity.isNull() || quantity.toLongLong() <= 0)
+        throw rovenzia::Error(u"Il campo Q.tà deve essere maggiore di 0"_s);
+    const double discount = discountPercent.toDouble();
+    if (!std::isfinite(discount) || discount < 0 || discount > 100)
+        throw rovenzia::Error(u"Il campo Sconto deve essere compreso tra 0 e 100"_s);
+    const double price = unitPrice.toDouble();
+    if (!std::isfinite(price) || price < 0 || price > MaxAmount)
+        throw rovenzia::Error(u"Il campo Prezzo list. deve essere compreso tra 0 e %1"_s.arg(limit));
+    if (quantity.toDouble() * price > MaxAmount)
+        throw rovenzia::Error(u"Il totale della riga (Q.tà × Prezzo list.) supera %1"_s.arg(limit));
+    if (otherLinesNet + lineValues(quantity, unitPrice, discountPercent, 0).net > MaxAmount)
+        throw rovenzia::Error(u"Il totale del preventivo supera %1"_s.arg(limit));
 }
 
 } // namespace sales

@@ -102,8 +102,18 @@ Query quoteSearchSql(const QuoteFilter &filter, bool ownerOnly, const QString &c
 // two, rounded half away from zero (locale_it::amount).
 double currency(double value);
 
+// An amount rounded to the cent, half away from zero: what a quote shows
+// and prints.
+double cents(double value);
+
+// The largest price, line total or quote total a quote takes: every amount
+// up to it is exact to the cent.
+inline constexpr double MaxAmount = 99'999'999'999.99;
+
 // What a quote line computes from its quantity, unit list price, discount
-// in percent and its article's stock (null values count as 0).
+// in percent and its article's stock (null values count as 0). Both totals
+// are rounded to the cent, so the quote's total is the sum of the amounts
+// its lines show.
 struct LineValues
 {
     double listTotal = 0;     // quantity × unit list price
@@ -111,5 +121,12 @@ struct LineValues
     bool unavailable = false; // the quantity exceeds the stock: "ND"
 };
 LineValues lineValues(const QVariant &quantity, const QVariant &unitPrice, const QVariant &discountPercent, int stock);
+
+// Refuses, with rovenzia::Error naming the field, a quantity that is not
+// above 0, a discount outside 0-100, a price below 0 or above MaxAmount, and
+// a line whose list total, or a quote whose total (`otherLinesNet` is the
+// net of the quote's other lines), would pass MaxAmount.
+void checkLine(const QVariant &quantity, const QVariant &unitPrice, const QVariant &discountPercent,
+               double otherLinesNet);
 
 } // namespace sales

@@ -54,7 +54,9 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
         runInSlot([this, &current] { this->dataSet()->setRecNo(current.row()); });
         m_syncing = false;
     });
-    connect(dataSet, &DataSet::currentRowChanged, this, &DataSetGrid::followDataSet);
+    // Following the dataset may fetch rows: a failed fetch is shown by the
+    // error handler, not unwound through the dataset's signal.
+    connect(dataSet, &DataSet::currentRowChanged, this, rovenzia::guardedSlot(this, &DataSetGrid::followDataSet));
     // The dataset keeps the user's order through every reopen; the arrow
     // goes only when that order went (its field is no longer listed).
     connect(dataSet, &DataSet::opened, this, [this] {
@@ -63,15 +65,15 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
             horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         }
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (this->dataSet())
-            followDataSet(this->dataSet()->recNo());
-    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, rovenzia::guardedSlot([this] {
+                if (this->dataSet())
+                    followDataSet(this->dataSet()->recNo());
+            }));
     // Connected after the model's own handlers: the model has announced the
     // change when the grid asks for the rows of its screen.
     for (auto signal : {&DataSet::opened, &DataSet::rowsReordered, &DataSet::closed})
-        connect(dataSet, signal, this, &DataSetGrid::fillScreen);
-    connect(dataSet, &DataSet::rowRemoved, this, &DataSetGrid::fillScreen);
+        connect(dataSet, signal, this, rovenzia::guardedSlot(this, &DataSetGrid::fillScreen));
+    connect(dataSet, &DataSet::rowRemoved, this, rovenzia::guardedSlot(this, &DataSetGrid::fillScreen));
     connect(this, &QAbstractItemView::doubleClicked, this, rovenzia::guardedSlot([this] { emit recordActivated(); }));
 }
 
@@ -147,7 +149,7 @@ void DataSetGrid::followDataSet(int row)
 {
     if (m_syncing)
         return;
-    m_syncing = true;
+    const QScopedValueRollback syncing(m_syncing, true);
     while (row >= m_model->rowCount() && m_model->canFetchMore(QModelIndex()))
         m_model->fetchMore(QModelIndex());
     if (row >= 0 && row < m_model->rowCount()) {
@@ -159,7 +161,6 @@ void DataSetGrid::followDataSet(int row)
         // entered): a click on any row then moves the dataset.
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
     }
-    m_syncing = false;
 }
 
 void DataSetGrid::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,7 @@
 #include "database/widgets/FieldBinder.h"
 
+#include "platform/Errors.h"
+#include "platform/Locale.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/TextLimit.h"
@@ -14,6 +16,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <algorithm>
 
 #include "database/widgets/DataSetModel.h"
 #include "database/widgets/LookupComboBox.h"
@@ -24,6 +27,7 @@ FieldBinder::FieldBinder(DataSet *dataSet, QObject *parent)
     : QObject(parent)
     , m_dataSet(dataSet)
 {
+    dataSet->addPendingInput(this, [this] { handOverPending(); });
     for (auto signal : {&DataSet::opened, &DataSet::closed, &DataSet::stateChanged, &DataSet::currentValuesChanged})
         connect(dataSet, signal, this, &FieldBinder::refresh);
     connect(dataSet, &DataSet::currentRowChanged, this, &FieldBinder::refresh);
@@ -45,12 +49,113 @@ void FieldBinder::write(QWidget *source, const QString &field, const QVariant &v
             // The control the user is typing in is not written back while the
             // dataset takes its value: "7," stays "7," on its way to "7,5".
             const QScopedValueRollback<QPointer<QWidget>> writing(m_writing, source);
+            // Another control's value for the field replaces a number still
+            // being typed for it.
+            std::erase_if(m_pending, [&](const Pending &p) { return p.field == field && p.edit != source; });
             if (!m_dataSet->isEditing())
                 m_dataSet->edit();
             m_dataSet->fieldByName(field).setValue(value);
         }
         emit fieldEdited(field);
     });
+}
+
+namespace {
+
+bool isNumber(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::LargeInt || type == FieldType::Float;
+}
+
+// Whether the field takes the text as it stands (a blank clears it).
+bool isWholeNumber(FieldType type, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return true;
+    try {
+        if (type == FieldType::Float)
+            locale_it::decimalFromText(text);
+        else if (type == FieldType::Integer)
+            locale_it::integerFromText(text);
+        else
+            locale_it::largeIntegerFromText(text);
+        return true;
+    } catch (const rovenzia::Error &) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool FieldBinder::isPending(const QWidget *widget) const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(), [widget](const Pending &p) { return p.edit == widget; });
+}
+
+void FieldBinder::dropPending(const QWidget *widget)
+{
+    std::erase_if(m_pending, [widget](const Pending &p) { return !p.edit || p.edit == widget; });
+}
+
+void FieldBinder::numberEdited(QLineEdit *edit, const QString &field, const QString &text)
+{
+    if (m_refreshing || !ready())
+        return;
+    const FieldType type = m_dataSet->fieldDef(m_dataSet->fieldIndex(field)).type;
+    if (isWholeNumber(type, text)) {
+        dropPending(edit);
+        write(edit, field, text);
+        return;
+    }
+    // Not a number yet: the record goes into edit, as with any typing, and
+    // the box keeps what the user is typing.
+    if (!isPending(edit))
+        m_pending.push_back({edit, field, QString()});
+    rovenzia::runGuarded([&] {
+        const QScopedValueRollback<QPointer<QWidget>> writing(m_writing, edit);
+        if (!m_dataSet->isEditing())
+            m_dataSet->edit();
+    });
+}
+
+void FieldBinder::boxLeft(QLineEdit *edit, const QString &field)
+{
+    if (!isPending(edit)) {
+        showAgain(edit);
+        return;
+    }
+    // The text is judged now; a refused one stays for the user to mend.
+    const FieldType type = m_dataSet ? m_dataSet->fieldDef(m_dataSet->fieldIndex(field)).type : FieldType::String;
+    if (isWholeNumber(type, edit->text()))
+        dropPending(edit);
+    else
+        for (Pending &p : m_pending)
+            if (p.edit == edit)
+                p.refused = edit->text();
+    write(edit, field, edit->text());
+}
+
+void FieldBinder::handOverPending()
+{
+    const auto pending = m_pending;
+    for (const Pending &p : pending) {
+        QLineEdit *edit = p.edit;
+        if (!edit || !m_dataSet || !m_dataSet->isEditing())
+            continue;
+        try {
+            // The user was told when leaving the box: no second message.
+            if (!p.refused.isNull() && p.refused == edit->text())
+                throw rovenzia::SilentAbort();
+            const QScopedValueRollback<QPointer<QWidget>> writing(m_writing, edit);
+            m_dataSet->fieldByName(p.field).setValue(edit->text());
+        } catch (...) {
+            edit->setFocus();
+            edit->selectAll();
+            throw;
+        }
+        dropPending(edit);
+        emit fieldEdited(p.field);
+    }
 }
 
 void FieldBinder::showAgain(QWidget *widget)
@@ -88,10 +193,13 @@ void FieldBinder::refresh()
 {
     if (!m_dataSet)
         return;
+    // Typed text waits for its judgement only while the record is edited.
+    if (!m_dataSet->isEditing())
+        m_pending.clear();
     m_refreshing = true;
     const bool hasRecord = ready();
     for (const Binding &b : m_bindings) {
-        if (!b.widget || b.widget == m_writing)
+        if (!b.widget || b.widget == m_writing || isPending(b.widget))
             continue;
         const int idx = m_dataSet->fieldIndex(b.field);
         const QVariant v = (hasRecord && idx >= 0) ? m_dataSet->field(idx).value() : QVariant();
@@ -119,6 +227,11 @@ QString upperLetters(const QString &text)
 void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
 {
     connect(edit, &QLineEdit::textEdited, this, [this, edit, field, upperCase](const QString &text) {
+        const int idx = m_dataSet && m_dataSet->isActive() ? m_dataSet->fieldIndex(field) : -1;
+        if (idx >= 0 && isNumber(m_dataSet->fieldDef(idx).type)) {
+            numberEdited(edit, field, text);
+            return;
+        }
         const QString upper = upperCase ? upperLetters(text) : text;
         if (upper != text) {
             const int pos = edit->cursorPosition();
@@ -128,7 +241,7 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
         write(edit, field, upper);
     });
     // Leaving the box shows the value as the dataset keeps it.
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showAgain(edit); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] { boxLeft(edit, field); });
     add(edit, field, [this, edit, field](const QVariant &v) {
         if (const int size = textSize(field); size > 0)
             edit->setMaxLength(size);
@@ -186,12 +299,13 @@ void FieldBinder::fillLookup(QComboBox *combo, DataSet *lookup, const QString &k
 void FieldBinder::bindLookup(QComboBox *combo, const QString &field, DataSet *lookup, const QString &keyField,
                              const QString &displayField, bool allowEmpty)
 {
-    auto refill = [this, combo, lookup, keyField, displayField, allowEmpty] {
+    // Refilling reads the lookup: a failed read is shown by the error handler.
+    auto refill = rovenzia::guardedSlot([this, combo, lookup, keyField, displayField, allowEmpty] {
         if (!combo)
             return;
         fillLookup(combo, lookup, keyField, displayField, allowEmpty);
         refresh();
-    };
+    });
     if (lookup) {
         connect(lookup, &DataSet::opened, combo, refill);
         connect(lookup, &DataSet::rowsReordered, combo, refill);

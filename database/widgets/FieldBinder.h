@@ -74,6 +74,11 @@ private:
     };
     void add(QWidget *widget, const QString &field, std::function<void(const QVariant &)> show);
     void write(QWidget *source, const QString &field, const QVariant &value);
+    void numberEdited(QLineEdit *edit, const QString &field, const QString &text);
+    void boxLeft(QLineEdit *edit, const QString &field);
+    bool isPending(const QWidget *widget) const;
+    void dropPending(const QWidget *widget);
+    void handOverPending();
     void showAgain(QWidget *widget);
     bool ready() const;
     int textSize(const QString &field) const; // a text field's declared size, 0 when none
@@ -82,6 +87,15 @@ private:
     std::vector<Binding> m_bindings;
     bool m_refreshing = false;
     QPointer<QWidget> m_writing; // the control whose change is being written
+    // Number boxes whose text is not yet a number ("-", "1.234,"): judged
+    // when the user leaves the box or the record is posted.
+    struct Pending
+    {
+        QPointer<QLineEdit> edit;
+        QString field;
+        QString refused; // the text already refused when the user left the box
+    };
+    std::vector<Pending> m_pending;
 };
 
 } // namespace db

@@ -23,8 +23,8 @@ struct SlistDeleter
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
-// The Italian words for a transfer failure, with curl's own detail in
-// parentheses when it gave one.
-QString failureText(CURLcode code, const char *detail);
+// The Italian words for a transfer failure (curl's English detail is not
+// shown to the user).
+QString failureText(CURLcode code);
 
 } // namespace rovenzia::curl

@@ -80,7 +80,7 @@ HttpReply HttpClient::postForm(const QString &url, const QByteArray &body) const
     if (code != CURLE_OK) {
         reply.body.clear();
         reply.error = sink.tooLarge ? u"Errore di comunicazione HTTP: risposta del server troppo lunga"_s
-                                    : u"Errore di comunicazione HTTP: "_s + curl::failureText(code, errorBuffer);
+                                    : u"Errore di comunicazione HTTP: "_s + curl::failureText(code);
         return reply;
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply.statusCode);

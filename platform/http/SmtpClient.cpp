@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/http/CurlSupport.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
@@ -10,9 +11,13 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -168,26 +173,61 @@ QByteArray newMessageId(const QString &sender)
 struct Transfer
 {
     QByteArray message;
-    qint64 position = 0;
+    std::atomic<qint64> position{0}; // read by the calling thread while curl runs
     bool authSent = false;
     bool authAccepted = false;
-    QByteArray lastRefusal;                 // the server's last 4xx or 5xx reply line, for the error text
-    curl_socket_t socket = CURL_SOCKET_BAD; // the connection's, to cut it when the user stops
+    QByteArray lastRefusal; // the server's last 4xx or 5xx reply line, for the error text
+
+    // Cuts the connection: curl, blocked on a silent server, returns at once;
+    // one not yet made is not made.
+    void cut()
+    {
+        const std::lock_guard lock(socketMutex);
+        stop = true;
+        if (socket != CURL_SOCKET_BAD)
+            ::shutdown(socket, SHUT_RDWR);
+    }
+    std::atomic<bool> stop{false};
+
+    std::mutex socketMutex;
+    curl_socket_t socket = CURL_SOCKET_BAD; // the connection's, while curl has it open
 };
 
 int noteSocket(void *user, curl_socket_t socket, curlsocktype)
 {
-    static_cast<Transfer *>(user)->socket = socket;
+    auto *t = static_cast<Transfer *>(user);
+    const std::lock_guard lock(t->socketMutex);
+    if (t->stop)
+        return CURL_SOCKOPT_ERROR;
+    t->socket = socket;
     return CURL_SOCKOPT_OK;
+}
+
+// Once curl closed the connection its number may belong to another file.
+int closeSocket(void *user, curl_socket_t socket)
+{
+    auto *t = static_cast<Transfer *>(user);
+    const std::lock_guard lock(t->socketMutex);
+    if (t->socket == socket)
+        t->socket = CURL_SOCKET_BAD;
+    return ::close(socket);
 }
 
 size_t readMessage(char *buffer, size_t size, size_t count, void *user)
 {
     auto *t = static_cast<Transfer *>(user);
-    const auto n = std::min<qint64>(static_cast<qint64>(size * count), t->message.size() - t->position);
-    std::memcpy(buffer, t->message.constData() + t->position, static_cast<size_t>(n));
-    t->position += n;
+    if (t->stop)
+        return CURL_READFUNC_ABORT;
+    const qint64 at = t->position;
+    const auto n = std::min<qint64>(static_cast<qint64>(size * count), t->message.size() - at);
+    std::memcpy(buffer, t->message.constData() + at, static_cast<size_t>(n));
+    t->position = at + n;
     return static_cast<size_t>(n);
+}
+
+int stopWhenAsked(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<Transfer *>(user)->stop ? 1 : 0;
 }
 
 // Follows the dialogue to learn whether the server accepted our login.
@@ -215,17 +255,6 @@ int requireLogin(void *user, char *, char *, int, int)
 {
     return static_cast<Transfer *>(user)->authAccepted ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
 }
-
-struct MultiTransfer
-{
-    CURLM *multi;
-    CURL *easy;
-    ~MultiTransfer()
-    {
-        curl_multi_remove_handle(multi, easy);
-        curl_multi_cleanup(multi);
-    }
-};
 
 QString ehloName()
 {
@@ -385,37 +414,55 @@ void SmtpClient::send(const MailMessage &message, const Progress &progress) cons
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
     curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &noteSocket);
     curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &stopWhenAsked);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &closeSocket);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, &t);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeout.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(m_totalTimeout.count()));
 
+    // curl waits for some replies inside its own calls (the one that
+    // follows the message among them), so it runs on a thread of its own:
+    // this thread keeps the window served, lets the user stop, and cuts the
+    // connection at the limit whatever curl is waiting for. The connection is
+    // cut as soon as the transfer ends, too: curl would otherwise say QUIT and
+    // wait for the reply with no regard for the limit; the message has been
+    // accepted, or refused, by then.
+    std::atomic<bool> done{false};
     CURLcode code = CURLE_OK;
-    {
-        MultiTransfer transfer{curl_multi_init(), h};
-        if (!transfer.multi || curl_multi_add_handle(transfer.multi, h) != CURLM_OK)
-            throw Error(u"Errore di comunicazione SMTP: impossibile inizializzare il client"_s);
-        for (;;) {
-            int running = 0;
-            if (curl_multi_perform(transfer.multi, &running) != CURLM_OK)
-                throw Error(u"Errore di comunicazione SMTP: errore interno del client"_s);
-            if (running == 0)
-                break;
-            if (progress && !progress(t.position, t.message.size())) {
-                // Dropping the transfer would say QUIT and wait for the reply,
-                // up to the total timeout, on a server that went silent: shut
-                // the socket first, so stopping is immediate.
-                if (t.socket != CURL_SOCKET_BAD)
-                    ::shutdown(t.socket, SHUT_RDWR);
-                throw SilentAbort(); // the transfer's destructor drops the connection
+    std::thread worker([&] {
+        code = curl_easy_perform(h);
+        t.cut();
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    bool stopped = false;
+    bool late = false;
+    try {
+        while (!done) {
+            if (!stopped && progress && !progress(t.position, t.message.size())) {
+                stopped = true;
+                t.cut();
             }
-            curl_multi_poll(transfer.multi, nullptr, 0, 50, nullptr);
+            if (!late && clock.elapsed() > m_totalTimeout.count() + 500) {
+                late = true;
+                t.cut();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(progress ? 20 : 5));
         }
-        int left = 0;
-        while (CURLMsg *msg = curl_multi_info_read(transfer.multi, &left)) {
-            if (msg->msg == CURLMSG_DONE)
-                code = msg->data.result;
-        }
+    } catch (...) {
+        t.cut();
+        worker.join();
+        throw;
     }
+    worker.join();
+    if (stopped)
+        throw SilentAbort();
+    if (late)
+        code = CURLE_OPERATION_TIMEDOUT;
 
     if (code == CURLE_OK)
         return;
@@ -427,7 +474,7 @@ void SmtpClient::send(const MailMessage &message, const Progress &progress) cons
         throw Error(u"Il server SMTP ha rifiutato un destinatario:\n"_s + reply);
     if (detail.startsWith("MAIL failed"))
         throw Error(u"Il server SMTP ha rifiutato il mittente:\n"_s + reply);
-    QString text = u"Errore di comunicazione SMTP: "_s + curl::failureText(code, errorBuffer);
+    QString text = u"Errore di comunicazione SMTP: "_s + curl::failureText(code);
     if (!reply.isEmpty())
         text += u"\nRisposta del server: "_s + reply;
     throw Error(text);

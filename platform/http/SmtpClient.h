@@ -31,17 +31,18 @@ struct MailMessage
 // Sends mail over SMTP (libcurl): STARTTLS whenever the server offers it,
 // with the certificate and the host name checked; AUTH LOGIN with the user
 // name and password; every address checked before connecting; connect and
-// total timeouts. The transfer runs in the calling thread through libcurl's
-// multi interface, calling back between network waits, so a window can stay
-// painted and offer to stop.
+// total timeouts. libcurl runs on a thread of its own while the calling
+// thread calls back, so a window can stay painted and offer to stop; the
+// whole exchange ends within the total timeout.
 class SmtpClient
 {
 public:
     static constexpr std::chrono::milliseconds DefaultConnectTimeout{15'000};
     static constexpr std::chrono::milliseconds DefaultTotalTimeout{120'000};
 
-    // Called at least every 50 ms while the transfer runs, with the message
-    // bytes handed over so far and the message size; return false to stop.
+    // Called on the calling thread at least every 50 ms while the transfer
+    // runs, with the message bytes handed over so far and the message size;
+    // return false to stop.
     using Progress = std::function<bool(qint64 sent, qint64 total)>;
 
     SmtpClient(const QString &host, int port, const QString &user, const QString &password);

@@ -182,7 +182,11 @@ QString Planner::headerText(const QDate &day)
 
 QString Planner::itemText(const PlannerItem &item)
 {
-    return item.caption + u"\r\n"_s + item.customer.left(60) + u"\r\n"_s + item.plate.left(15) + u"\r\n"_s + item.notes;
+    // The note box keeps bare line feeds: each becomes the line break the
+    // planner draws, on screen and on paper.
+    QString notes = item.notes;
+    notes.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').replace(u"\n"_s, u"\r\n"_s);
+    return item.caption + u"\r\n"_s + item.customer.left(60) + u"\r\n"_s + item.plate.left(15) + u"\r\n"_s + notes;
 }
 
 QString Planner::timeSpanText(const PlannerItem &item)

@@ -73,4 +73,12 @@ auto guardedSlot(Slot slot)
     };
 }
 
+// The same for an object's member function: the slot of
+// connect(sender, signal, object, guardedSlot(object, &Object::method)).
+template <class Object, class... Args>
+auto guardedSlot(Object *object, void (Object::*method)(Args...))
+{
+    return guardedSlot([object, method](const std::remove_cvref_t<Args> &...args) { (object->*method)(args...); });
+}
+
 } // namespace rovenzia

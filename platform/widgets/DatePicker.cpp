@@ -1,6 +1,7 @@
 #include "platform/widgets/DatePicker.h"
 
 #include "platform/Locale.h"
+#include "platform/widgets/DateTimeTyping.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -27,6 +28,7 @@ DatePicker::DatePicker(QWidget *parent)
     m_edit->setObjectName(u"dateEdit"_s);
     m_edit->setDisplayFormat(locale_it::DateEditFormat.toString());
     m_edit->setCalendarPopup(true);
+    typeIntoSections(m_edit);
     setFocusProxy(m_edit);
 
     connect(m_edit, &QDateEdit::dateChanged, this, &DatePicker::dateChanged);

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -117,11 +118,16 @@ const NavigationCase navigationCases[] = {
      monday,
      7,
      monday},
-    {"leaving the seven-day view for \"Giorno\" shows that week's Monday",
+    {"leaving the seven-day view for \"Giorno\" shows the day picked in the calendar",
      {{Step::Week, {}}, {Step::GoTo, sunday}, {Step::Day, {}}},
-     monday,
+     sunday,
      1,
      sunday},
+    {"\"Giorno\" after the week moved on from the picked day shows the week's first day",
+     {{Step::WorkWeek, {}}, {Step::GoTo, sunday}, {Step::Next, {}}, {Step::Day, {}}},
+     monday.addDays(7),
+     1,
+     monday.addDays(7)},
     {"day view: next then previous comes back, weekends included",
      {{Step::GoTo, QDate(2025, 5, 9)}, {Step::Next, {}}, {Step::Next, {}}, {Step::Previous, {}}},
      saturday,
@@ -174,6 +180,31 @@ TEST_F(AgendaTest, NavigationFollowsTheViewsRules)
         EXPECT_EQ(dayCount(), c.days);
         EXPECT_EQ(agenda->MonthCalendar->selectedDate(), c.calendar);
     }
+}
+
+// The user's road: the week view, a click on the 15th in the month calendar,
+// then "Giorno" on the toolbar.
+TEST_F(AgendaTest, GiornoShowsTheDayClickedInTheCalendar)
+{
+    openAgenda();
+    agenda->show();
+    auto *toolbar = agenda->findChild<QToolBar *>();
+    ASSERT_NE(toolbar, nullptr);
+    QTest::mouseClick(toolbar->widgetForAction(agenda->acWeek), Qt::LeftButton);
+    auto *days = agenda->MonthCalendar->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
+    ASSERT_NE(days, nullptr);
+    QModelIndex fifteenth;
+    for (int row = 0; row < days->model()->rowCount(); ++row)
+        for (int column = 0; column < days->model()->columnCount(); ++column)
+            if (days->model()->index(row, column).data().toString() == u"15"_s)
+                fifteenth = days->model()->index(row, column);
+    ASSERT_TRUE(fifteenth.isValid());
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(fifteenth).center());
+    EXPECT_EQ(agenda->MonthCalendar->selectedDate(), QDate(2025, 5, 15));
+    EXPECT_EQ(firstDay(), QDate(2025, 5, 12));
+    QTest::mouseClick(toolbar->widgetForAction(agenda->acDay), Qt::LeftButton);
+    EXPECT_EQ(dayCount(), 1);
+    EXPECT_EQ(firstDay(), QDate(2025, 5, 15));
 }
 
 TEST_F(AgendaTest, EveryOpeningStartsOnTodayInTheLastView)

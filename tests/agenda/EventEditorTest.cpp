@@ -275,3 +275,62 @@ TEST_F(EditorTest, AnEmptyTableGivesTheGridsDoubleClickANewAppointment)
     EXPECT_EQ(eventCount(), 0);
     EXPECT_EQ(agenda->tbEvents->state(), db::DataSetState::Browse);
 }
+
+// Dates and times are typed as well as stepped: a click on a part of the box
+// and the digits; a note typed over two lines keeps its break in the planner.
+TEST_F(EditorTest, TypedTimesAndNoteLinesAreSaved)
+{
+    openAgenda();
+    editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
+        const auto typeInto = [](QDateTimeEdit *box, int position, const QString &digits) {
+            auto *line = box->findChild<QLineEdit *>();
+            ASSERT_NE(line, nullptr);
+            const QString shown = line->text();
+            const int x = line->fontMetrics().horizontalAdvance(shown.left(position)) + line->textMargins().left() + 4;
+            QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(x, line->height() / 2));
+            QTest::keyClicks(box, digits);
+        };
+        // "07/05/2025 09:00": the day, the month, the hours and the minutes.
+        typeInto(editor.tpStart, 1, u"16"_s);
+        typeInto(editor.tpStart, 4, u"06"_s);
+        typeInto(editor.tpStart, 12, u"08"_s);
+        typeInto(editor.tpStart, 15, u"45"_s);
+        typeInto(editor.tpFinish, 1, u"16"_s);
+        typeInto(editor.tpFinish, 4, u"06"_s);
+        EXPECT_EQ(editor.tpStart->dateTime(), at(QDate(2025, 6, 16), 8, 45));
+        editor.meNotes->selectAll();
+        QTest::keyClicks(editor.meNotes, u"Prima riga"_s);
+        QTest::keyClick(editor.meNotes, Qt::Key_Return);
+        QTest::keyClicks(editor.meNotes, u"seconda riga"_s);
+        QTest::mouseClick(editor.btnOk, Qt::LeftButton);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(eventValue(1, u"EVENT_START"_s).toDateTime(), at(QDate(2025, 6, 16), 8, 45));
+    EXPECT_EQ(eventValue(1, u"EVENT_FINISH"_s).toDateTime(), at(QDate(2025, 6, 16), 10));
+    EXPECT_EQ(eventValue(1, u"MESSAGE"_s).toString(), u"Prima riga\nseconda riga"_s);
+    agenda->VaiAData(QDate(2025, 6, 16));
+    const rovenzia::PlannerItem *item = agenda->DBDaySource->item(1);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(rovenzia::Planner::itemText(*item).endsWith(u"\r\nPrima riga\r\nseconda riga"_s))
+        << rovenzia::Planner::itemText(*item).toStdString();
+}
+
+// A database error in what follows a change of the appointment table (the
+// agenda reads the customer's details again) is shown once by the error
+// handler; the step the user asked for still happens and the editor follows.
+TEST_F(EditorTest, ADatabaseErrorAfterTheNavigatorMovesIsShownAndTheEditorFollows)
+{
+    openAgenda();
+    editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
+        const qint64 ours = database().selectValue(u"select CURRENT_CONNECTION from RDB$DATABASE"_s).toLongLong();
+        testDb.secondConnection()->execute(u"delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :A"_s,
+                                           {{u"A"_s, ours}});
+        QTest::mouseClick(editor.btnNext, Qt::LeftButton);
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages().front().startsWith(u"La connessione al database"_s)) << messages().front().toStdString();
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 2);
+        EXPECT_EQ(editor.teSubject->text(), u"Revisione"_s);
+    });
+}

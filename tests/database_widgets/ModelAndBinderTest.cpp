@@ -158,8 +158,11 @@ TEST_F(ModelTest, ARefusedValueIsShownAndTheControlsGoOn)
     binder.bind(&choice, QStringLiteral("QTY"));
     ds.open();
 
+    // A number box judges its text when it is left (Enter here).
     const QString shown = quantity.text();
     QTest::keyClicks(&quantity, QStringLiteral("x"));
+    EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+    QTest::keyClick(&quantity, Qt::Key_Return);
     choice.setCurrentIndex(1);
     ASSERT_EQ(Dialogs::shownMessages().size(), 2);
     EXPECT_EQ(Dialogs::shownMessages()[0].text,

@@ -2,11 +2,14 @@
 #include "tests/legacy_import/TdsPeer.h"
 #include "tests/support/HttpListener.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -153,6 +156,41 @@ TEST_F(SourceConnection, NoServerListeningIsKoWithTheDriversMessage)
     TfrmSQLConfig &w = freeTdsWindow(u"127.0.0.1,%1"_s.arg(closed.port()), u"segreta"_s);
     EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
     EXPECT_TRUE(w.edErrors->text().contains(u"FreeTDS"_s)) << w.edErrors->text().toStdString();
+}
+
+// An empty server, user or password is refused before the driver is called,
+// naming the field: no connection string of the driver's own making ("DSN=")
+// and no file of that name left behind.
+TEST_F(SourceConnection, AnEmptyFieldIsRefusedBeforeTheDriverIsCalled)
+{
+    TdsPeer peer;
+    const QString leftBehind = QDir::current().filePath(u"DSN="_s);
+    QFile::remove(leftBehind);
+    const struct
+    {
+        const char *box;
+        QString message;
+    } cases[] = {
+        {"edDatasource", u"Il campo Server è obbligatorio"_s},
+        {"edUsername", u"Il campo Utente è obbligatorio"_s},
+        {"edPassword", u"Il campo Password è obbligatorio"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.box);
+        TfrmSQLConfig &w = freeTdsWindow(u"127.0.0.1,%1"_s.arg(peer.port()), u"segreta"_s);
+        w.show();
+        const int logins = peer.connections();
+        auto *box = w.findChild<QLineEdit *>(QString::fromLatin1(c.box));
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::mouseClick(w.btnConnect, Qt::LeftButton);
+        EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
+        EXPECT_EQ(w.edErrors->text(), c.message);
+        EXPECT_FALSE(w.btImportAll->isEnabled());
+        EXPECT_EQ(peer.connections(), logins);
+        EXPECT_FALSE(QFileInfo::exists(leftBehind));
+    }
 }
 
 } // namespace

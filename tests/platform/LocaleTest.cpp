@@ -77,6 +77,11 @@ TEST(Locale, TypedNumbers)
         {"  ", std::nullopt},
         {"2,5 euro", std::nullopt},
         {"1,2,3", std::nullopt},
+        {"1.234,50", 1234.5},
+        {"1.234.567", 1234567.0},
+        {"-12.345,", -12345.0},
+        {"1.23,4", std::nullopt},
+        {"12.34.5", std::nullopt},
         {"nan", std::nullopt},
         {"inf", std::nullopt},
     };

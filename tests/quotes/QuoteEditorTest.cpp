@@ -57,6 +57,18 @@ protected:
         QTest::keyClicks(edit, text);
     }
     static void pressEnter(QWidget *widget) { QTest::keyClick(widget, Qt::Key_Return); }
+    // A click on the cell opens its editor; the text is typed over what it
+    // holds and Enter hands it to the line.
+    static void typeInCell(TfrmDettaglioPreventivo &w, int row, int column, const QString &text)
+    {
+        const QModelIndex index = lines(w)->index(row, column);
+        QTest::mouseClick(w.gridRighePrev->viewport(), Qt::LeftButton, {}, w.gridRighePrev->visualRect(index).center());
+        auto *editor = qobject_cast<QLineEdit *>(w.gridRighePrev->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        pressEnter(editor);
+    }
     // Runs until the script has acted on every window it expects.
     static void waitFor(const ModalScript &script)
     {
@@ -229,14 +241,15 @@ TEST_F(QuoteEditorTest, LineArithmetic)
          u"19,99"_s,
          u"59,97"_s,
          u"40,18"_s},
-        {"half_cents_round_away_each_line_not_the_sum",
+        // The totals add up the amounts as the lines show them.
+        {"half_cents_round_away_in_each_line_and_the_totals_add_the_lines",
          {{1, 1.125, 0}, {1, 1.125, 0}},
          {u"1,13"_s, u"1,13"_s},
          {u"1,13"_s, u"1,13"_s},
          u"2"_s,
-         u"2,25"_s,
-         u"2,25"_s,
-         u"2,25"_s},
+         u"2,26"_s,
+         u"2,26"_s,
+         u"2,26"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,6 +399,54 @@ TEST_F(QuoteEditorTest, EditedCellsArePostedWhenTheLineIsLeft)
     ASSERT_TRUE(typeInCell(*w, 1, QuoteLinesModel::Quantity, u"2,5"_s));
     EXPECT_EQ(shownTexts(), QStringList{u"'2,5' non è un valore intero valido"_s});
     EXPECT_EQ(cell(*w, 1, QuoteLinesModel::Quantity), u"1"_s);
+}
+
+// Quantity above 0, discount 0-100, price from 0 to what an amount holds, and
+// totals within it: anything else typed into a cell is refused with a message
+// naming the field, and the line keeps its value.
+TEST_F(QuoteEditorTest, TypedLineValuesOutsideTheirLimitsAreRefused)
+{
+    const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
+    addLine(quote, 1, u"P2055516"_s, 1, 100);
+    addLine(quote, 2, u"M1956515"_s, 1, 80);
+    auto w = openEditor(quote);
+    QuoteLinesModel *model = lines(*w);
+    const QString limit = u"99.999.999.999,99"_s;
+    const struct
+    {
+        int column;
+        QString typed;
+        QString message;
+    } refused[] = {
+        {QuoteLinesModel::Quantity, u"-2"_s, u"Il campo Q.tà deve essere maggiore di 0"_s},
+        {QuoteLinesModel::Quantity, u"0"_s, u"Il campo Q.tà deve essere maggiore di 0"_s},
+        {QuoteLinesModel::Discount, u"150"_s, u"Il campo Sconto deve essere compreso tra 0 e 100"_s},
+        {QuoteLinesModel::Discount, u"-10"_s, u"Il campo Sconto deve essere compreso tra 0 e 100"_s},
+        {QuoteLinesModel::ListPrice, u"-1"_s, u"Il campo Prezzo list. deve essere compreso tra 0 e "_s + limit},
+        {QuoteLinesModel::ListPrice, u"1e308"_s, u"Il campo Prezzo list. deve essere compreso tra 0 e "_s + limit},
+        {QuoteLinesModel::Quantity, u"2000000000"_s, u"Il totale della riga (Q.tà × Prezzo list.) supera "_s + limit},
+        {QuoteLinesModel::ListPrice, u"99999999999,99"_s, u"Il totale del preventivo supera "_s + limit},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.typed.toStdString());
+        Dialogs::reset();
+        typeInCell(*w, 0, r.column, r.typed);
+        EXPECT_EQ(shownTexts(), QStringList{r.message});
+    }
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"1"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Discount), u"0"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::ListPrice), u"100,00"_s);
+    EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"180,00"_s);
+
+    // The limits themselves are taken.
+    Dialogs::reset();
+    typeInCell(*w, 0, QuoteLinesModel::Discount, u"100"_s);
+    typeInCell(*w, 1, QuoteLinesModel::ListPrice, u"99999999999,99"_s);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"99999999999,99"_s);
+    w->btnSalva->click();
+    EXPECT_EQ(committed(u"select max(PREZZO_LISTINO) from G_RIGHE_PREVENTIVO"_s).toDouble(), 99999999999.99);
+    EXPECT_EQ(committed(u"select max(SCONTO) from G_RIGHE_PREVENTIVO"_s).toDouble(), 100.0);
 }
 
 // What the grid refuses (a typed cell, a line the database will not store)

@@ -100,9 +100,9 @@ TEST_F(QuoteReportTest, PrintedQuoteShowsHeaderCustomerLinesAndTotal)
         u"€ 19,99"_s,
         u"€ 59,97"_s,
         u"€ 40,18"_s,
-        // 180 + 1,125 + 1,125 + 40,1799
+        // the lines as printed: 180,00 + 1,13 + 1,13 + 40,18
         u"Totale preventivo"_s,
-        u"€ 222,43"_s,
+        u"€ 222,44"_s,
         u"Stampato il: 14/03/2025 10:30:00"_s,
         u"Pag. 1"_s,
     };

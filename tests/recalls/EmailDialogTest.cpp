@@ -14,6 +14,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace std::chrono_literals;
 
@@ -206,4 +207,42 @@ TEST_F(EmailDialogTest, TheWindowStaysPaintedAndTheSendCanBeStopped)
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().front().startsWith(u"Errore di comunicazione SMTP"_s)) << messages().front().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A server that takes the message and never answers it: after the message
+// went out the box stays with its "Annulla", which stops the wait at once;
+// left alone, the whole exchange ends at the limit with an Italian message.
+TEST_F(EmailDialogTest, ASilentServerAfterTheMessageIsWaitedForWithinTheLimit)
+{
+    SmtpListener::Options options;
+    options.silentAfterData = true;
+    SmtpListener server(options);
+    ASSERT_TRUE(server.started());
+    auto dialog = openDialog(server.port());
+    dialog->setSmtpTimeouts(2000ms, 3000ms);
+    dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
+    dialog->show();
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 stoppedAt = -1;
+    whileServed(
+        *dialog, [&] { QTest::mouseClick(dialog->btnInvia, Qt::LeftButton); },
+        [&](int, QProgressDialog *progress) {
+            if (stoppedAt < 0 && progress && progress->isVisible()
+                && progress->labelText() == u"In attesa della risposta del server..."_s) {
+                stoppedAt = clock.elapsed();
+                QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
+            }
+        });
+    ASSERT_GE(stoppedAt, 0) << "the box was gone once the message went out";
+    EXPECT_LT(clock.elapsed() - stoppedAt, 500);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    EXPECT_EQ(server.messages().size(), 1);
+
+    clock.restart();
+    const Served waited = whileServed(*dialog, [&] { QTest::mouseClick(dialog->btnInvia, Qt::LeftButton); });
+    EXPECT_LT(clock.elapsed(), 4500);
+    EXPECT_GE(waited.ticks, 30);
+    EXPECT_EQ(messages(), QStringList{u"Errore di comunicazione SMTP: tempo di attesa scaduto"_s});
 }

@@ -7,12 +7,15 @@
 #include "messaging/InvioSmsU.h"
 #include "tests/support/HttpListener.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace std::chrono_literals;
@@ -143,6 +146,43 @@ TEST_F(SmsDialogTest, CounterAndTextBox)
     dialog->btnPulisci->click();
     EXPECT_TRUE(dialog->txtSMS->toPlainText().isEmpty());
     EXPECT_EQ(dialog->lblCharLeft->text(), u"0 caratteri (1 SMS = 160 caratteri)"_s);
+}
+
+// At 160 characters a key typed anywhere is refused and the cursor stays; a
+// character the gateway cannot carry is refused with a word to the user,
+// typed or pasted, and the counter counts characters.
+TEST_F(SmsDialogTest, TheTextStopsAt160AndTakesWhatTheGatewayCarries)
+{
+    auto dialog = openDialog(QString());
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QPlainTextEdit *box = dialog->txtSMS;
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    const QString full = QString(159, u'a') + u'z';
+    QTest::keyClicks(box, full);
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(box, u"X"_s);
+    EXPECT_EQ(box->toPlainText(), full);
+    EXPECT_EQ(box->textCursor().position(), 0);
+    EXPECT_EQ(dialog->lblCharLeft->text(), u"160 caratteri (1 SMS = 160 caratteri)"_s);
+    EXPECT_TRUE(messages().isEmpty());
+
+    QTest::mouseClick(dialog->btnPulisci, Qt::LeftButton);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton);
+    QTest::keyClicks(box, u"ciao "_s);
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, u"\U0001F600"_s, Qt::NoModifier);
+    EXPECT_EQ(box->toPlainText(), u"ciao "_s);
+    EXPECT_EQ(dialog->lblCharLeft->text(), u"5 caratteri (1 SMS = 160 caratteri)"_s);
+    EXPECT_EQ(messages(), QStringList{u"Caratteri che non si possono inviare via SMS: \U0001F600"_s});
+
+    QGuiApplication::clipboard()->setText(u"ok \U0001F697 \u20AC"_s);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->toPlainText(), u"ciao ok  \u20AC"_s);
+    EXPECT_EQ(box->textCursor().position(), box->toPlainText().size());
+    EXPECT_EQ(dialog->lblCharLeft->text(), u"10 caratteri (1 SMS = 160 caratteri)"_s);
+    EXPECT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages().value(1), u"Caratteri che non si possono inviare via SMS: \U0001F697"_s);
 }
 
 TEST_F(SmsDialogTest, StandardTextsFillTheBoxAndTheirEditorIsReread)

@@ -3,6 +3,7 @@
 
 #include "platform/Errors.h"
 #include "tests/support/HttpListener.h"
+#include "tests/support/LoopbackPeer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SmtpListener.h"
 
@@ -12,6 +13,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -322,6 +326,35 @@ TEST(SmtpClientTest, UnreachableOrSilentServersFailInTime)
     };
     for (const auto &s : settings)
         EXPECT_EQ(sendError(SmtpClient(s.host, s.port, u"officina"_s, u"segreta"_s), campaign()), s.expected);
+}
+
+// What curl says in English about a broken server reaches the user in Italian.
+TEST(SmtpClientTest, ABrokenServerIsReportedInItalian)
+{
+    const struct
+    {
+        QByteArray says;
+        QString expected;
+    } servers[] = {
+        {"199 strano\r\n", u"Errore di comunicazione SMTP: risposta del server non valida"_s},
+        {"220 posta.test\r\n", u"Errore di comunicazione SMTP: errore nella ricezione dei dati dal server"_s},
+    };
+    for (const auto &server : servers) {
+        SCOPED_TRACE(server.says.toStdString());
+        // Greets with `says`, reads the first command and hangs up.
+        LoopbackPeer peer([&](int fd, const std::atomic<bool> &) {
+            (void)::write(fd, server.says.constData(), static_cast<size_t>(server.says.size()));
+            if (LoopbackPeer::readable(fd, 2000)) {
+                char buffer[256];
+                (void)::read(fd, buffer, sizeof buffer);
+            }
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        });
+        SmtpClient client(u"127.0.0.1"_s, peer.port(), u"officina"_s, u"segreta"_s);
+        client.setTotalTimeout(3000ms);
+        EXPECT_EQ(sendError(client, campaign()), server.expected);
+    }
 }
 
 // Stopping while the server says nothing returns at once, not at the timeout.

@@ -39,6 +39,8 @@ class Handler:
                 'cte': str(msg['content-transfer-encoding']),
                 'body': msg.get_content().replace('\r\n', '\n'),
                 'header_names': list(msg.keys()), 'defects': [str(d) for d in msg.defects]})
+        if cfg['silent_after_data']:
+            await asyncio.sleep(3600)
         return '250 OK'
 
 def authenticator(server, session, envelope, mechanism, auth_data):
@@ -121,7 +123,8 @@ SmtpListener::SmtpListener(const Options &options)
                              {u"offer_login"_s, options.offerLogin},
                              {u"cert"_s, options.certFile},
                              {u"key"_s, options.keyFile},
-                             {u"rejected"_s, QJsonArray::fromStringList(options.rejected)}};
+                             {u"rejected"_s, QJsonArray::fromStringList(options.rejected)},
+                             {u"silent_after_data"_s, options.silentAfterData}};
     // Debian's own interpreter: the one python3-aiosmtpd is installed for.
     m_process.start(u"/usr/bin/python3"_s, {u"-c"_s, QString::fromUtf8(ServerScript),
                                             QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});

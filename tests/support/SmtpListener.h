@@ -20,11 +20,12 @@ public:
     {
         QString user = QStringLiteral("officina");
         QString password = QStringLiteral("segreta");
-        bool offerAuth = true;  // list AUTH in the EHLO reply
-        bool offerLogin = true; // LOGIN among the mechanisms
-        QString certFile;       // offer STARTTLS with this certificate...
-        QString keyFile;        // ...and key; AUTH is then listed only after it
-        QStringList rejected;   // recipients answered with 550
+        bool offerAuth = true;        // list AUTH in the EHLO reply
+        bool offerLogin = true;       // LOGIN among the mechanisms
+        QString certFile;             // offer STARTTLS with this certificate...
+        QString keyFile;              // ...and key; AUTH is then listed only after it
+        QStringList rejected;         // recipients answered with 550
+        bool silentAfterData = false; // takes the message and never answers it
     };
 
     // A certificate authority of the test and a certificate for 127.0.0.1

@@ -258,3 +258,50 @@ TEST_F(ArticleEditorTest, ArticleDeletedElsewhereIsReported)
     EXPECT_EQ(articleCount(), 5);
     EXPECT_EQ(listedIds(*list.qryMagazzino), (std::vector<int>{1, 2, 4, 5, 6}));
 }
+
+// A number box takes the number when the user leaves it or saves, not key by
+// key: a sign, a leading comma and thousands points can be typed.
+TEST_F(ArticleEditorTest, NumbersAreJudgedWhenTheBoxIsLeftOrSaved)
+{
+    const struct
+    {
+        const char *box;
+        QString typed;
+        QString column;
+        QVariant stored;
+    } cases[] = {
+        {"teGiacenza", u"-3"_s, u"GIACENZA"_s, -3},
+        {"tePrezzoListino", u",50"_s, u"PREZZO_LISTINO"_s, 0.5},
+        {"tePrezzoListino", u"1.234,50"_s, u"PREZZO_LISTINO"_s, 1234.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Dialogs::reset();
+        auto w = openEditor(2);
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        auto *box = w->findChild<QLineEdit *>(QString::fromLatin1(c.box));
+        QTest::mouseClick(box, Qt::LeftButton);
+        type(box, c.typed);
+        EXPECT_EQ(box->text(), c.typed);
+        QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+        EXPECT_EQ(savedRow(u"m195"_s)[c.column].toDouble(), c.stored.toDouble());
+    }
+
+    // Text that is no number is refused once, when the box is left; the save
+    // stops with the box as typed and the article as it was.
+    Dialogs::reset();
+    const int stock = savedRow(u"m195"_s)[u"GIACENZA"_s].toInt();
+    auto w = openEditor(2);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::mouseClick(w->teGiacenza, Qt::LeftButton);
+    type(w->teGiacenza, u"-"_s);
+    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList{u"'-' non è un valore intero valido"_s});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->teGiacenza->text(), u"-"_s);
+    EXPECT_EQ(savedRow(u"m195"_s)[u"GIACENZA"_s].toInt(), stock);
+}
