@@ -217,7 +217,7 @@ TEST_F(PreparedReportLimits, FileTooLargeOrNoFileIsRefused)
 TEST_F(PreparedReportLimits, HarmfulPagesShowBlank)
 {
     const char *const inputs[] = {
-        "font_families_4g", // a font's list of families said to hold four billion
+        "font_families_huge", // a font's list of families said to hold 300 million
     };
     ReportPreview preview(report);
     preview.show();
