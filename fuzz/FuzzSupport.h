@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/report/ReportDataSource.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -55,5 +60,46 @@ inline QString file(const QString &name, const QByteArray &content)
     f.write(content);
     return path;
 }
+
+// Three rows; each field gives text, a decimal, a whole number, a date or a
+// picture, chosen by its name, as the program's datasets do.
+class Rows : public rovenzia::report::ReportDataSource
+{
+public:
+    QStringList fieldNames() const override { return {}; }
+    int rowCount() const override { return 3; }
+    QVariant value(int row, const QString &field) const override
+    {
+        if (field.startsWith(QStringLiteral("LOGO")))
+            return picture();
+        switch (qHash(field) % 5) {
+        case 0:
+            return QStringLiteral("Riga %1 di prova con più parole").arg(row);
+        case 1:
+            return 1234.565 * (row - 1);
+        case 2:
+            return row * 7;
+        case 3:
+            return QDate(2024, 2, 29).addDays(row);
+        default:
+            return QVariant();
+        }
+    }
+
+private:
+    static QByteArray picture()
+    {
+        static const QByteArray png = [] {
+            QImage image(4, 3, QImage::Format_RGB32);
+            image.fill(Qt::darkBlue);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        }();
+        return png;
+    }
+};
 
 } // namespace fuzz

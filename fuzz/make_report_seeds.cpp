@@ -3,7 +3,6 @@
 // Usage: make_report_seeds <templates folder> <corpus folder>
 #include "FuzzSupport.h"
 
-#include "platform/report/ReportDataSource.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportFile.h"
 
@@ -16,18 +15,6 @@
 using namespace Qt::StringLiterals;
 using namespace rovenzia::report;
 
-namespace {
-
-class Rows : public ReportDataSource
-{
-public:
-    QStringList fieldNames() const override { return {}; }
-    int rowCount() const override { return 2; }
-    QVariant value(int row, const QString &field) const override { return u"%1 %2"_s.arg(field.left(6)).arg(row + 1); }
-};
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     if (argc != 3) {
@@ -37,7 +24,7 @@ int main(int argc, char **argv)
     fuzz::application();
     const QString templates = QString::fromLocal8Bit(argv[1]);
     const QDir corpus(QString::fromLocal8Bit(argv[2]));
-    Rows rows;
+    fuzz::Rows rows;
     ReportEngine report;
     report.setDataSource(u"frDtsStock"_s, &rows);
     report.loadRequiredFile(templates + u"/report.fr3"_s);
