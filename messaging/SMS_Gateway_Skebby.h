@@ -1,24 +1,13 @@
 #pragma once
 
+#include "messaging/SmsText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-
-// Outcome of one gateway operation. The caller starts it empty and hands it
-// to one operation, which fills what it knows.
-struct TSkebbyResponse
-{
-    QString status;
-    QString code;
-    QString message;
-    QString remaining_sms;
-    double credit_left = 0.0;
-    std::int32_t basic_sms = 0;
-    std::int32_t classic_sms = 0;
-};
 
 // Client of the web SMS gateway: one form POST and one name=value reply per
 // operation. Created for one operation and freed afterwards.
@@ -54,8 +43,6 @@ public:
 private:
     void BuildSendRequest(std::uint8_t kind);
     void BuildCreditRequest();
-    static void ParseSendResponse(const QString &reply, TSkebbyResponse &response);
-    static void ParseCreditResponse(const QString &reply, TSkebbyResponse &response);
     // true with the reply text when the exchange completed
     bool Post(QString &reply) const;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/LabelText.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -31,11 +33,6 @@ QStringList stockLabelPositions();
 // The label template chosen in the settings.
 QString GetLabelTemplateName(const rovenzia::AppContext &context);
 
-// The file's text as lines, each followed by "\r\n" (the last one too); a
-// line ends at CR, LF or CR LF, and a zero byte ends the text. Everything else
-// is kept byte for byte. The empty text when the file cannot be read.
-QByteArray LoadTextFile(const QString &fileName);
-
 // The label query: one row with every column of the set (GOMME), the brand's
 // description, the customer, the vehicle and the set's latest removal date
 // from its plate. Parameter :idTreno.
@@ -62,10 +59,6 @@ bool printLabelsOnSheetIfChosen(rovenzia::AppContext &context, int tyreSetId, QW
 // True for a bare file name of the form "etichettaStock_*.txt" (any case):
 // no folder, no "..", so a setting cannot lead outside the templates folder.
 bool isLabelTemplateName(const QString &name);
-
-// The text in Windows-1252, the label printers' code page; characters it
-// lacks become "?".
-QByteArray toWindows1252(const QString &text);
 
 // The same work over given services, for the functions above and for tests.
 class StockLabels

@@ -31,6 +31,8 @@ namespace rovenzia::report {
 namespace {
 
 constexpr double kUnitsPerMm = 96.0 / 25.4;
+// The largest picture file a layout's FileLink may name (templates/README.md).
+constexpr qint64 kMaxPictureFileBytes = 64LL * 1024 * 1024;
 
 struct TextBlock
 {
@@ -595,7 +597,9 @@ void ReportEngine::Impl::addPicture(const ReportObject &o, const QRectF &r, cons
         if (it == fileImages.end()) {
             FileImage loaded;
             QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
+            // A plain file of a picture's size: a layout may name a device.
+            const QFileInfo info(path);
+            if (info.isFile() && info.size() <= kMaxPictureFileBytes && file.open(QIODevice::ReadOnly))
                 loaded.data = file.readAll();
             loaded.image.loadFromData(loaded.data);
             it = fileImages.insert(path, loaded);

@@ -7,8 +7,11 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
+
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -27,8 +30,11 @@ namespace {
 const QByteArray kMagic = QByteArrayLiteral("ROVENZIA PREPARED REPORT\n");
 constexpr quint32 kVersion = 1;
 constexpr int kHashSize = 32;
-constexpr quint32 kMaxPages = 10'000'000;
-constexpr quint32 kMaxPageBytes = 512u * 1024 * 1024;
+// What a file may ask of the program (templates/README.md): beyond these it
+// is refused before anything of that size is allocated.
+constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
+constexpr quint32 kMaxPages = 1'000'000;
+constexpr quint32 kMaxPageBytes = 64u * 1024 * 1024;
 
 void prepare(QDataStream &stream)
 {
@@ -53,6 +59,50 @@ QByteArray encoded(Write write)
 QString shown(const QString &fileName)
 {
     return QDir::toNativeSeparators(fileName);
+}
+
+// The size a compressed page says it has (qCompress() writes it first).
+quint32 claimedSize(const QByteArray &compressed)
+{
+    return compressed.size() < 4 ? 0 : qFromBigEndian<quint32>(compressed.constData());
+}
+
+// Inflates the page's zlib stream a piece at a time, into `out` (which holds
+// its claimed size) or nowhere; false when the stream is damaged or does not
+// give exactly the size it claims. Unlike qUncompress(), which grows its
+// buffer for as long as the stream goes on, nothing beyond the claim is ever
+// held.
+bool inflatePage(const QByteArray &compressed, char *out)
+{
+    const quint32 claimed = claimedSize(compressed);
+    if (compressed.size() == 4 && claimed == 0)
+        return true; // qCompress() of nothing
+    if (compressed.size() <= 4)
+        return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData() + 4));
+    z.avail_in = uInt(compressed.size() - 4);
+    char piece[16 * 1024];
+    quint64 total = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef *>(piece);
+        z.avail_out = sizeof piece;
+        result = inflate(&z, Z_NO_FLUSH);
+        const quint64 got = sizeof piece - z.avail_out;
+        if (total + got > claimed) {
+            result = Z_DATA_ERROR;
+            break;
+        }
+        if (out && got > 0)
+            memcpy(out + total, piece, got);
+        total += got;
+    }
+    const bool ended = result == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return ended && total == claimed;
 }
 
 } // namespace
@@ -100,17 +150,23 @@ void saveReport(PreparedReport &report, const QString &fileName)
 std::unique_ptr<SavedReport> SavedReport::load(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: a device or a pipe could go on for ever.
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
         throw Error(u"Impossibile aprire il file %1."_s.arg(shown(fileName)));
-    const QByteArray data = file.readAll();
-    if (!data.startsWith(kMagic))
+    if (file.size() > kMaxFileBytes)
+        throw Error(u"Il file %1 è troppo grande: un report salvato può essere al massimo di %2 MB."_s
+                        .arg(shown(fileName), QString::number(kMaxFileBytes / (1024 * 1024))));
+    QByteArray content = file.readAll();
+    if (!content.startsWith(kMagic))
         throw Error(u"Il file %1 non è un report salvato da Rovenzia."_s.arg(shown(fileName)));
     const Error damaged(u"Il file %1 è danneggiato: il report non si può caricare."_s.arg(shown(fileName)));
-    if (data.size() < kMagic.size() + kHashSize)
+    if (content.size() < kMagic.size() + kHashSize)
         throw damaged;
-    const QByteArray content = data.first(data.size() - kHashSize);
-    if (QCryptographicHash::hash(content, QCryptographicHash::Sha256) != data.last(kHashSize))
+    const qsizetype contentSize = content.size() - kHashSize;
+    if (QCryptographicHash::hash(QByteArrayView(content).first(contentSize), QCryptographicHash::Sha256)
+        != QByteArrayView(content).sliced(contentSize))
         throw damaged;
+    content.truncate(contentSize);
 
     QDataStream in(content);
     prepare(in);
@@ -125,7 +181,7 @@ std::unique_ptr<SavedReport> SavedReport::load(const QString &fileName)
     quint32 pages = 0, entries = 0;
     in >> report->m_name >> report->m_paperMm >> pages >> entries;
     if (in.status() != QDataStream::Ok || version != kVersion || pages > kMaxPages || entries > kMaxPages
-        || !report->m_paperMm.isValid() || report->m_paperMm.isEmpty())
+        || !isPaperSize(report->m_paperMm))
         throw damaged;
     for (quint32 i = 0; i < entries && in.status() == QDataStream::Ok; ++i) {
         OutlineEntry entry;
@@ -138,6 +194,12 @@ std::unique_ptr<SavedReport> SavedReport::load(const QString &fileName)
     for (quint32 i = 0; i < pages && in.status() == QDataStream::Ok; ++i) {
         QByteArray page;
         in >> page;
+        if (claimedSize(page) > kMaxPageBytes)
+            throw Error(u"Il file %1 contiene una pagina troppo grande: una pagina può occupare al massimo %2 MB."_s
+                            .arg(shown(fileName), QString::number(kMaxPageBytes / (1024 * 1024))));
+        // A page whose data is not what it says is found now, not when shown.
+        if (in.status() == QDataStream::Ok && !inflatePage(page, nullptr))
+            throw damaged;
         report->m_pages.push_back(std::move(page));
     }
     if (in.status() != QDataStream::Ok || !in.atEnd())
@@ -151,10 +213,9 @@ ReportPage SavedReport::page(int index)
     if (index < 0 || index >= int(m_pages.size()))
         return page;
     const QByteArray &compressed = m_pages[size_t(index)];
-    // qUncompress trusts the size written at the front; refuse an absurd one.
-    if (compressed.size() < 4 || qFromBigEndian<quint32>(compressed.constData()) > kMaxPageBytes)
+    QByteArray bytes(qsizetype(claimedSize(compressed)), Qt::Uninitialized);
+    if (!inflatePage(compressed, bytes.data()))
         return page;
-    const QByteArray bytes = qUncompress(compressed);
     QDataStream in(bytes);
     prepare(in);
     if (!readPage(in, page))

@@ -36,7 +36,7 @@ double toDouble(const QString &text, double fallback = 0)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : fallback;
+    return ok && std::isfinite(v) ? v : fallback;
 }
 
 // Colours as the format writes them: a Delphi TColor number ($00BBGGRR),
@@ -91,7 +91,7 @@ QFont readFont(const QXmlStreamAttributes &a)
         points = toDouble(a.value(u"Font.Size"_s).toString(), 10);
     else if (a.hasAttribute(u"Font.Height"_s))
         points = std::abs(toDouble(a.value(u"Font.Height"_s).toString(), -13)) * 72.0 / 96.0;
-    font.setPointSizeF(points > 0 ? points : 10);
+    font.setPointSizeF(points > 0 && points <= MaxFontPoints ? points : 10);
     const int style = a.value(u"Font.Style"_s).toInt();
     font.setBold(style & 1);
     font.setItalic(style & 2);
@@ -263,10 +263,32 @@ QString withSign(double v, const QString &text, const QString &prefix = QString(
 }
 
 // Delphi Format() with one numeric specifier: %[-][width][.prec](d|f|n|m|g|e|s)
-QString formatNumber(double v, bool isInteger, const QString &spec)
+const QRegularExpression &numberSpec()
 {
     static const QRegularExpression re(uR"(%(-?)(\d*)(?:\.(\d+))?([dDfFnNmMgGeEsS]))"_s);
-    const auto m = re.match(spec);
+    return re;
+}
+
+// The widest number and the most decimals a numeric format may ask for.
+constexpr int kMaxFormatWidth = 255;
+constexpr int kMaxFormatDecimals = 30;
+
+bool isNumberFormatInBounds(const QString &spec)
+{
+    const auto m = numberSpec().match(spec);
+    if (!m.hasMatch())
+        return true;
+    bool ok = true;
+    const int width = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt(&ok);
+    if (!ok || width > kMaxFormatWidth)
+        return false;
+    const int decimals = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt(&ok);
+    return ok && decimals <= kMaxFormatDecimals;
+}
+
+QString formatNumber(double v, bool isInteger, const QString &spec)
+{
+    const auto m = numberSpec().match(spec);
     if (!m.hasMatch())
         return spec;
     const bool left = !m.captured(1).isEmpty();
@@ -492,6 +514,10 @@ bool ReportLayout::parse(QIODevice &device, const QString &baseFolder, QString *
                 if (landscape != (m_paperMm.width() > m_paperMm.height()))
                     m_paperMm.transpose();
             }
+            if (!isPaperSize(m_paperMm)) {
+                xml.raiseError(u"PaperWidth e PaperHeight devono essere tra 0 e %1 mm"_s.arg(MaxPaperMm));
+                break;
+            }
             m_marginsMm = QMarginsF(toDouble(a.value(u"LeftMargin"_s).toString(), 10),
                                     toDouble(a.value(u"TopMargin"_s).toString(), 10),
                                     toDouble(a.value(u"RightMargin"_s).toString(), 10),
@@ -551,6 +577,13 @@ bool ReportLayout::parse(QIODevice &device, const QString &baseFolder, QString *
             else if (!o.displayFormat.format.isEmpty())
                 o.displayFormat.kind = o.displayFormat.format.contains(u'%') ? DisplayFormat::Kind::Numeric
                                                                              : DisplayFormat::Kind::DateTime;
+            if (o.displayFormat.kind == DisplayFormat::Kind::Numeric
+                && !isNumberFormatInBounds(o.displayFormat.format)) {
+                xml.raiseError(u"DisplayFormat.FormatStr \"%1\": al massimo %2 caratteri e %3 decimali"_s
+                                   .arg(o.displayFormat.format, QString::number(kMaxFormatWidth),
+                                        QString::number(kMaxFormatDecimals)));
+                break;
+            }
             if (a.hasAttribute(u"GapX"_s))
                 o.gapX = toDouble(a.value(u"GapX"_s).toString(), 2);
             if (a.hasAttribute(u"GapY"_s))

@@ -1,7 +1,9 @@
 #include "platform/report/ReportPage.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
@@ -124,6 +126,12 @@ void paintItem(const PageItem &item, QPainter &p)
 
 } // namespace
 
+bool isPaperSize(const QSizeF &mm)
+{
+    // Written so that NaN fails every test.
+    return mm.width() > 0 && mm.height() > 0 && mm.width() <= MaxPaperMm && mm.height() <= MaxPaperMm;
+}
+
 QPageLayout paperLayout(const QSizeF &mm, const QMarginsF &marginsMm)
 {
     const bool landscape = mm.width() > mm.height();
@@ -214,7 +222,68 @@ std::vector<TextMatch> findOnPage(const ReportPage &page, const QString &text)
 
 namespace {
 
-constexpr quint32 kMaxCount = 10'000'000;
+// What one page of a prepared report may hold (templates/README.md): a
+// page beyond them is not a page this program wrote.
+constexpr quint32 kMaxStyles = 10'000;
+constexpr quint32 kMaxItems = 200'000;
+constexpr quint32 kMaxLines = 100'000;
+constexpr quint32 kMaxBars = 10'000;
+// The page's pictures together, decoded (4 bytes a pixel).
+constexpr qint64 kMaxPictureBytes = 256LL * 1024 * 1024;
+
+// A font's families.
+constexpr quint32 kMaxFontFamilies = 16;
+
+// Qt reads a font's list of families by first reserving room for as many
+// as the stream says: a count of four billion asks for tens of gigabytes
+// before a single family is read. The stream's version (Qt 6.0) fixes how a
+// font is written, so its fields are walked here first and the count
+// checked; the device is left where it was.
+bool fontFamiliesInBounds(QDataStream &in)
+{
+    QIODevice *device = in.device();
+    const qint64 start = device->pos();
+    QDataStream peek(device);
+    peek.setVersion(in.version());
+    peek.setByteOrder(in.byteOrder());
+    peek.setFloatingPointPrecision(in.floatingPointPrecision());
+    QString family, styleName;
+    double pointSize = 0;
+    qint32 pixelSize = 0, letterSpacing = 0, wordSpacing = 0;
+    quint8 styleHint = 0, bits = 0, extendedBits = 0, hinting = 0, capital = 0;
+    quint16 styleStrategy = 0, weight = 0, stretch = 0;
+    quint32 families = 0;
+    peek >> family >> styleName >> pointSize >> pixelSize >> styleHint >> styleStrategy >> weight >> bits >> stretch
+        >> extendedBits >> letterSpacing >> wordSpacing >> hinting >> capital >> families;
+    const bool ok = peek.status() == QDataStream::Ok && families <= kMaxFontFamilies;
+    device->seek(start);
+    return ok;
+}
+
+// A size text can be painted in: glyphs of a huge font are huge pictures.
+bool isFontSizeInBounds(const QFont &font)
+{
+    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+    return points > 0 && points <= MaxFontPoints;
+}
+
+// The picture, unless it would take more than `budget` bytes decoded; the
+// size comes from its header, before any pixel is decoded.
+QImage decodedPicture(const QByteArray &data, qint64 &budget)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return {};
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    if (bytes > budget)
+        return {};
+    budget -= bytes;
+    return reader.read();
+}
 
 } // namespace
 
@@ -271,23 +340,26 @@ bool readPage(QDataStream &in, ReportPage &page)
     };
     quint32 styleCount = 0;
     in >> styleCount;
-    if (in.status() != QDataStream::Ok || styleCount > kMaxCount)
+    if (in.status() != QDataStream::Ok || styleCount > kMaxStyles)
         return failed();
     std::vector<std::shared_ptr<const TextStyle>> styles;
     for (quint32 i = 0; i < styleCount; ++i) {
         QFont font;
         QColor color;
         quint32 alignment = 0;
+        if (!fontFamiliesInBounds(in))
+            return failed();
         in >> font >> color >> alignment;
-        if (in.status() != QDataStream::Ok)
+        if (in.status() != QDataStream::Ok || !isFontSizeInBounds(font))
             return failed();
         styles.push_back(std::make_shared<TextStyle>(font, color, Qt::Alignment::fromInt(int(alignment))));
     }
 
     quint32 itemCount = 0;
     in >> itemCount;
-    if (in.status() != QDataStream::Ok || itemCount > kMaxCount)
+    if (in.status() != QDataStream::Ok || itemCount > kMaxItems)
         return failed();
+    qint64 pictureBudget = kMaxPictureBytes;
     for (quint32 i = 0; i < itemCount; ++i) {
         quint8 kind = 0;
         in >> kind;
@@ -297,7 +369,7 @@ bool readPage(QDataStream &in, ReportPage &page)
         case PageItem::Kind::Text: {
             quint32 style = 0, lines = 0;
             in >> style >> item.rect >> item.text >> item.clip >> lines;
-            if (style >= styles.size() || lines > kMaxCount)
+            if (style >= styles.size() || lines > kMaxLines)
                 return failed();
             item.style = styles[style];
             for (quint32 l = 0; l < lines && in.status() == QDataStream::Ok; ++l) {
@@ -317,12 +389,12 @@ bool readPage(QDataStream &in, ReportPage &page)
             break;
         case PageItem::Kind::Picture:
             in >> item.rect >> item.data;
-            item.image.loadFromData(item.data);
+            item.image = decodedPicture(item.data, pictureBudget);
             break;
         case PageItem::Kind::Bars: {
             quint32 bars = 0;
             in >> item.rect >> bars;
-            if (bars > kMaxCount)
+            if (bars > kMaxBars)
                 return failed();
             for (quint32 b = 0; b < bars && in.status() == QDataStream::Ok; ++b) {
                 QRectF bar;

@@ -113,6 +113,14 @@ public:
     virtual std::vector<OutlineEntry> outline() = 0;
 };
 
+// The longest side of paper a layout or a prepared report may ask for, in
+// mm: A0 fits. Any longer one is refused.
+constexpr double MaxPaperMm = 1500;
+// The largest text a layout or a prepared report may print, in points.
+constexpr double MaxFontPoints = 1000;
+// True for a paper both of whose sides are above 0 and at most MaxPaperMm.
+bool isPaperSize(const QSizeF &mm);
+
 // Paper of the size given in mm, landscape when wider than tall.
 QPageLayout paperLayout(const QSizeF &mm, const QMarginsF &marginsMm = QMarginsF());
 
