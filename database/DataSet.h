@@ -134,6 +134,20 @@ public:
     bool locate(const QString &fieldName, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive);
     void sortRows(const QString &fieldName, bool ascending); // fetches every row first; keeps the current record
 
+    // ---- row filter: only the rows it accepts are the dataset's rows
+    // (recordCount, navigation, valueAt and so every walk over the list);
+    // the others wait aside. Setting one fetches every row first and keeps
+    // the current record when it is still shown (else goes to the first
+    // row); reopening applies it again to the new rows; sorting sorts the
+    // hidden rows too. An empty filter shows every row.
+    using RowFilter = std::function<bool(const DataSet &, int row)>;
+    void setRowFilter(RowFilter filter);
+    bool isFiltered() const { return static_cast<bool>(m_rowFilter); }
+    // Runs `visit` on every row, those the filter hides as well (fetching
+    // them all first): while it runs, rows are numbered in the whole list.
+    // `visit` reads values only.
+    void forEachRow(const std::function<void(int row)> &visit);
+
     // ---- fields
     int fieldCount() const { return m_rows.columnCount() + static_cast<int>(m_calculated.size()); }
     int fieldIndex(const QString &name) const; // -1 when missing
@@ -213,6 +227,7 @@ private:
     void loadKeyFields();
     void masterMoved();
     void checkRequired() const;
+    void applyRowFilter();
 
     Database *m_database;
     QString m_selectSql, m_insertSql, m_modifySql, m_deleteSql;
@@ -240,6 +255,7 @@ private:
     bool m_modified = false;
     int m_insertAt = -1;
     Veto m_beforePost, m_beforeDelete;
+    RowFilter m_rowFilter;
 };
 
 // Reopens a dataset and goes back to the row at the same position (the last

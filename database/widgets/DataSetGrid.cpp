@@ -1,6 +1,8 @@
 #include "database/widgets/DataSetGrid.h"
 
+#include "database/widgets/FilterHeaderView.h"
 #include "database/widgets/GridColumns.h"
+#include "database/widgets/HeaderFilters.h"
 #include "platform/widgets/Application.h"
 
 #include <QHeaderView>
@@ -13,6 +15,7 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
     : QTableView(parent)
     , m_model(new DataSetModel(dataSet, this))
 {
+    setHorizontalHeader(new FilterHeaderView(this));
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -31,11 +34,14 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
             m_headerClick(section);
             return;
         }
+        // The order the list was last sorted in, kept here: the header has
+        // already turned its own indicator round when it reports the click.
         QHeaderView *h = horizontalHeader();
         Qt::SortOrder order = Qt::AscendingOrder;
-        if (h->property("sortedSection").toInt() == section + 1 && h->sortIndicatorOrder() == Qt::AscendingOrder)
+        if (h->property("sortedSection").toInt() == section + 1 && !h->property("sortedDescending").toBool())
             order = Qt::DescendingOrder;
         h->setProperty("sortedSection", section + 1);
+        h->setProperty("sortedDescending", order == Qt::DescendingOrder);
         h->setSortIndicator(section, order);
         runInSlot([this, section, order] { m_model->sort(section, order); });
     });
@@ -60,6 +66,26 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
         connect(dataSet, signal, this, &DataSetGrid::fillScreen);
     connect(dataSet, &DataSet::rowRemoved, this, &DataSetGrid::fillScreen);
     connect(this, &QAbstractItemView::doubleClicked, this, rovenzia::guardedSlot([this] { emit recordActivated(); }));
+}
+
+void DataSetGrid::setHeaderFiltersEnabled(bool enabled)
+{
+    if (enabled == (m_headerFilters != nullptr))
+        return;
+    if (enabled) {
+        m_headerFilters = new HeaderFilters(*this, *static_cast<FilterHeaderView *>(horizontalHeader()));
+    } else {
+        m_headerFilters->clear();
+        delete m_headerFilters;
+        static_cast<FilterHeaderView *>(horizontalHeader())->setButtonsShown(false);
+        m_headerFilters = nullptr;
+    }
+}
+
+void DataSetGrid::clearHeaderFilters()
+{
+    if (m_headerFilters)
+        m_headerFilters->clear();
 }
 
 void DataSetGrid::setColumnWidths(const QList<int> &widths)
@@ -140,6 +166,10 @@ void DataSetGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         rovenzia::runGuarded([this] { emit recordActivated(); });
+        return;
+    }
+    if (m_headerFilters && event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+        rovenzia::runGuarded([this] { m_headerFilters->popUp(std::max(0, currentIndex().column())); });
         return;
     }
     QTableView::keyPressEvent(event);
