@@ -102,6 +102,7 @@ TEST_F(Screenshots, HeaderDropDowns)
     const auto withDropDown = [this](QWidget &window, db::DataSetGrid &grid, int filtered, const QString &entry,
                                      int opened, const QString &file) {
         showAsOpened(window);
+        window.move(0, 0); // wider than the offscreen screen: the drop-down keeps to the screen's left edge
         testsupport::filterColumn(grid, filtered, entry);
         testsupport::clickDropDownButton(grid, opened);
         QFrame *popup = testsupport::openDropDown(grid);
@@ -116,9 +117,11 @@ TEST_F(Screenshots, HeaderDropDowns)
         window.hide();
     };
     TfrmRicercaMagazzino store(context());
-    withDropDown(store, *store.DBAdvGrid1, 11, u"MAGAZZINO 2"_s, 1, u"magazzino-filtro"_s);
+    // "Cat." filtered, "Marca" open.
+    withDropDown(store, *store.DBAdvGrid1, 5, u"V"_s, 1, u"magazzino-filtro"_s);
+    // "Targa" filtered, the tick column's entries open.
     TfrmRichiami recalls(context());
-    withDropDown(recalls, *recalls.AdvgridStock, 10, u"INV"_s, 5, u"richiami-filtro"_s);
+    withDropDown(recalls, *recalls.AdvgridStock, 1, u"FG482KL"_s, 0, u"richiami-filtro"_s);
 }
 
 } // namespace
