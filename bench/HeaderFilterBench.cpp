@@ -16,7 +16,6 @@
 #include "sales/RicercaMagazzinoU.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
@@ -89,17 +88,14 @@ QFrame *popupOf(db::DataSetGrid &grid)
     return grid.findChild<QFrame *>(u"headerFilterPopup"_s);
 }
 
-// Seconds from a click on the column's button to its open list.
-double openDropDown(db::DataSetGrid &grid, int column)
+// From a click on the column's button to its open list.
+bench::Timing openDropDown(db::DataSetGrid &grid, int column)
 {
     auto *header = static_cast<db::FilterHeaderView *>(grid.horizontalHeader());
-    QElapsedTimer timer;
-    timer.start();
-    clickAt(header->viewport(), header->buttonRect(column).center());
-    const double s = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const bench::Timing t = bench::timeBoth([&] { clickAt(header->viewport(), header->buttonRect(column).center()); });
     if (!popupOf(grid)->isVisible())
         throw std::runtime_error("the drop-down did not open");
-    return s;
+    return t;
 }
 
 void closeDropDown(db::DataSetGrid &grid)
@@ -107,8 +103,8 @@ void closeDropDown(db::DataSetGrid &grid)
     QTest::keyClick(popupOf(grid)->findChild<QLineEdit *>(u"headerFilterSearch"_s), Qt::Key_Escape);
 }
 
-// Seconds from a click on an entry of the open list to the filtered grid.
-double pick(db::DataSetGrid &grid, const QString &entry)
+// From a click on an entry of the open list to the filtered grid.
+bench::Timing pick(db::DataSetGrid &grid, const QString &entry)
 {
     auto *list = popupOf(grid)->findChild<QListWidget *>(u"headerFilterList"_s);
     const QList<QListWidgetItem *> found = list->findItems(entry, Qt::MatchExactly);
@@ -116,24 +112,31 @@ double pick(db::DataSetGrid &grid, const QString &entry)
         throw std::runtime_error("no such entry");
     list->scrollToItem(found.front());
     const QPoint at = list->visualItemRect(found.front()).center();
-    QElapsedTimer timer;
-    timer.start();
-    clickAt(list->viewport(), at);
-    QCoreApplication::processEvents(); // the grid repaints its first screen
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    return bench::timeBoth([&] {
+        clickAt(list->viewport(), at);
+        QCoreApplication::processEvents(); // the grid repaints its first screen
+    });
 }
 
-QString verdict(double seconds)
+// Median wall and CPU seconds of a series, with the verdict on the wall time.
+QString figure(const std::vector<bench::Timing> &times)
 {
-    return seconds < 0.3 ? u"under 0.3 s"_s : u"OVER 0.3 s"_s;
+    std::vector<double> wall, cpu;
+    for (const bench::Timing &t : times) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    const double w = bench::median(wall);
+    return u"%1 s wall, %2 s CPU (%3)"_s.arg(w, 0, 'f', 3)
+        .arg(bench::median(cpu), 0, 'f', 3)
+        .arg(w < 0.3 ? u"under 0.3 s"_s : u"OVER 0.3 s"_s);
 }
 
 struct Figures
 {
-    double firstOpen = 0; // with the fetch of the rest
-    std::vector<double> open, openMany, apply, applyAgain, clear;
-    double addedKiB = 0;  // resident memory added by the first filter
-    double bookedKiB = 0; // the dataset's own bookkeeping for it
+    bench::Timing firstOpen; // with the fetch of the rest
+    std::vector<bench::Timing> open, openMany, apply, applyAgain, clear;
+    double addedKiB = 0; // resident memory added by the first filter
     int rowsHeld = 0, rowsShown = 0, rowsShownBoth = 0;
     int manyValues = 0;
 };
@@ -156,11 +159,9 @@ Figures measure(Shop &shop, db::DataSetGrid &(*gridOf)(Window &), db::DataSet &(
         db::DataSet &list = listOf(window);
         bench::waitForFirstScreen(&grid, &window);
 
-        const double first = openDropDown(grid, few);
-        if (round == 0)
+        const bench::Timing first = openDropDown(grid, few);
+        if (round == 0 || first.wall < f.firstOpen.wall)
             f.firstOpen = first;
-        else
-            f.firstOpen = std::min(f.firstOpen, first);
         f.rowsHeld = list.recordCount();
         closeDropDown(grid);
         f.open.push_back(openDropDown(grid, few));
@@ -170,14 +171,11 @@ Figures measure(Shop &shop, db::DataSetGrid &(*gridOf)(Window &), db::DataSet &(
         closeDropDown(grid);
 
         const long rssBefore = bench::processStatusKiB("VmRSS");
-        const std::size_t bookedBefore = list.memoryUsed();
         openDropDown(grid, few);
         f.apply.push_back(pick(grid, entry));
         const long rssAfter = bench::processStatusKiB("VmRSS");
-        if (round > 0) {
+        if (round == 0)
             f.addedKiB = static_cast<double>(rssAfter - rssBefore);
-            f.bookedKiB = static_cast<double>(list.memoryUsed() - bookedBefore) / 1024.0;
-        }
         f.rowsShown = list.recordCount();
         openDropDown(grid, second);
         f.applyAgain.push_back(pick(grid, secondEntry));
@@ -194,24 +192,17 @@ Figures measure(Shop &shop, db::DataSetGrid &(*gridOf)(Window &), db::DataSet &(
 
 void report(const QString &what, const Figures &f)
 {
-    const double open = bench::median(f.open), openMany = bench::median(f.openMany), apply = bench::median(f.apply),
-                 again = bench::median(f.applyAgain), clear = bench::median(f.clear);
     out << u"  %1 (%2 rows):\n"_s.arg(what).arg(f.rowsHeld);
-    out << u"    first drop-down, fetching the rows not read yet: %1 s\n"_s.arg(f.firstOpen, 0, 'f', 3);
-    out << u"    drop-down of a column of few values: %1 s (%2)\n"_s.arg(open, 0, 'f', 3).arg(verdict(open));
-    out << u"    drop-down of a column of a value per row (%1 entries listed): %2 s (%3)\n"_s.arg(f.manyValues)
-               .arg(openMany, 0, 'f', 3)
-               .arg(verdict(openMany));
-    out << u"    filter applied, %1 rows shown: %2 s (%3)\n"_s.arg(f.rowsShown)
-               .arg(apply, 0, 'f', 3)
-               .arg(verdict(apply));
-    out << u"    second filter combined, %1 rows shown: %2 s (%3)\n"_s.arg(f.rowsShownBoth)
-               .arg(again, 0, 'f', 3)
-               .arg(verdict(again));
-    out << u"    filters taken off: %1 s (%2)\n"_s.arg(clear, 0, 'f', 3).arg(verdict(clear));
-    out << u"    memory added by the filter: %1 KiB resident, of which the list's own bookkeeping %2 KiB\n"_s
-               .arg(f.addedKiB, 0, 'f', 0)
-               .arg(f.bookedKiB, 0, 'f', 0);
+    out << u"    first drop-down, fetching the rows not read yet: %1 s wall, %2 s CPU\n"_s
+               .arg(f.firstOpen.wall, 0, 'f', 3)
+               .arg(f.firstOpen.cpu, 0, 'f', 3);
+    out << u"    drop-down of a column of few values: %1\n"_s.arg(figure(f.open));
+    out << u"    drop-down of a column of a value per row (%1 entries listed): %2\n"_s.arg(f.manyValues)
+               .arg(figure(f.openMany));
+    out << u"    filter applied, %1 rows shown: %2\n"_s.arg(f.rowsShown).arg(figure(f.apply));
+    out << u"    second filter combined, %1 rows shown: %2\n"_s.arg(f.rowsShownBoth).arg(figure(f.applyAgain));
+    out << u"    filters taken off: %1\n"_s.arg(figure(f.clear));
+    out << u"    memory added by the first filter on a fresh list: %1 KiB resident\n"_s.arg(f.addedKiB, 0, 'f', 0);
     out.flush();
 }
 
@@ -241,15 +232,14 @@ void runHeaderFilterBench()
     QTemporaryDir folder;
     {
         auto shop = warehouseShop(folder.path());
-        // "Marca" (twelve brands), "Descrizione" (one per article), "Tipo".
+        // "Marca" (twelve brands), "Descrizione" (one per article), "Ubicazione".
         report(u"warehouse list"_s,
-               measure<TfrmRicercaMagazzino>(*shop, warehouseGrid, warehouseList, 1, u"MARCA3"_s, 8, 6, u"INV"_s));
+               measure<TfrmRicercaMagazzino>(*shop, warehouseGrid, warehouseList, 1, u"MARCA3"_s, 8, 11, u"A3"_s));
     }
     {
         auto shop = openShop(bench::generatedDatabase(120000));
-        // "Tipo", "Targa" (about one per set), "Stock".
-        report(u"recall list"_s,
-               measure<TfrmRichiami>(*shop, recallGrid, recallList, 10, u"INV"_s, 1, 11, u"Selezionato"_s));
+        // "Tipo", "Targa" (about one per set), "Ubicazione".
+        report(u"recall list"_s, measure<TfrmRichiami>(*shop, recallGrid, recallList, 10, u"INV"_s, 1, 14, u"A2"_s));
     }
     out << u"  load average at the end: %1\n"_s.arg(load());
     out.flush();

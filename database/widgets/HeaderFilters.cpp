@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +84,7 @@ HeaderFilters::HeaderFilters(DataSetGrid &grid, FilterHeaderView &header)
     : QObject(&grid)
     , m_grid(grid)
     , m_header(&header)
+    , m_collator(QLocale(QLocale::Italian, QLocale::Italy))
 {
     auto *popup = new FilterPopup(&grid);
     popup->setObjectName(u"headerFilterPopup"_s);
@@ -168,14 +168,16 @@ std::function<bool(const DataSet &, int)> HeaderFilters::rowTest(int except) con
 void HeaderFilters::collectValues(int column)
 {
     m_values.clear();
+    m_order.clear();
     m_hasBlank = false;
     DataSet *ds = dataSet();
     if (isCheckColumn(column) || !ds)
         return;
     const ColumnCell cell = cellOf(m_grid, column);
     const auto passes = rowTest(column);
-    // One entry per text shown, with the value behind it, which sorts.
+    // One entry per text shown, with a value behind it that orders it.
     QHash<QString, QVariant> seen;
+    seen.reserve(ds->recordCount());
     ds->forEachRow([&](int row) {
         if (!passes(*ds, row))
             return;
@@ -183,44 +185,33 @@ void HeaderFilters::collectValues(int column)
         const QString text = DataSetModel::shownText(cell.column, value);
         if (isBlankText(text))
             m_hasBlank = true;
-        else
-            seen.insert(text, value); // equal texts sort alike: any of their values will do
+        else if (!seen.contains(text))
+            seen.insert(text, value);
     });
-    std::vector<QString> texts;
-    std::vector<QVariant> values;
-    texts.reserve(static_cast<std::size_t>(seen.size()));
-    values.reserve(static_cast<std::size_t>(seen.size()));
-    bool allText = true;
+    m_values.reserve(static_cast<std::size_t>(seen.size()));
+    m_order.reserve(static_cast<std::size_t>(seen.size()));
+    m_byText = true;
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
-        texts.push_back(it.key());
-        values.push_back(it.value());
-        allText = allText && it.value().typeId() == QMetaType::QString;
+        m_values.push_back(it.key());
+        m_order.push_back(it.value());
+        m_byText = m_byText && it.value().typeId() == QMetaType::QString;
     }
-    std::vector<int> order(texts.size());
-    std::iota(order.begin(), order.end(), 0);
-    if (allText) {
-        // Italian order, as a header click sorts the rows.
-        QCollator collator(QLocale(QLocale::Italian, QLocale::Italy));
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(texts.size());
-        for (const QString &t : texts)
-            keys.push_back(collator.sortKey(t));
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = keys[static_cast<std::size_t>(a)].compare(keys[static_cast<std::size_t>(b)]);
-            return c != 0 ? c < 0 : texts[static_cast<std::size_t>(a)] < texts[static_cast<std::size_t>(b)];
-        });
+}
+
+bool HeaderFilters::listedBefore(std::size_t a, std::size_t b) const
+{
+    // Text in Italian order, as a header click sorts the rows; numbers and
+    // dates by their value; equal ones by their text.
+    if (m_byText) {
+        const int c = m_collator.compare(m_values[a], m_values[b]);
+        if (c != 0)
+            return c < 0;
     } else {
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
-            const QPartialOrdering o = QVariant::compare(values[static_cast<std::size_t>(a)],
-                                                         values[static_cast<std::size_t>(b)]);
-            if (o == QPartialOrdering::Less || o == QPartialOrdering::Greater)
-                return o == QPartialOrdering::Less;
-            return texts[static_cast<std::size_t>(a)] < texts[static_cast<std::size_t>(b)];
-        });
+        const QPartialOrdering o = QVariant::compare(m_order[a], m_order[b]);
+        if (o == QPartialOrdering::Less || o == QPartialOrdering::Greater)
+            return o == QPartialOrdering::Less;
     }
-    m_values.reserve(order.size());
-    for (int i : order)
-        m_values.push_back(std::move(texts[static_cast<std::size_t>(i)]));
+    return m_values[a] < m_values[b];
 }
 
 void HeaderFilters::addEntry(const QString &text, Entry entry, const QString &value)
@@ -257,18 +248,19 @@ void HeaderFilters::fillList()
     } else {
         if (m_hasBlank)
             addEntry(BlankText, Entry::Blank);
-        int listed = 0;
-        int more = 0;
-        for (const QString &value : m_values) {
-            if (!typed.isEmpty() && !value.contains(typed, Qt::CaseInsensitive))
-                continue;
-            if (listed < MaxListed) {
-                addEntry(value, Entry::Value, value);
-                ++listed;
-            } else {
-                ++more;
-            }
-        }
+        // Only the first entries in order are listed: a partial sort of the
+        // matching ones is all the list needs, however many there are.
+        std::vector<std::size_t> matching;
+        matching.reserve(m_values.size());
+        for (std::size_t i = 0; i < m_values.size(); ++i)
+            if (typed.isEmpty() || m_values[i].contains(typed, Qt::CaseInsensitive))
+                matching.push_back(i);
+        const auto listed = std::min(matching.size(), static_cast<std::size_t>(MaxListed));
+        std::partial_sort(matching.begin(), matching.begin() + static_cast<std::ptrdiff_t>(listed), matching.end(),
+                          [this](std::size_t a, std::size_t b) { return listedBefore(a, b); });
+        for (std::size_t i = 0; i < listed; ++i)
+            addEntry(m_values[matching[i]], Entry::Value, m_values[matching[i]]);
+        const auto more = static_cast<int>(matching.size() - listed);
         if (more > 0) {
             auto *item = new QListWidgetItem(u"… altri %1 valori: scrivere per restringere l'elenco"_s.arg(more),
                                              m_list);

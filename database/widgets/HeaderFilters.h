@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCollator>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <map>
 #include <vector>
@@ -60,6 +62,7 @@ private:
     // Whether a row passes every column's filter but `except`'s.
     std::function<bool(const DataSet &, int)> rowTest(int except) const;
     void collectValues(int column);
+    bool listedBefore(std::size_t a, std::size_t b) const;
     void fillList();
     void addEntry(const QString &text, Entry entry, const QString &value = QString());
     void choose(QListWidgetItem *item);
@@ -74,10 +77,14 @@ private:
     QFrame *m_popup = nullptr;
     QLineEdit *m_search = nullptr;
     QListWidget *m_list = nullptr;
-    // The open list's column and its values, sorted.
+    // The open list's column, its texts (in no order) and the values that
+    // order them.
     int m_column = -1;
     std::vector<QString> m_values;
+    std::vector<QVariant> m_order;
+    bool m_byText = true;
     bool m_hasBlank = false;
+    QCollator m_collator;
 };
 
 } // namespace db

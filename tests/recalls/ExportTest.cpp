@@ -141,10 +141,7 @@ TEST_F(ExportTest, AFilteredListExportsTheRowsShown)
 {
     insertFixture();
     TfrmRichiami &w = openWindow();
-    w.setWindowState(Qt::WindowNoState);
-    w.resize(1400, 800);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    testsupport::showForClicks(w, {1400, 800});
     testsupport::filterColumn(*w.AdvgridStock, 10, u"EST"_s); // "Tipo"
     ASSERT_EQ(listedIds(*w.qryStock), (std::vector<int>{2, 5, 7}));
     rovenzia::Dialogs::queueFileName(dir.filePath(u"estive.xls"_s));

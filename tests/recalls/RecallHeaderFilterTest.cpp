@@ -21,10 +21,7 @@ protected:
     {
         insertFixture();
         TfrmRichiami &w = openWindow();
-        w.setWindowState(Qt::WindowNoState);
-        w.resize(1400, 800);
-        w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        showForClicks(w, {1400, 800});
         return w;
     }
     static int rowOf(TfrmRichiami &w, int id)

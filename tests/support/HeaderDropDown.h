@@ -16,6 +16,16 @@
 
 namespace testsupport {
 
+// Shows a window (one that opens maximised too) at a given size, so that
+// its header sections stand where clicks can reach them.
+inline void showForClicks(QWidget &window, const QSize &size)
+{
+    window.setWindowState(Qt::WindowNoState);
+    window.resize(size);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+}
+
 inline db::FilterHeaderView *filterHeader(db::DataSetGrid &grid)
 {
     return qobject_cast<db::FilterHeaderView *>(grid.horizontalHeader());

@@ -30,10 +30,7 @@ protected:
                     "UBICAZIONE, GIACENZA, PREZZO_LISTINO, DESCRIZIONE) values "
                     "(8, 'X11', 'PIR', 'EST', 'N', 'B12 ', 3, 70, '  ')"_s);
         TfrmRicercaMagazzino &w = openWindow();
-        w.setWindowState(Qt::WindowNoState);
-        w.resize(1300, 700);
-        w.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        showForClicks(w, {1300, 700});
         return w;
     }
     int currentId(TfrmRicercaMagazzino &w) { return w.qryMagazzino->fieldByName(u"ID_MAGAZZINO"_s).asInteger(); }
