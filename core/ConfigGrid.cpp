@@ -7,8 +7,12 @@
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -22,7 +26,34 @@ QVariant numberFromText(const QString &text)
     const QString t = text.trimmed();
     return t.isEmpty() ? QVariant() : QVariant(locale_it::decimalFromText(t));
 }
+// A cell's editor takes no more characters than its column holds.
+class ConfigCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        const auto *model = qobject_cast<const ConfigGridModel *>(index.model());
+        if (line && model)
+            if (const int size = model->textSize(index.column()); size > 0)
+                line->setMaxLength(size);
+        return editor;
+    }
+};
 } // namespace
+
+int ConfigGridModel::textSize(int column) const
+{
+    if (!m_dataSet || !m_dataSet->isActive() || column < 0 || column >= columnCount())
+        return 0;
+    const Column &col = m_columns[static_cast<std::size_t>(column)];
+    const int idx = m_dataSet->fieldIndex(col.field);
+    if (col.kind != Kind::Text || idx < 0 || m_dataSet->fieldDef(idx).type != db::FieldType::String)
+        return 0;
+    return m_dataSet->fieldDef(idx).size;
+}
 
 ConfigGridModel::ConfigGridModel(db::DataSet *dataSet, QObject *parent)
     : QAbstractTableModel(parent)
@@ -308,6 +339,7 @@ ConfigGrid::ConfigGrid(db::DataSet *dataSet, QWidget *parent)
     , m_model(new ConfigGridModel(dataSet, this))
 {
     setModel(m_model);
+    setItemDelegate(new ConfigCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -345,6 +377,7 @@ ConfigGrid::ConfigGrid(db::DataSet *dataSet, QWidget *parent)
             });
     connect(dataSet, &db::DataSet::currentRowChanged, this, &ConfigGrid::followDataSet);
     connect(dataSet, &db::DataSet::stateChanged, this, &ConfigGrid::followDataSet);
+    connect(dataSet, &db::DataSet::updateRecordRequested, this, &ConfigGrid::commitOpenEditor);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ConfigGrid::followDataSet);
 }
 
@@ -369,6 +402,48 @@ void ConfigGrid::followDataSet()
         scrollTo(idx);
     }
     m_syncing = false;
+}
+
+bool ConfigGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened)
+        m_editing = index;
+    return opened;
+}
+
+void ConfigGrid::commitData(QWidget *editor)
+{
+    const QScopedValueRollback<bool> committing(m_committing, true);
+    QTableView::commitData(editor);
+}
+
+bool ConfigGrid::focusNextPrevChild(bool next)
+{
+    const bool moved = QTableView::focusNextPrevChild(next);
+    // Tab out of the grid leaves the row as a move to another row does: its
+    // input is posted. A refused post keeps the user on the row.
+    db::DataSet *ds = dataSet();
+    if (ds && ds->isEditing() && !hasFocus() && !isAncestorOf(QApplication::focusWidget())
+        && !rovenzia::RovenziaApplication::guarded([ds] {
+               ds->postPendingEdit();
+               return true;
+           }))
+        setFocus(next ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return moved;
+}
+
+void ConfigGrid::commitOpenEditor()
+{
+    if (m_committing || state() != EditingState || !m_editing.isValid())
+        return;
+    QWidget *editor = indexWidget(m_editing);
+    if (!editor)
+        return;
+    // A button that takes no focus ("+", "Registra" on a tool bar) leaves the
+    // editor open: its text is the user's input all the same.
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void ConfigGrid::keyPressEvent(QKeyEvent *event)

@@ -30,6 +30,8 @@ public:
     // The row that stands for the dataset's current record (the insert row
     // while inserting), or -1.
     int currentRow() const;
+    // A text column's declared size, 0 when it has none.
+    int textSize(int column) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -72,10 +74,18 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void commitData(QWidget *editor) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void followDataSet();
+    // The dataset posts or moves: what the open cell editor holds goes
+    // into the row first, and the editor closes.
+    void commitOpenEditor();
     ConfigGridModel *m_model;
+    QPersistentModelIndex m_editing; // the cell of the open editor
+    bool m_committing = false;
     bool m_syncing = false;
     bool m_columnsFitted = false;
 };

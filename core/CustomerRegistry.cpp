@@ -37,6 +37,14 @@ QString NewCustomerCode::codeToSave(db::Database &database, const QString &shown
     return m_proposed;
 }
 
+QString NewCustomerCode::savedUnderAnotherCode(const QString &shown, const QString &saved)
+{
+    if (shown == saved)
+        return QString();
+    return u"Il codice %1 è stato preso nel frattempo da un'altra postazione: il cliente è stato salvato con il "
+           "codice %2."_s.arg(shown, saved);
+}
+
 bool findTown(db::Database &database, const QString &postalCode, Town &town)
 {
     db::DataSet towns(database);

@@ -29,6 +29,10 @@ public:
     // The code to save the customer with, given the code shown. A refused
     // save keeps a code already handed out for the next try.
     QString codeToSave(db::Database &database, const QString &shown);
+    // What to tell the user when the customer shown as `shown` was saved
+    // under `saved` (another workstation took the code meanwhile); empty when
+    // they are the same.
+    static QString savedUnderAnotherCode(const QString &shown, const QString &saved);
 
 private:
     QString m_proposed;

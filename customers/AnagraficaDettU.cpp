@@ -236,12 +236,17 @@ void TfrmAnagraficaDett::btnOkClick()
         return;
     // The proposal only tells the user what the code will likely be: the
     // code itself is handed out just before the save.
-    if (tbClienti->state() == db::DataSetState::Insert) {
+    const bool inserting = tbClienti->state() == db::DataSetState::Insert;
+    const QString shownCode = tbClienti->fieldByName(u"CODICE_CLIENTE"_s).asString();
+    if (inserting) {
         db::Field code = tbClienti->fieldByName(u"CODICE_CLIENTE"_s);
         code.setValue(m_newCode.codeToSave(m_context.database(), code.asString()));
     }
     tbClienti->post(); // commits at once
     m_savedCode = tbClienti->fieldByName(u"CODICE_CLIENTE"_s).asString();
+    const QString moved = rovenzia::customerdata::NewCustomerCode::savedUnderAnotherCode(shownCode, m_savedCode);
+    if (inserting && !moved.isEmpty())
+        rovenzia::Dialogs::information(moved, rovenzia::Dialogs::defaultCaption(), this);
     accept();
 }
 

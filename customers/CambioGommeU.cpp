@@ -676,6 +676,9 @@ void TfrmCambioGomme::CaricaVeicolo(const QString &plate)
 {
     if (plate.isEmpty())
         return;
+    // A confirmed note is saved before anything is reloaded; a refused save
+    // stops here with the note and the plate as they were.
+    postPendingEdits();
     m_plate = plate;
     PulisciDati();
     m_customerCode.clear();
@@ -699,6 +702,7 @@ void TfrmCambioGomme::CaricaVeicolo(const QString &plate)
 
 void TfrmCambioGomme::PulisciDati()
 {
+    postPendingEdits();
     m_mountedSetId = -1;
     m_storedSetId = -1;
     for (QLineEdit *e : {edDataMontMontate, edDataSmontMontate, edDataMontStock, edDataSmontStock})
@@ -706,19 +710,14 @@ void TfrmCambioGomme::PulisciDati()
     for (QLabel *l : {lblNoteAntSX, lblNoteAntDX, lblNotePostSX, lblNotePostDX, lblNoteStockAntSX, lblNoteStockAntDX,
                       lblNoteStockPostSX, lblNoteStockPostDX})
         l->setVisible(false);
-    // Closing drops a note not yet posted.
-    for (db::DataSet *ds : {dtGommeMontate, dtGommeStock, dtDatiCliente, qryVeicoliCliente, qryGommeCompatibili}) {
-        if (ds->isEditing())
-            ds->cancel();
+    for (db::DataSet *ds : {dtGommeMontate, dtGommeStock, dtDatiCliente, qryVeicoliCliente, qryGommeCompatibili})
         ds->close();
-    }
 }
 
 void TfrmCambioGomme::CaricaGomme(const QString &plate)
 {
+    postPendingEdits();
     for (db::DataSet *ds : {dtGommeMontate, dtGommeStock}) {
-        if (ds->isEditing())
-            ds->cancel();
         ds->close();
         ds->setParam(u"targa"_s, plate);
         ds->open();
@@ -826,6 +825,17 @@ void TfrmCambioGomme::postPendingEdits()
     for (db::DataSet *ds : {dtGommeMontate, dtGommeStock})
         if (ds->isEditing())
             ds->post(); // commits at once
+}
+
+void TfrmCambioGomme::reject()
+{
+    // The close box and Esc save a confirmed note first; a refused save has
+    // shown its message, and the window stays open with the note.
+    if (rovenzia::RovenziaApplication::guarded([this] {
+            postPendingEdits();
+            return true;
+        }))
+        QDialog::reject();
 }
 
 void TfrmCambioGomme::btnCambioGommeClick()

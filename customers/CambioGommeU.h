@@ -38,6 +38,9 @@ public:
     explicit TfrmCambioGomme(rovenzia::AppContext &context, QWidget *parent = nullptr);
     ~TfrmCambioGomme() override;
 
+    // The close box and Esc: a confirmed note is saved first.
+    void reject() override;
+
     // Writes the plate into the plate box, which loads it (for the agenda).
     void ImpostaTarga(const QString &plate);
 

@@ -2,14 +2,13 @@
 
 #include "database/DataSet.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/TextLimit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -56,14 +55,12 @@ TfrmNotePneumatico::TfrmNotePneumatico(QWidget *parent)
         });
     });
     connect(btnAnnulla, &QPushButton::clicked, this, &TfrmNotePneumatico::btnAnnullaClick);
-    connect(noteGomma->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        m_changePosition = position;
-        m_changeAdded = added;
-    });
+    // Characters past the column's size would be cut on saving: they are
+    // refused as they arrive, so what the user sees is what is stored.
+    rovenzia::setMaximumLength(noteGomma, m_maxLength);
     connect(noteGomma, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading)
             return;
-        limitLength(m_changePosition, m_changeAdded);
         rovenzia::RovenziaApplication::guarded([this] {
             firstChange();
             return true;
@@ -90,28 +87,12 @@ void TfrmNotePneumatico::ApriNota(db::DataSet *dataSource, const QString &fieldN
                 text = dataSource->field(index).asString();
         }
     }
+    rovenzia::setMaximumLength(noteGomma, m_maxLength);
     m_loading = true;
     noteGomma->setPlainText(text);
     m_loading = false;
     noteGomma->setReadOnly(!autoEdit);
     btnAnnulla->setVisible(autoEdit);
-}
-
-void TfrmNotePneumatico::limitLength(int position, int added)
-{
-    // Characters past the column's size would be cut on saving: refuse them
-    // as they arrive, so what the user sees is what is stored.
-    const int excess = noteGomma->document()->characterCount() - 1 - m_maxLength;
-    if (excess <= 0 || added <= 0)
-        return;
-    const int drop = std::min(excess, added);
-    QTextCursor cursor(noteGomma->document());
-    cursor.setPosition(position + added - drop);
-    cursor.setPosition(position + added, QTextCursor::KeepAnchor);
-    const bool loading = m_loading;
-    m_loading = true;
-    cursor.removeSelectedText();
-    m_loading = loading;
 }
 
 void TfrmNotePneumatico::firstChange()

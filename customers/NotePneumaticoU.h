@@ -39,7 +39,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void limitLength(int position, int added);
     void firstChange();
     void unbind();
 
@@ -48,6 +47,4 @@ private:
     bool m_autoEdit = false;
     bool m_loading = false;
     int m_maxLength = 2000;
-    int m_changePosition = 0;
-    int m_changeAdded = 0;
 };

@@ -58,6 +58,7 @@ TfrmRicercaStock::TfrmRicercaStock(rovenzia::AppContext &context, QWidget *paren
     qryStock->setObjectName(u"qryStock"_s);
     qryStock->setSql(stock::stockBaseSql());
     qryStock->setReadOnly(true);
+    qryStock->setKeyFields({u"ID_TRENO_GOMMA"_s}); // a refresh comes back to the same set
     spEliminaGomme = new db::StoredProc(m_context.database(), u"ELIMINA_GOMME"_s);
     frDtsStock = std::make_unique<db::DataSetReportSource>(qryStock);
 

@@ -7,6 +7,7 @@
 #include "platform/Locale.h"
 
 #include <QCollator>
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace db {
@@ -241,6 +242,19 @@ void DataSet::setUpdateTable(const QString &table, const QStringList &keyFields)
         m_keyFields.append(k.toUpper());
 }
 
+void DataSet::setKeyFields(const QStringList &keyFields)
+{
+    m_keyFields.clear();
+    for (const QString &k : keyFields)
+        m_keyFields.append(k.toUpper());
+}
+
+QStringList DataSet::keyFields()
+{
+    loadKeyFields();
+    return m_keyFields;
+}
+
 void DataSet::loadKeyFields()
 {
     if (m_updateTable.isEmpty() || !m_keyFields.isEmpty())
@@ -357,6 +371,16 @@ void DataSet::open()
     m_state = DataSetState::Browse;
     m_current = -1;
     fetchMore(1);
+    if (!m_sortField.isEmpty()) {
+        // The order the user chose outlives a reopen, as long as the
+        // statement still gives its field.
+        const int idx = fieldIndex(m_sortField);
+        if (idx >= 0)
+            applySort(idx, m_sortAscending);
+        else
+            m_sortField.clear();
+    }
+    // So does a row filter.
     applyRowFilter();
     m_current = m_rows.rowCount() > 0 ? 0 : -1;
     m_bof = true;
@@ -391,8 +415,17 @@ void DataSet::closeWithoutPosting()
     emit stateChanged();
 }
 
+void DataSet::updateRecord()
+{
+    if (m_updatingRecord || !isActive())
+        return;
+    const QScopedValueRollback<bool> updating(m_updatingRecord, true);
+    emit updateRecordRequested();
+}
+
 void DataSet::postPendingEdit()
 {
+    updateRecord();
     if (!isEditing())
         return;
     if (m_modified)
@@ -530,6 +563,33 @@ bool DataSet::locate(const QString &fieldName, const QVariant &value, Qt::CaseSe
     }
 }
 
+bool DataSet::locate(const QStringList &fieldNames, const QVariantList &values)
+{
+    if (!isActive() || fieldNames.isEmpty() || fieldNames.size() != values.size())
+        return false;
+    QList<int> indexes;
+    for (const QString &name : fieldNames) {
+        const int idx = fieldIndex(name);
+        if (idx < 0)
+            return false;
+        indexes.append(idx);
+    }
+    for (int row = 0;; ++row) {
+        if (row >= m_rows.rowCount() && fetchMore(FetchChunk) == 0)
+            return false;
+        bool same = true;
+        for (qsizetype i = 0; i < indexes.size() && same; ++i) {
+            const QVariant v = valueAt(row, indexes[i]);
+            same = v.isNull() == values[i].isNull() && (v.isNull() || compareValues(v, values[i]) == 0);
+        }
+        if (same) {
+            m_bof = m_eof = false;
+            setCurrent(row);
+            return true;
+        }
+    }
+}
+
 void DataSet::sortRows(const QString &fieldName, bool ascending)
 {
     const int idx = fieldIndex(fieldName);
@@ -539,6 +599,15 @@ void DataSet::sortRows(const QString &fieldName, bool ascending)
     if (!isActive())
         return;
     postPendingEdit();
+    m_sortField = fieldName.toUpper();
+    m_sortAscending = ascending;
+    applySort(idx, ascending);
+    emit rowsReordered();
+    emit currentRowChanged(m_current);
+}
+
+void DataSet::applySort(int idx, bool ascending)
+{
     fetchAll();
     const void *current = m_current >= 0 && m_current < m_rows.rowCount() ? m_rows.rowKey(m_current) : nullptr;
     // The hidden rows are sorted too: they come back in order when the
@@ -591,8 +660,6 @@ void DataSet::sortRows(const QString &fieldName, bool ascending)
     }
     // The current record stays current.
     m_current = current ? m_rows.rowOfKey(current) : -1;
-    emit rowsReordered();
-    emit currentRowChanged(m_current);
 }
 
 void DataSet::applyRowFilter()
@@ -903,23 +970,25 @@ QString DataSet::generatedDelete() const
     return QStringLiteral("delete from %1 where %2").arg(m_updateTable, where.join(QStringLiteral(" and ")));
 }
 
-void DataSet::runUpdate(const QString &sql, bool isInsert)
+quint64 DataSet::runUpdate(const QString &sql, bool isInsert)
 {
     Statement st(db());
     st.prepare(sql);
     const QVariantMap out = st.execute(updateParams()); // committed at once, or with the open unit
-    if (isInsert) {
-        // Values the database assigned (keys, defaults) come back through RETURNING.
-        for (auto it = out.cbegin(); it != out.cend(); ++it) {
-            const int i = m_rows.columnIndex(it.key());
-            if (i >= 0)
-                m_editValues[i] = it.value();
-        }
+    if (!isInsert)
+        return st.affectedRows();
+    // Values the database assigned (keys, defaults) come back through RETURNING.
+    for (auto it = out.cbegin(); it != out.cend(); ++it) {
+        const int i = m_rows.columnIndex(it.key());
+        if (i >= 0)
+            m_editValues[i] = it.value();
     }
+    return 1;
 }
 
 void DataSet::post()
 {
+    updateRecord();
     if (!isEditing())
         return;
     if (m_beforePost && !m_beforePost(*this))
@@ -939,8 +1008,10 @@ void DataSet::post()
             throw rovenzia::ProgrammingError(QStringLiteral("Table %1 has no key: cannot update").arg(m_updateTable));
         sql = inserting ? generatedInsert() : generatedModify(); // empty when nothing changed
     }
-    if (!sql.isEmpty())
-        runUpdate(sql, inserting);
+    // An update that finds no row: another workstation deleted the record or
+    // changed its key. The edit stays, nothing is shown as saved.
+    if (!sql.isEmpty() && runUpdate(sql, inserting) == 0 && !inserting)
+        throw DbError::recordGone(false);
     if (inserting) {
         const int at = std::clamp(m_insertAt, 0, m_rows.rowCount());
         emit rowAboutToBeInserted(at);
@@ -1005,7 +1076,8 @@ void DataSet::deleteRecord()
     m_editValues = m_rows.rowValues(m_current);
     m_oldValues = m_editValues;
     try {
-        runUpdate(sql, false);
+        if (runUpdate(sql, false) == 0)
+            throw DbError::recordGone(true);
     } catch (...) {
         m_editValues.clear();
         m_oldValues.clear();
@@ -1043,12 +1115,36 @@ void DataSet::releaseStatement(bool orderly)
 
 void RefreshDataSet(DataSet &dataSet)
 {
+    // The user's edit goes first: it may change the record's key.
+    dataSet.postPendingEdit();
     const int position = dataSet.recordCount() > 0 ? dataSet.recNo() : -1;
+    // The record shown and its neighbours as shown, next first: where to
+    // come back to when the record itself is gone.
+    QStringList key = position >= 0 ? dataSet.keyFields() : QStringList();
+    for (const QString &k : key)
+        if (dataSet.fieldIndex(k) < 0)
+            key.clear();
+    std::vector<QVariantList> places;
+    if (!key.isEmpty()) {
+        if (position + 1 >= dataSet.recordCount())
+            dataSet.fetchMore(1);
+        for (int row : {position, position + 1, position - 1}) {
+            if (row < 0 || row >= dataSet.recordCount())
+                continue;
+            QVariantList values;
+            for (const QString &k : key)
+                values.append(dataSet.valueAt(row, k));
+            places.push_back(values);
+        }
+    }
     dataSet.close();
-    dataSet.open();
+    dataSet.open(); // in the order the user chose, when there is one
     if (position < 0)
         return;
     try {
+        for (const QVariantList &values : places)
+            if (dataSet.locate(key, values))
+                return;
         if (!dataSet.setRecNo(position) && dataSet.recordCount() > 0)
             dataSet.last();
     } catch (...) {

@@ -94,6 +94,11 @@ public:
     // Generated statements write only the columns that changed, so another
     // workstation's change to other columns is never reverted.
     void setUpdateTable(const QString &table, const QStringList &keyFields = {});
+    // The fields that identify a record, for a query without an update
+    // table (a list that comes back to its record after a refresh); the
+    // update table's key otherwise.
+    void setKeyFields(const QStringList &keyFields);
+    QStringList keyFields(); // the given ones, or the update table's key
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
 
@@ -113,7 +118,11 @@ public:
     DataSetState state() const { return m_state; }
     bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
     // Posts the pending edit when the user changed something, else drops it.
+    // Input still held by a control (an open cell editor) is written first.
     void postPendingEdit();
+    // Asks the controls that hold input not yet written to write it now;
+    // every post and every move does so first.
+    void updateRecord();
 
     // ---- rows and navigation
     int recordCount() const { return m_rows.rowCount(); } // rows fetched so far
@@ -132,7 +141,14 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool locate(const QString &fieldName, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive);
-    void sortRows(const QString &fieldName, bool ascending); // fetches every row first; keeps the current record
+    // The first row whose fields hold exactly these values.
+    bool locate(const QStringList &fieldNames, const QVariantList &values);
+    // Fetches every row first; keeps the current record. The order holds
+    // until another sort or clearSort(): every reopen shows the rows in it.
+    void sortRows(const QString &fieldName, bool ascending);
+    QString sortField() const { return m_sortField; } // empty: the statement's own order
+    bool sortAscending() const { return m_sortAscending; }
+    void clearSort() { m_sortField.clear(); }
 
     // ---- row filter: only the rows it accepts are the dataset's rows
     // (recordCount, navigation, valueAt and so every walk over the list);
@@ -195,7 +211,8 @@ signals:
     // begun or dropped); -1 while a new record is inserted.
     void currentRowChanged(int row);
     void currentValuesChanged();
-    void newRecord(); // in insert state: set default values here
+    void newRecord();             // in insert state: set default values here
+    void updateRecordRequested(); // write any input not yet written (updateRecord)
     void fieldChanged(const QString &fieldName);
     void posted();
     void cancelled();
@@ -216,7 +233,7 @@ private:
     void beginInsert(int at);
     void setCurrent(int row);
     QVariantMap updateParams() const;
-    void runUpdate(const QString &sql, bool isInsert);
+    quint64 runUpdate(const QString &sql, bool isInsert);
     QString generatedInsert() const;
     QString generatedModify() const;
     QString generatedDelete() const;
@@ -228,6 +245,7 @@ private:
     void masterMoved();
     void checkRequired() const;
     void applyRowFilter();
+    void applySort(int fieldIndex, bool ascending);
 
     Database *m_database;
     QString m_selectSql, m_insertSql, m_modifySql, m_deleteSql;
@@ -253,13 +271,19 @@ private:
     QVector<QVariant> m_editValues, m_oldValues;
     QVector<bool> m_changed;
     bool m_modified = false;
+    bool m_updatingRecord = false;
     int m_insertAt = -1;
     Veto m_beforePost, m_beforeDelete;
+    QString m_sortField;
+    bool m_sortAscending = true;
     RowFilter m_rowFilter;
 };
 
-// Reopens a dataset and goes back to the row at the same position (the last
-// row when the new result is shorter); an empty result leaves it as opened.
+// Posts the pending edit, reopens a dataset in the order it showed and goes
+// back to the same record by its key; when that record is gone, to its
+// neighbour as it was shown (the next, else the previous). Without a key, or
+// with neither found, to the row at the same position (the last row when
+// the new result is shorter); an empty result leaves it as opened.
 void RefreshDataSet(DataSet &dataSet);
 
 } // namespace db

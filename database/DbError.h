@@ -4,13 +4,15 @@
 
 namespace db {
 
-// A database error: the server's message (for an exception raised by a
-// procedure, just the exception's own text) and its primary error code.
+// A database error: the message the user reads (the engine's refusals a
+// user can meet in Italian, an exception raised by a procedure in its own
+// words), its primary engine error code, and the engine's own text as
+// details.
 class DbError : public rovenzia::Error
 {
 public:
-    DbError(const QString &message, long gdsCode = 0)
-        : rovenzia::Error(message)
+    DbError(const QString &message, long gdsCode = 0, const QString &details = QString())
+        : rovenzia::Error(message, details)
         , m_gdsCode(gdsCode)
     {
     }
@@ -19,8 +21,16 @@ public:
     bool isUniqueViolation() const noexcept;
     // The server or the engine ended the connection (shutdown, network).
     bool isConnectionLost() const noexcept;
+    // An update or delete found no row: another workstation deleted the
+    // record or changed its key.
+    bool isRecordGone() const noexcept { return m_gdsCode == RecordGoneCode; }
+
+    // The refusal of an update (`deleting` false) or delete that touched no row.
+    static DbError recordGone(bool deleting);
 
 private:
+    // No engine code: the dataset layer's own finding.
+    static constexpr long RecordGoneCode = -1;
     long m_gdsCode;
 };
 

@@ -1,6 +1,7 @@
 #include "database/FbApi.h"
 
 #include "database/Database.h"
+#include "database/EngineMessages.h"
 
 #include <ibase.h>
 
@@ -33,6 +34,18 @@ bool DbError::isConnectionLost() const noexcept
 bool DbError::isUniqueViolation() const noexcept
 {
     return m_gdsCode == isc_unique_key_violation || m_gdsCode == isc_no_dup;
+}
+
+DbError DbError::recordGone(bool deleting)
+{
+    if (deleting)
+        return DbError(QStringLiteral("Il record è stato modificato o eliminato da un'altra postazione: non è stato "
+                                      "cancellato.\nAggiornare l'elenco per vedere i dati attuali."),
+                       RecordGoneCode);
+    return DbError(QStringLiteral("Il record è stato modificato o eliminato da un'altra postazione: le modifiche non "
+                                  "sono state salvate.\nI valori inseriti restano nella finestra: annullare e "
+                                  "riaprire il record per vedere i dati attuali."),
+                   RecordGoneCode);
 }
 
 namespace fb {
@@ -81,7 +94,11 @@ DbError toDbError(Firebird::IStatus *status)
     }
     char buffer[4096];
     util()->formatStatus(buffer, sizeof buffer, status);
-    QString text = QString::fromUtf8(buffer).trimmed();
+    const QString text = QString::fromUtf8(buffer).trimmed();
+    // What a user can act on in their words, the engine's text behind it.
+    const QString message = engine::userMessage(v);
+    if (!message.isEmpty())
+        return DbError(message, primary, text);
     return DbError(text, primary);
 }
 
@@ -97,9 +114,9 @@ void rethrowOn(Database &database, const Firebird::FbException &e)
         throw error;
     database.connectionLost();
     throw DbError(QStringLiteral("La connessione al database \"%1\" è stata chiusa; verrà riaperta alla "
-                                 "prossima operazione.\n\n%2")
-                      .arg(database.databaseName(), error.message()),
-                  error.gdsCode());
+                                 "prossima operazione.")
+                      .arg(database.databaseName()),
+                  error.gdsCode(), error.message());
 }
 
 } // namespace fb

@@ -630,6 +630,14 @@ QVariantMap Statement::execute(const QVariantMap &params)
     return out;
 }
 
+quint64 Statement::affectedRows()
+{
+    if (!m_statement)
+        return 0;
+    fb::Status st;
+    return fb::guardedOn(m_database, [&] { return m_statement->getAffectedRecords(&st); });
+}
+
 void Statement::openCursor(const QVariantMap &params, RowStore &rows, Reading reading)
 {
     closeCursor();

@@ -61,6 +61,9 @@ public:
     // of its own committed at once; gives its outputs (RETURNING, EXECUTE
     // PROCEDURE) by name. Parameter names are matched ignoring case.
     QVariantMap execute(const QVariantMap &params);
+    // Rows the last execute inserted, updated or deleted (asked of the
+    // engine only when wanted: over a network it costs a round trip).
+    quint64 affectedRows();
 
     void openCursor(const QVariantMap &params, RowStore &rows, Reading reading = Reading::Shared);
     bool fetch(RowStore &rows); // appends one row; false at the end

@@ -6,19 +6,23 @@
 namespace rovenzia {
 
 // An operation that must stop: carries the Italian message that the one
-// error handler shows to the user.
+// error handler shows to the user, and optionally the technical text behind
+// it (an engine's own message), which the box offers as details.
 class Error : public std::runtime_error
 {
 public:
-    explicit Error(const QString &message)
+    explicit Error(const QString &message, const QString &details = QString())
         : std::runtime_error(message.toStdString())
         , m_message(message)
+        , m_details(details)
     {
     }
     const QString &message() const noexcept { return m_message; }
+    const QString &details() const noexcept { return m_details; }
 
 private:
     QString m_message;
+    QString m_details;
 };
 
 // A bug of the program (a field that does not exist, a parameter left

@@ -189,11 +189,17 @@ void TfrmAnagraficaDettPrev::btnOkClick()
     // workstations never save the same code; a code typed by the user and
     // already taken fails with the database's message, the window staying
     // open on the new customer.
-    if (tbClienti->state() == db::DataSetState::Insert) {
+    const bool inserting = tbClienti->state() == db::DataSetState::Insert;
+    const QString shownCode = tbClienti->fieldByName(u"CODICE_CLIENTE"_s).asString();
+    if (inserting) {
         db::Field code = tbClienti->fieldByName(u"CODICE_CLIENTE"_s);
         code.setValue(m_newCode.codeToSave(m_context.database(), code.asString()));
     }
     tbClienti->post();
+    const QString moved = rovenzia::customerdata::NewCustomerCode::savedUnderAnotherCode(
+        shownCode, tbClienti->fieldByName(u"CODICE_CLIENTE"_s).asString());
+    if (inserting && !moved.isEmpty())
+        rovenzia::Dialogs::information(moved, rovenzia::Dialogs::defaultCaption(), this);
     accept();
 }
 

@@ -3,6 +3,8 @@
 #include "core/AppContext.h"
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
+#include "database/Database.h"
+#include "database/DbError.h"
 #include "database/StoredProc.h"
 #include "database/widgets/DataSetReportSource.h"
 #include "database/widgets/FieldBinder.h"
@@ -502,6 +504,7 @@ void TfrmDettaglioPreventivo::btnNuovaRigaClick()
         btnSalvaClick();
     if (dtPreventivo->recNo() < 0)
         return;
+    checkQuoteStillSaved(); // no line for a quote deleted elsewhere
     dtRighePreventivo->append();
     gridRighePrev->setFocus();
     gridRighePrevDblClick();
@@ -575,9 +578,10 @@ void TfrmDettaglioPreventivo::btnEliminaRigaClick()
 void TfrmDettaglioPreventivo::btnSalvaClick()
 {
     const bool inserting = dtPreventivo->state() == db::DataSetState::Insert;
+    const int shownNumber = dtPreventivo->fieldByName(u"NUMERO"_s).asInteger();
     if (inserting) {
         // Another workstation may have saved this number meanwhile: the
-        // quote then takes the next free one.
+        // quote then takes the next free one, and the user is told.
         sales::postNewQuoteHeader(*dtPreventivo, *spNumeroPrev);
         sales::advanceQuoteCounter(*spAggiornaUltimoNumero);
     } else if (dtPreventivo->isEditing()) {
@@ -586,6 +590,21 @@ void TfrmDettaglioPreventivo::btnSalvaClick()
     // The line first: reading the header again reads its lines again.
     dtRighePreventivo->post();
     rereadHeader();
+    const int savedNumber = dtPreventivo->fieldByName(u"NUMERO"_s).asInteger();
+    if (inserting && savedNumber != shownNumber)
+        Dialogs::information(u"Il numero %1 è stato preso nel frattempo da un'altra postazione: il preventivo è stato "
+                             "salvato con il numero %2."_s.arg(shownNumber)
+                                 .arg(savedNumber),
+                             Dialogs::defaultCaption(), this);
+}
+
+void TfrmDettaglioPreventivo::checkQuoteStillSaved()
+{
+    if (dtPreventivo->state() == db::DataSetState::Insert || dtPreventivo->recNo() < 0)
+        return;
+    const QVariant id = dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).value();
+    if (m_context.database().selectValue(sales::quoteCountSql(), {{u"idPreventivo"_s, id}}).toInt() == 0)
+        throw db::DbError::recordGone(false);
 }
 
 void TfrmDettaglioPreventivo::rereadHeader()
@@ -594,6 +613,8 @@ void TfrmDettaglioPreventivo::rereadHeader()
     // model of the chosen plate.
     if (dtPreventivo->recNo() < 0)
         return;
+    // A quote another workstation deleted stays on screen as it was, not blanked.
+    checkQuoteStillSaved();
     m_quoteId = dtPreventivo->fieldByName(u"ID_PREVENTIVO"_s).asInteger();
     const int line = dtRighePreventivo->recNo();
     dtPreventivo->close();

@@ -117,6 +117,7 @@ private:
     void dtPreventivoCODICE_CLIENTEChange();
     void openLines();
     void rereadHeader();
+    void checkQuoteStillSaved();
     int stockOf(int articleId) const;
 
     db::FieldBinder *m_binder = nullptr;

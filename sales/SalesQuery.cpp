@@ -150,6 +150,11 @@ QString quoteHeaderSql()
     return lines.join(u'\n');
 }
 
+QString quoteCountSql()
+{
+    return u"select count(*) from G_PREVENTIVI where ID_PREVENTIVO = :idPreventivo"_s;
+}
+
 QString quoteLinesSql()
 {
     return u"select * from G_RIGHE_PREVENTIVO\nWHERE ID_PREVENTIVO = :ID_PREVENTIVO\norder by ID_RIGA_PREVENTIVO"_s;

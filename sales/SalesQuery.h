@@ -62,6 +62,8 @@ Query customerLookupSql(const QString &code, const QString &name, const QString 
 
 // One header (:idPreventivo) with its vehicle's data.
 QString quoteHeaderSql();
+// How many headers have the key :idPreventivo (0 or 1).
+QString quoteCountSql();
 // The lines of a header (:ID_PREVENTIVO), in key order.
 QString quoteLinesSql();
 // The plates a quote's customer (:CODICE_CLIENTE) may choose: vehicles with a

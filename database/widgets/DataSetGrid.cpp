@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace db {
@@ -56,6 +57,14 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
         m_syncing = false;
     });
     connect(dataSet, &DataSet::currentRowChanged, this, &DataSetGrid::followDataSet);
+    // The dataset keeps the user's order through every reopen; the arrow
+    // goes only when that order went (its field is no longer listed).
+    connect(dataSet, &DataSet::opened, this, [this] {
+        if (!m_headerClick && this->dataSet() && this->dataSet()->sortField().isEmpty()) {
+            horizontalHeader()->setProperty("sortedSection", 0);
+            horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        }
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (this->dataSet())
             followDataSet(this->dataSet()->recNo());
@@ -141,6 +150,19 @@ void DataSetGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     fillScreen();
+}
+
+void DataSetGrid::focusInEvent(QFocusEvent *event)
+{
+    // Arriving focus makes the first row current when none is (a new record
+    // being entered): no move of the user's. Were it to post the new record,
+    // a refused post would come back every time its message box closed.
+    {
+        const QScopedValueRollback<bool> arriving(m_syncing, true);
+        QTableView::focusInEvent(event);
+    }
+    if (this->dataSet() && currentIndex().row() != this->dataSet()->recNo())
+        followDataSet(this->dataSet()->recNo());
 }
 
 void DataSetGrid::followDataSet(int row)

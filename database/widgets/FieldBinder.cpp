@@ -2,6 +2,7 @@
 
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DatePicker.h"
+#include "platform/widgets/TextLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,6 +76,14 @@ void FieldBinder::add(QWidget *widget, const QString &field, std::function<void(
     refresh();
 }
 
+int FieldBinder::textSize(const QString &field) const
+{
+    const int idx = m_dataSet ? m_dataSet->fieldIndex(field) : -1;
+    if (idx < 0 || m_dataSet->fieldDef(idx).type != FieldType::String)
+        return 0;
+    return m_dataSet->fieldDef(idx).size;
+}
+
 void FieldBinder::refresh()
 {
     if (!m_dataSet)
@@ -121,9 +130,8 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
     // Leaving the box shows the value as the dataset keeps it.
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] { showAgain(edit); });
     add(edit, field, [this, edit, field](const QVariant &v) {
-        const int idx = m_dataSet->fieldIndex(field);
-        if (idx >= 0 && m_dataSet->fieldDef(idx).type == FieldType::String && m_dataSet->fieldDef(idx).size > 0)
-            edit->setMaxLength(m_dataSet->fieldDef(idx).size);
+        if (const int size = textSize(field); size > 0)
+            edit->setMaxLength(size);
         const QString text = DataSetModel::displayText(v);
         if (edit->text() != text)
             edit->setText(text);
@@ -137,8 +145,12 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
 
 void FieldBinder::bind(QPlainTextEdit *edit, const QString &field)
 {
+    // What is typed or pasted past the column's size is refused before the
+    // dataset sees it (the limit is known once the dataset is open).
+    rovenzia::setMaximumLength(edit, 0);
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field] { write(edit, field, edit->toPlainText()); });
-    add(edit, field, [edit](const QVariant &v) {
+    add(edit, field, [this, edit, field](const QVariant &v) {
+        rovenzia::setMaximumLength(edit, textSize(field));
         if (edit->toPlainText() != v.toString())
             edit->setPlainText(v.toString());
     });

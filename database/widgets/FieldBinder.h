@@ -76,6 +76,7 @@ private:
     void write(QWidget *source, const QString &field, const QVariant &value);
     void showAgain(QWidget *widget);
     bool ready() const;
+    int textSize(const QString &field) const; // a text field's declared size, 0 when none
 
     QPointer<DataSet> m_dataSet;
     std::vector<Binding> m_bindings;

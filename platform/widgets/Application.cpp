@@ -86,7 +86,7 @@ void RovenziaApplication::handleException(std::exception_ptr exception)
             std::rethrow_exception(exception);
         } catch (const SilentAbort &) {
         } catch (const Error &error) {
-            Dialogs::error(error.message(), Dialogs::defaultCaption());
+            Dialogs::error(error.message(), error.details(), Dialogs::defaultCaption());
         } catch (const std::logic_error &bug) {
             // A bug of the program, not a message of the application's.
             qCritical("Programming error: %s", bug.what());

@@ -77,7 +77,8 @@ void Dialogs::reset()
 QMessageBox::StandardButton Dialogs::showBox(Kind kind, QMessageBox::Icon icon, const QString &text,
                                              const QString &caption, QMessageBox::StandardButtons buttons,
                                              QMessageBox::StandardButton defaultButton,
-                                             QMessageBox::StandardButton scriptedDefault, QWidget *parent)
+                                             QMessageBox::StandardButton scriptedDefault, QWidget *parent,
+                                             const QString &details)
 {
     const bool isQuestion = kind == Kind::Question;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
@@ -88,10 +89,12 @@ QMessageBox::StandardButton Dialogs::showBox(Kind kind, QMessageBox::Icon icon, 
     } else {
         QMessageBox box(icon, caption, text, buttons, parentOrActive(parent));
         box.setDefaultButton(defaultButton);
+        if (!details.isEmpty())
+            box.setDetailedText(details);
         answer = static_cast<QMessageBox::StandardButton>(box.exec());
     }
     if (isScripted())
-        script().shown.append({kind, caption, text, answer, QString(), QString()});
+        script().shown.append({kind, caption, text, answer, QString(), QString(), details});
     return answer;
 }
 
@@ -116,6 +119,12 @@ void Dialogs::error(const QString &text, const QString &caption, QWidget *parent
 {
     showBox(Kind::Error, QMessageBox::Critical, text, caption, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
             parent);
+}
+
+void Dialogs::error(const QString &text, const QString &details, const QString &caption, QWidget *parent)
+{
+    showBox(Kind::Error, QMessageBox::Critical, text, caption, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+            parent, details);
 }
 
 QMessageBox::StandardButton Dialogs::question(const QString &text, const QString &caption, QMessageBox::Icon icon,
@@ -155,7 +164,7 @@ QString Dialogs::fileDialog(Kind kind, QWidget *parent, const QString &caption, 
     }
     if (isScripted()) {
         script().shown.append({kind, caption, path, fileName.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok,
-                               fileName, selectedFilter ? *selectedFilter : offered});
+                               fileName, selectedFilter ? *selectedFilter : offered, QString()});
     }
     return fileName;
 }

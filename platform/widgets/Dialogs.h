@@ -34,12 +34,15 @@ public:
         QMessageBox::StandardButton answer; // for file dialogs: Ok, or Cancel when no name
         QString fileName;                   // file dialogs only
         QString selectedFilter;             // save dialogs with a filter list: the entry chosen
+        QString details;                    // the text behind "Mostra dettagli...", if any
     };
 
     static void plain(const QString &text, const QString &caption = defaultCaption(), QWidget *parent = nullptr);
     static void information(const QString &text, const QString &caption = defaultCaption(), QWidget *parent = nullptr);
     static void warning(const QString &text, const QString &caption = defaultCaption(), QWidget *parent = nullptr);
     static void error(const QString &text, const QString &caption = defaultCaption(), QWidget *parent = nullptr);
+    // An error with the technical text behind it, offered under the box's details button.
+    static void error(const QString &text, const QString &details, const QString &caption, QWidget *parent = nullptr);
 
     // Yes or No. The icon lets a question come in a warning box.
     static QMessageBox::StandardButton question(const QString &text, const QString &caption = defaultCaption(),
@@ -81,7 +84,8 @@ private:
     static QMessageBox::StandardButton showBox(Kind kind, QMessageBox::Icon icon, const QString &text,
                                                const QString &caption, QMessageBox::StandardButtons buttons,
                                                QMessageBox::StandardButton defaultButton,
-                                               QMessageBox::StandardButton scriptedDefault, QWidget *parent);
+                                               QMessageBox::StandardButton scriptedDefault, QWidget *parent,
+                                               const QString &details = QString());
     static QString fileDialog(Kind kind, QWidget *parent, const QString &caption, const QString &path,
                               const QString &filter, QString *selectedFilter = nullptr);
 };

@@ -5,6 +5,8 @@
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
 #include "platform/Locale.h"
+#include "tests/support/EngineTexts.h"
+#include "tests/support/OtherWorkstation.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -113,6 +115,29 @@ TEST_F(EditorTest, TheTimesChosenInTheEditorAreTheOnesSaved)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->start, at(today.addDays(1), 15));
     EXPECT_EQ(item->end, at(today.addDays(1), 16, 30));
+}
+
+// An appointment deleted at another workstation, then changed here: OK says
+// so, the editor stays open with what was typed, and nothing is saved or
+// shown as saved.
+TEST_F(EditorTest, AnAppointmentDeletedElsewhereIsNotShownAsSaved)
+{
+    openAgenda();
+    editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
+        editor.teSubject->setFocus();
+        editor.teSubject->selectAll();
+        QTest::keyClicks(editor.teSubject, u"Convergenza"_s);
+        testsupport::OtherWorkstation(testDb.path()).run(u"delete from AGD_EVENTS where ID = 1;"_s);
+        QTest::mouseClick(editor.btnOk, Qt::LeftButton);
+        testsupport::expectOnlyMessage(testsupport::RecordGoneOnSave);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(editor.teSubject->text(), u"Convergenza"_s);
+        editor.btnCancel->click();
+    });
+    EXPECT_EQ(eventCount(), 1);
+    EXPECT_TRUE(eventValue(1, u"CAPTION"_s).isNull());
+    const rovenzia::PlannerItem *item = agenda->DBDaySource->item(1);
+    EXPECT_TRUE(item == nullptr || item->caption != u"Convergenza"_s);
 }
 
 TEST_F(EditorTest, AllDayRunsFromMidnightToTheDaysLastSecond)

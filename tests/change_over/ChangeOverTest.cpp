@@ -488,35 +488,114 @@ TEST_F(ChangeOverTest, PlateBoxCompletesAndLoadsEveryChange)
 
 // ---- a note on the mounted set ------------------------------------------------------------------
 
-TEST_F(ChangeOverTest, MountedSetNoteIsSavedByTheChangeAndDroppedByAReload)
+namespace {
+
+// Opens a wheel's note, types `text` with the keyboard and confirms with OK.
+void typeNote(QPushButton *noteButton, const QString &text)
+{
+    ModalScript script;
+    script.then<TfrmNotePneumatico>([&](TfrmNotePneumatico &note) {
+        QTest::keyClicks(note.noteGomma, text);
+        QTest::mouseClick(note.btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(noteButton, Qt::LeftButton);
+    ASSERT_EQ(script.done(), 1);
+}
+
+// What the user does after confirming a wheel's note.
+enum class Then { Reload, EditStoredSetOk, CloseBox, ChangeOver };
+struct NoteCase
+{
+    const char *label;
+    QPushButton *TfrmCambioGomme::*noteButton;
+    QString field;
+    Then then;
+};
+
+} // namespace
+
+TEST_F(ChangeOverTest, AConfirmedNoteIsSavedBeforeTheWindowReloadsOrCloses)
 {
     const int summer = mounted(kPlate, u"EST"_s);
     stored(kPlate, u"INV"_s);
-    auto w = open(kPlate);
-    auto typeNote = [&](const QString &text) {
-        ModalScript script;
-        script.then<TfrmNotePneumatico>([&](TfrmNotePneumatico &note) {
-            note.noteGomma->setPlainText(text);
-            note.btnOk->click();
-        });
-        w->btnNoteAntDX->click();
-        ASSERT_EQ(script.done(), 1);
+    const NoteCase cases[] = {
+        {"refresh button", &TfrmCambioGomme::btnNoteAntSX, u"NOTE_SX_ANT"_s, Then::Reload},
+        {"stored set modified with OK", &TfrmCambioGomme::btnNoteAntDX, u"NOTE_DX_ANT"_s, Then::EditStoredSetOk},
+        {"close box", &TfrmCambioGomme::btnNotePostSX, u"NOTE_SX_POST"_s, Then::CloseBox},
+        {"change-over", &TfrmCambioGomme::btnNotePostDX, u"NOTE_DX_POST"_s, Then::ChangeOver},
     };
-    typeNote(u"Persa"_s);
-    EXPECT_TRUE(w->lblNoteAntDX->isVisible());
-    EXPECT_EQ(w->battAntDXMontate->toolTip(), u"Persa"_s);
-    w->btnRefresh->click(); // a reload drops it
-    EXPECT_FALSE(w->lblNoteAntDX->isVisible());
+    for (const NoteCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        rovenzia::Dialogs::reset();
+        auto w = open(kPlate);
+        const QString text = u"Tallone segnato, "_s + QString::fromLatin1(c.label);
+        typeNote(w.get()->*c.noteButton, text);
+        ModalScript script;
+        switch (c.then) {
+        case Then::Reload:
+            QTest::mouseClick(w->btnRefresh, Qt::LeftButton);
+            break;
+        case Then::EditStoredSetOk:
+            script.then<TfrmDettaglioTrenoGomme>(
+                [](TfrmDettaglioTrenoGomme &editor) { QTest::mouseClick(editor.btnOk, Qt::LeftButton); });
+            QTest::mouseClick(w->btnModificaStock, Qt::LeftButton);
+            ASSERT_EQ(script.done(), 1);
+            break;
+        case Then::CloseBox:
+            w->close();
+            EXPECT_FALSE(w->isVisible());
+            break;
+        case Then::ChangeOver:
+            for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
+                rovenzia::Dialogs::queueAnswer(a);
+            script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
+            QTest::mouseClick(w->btnCambioGomme, Qt::LeftButton);
+            EXPECT_EQ(state(summer), kPlate + u"/SN"_s);
+            break;
+        }
+        EXPECT_EQ(committed(u"select %1 from GOMME where ID_TRENO_GOMMA = %2"_s.arg(c.field).arg(summer)).toString(),
+                  text);
+        if (c.then == Then::Reload || c.then == Then::EditStoredSetOk) {
+            EXPECT_FALSE(w->lblNoteAntSX->isHidden()) << "the reloaded set shows its note";
+        }
+    }
+}
 
-    typeNote(u"Salvata"_s);
-    for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
-        rovenzia::Dialogs::queueAnswer(a);
-    ModalScript script;
-    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
-    w->btnCambioGomme->click();
-    EXPECT_EQ(committed(u"select NOTE_DX_ANT from GOMME where ID_TRENO_GOMMA = %1"_s.arg(summer)).toString(),
-              u"Salvata"_s);
-    EXPECT_EQ(state(summer), kPlate + u"/SN"_s);
+TEST_F(ChangeOverTest, ARefusedSaveOfANoteShowsWhyAndKeepsTheNote)
+{
+    const int summer = mounted(kPlate, u"EST"_s);
+    auto w = open(kPlate);
+    const NoteCase cases[] = {
+        {"refresh button", &TfrmCambioGomme::btnNoteAntDX, u"NOTE_DX_ANT"_s, Then::Reload},
+        {"close box", &TfrmCambioGomme::btnNotePostSX, u"NOTE_SX_POST"_s, Then::CloseBox},
+    };
+    for (const NoteCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        rovenzia::Dialogs::reset();
+        const QString text = QString::fromLatin1(c.label);
+        auto leave = [&] {
+            if (c.then == Then::CloseBox)
+                w->close();
+            else
+                QTest::mouseClick(w->btnRefresh, Qt::LeftButton);
+        };
+        {
+            // Another workstation holds the set's row.
+            auto other = testDb.secondConnection();
+            db::UnitOfWork unit(*other);
+            other->execute(u"update GOMME set UBICAZIONE = 'Z-1' where ID_TRENO_GOMMA = %1"_s.arg(summer));
+            typeNote(w.get()->*c.noteButton, text);
+            leave();
+            EXPECT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->currentPlate(), kPlate);
+            EXPECT_EQ(w->dtGommeMontate->fieldByName(c.field).asString(), text);
+        } // the other workstation gives up its change
+        leave();
+        EXPECT_EQ(committed(u"select %1 from GOMME where ID_TRENO_GOMMA = %2"_s.arg(c.field).arg(summer)).toString(),
+                  text);
+    }
+    EXPECT_FALSE(w->isVisible());
 }
 
 // ---- a change-over that survives a kill ----------------------------------------------------------

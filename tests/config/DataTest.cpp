@@ -4,14 +4,18 @@
 
 #include "core/ConfigGrid.h"
 #include "database/widgets/FieldBinder.h"
+#include "tests/support/EngineTexts.h"
+#include "tests/support/OtherWorkstation.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -452,6 +456,141 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
     EXPECT_EQ(testDb.value(u"select count(*) from CATEGORIA"_s).toInt(), 3);
     EXPECT_EQ(model->rowCount(), 3);
 }
+
+TEST_F(ConfigTest, PlusWithACellEditorOpenPostsWhatWasTypedThenOpensTheNewRow)
+{
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('MICH', 'Michelin')"_s);
+    TfrmConfig &w = connectedWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
+    QTableView *grid = w.gridMarche;
+    const QPoint description = grid->visualRect(grid->model()->index(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, description);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, description);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, u"Michelin Italia"_s); // no Enter
+    QTest::mouseClick(w.paNavigator->widgetForAction(w.DataSetInsert1), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty())
+        << rovenzia::Dialogs::shownMessages()[0].text.toStdString();
+    EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE where COD_MARCA = 'MICH'"_s).toString(),
+              u"Michelin Italia"_s);
+    EXPECT_EQ(w.tbMarche->state(), db::DataSetState::Insert);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+}
+
+// ---- refusals of the database in the lookup grids ------------------------------
+
+struct GridRefusal
+{
+    const char *name;
+    bool newRow;       // a new row, else the description of 'PIR'
+    QString code;      // typed into a new row's code cell
+    QString elsewhere; // what another workstation does first (committed)
+    bool holds;        // ... or holds uncommitted
+    bool byRowClick;   // the post comes from clicking another row, else "Registra"
+    QString message;
+};
+
+void PrintTo(const GridRefusal &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class GridRefusalTest : public ConfigTest, public ::testing::WithParamInterface<GridRefusal>
+{
+};
+
+// Each refusal is said once, in Italian, and the row keeps what was typed.
+TEST_P(GridRefusalTest, OneItalianMessageAndTheRowKeepsItsValues)
+{
+    const GridRefusal &c = GetParam();
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('MIC', 'Michelin')"_s);
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('PIR', 'Pirelli')"_s);
+    TfrmConfig &w = connectedWindow();
+    w.show();
+    w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
+    QTableView *grid = w.gridMarche;
+    ConfigGridModel *model = modelOf(grid);
+    auto typeInto = [&](const QModelIndex &cell, const QString &text) {
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits through a queued call
+    };
+    testsupport::OtherWorkstation other(testDb.path());
+    int row = 1;
+    if (c.newRow) {
+        w.DataSetInsert1->trigger();
+        row = model->rowCount() - 1;
+        if (!c.code.isEmpty())
+            typeInto(model->index(row, 0), c.code);
+        typeInto(model->index(row, 1), u"Nuova"_s);
+    } else {
+        typeInto(model->index(row, 1), u"Nuova"_s);
+    }
+    ASSERT_TRUE(w.tbMarche->isEditing());
+    rovenzia::Dialogs::reset();
+    if (!c.elsewhere.isEmpty())
+        c.holds ? other.hold(c.elsewhere) : other.run(c.elsewhere);
+
+    if (c.byRowClick)
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(0, 1)).center());
+    else
+        QTest::mouseClick(w.btnRegistra, Qt::LeftButton);
+    QTest::qWait(20); // the grid follows the refused row once the click is over
+    testsupport::expectOnlyMessage(c.message);
+    EXPECT_TRUE(w.tbMarche->isEditing());
+    EXPECT_EQ(model->data(model->index(row, 1)).toString(), u"Nuova"_s);
+    EXPECT_EQ(testDb.value(u"select count(*) from MARCHE where DESCRIZIONE = 'Nuova'"_s).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridRefusalTest,
+    ::testing::Values(
+        GridRefusal{"DuplicateCode",
+                    true,
+                    u"PIR"_s,
+                    {},
+                    false,
+                    false,
+                    u"Esiste già una marca con codice 'PIR': indicare un valore diverso."_s},
+        GridRefusal{"DuplicateCodeLeavingTheRow",
+                    true,
+                    u"PIR"_s,
+                    {},
+                    false,
+                    true,
+                    u"Esiste già una marca con codice 'PIR': indicare un valore diverso."_s},
+        GridRefusal{"MissingCode", true, {}, {}, false, false, u"Il campo COD_MARCA deve avere un valore"_s},
+        GridRefusal{
+            "MissingCodeLeavingTheRow", true, {}, {}, false, true, u"Il campo COD_MARCA deve avere un valore"_s},
+        GridRefusal{"RowDeletedElsewhere",
+                    false,
+                    {},
+                    u"delete from MARCHE where COD_MARCA = 'PIR';"_s,
+                    false,
+                    false,
+                    testsupport::RecordGoneOnSave},
+        GridRefusal{"RowLockedElsewhere",
+                    false,
+                    {},
+                    u"update MARCHE set DESCRIZIONE = 'Loro' where COD_MARCA = 'PIR';"_s,
+                    true,
+                    true,
+                    testsupport::LockedElsewhere}),
+    [](const ::testing::TestParamInfo<GridRefusal> &info) { return std::string(info.param.name); });
 
 // ---- pending edits survive every path that closes or reopens a dataset ----------
 

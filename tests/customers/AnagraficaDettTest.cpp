@@ -2,6 +2,7 @@
 #include "database/DataSet.h"
 #include "platform/Errors.h"
 #include "tests/customers/CustomersFixture.h"
+#include "tests/support/OtherWorkstation.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -115,7 +116,8 @@ TEST_F(DetailTest, RequiredFieldsKeepTheWindowOpen)
 
 // The counter hands out the code when the customer is saved and passes over
 // codes already taken, so a proposal that was taken meanwhile (by another
-// workstation, by hand, by an import) is no error.
+// workstation, by hand, by an import) is no error: the user is told the code
+// the customer was saved under.
 TEST_F(DetailTest, AProposalTakenMeanwhileSavesWithTheNextFreeCode)
 {
     setCounter(u"0"_s);
@@ -123,11 +125,13 @@ TEST_F(DetailTest, AProposalTakenMeanwhileSavesWithTheNextFreeCode)
     window.ApriCliente(QString());
     window.show();
     ASSERT_EQ(window.teCodiceCliente->text(), u"00001"_s);
-    addCustomer(u"00001"_s, u"ROSSI"_s);
-    addCustomer(u"00002"_s, u"BIANCHI"_s);
+    testsupport::OtherWorkstation(testDb.path())
+        .run(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values ('00001', 'ROSSI');"
+             "insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values ('00002', 'BIANCHI');"_s);
     QTest::keyClicks(window.teRagSociale, u"verdi"_s);
-    window.btnOk->click();
-    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
+    QTest::mouseClick(window.btnOk, Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList{u"Il codice 00001 è stato preso nel frattempo da un'altra postazione: il "
+                                        "cliente è stato salvato con il codice 00003."_s});
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(window.savedCode(), u"00003"_s);
     EXPECT_EQ(window.teCodiceCliente->text(), u"00003"_s);
@@ -137,7 +141,8 @@ TEST_F(DetailTest, AProposalTakenMeanwhileSavesWithTheNextFreeCode)
 }
 
 // A code typed by the user is saved as typed: one that exists is refused
-// with the database's message, the edit stays and no number is used up.
+// in the user's words (the database's message as details), the edit stays
+// and no number is used up.
 TEST_F(DetailTest, ADuplicateCodeShowsTheDatabaseMessageAndKeepsTheEdit)
 {
     addCustomer(u"00001"_s, u"ROSSI"_s);
@@ -152,7 +157,8 @@ TEST_F(DetailTest, ADuplicateCodeShowsTheDatabaseMessageAndKeepsTheEdit)
     window.btnOk->click();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().kind, rovenzia::Dialogs::Kind::Error);
-    EXPECT_TRUE(shownTexts().first().contains(u"PK_CLIENTI"_s)) << shownTexts().first().toStdString();
+    EXPECT_EQ(shownTexts().first(), u"Esiste già un cliente con codice '00001': indicare un valore diverso."_s);
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().first().details.contains(u"PK_CLIENTI"_s));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.tbClienti->state(), db::DataSetState::Insert);
     EXPECT_EQ(counter(), u"5"_s); // no number handed out
@@ -249,7 +255,8 @@ TEST_F(DetailTest, CapLooksUpTownAndProvince)
 
 // Run only as a child of the test below: one workstation that creates
 // customers through the window as fast as it can, once told to start, and
-// prints every code saved and every message shown.
+// prints every code saved, every code it was told another workstation took
+// (TOLD) and every other message shown.
 TEST(CustomerCodesChild, DISABLED_Workstation)
 {
     const QString path = qEnvironmentVariable("ROVENZIA_CODES_DB");
@@ -276,14 +283,16 @@ TEST(CustomerCodesChild, DISABLED_Workstation)
         std::printf("CODE %s\n", qPrintable(window.savedCode()));
     }
     for (const rovenzia::Dialogs::Shown &shown : rovenzia::Dialogs::shownMessages())
-        std::printf("MESSAGE %s\n", qPrintable(QString(shown.text).replace(u'\n', u' ')));
+        std::printf("%s %s\n", shown.kind == rovenzia::Dialogs::Kind::Information ? "TOLD" : "MESSAGE",
+                    qPrintable(QString(shown.text).replace(u'\n', u' ')));
     std::printf("DONE\n");
     std::fflush(stdout);
 }
 
 // Two workstations creating customers at the same moment: every customer
-// gets a code of its own, nobody sees an error, and the counter ends at the
-// last code handed out.
+// gets a code of its own, nobody sees an error (only, where the code shown
+// was taken, the code saved), and the counter ends at the last code handed
+// out.
 TEST_F(DetailTest, TwoWorkstationsAtOnceGetDifferentCodesWithoutErrors)
 {
     constexpr int PerWorkstation = 40;
@@ -313,7 +322,7 @@ TEST_F(DetailTest, TwoWorkstationsAtOnceGetDifferentCodesWithoutErrors)
     }
     QFile(go).open(QIODevice::WriteOnly);
 
-    QStringList codes;
+    QStringList codes, told;
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(workstations[i].waitForFinished(120000));
         output[i] += workstations[i].readAllStandardOutput();
@@ -323,6 +332,12 @@ TEST_F(DetailTest, TwoWorkstationsAtOnceGetDifferentCodesWithoutErrors)
         for (const QByteArray &line : output[i].split('\n'))
             if (line.startsWith("CODE "))
                 codes << QString::fromUtf8(line.mid(5)).trimmed();
+            else if (line.startsWith("TOLD "))
+                told << QString::fromUtf8(line.mid(5)).trimmed();
+    }
+    for (const QString &text : told) {
+        const QString saved = text.section(u"salvato con il codice "_s, 1).chopped(1);
+        EXPECT_TRUE(codes.contains(saved)) << text.toStdString();
     }
     EXPECT_EQ(codes.size(), 2 * PerWorkstation);
     EXPECT_EQ(QSet<QString>(codes.cbegin(), codes.cend()).size(), 2 * PerWorkstation) << codes.join(u' ').toStdString();

@@ -4,13 +4,18 @@
 #include "database/DataSet.h"
 #include "database/widgets/DataSetGrid.h"
 #include "tests/customers/CustomersFixture.h"
+#include "tests/support/EngineTexts.h"
+#include "tests/support/OtherWorkstation.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -197,6 +202,25 @@ TEST_F(VehiclesTest, NewVehicleWhileAnEditIsPendingKeepsBoth)
     EXPECT_EQ(w.dtVeicoli->valueAt(1, u"MODELLO"_s).toString(), u"GIULIA TI"_s);
 }
 
+// A vehicle another workstation deleted (or re-plated) while it was edited
+// here: "Salva" says so, the typed values stay and nothing is written.
+TEST_F(VehiclesTest, AVehicleDeletedElsewhereIsNotShownAsSaved)
+{
+    TfrmVeicoliCliente w(context());
+    w.show();
+    w.CaricaVeicoli(u"00001"_s);
+    choose(w, u"CC333CC"_s);
+    QTest::keyClicks(w.teModello, u" HF"_s);
+    testsupport::OtherWorkstation(testDb.path())
+        .run(u"update VEICOLI set TARGA = 'CC333XX' where TARGA = 'CC333CC';"_s);
+    QTest::mouseClick(w.btnSalva, Qt::LeftButton);
+    testsupport::expectOnlyMessage(testsupport::RecordGoneOnSave);
+    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Edit);
+    EXPECT_EQ(w.teModello->text(), u"YPSILON HF"_s);
+    EXPECT_EQ(count(u"select count(*) from VEICOLI where MODELLO = 'YPSILON HF'"_s), 0);
+    EXPECT_EQ(count(u"select count(*) from VEICOLI"_s), 4);
+}
+
 TEST_F(VehiclesTest, ARowClickDuringANewVehicleRunsTheWindowsChecks)
 {
     TfrmVeicoliCliente w(context());
@@ -225,6 +249,47 @@ TEST_F(VehiclesTest, ARowClickDuringANewVehicleRunsTheWindowsChecks)
     EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'NN000NN'"_s), 1);
     EXPECT_EQ(grid->currentIndex().row(), w.dtVeicoli->recNo());
     EXPECT_EQ(w.teTarga->text(), w.dtVeicoli->fieldByName(u"TARGA"_s).asString());
+}
+
+TEST_F(VehiclesTest, AnIncompleteNewVehicleSaysSoOnceAndWaitsForTheUser)
+{
+    TfrmVeicoliCliente w(context());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.CaricaVeicoli(u"00001"_s);
+    QTest::mouseClick(w.btnNuovo, Qt::LeftButton);
+    QTest::keyClicks(w.teMarca, u"FORD"_s); // no plate
+
+    // Real message boxes, closed with Enter as a user would.
+    rovenzia::Dialogs::setScripted(false);
+    QStringList boxes;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        boxes << box->text();
+        if (boxes.size() == 5)
+            w.dtVeicoli->cancel(); // endless: give up the new vehicle to get out
+        QTest::keyClick(box, Qt::Key_Return);
+        // The window manager gives the window its focus back.
+        QTimer::singleShot(0, &w, [&w] { w.activateWindow(); });
+    });
+    user.start(10);
+    db::DataSetGrid *grid = w.gridVeicoliCliente;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 0)).center());
+    QTest::qWait(300);
+    user.stop();
+    rovenzia::Dialogs::setScripted(true);
+    EXPECT_EQ(boxes, QStringList{u"Compilare i dati obbligatori!"_s});
+    ASSERT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
+    EXPECT_EQ(w.teMarca->text(), u"FORD"_s);
+
+    // The user completes it and saves.
+    QTest::keyClicks(w.teTarga, u"NN000NN"_s);
+    QTest::mouseClick(w.btnSalva, Qt::LeftButton);
+    EXPECT_EQ(testDb.value(u"select MARCA from VEICOLI where TARGA = 'NN000NN'"_s).toString(), u"FORD"_s);
+    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
 }
 
 TEST_F(VehiclesTest, DeletingTheOnlyVehicleEmptiesTheList)

@@ -413,9 +413,12 @@ struct RefreshCase
 {
     const char *name;
     int rows;
-    int standOn;    // -1: empty before
-    QString change; // SQL run before the refresh
-    int expectedId; // -1: empty after
+    int standOn;             // -1: empty before
+    QString change;          // SQL run before the refresh
+    int expectedId;          // -1: empty after
+    bool keyed = false;      // the dataset knows its key field
+    bool descending = false; // sorted by the key, descending, before the refresh
+    int expectedRow = -1;    // where the record stands after, when checked
 };
 
 void PrintTo(const RefreshCase &c, std::ostream *os)
@@ -434,7 +437,11 @@ TEST_P(RefreshDataSetTest, GoesBackToTheSamePosition)
         addItems(c.rows);
     DataSet ds(database());
     ds.setSql(QStringLiteral("select * from T_ITEM order by ID"));
+    if (c.keyed)
+        ds.setKeyFields({QStringLiteral("id")});
     ds.open();
+    if (c.descending)
+        ds.sortRows(QStringLiteral("ID"), false);
     if (c.standOn >= 0) {
         ASSERT_TRUE(ds.setRecNo(c.standOn));
     }
@@ -446,6 +453,14 @@ TEST_P(RefreshDataSetTest, GoesBackToTheSamePosition)
     } else {
         EXPECT_EQ(ds[QStringLiteral("ID")].asInteger(), c.expectedId);
     }
+    if (c.expectedRow >= 0) {
+        EXPECT_EQ(ds.recNo(), c.expectedRow);
+    }
+    if (c.descending) {
+        ds.fetchAll();
+        for (int row = 1; row < ds.recordCount(); ++row)
+            EXPECT_GT(ds.valueAt(row - 1, QStringLiteral("ID")).toInt(), ds.valueAt(row, QStringLiteral("ID")).toInt());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -456,7 +471,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   QStringLiteral("delete from T_ITEM where ID > 3"), 3},
                       RefreshCase{"EmptyBeforeStandsOnTheFirstRow", 0, -1,
                                   QStringLiteral("insert into T_ITEM (ID) values (7)"), 7},
-                      RefreshCase{"EmptyAfterGivesNoError", 4, 2, QStringLiteral("delete from T_ITEM"), -1}),
+                      RefreshCase{"EmptyAfterGivesNoError", 4, 2, QStringLiteral("delete from T_ITEM"), -1},
+                      RefreshCase{"ByKeyStaysOnTheSameRecordWhenOneBeforeWent", 10, 4,
+                                  QStringLiteral("delete from T_ITEM where ID = 2"), 5, true},
+                      RefreshCase{"ByKeyADeletedRecordGivesWayToTheNextShown", 10, 4,
+                                  QStringLiteral("delete from T_ITEM where ID = 5"), 6, true},
+                      RefreshCase{"ByKeyTheLastDeletedGivesWayToThePrevious", 10, 9,
+                                  QStringLiteral("delete from T_ITEM where ID = 10"), 9, true},
+                      RefreshCase{"ByKeyNeitherFoundFallsBackToThePosition", 10, 4,
+                                  QStringLiteral("delete from T_ITEM where ID between 4 and 6"), 8, true},
+                      RefreshCase{"TheOrderShownOutlivesTheRefresh", 10, 2,
+                                  QStringLiteral("insert into T_ITEM (ID) values (11)"), 8, true, true, 3},
+                      RefreshCase{"NextShownInTheOrderShown", 10, 2, QStringLiteral("delete from T_ITEM where ID = 8"),
+                                  7, true, true, 2}),
     [](const ::testing::TestParamInfo<RefreshCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DataSetTest, DetailFollowsItsMaster)

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,33 @@ TEST_F(ModelTest, GridAndBoundControlsFollowTheCurrentRecord)
     EXPECT_EQ(ds[QStringLiteral("NAME")].asString(), QStringLiteral("N1498"));
     ds.cancel();
     EXPECT_EQ(name.text(), QStringLiteral("N1499X"));
+}
+
+// Every bound text box, one line or several, takes no more characters than
+// its column holds: what the user sees is what is stored.
+TEST_F(ModelTest, EveryBoundTextBoxStopsAtTheColumnsSize)
+{
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "multi-line" : "one line");
+        DataSet ds(database());
+        ds.setTableName(QStringLiteral("T_ROW"));
+        QLineEdit line;
+        QPlainTextEdit memo;
+        QWidget *box = multiLine ? static_cast<QWidget *>(&memo) : &line;
+        FieldBinder binder(&ds);
+        if (multiLine)
+            binder.bind(&memo, QStringLiteral("NAME"));
+        else
+            binder.bind(&line, QStringLiteral("NAME"));
+        ds.open(); // N1499: five of twenty characters
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+        const QString shown = multiLine ? memo.toPlainText() : line.text();
+        EXPECT_EQ(shown, QStringLiteral("N1499ABCDEFGHIJKLMNO"));
+        ds.post();
+        EXPECT_EQ(testDb.value(QStringLiteral("select NAME from T_ROW where ID = 1")).toString(), shown);
+        testDb.exec(QStringLiteral("update T_ROW set NAME = 'N1499' where ID = 1"));
+    }
 }
 
 // A value the dataset refuses, typed or chosen, is shown by the error handler

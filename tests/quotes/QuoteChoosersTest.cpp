@@ -101,8 +101,9 @@ TEST_F(QuotesTest, NewCustomerFromTheChooser)
 }
 
 // The proposal is free: the counter hands out the next free code at the
-// save, also when another workstation took the proposed one meanwhile; a
-// code typed by hand that is taken fails with the database's message.
+// save, also when another workstation took the proposed one meanwhile (the
+// user is told the code saved); a code typed by hand that is taken is
+// refused in the user's words.
 TEST_F(QuotesTest, QuickCustomerWindowNeverSavesATakenCode)
 {
     {
@@ -116,12 +117,14 @@ TEST_F(QuotesTest, QuickCustomerWindowNeverSavesATakenCode)
         w.show();
         type(w.teRagSociale, u"Verdi"_s);
         w.btnOk->click();
-        EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+        EXPECT_EQ(shownTexts(), QStringList{u"Il codice 00001 è stato preso nel frattempo da un'altra postazione: il "
+                                            "cliente è stato salvato con il codice 00007."_s});
         EXPECT_EQ(w.result(), QDialog::Accepted);
         EXPECT_EQ(w.teCodiceCliente->text(), u"00007"_s);
         EXPECT_EQ(committed(u"select RAGIONE_SOCIALE from CLIENTI where CODICE_CLIENTE = '00007'"_s).toString(),
                   u"Verdi"_s);
     }
+    rovenzia::Dialogs::reset();
     TfrmAnagraficaDettPrev w(context());
     w.ApriCliente(QString());
     w.show();
@@ -129,13 +132,14 @@ TEST_F(QuotesTest, QuickCustomerWindowNeverSavesATakenCode)
     type(w.teRagSociale, u"Doppione"_s);
     w.btnOk->click();
     ASSERT_EQ(shownTexts().size(), 1);
-    EXPECT_TRUE(shownTexts()[0].contains(u"PRIMARY or UNIQUE KEY"_s, Qt::CaseInsensitive))
-        << shownTexts()[0].toStdString();
+    EXPECT_EQ(shownTexts()[0], u"Esiste già un cliente con codice '00001': indicare un valore diverso."_s);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.tbClienti->isEditing());
     EXPECT_EQ(committed(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"7"_s);
     type(w.teCodiceCliente, u"A-100"_s);
+    rovenzia::Dialogs::reset();
     w.btnOk->click();
+    EXPECT_TRUE(shownTexts().isEmpty()) << "a code typed by hand is saved as typed, without a word";
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(committed(u"select count(*) from CLIENTI where CODICE_CLIENTE = 'A-100'"_s).toInt(), 1);
     EXPECT_EQ(committed(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"7"_s);

@@ -7,11 +7,14 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
+#include "platform/report/ReportEngine.h"
 #include "sales/AnagraficaDettPrevU.h"
 #include "sales/DettaglioPreventivoU.h"
 #include "sales/QuoteLinesGrid.h"
 #include "sales/RicercaClientiPrevU.h"
 #include "sales/RicercaMagazzinoPrevU.h"
+#include "tests/support/EngineTexts.h"
+#include "tests/support/OtherWorkstation.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -119,39 +122,73 @@ TEST_F(QuoteEditorTest, NumberingAdvancesOncePerSavedQuote)
 }
 
 // Two workstations that start new quotes at once get the same number
-// offered; the second to save takes the next free one, without a message.
+// offered; the second to save takes the next free one and is told which.
 TEST_F(QuoteEditorTest, TwoWorkstationsNeverShareANumber)
 {
-    auto otherDb = testDb.secondConnection();
-    rovenzia::AppContext otherContext(*otherDb);
-    otherContext.openLookups();
-    otherContext.applyLoginSetting();
-
     auto mine = openEditor(-1);
-    TfrmDettaglioPreventivo theirs(otherContext);
-    theirs.ApriPreventivo(-1);
     EXPECT_EQ(mine->teNumero->text(), u"1"_s);
-    EXPECT_EQ(theirs.teNumero->text(), u"1"_s);
+    testsupport::OtherWorkstation other(testDb.path());
+    other.run(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (1, 'ADMIN');"
+              "execute procedure AGGIORNA_ULTIMO_NUMERO_PREV;"_s);
 
-    theirs.btnSalva->click();
-    mine->btnSalva->click();
-    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
-    EXPECT_EQ(theirs.teNumero->text(), u"1"_s);
+    QTest::mouseClick(mine->btnSalva, Qt::LeftButton);
+    testsupport::expectOnlyMessage(u"Il numero 1 è stato preso nel frattempo da un'altra postazione: il preventivo "
+                                   "è stato salvato con il numero 2."_s);
     EXPECT_EQ(mine->teNumero->text(), u"2"_s);
     EXPECT_EQ(committed(u"select count(distinct NUMERO) from G_PREVENTIVI"_s).toInt(), 2);
     EXPECT_EQ(counter(), 2);
 
     // A third workstation is saving number 3 right now (not committed yet).
-    auto third = testDb.secondConnection();
-    auto saving = std::make_unique<db::UnitOfWork>(*third);
-    third->execute(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (3, 'ADMIN')"_s); // not committed
+    other.hold(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (3, 'ADMIN');"_s);
     auto next = openEditor(-1);
     EXPECT_EQ(next->teNumero->text(), u"3"_s);
-    next->btnSalva->click();
-    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+    Dialogs::reset();
+    QTest::mouseClick(next->btnSalva, Qt::LeftButton);
+    testsupport::expectOnlyMessage(u"Il numero 3 è stato preso nel frattempo da un'altra postazione: il preventivo "
+                                   "è stato salvato con il numero 4."_s);
     EXPECT_EQ(next->teNumero->text(), u"4"_s);
-    saving->commit();
-    EXPECT_EQ(committed(u"select count(distinct NUMERO) from G_PREVENTIVI"_s).toInt(), 4);
+
+    // A number nobody took is saved without a word.
+    other.release();
+    Dialogs::reset();
+    auto last = openEditor(-1);
+    QTest::mouseClick(last->btnSalva, Qt::LeftButton);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+}
+
+// A quote deleted at another workstation while it is open here: "Salva"
+// says so and keeps what is on screen, typed or not; "Nuova riga" and
+// "Stampa" act on nothing.
+TEST_F(QuoteEditorTest, AQuoteDeletedElsewhereIsNeitherBlankedNorActedOn)
+{
+    const int quote = addQuote(7, u"ADMIN"_s, u"2025-3-1"_s);
+    auto typed = openEditor(quote);
+    typed->teNote->setFocus();
+    QTest::keyClicks(typed->teNote, u"Consegna rapida"_s);
+    auto untouched = openEditor(quote);
+    testsupport::OtherWorkstation(testDb.path())
+        .run(u"delete from G_PREVENTIVI where ID_PREVENTIVO = %1;"_s.arg(quote));
+
+    bool previewed = false;
+    rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &) { previewed = true; });
+    for (TfrmDettaglioPreventivo *w : {typed.get(), untouched.get()}) {
+        for (QPushButton *button : {w->btnSalva, w->btnNuovaRiga, w->btnStampa}) {
+            Dialogs::reset();
+            QTest::mouseClick(button, Qt::LeftButton);
+            SCOPED_TRACE(button->objectName().toStdString());
+            testsupport::expectOnlyMessage(testsupport::RecordGoneOnSave);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->teNumero->text(), u"7"_s);
+            EXPECT_EQ(w->teDataPrev->date(), QDate(2025, 3, 1));
+            EXPECT_EQ(w->teRagSociale->text(), u"Rossi Mario"_s);
+        }
+    }
+    rovenzia::report::ReportEngine::setPreviewHook(nullptr);
+    EXPECT_FALSE(previewed);
+    EXPECT_EQ(typed->teNote->toPlainText(), u"Consegna rapida"_s);
+    EXPECT_TRUE(typed->dtPreventivo->isEditing());
+    EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI"_s).toInt(), 0);
+    EXPECT_EQ(committed(u"select count(*) from G_RIGHE_PREVENTIVO"_s).toInt(), 0);
 }
 
 // Line arithmetic, each line as the grid shows it and the footer's sums.

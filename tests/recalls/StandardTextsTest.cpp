@@ -6,8 +6,10 @@
 #include "messaging/GestioneMailU.h"
 #include "messaging/GestioneSMSU.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -113,4 +115,35 @@ TEST_F(StandardTextsTest, MailTextsWithTheirBodyAreCommittedOnOk)
     }
     EXPECT_EQ(committed(all), (QStringList{u"Cambio|Cambio gomme|Gentile cliente"_s,
                                            u"Richiamo|È ora del cambio|Riga uno\nRiga due"_s}));
+}
+
+namespace {
+
+// Keys as a keyboard sends them: each to the widget that has the focus then.
+void typeKeys(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+} // namespace
+
+TEST_F(StandardTextsTest, ANewTextTypedInTheGridIsSavedWhateverTheUserDoesNext)
+{
+    const QString all = u"select DESCRIZIONE, TESTO from MESSAGGI_SMS"_s;
+    TfrmGestioneSMS editor(context());
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ConfigGrid &grid = *editor.gridClienti;
+    QTest::mouseClick(nav(editor, db::DataSetNavigator::Insert), Qt::LeftButton);
+    ASSERT_EQ(grid.model()->rowCount(), 1);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(0, 0)).center());
+    typeKeys(u"Saluto"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // on to the text's cell
+    typeKeys(u"Buongiorno"_s);
+    // Saved from the navigator while the text's editor is still open.
+    QTest::mouseClick(nav(editor, db::DataSetNavigator::Post), Qt::LeftButton);
+    EXPECT_EQ(committed(all), QStringList{u"Saluto|Buongiorno"_s});
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(editor.tbMessaggi->state(), db::DataSetState::Browse);
 }

@@ -4,9 +4,12 @@
 #include "database/widgets/DataSetGrid.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include <QLineEdit>
 #include <QPushButton>
 
 using rovenzia::Dialogs;
@@ -140,4 +143,73 @@ TEST_F(StockTest, TheRealEditorOpensTheCurrentSetAndANewFreeSet)
     w.btnNuovo->click();
     EXPECT_EQ(opened, -1);
     EXPECT_EQ(listedIds(*w.qryStock).size(), 8u);
+}
+
+namespace {
+
+// The keys of the sets in the order the grid shows them.
+QList<int> shownIds(db::DataSetGrid &grid)
+{
+    QAbstractItemModel *model = grid.model();
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    QList<int> ids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << grid.dataSet()->valueAt(row, u"ID_TRENO_GOMMA"_s).toInt();
+    return ids;
+}
+
+int currentId(TfrmRicercaStock &w)
+{
+    return w.qryStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
+}
+
+} // namespace
+
+TEST_F(StockTest, DeleteAndEditKeepTheOrderShownAndComeBackToTheSameSet)
+{
+    insertFixture();
+    TfrmRicercaStock &w = openWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    db::DataSetGrid &grid = *w.AdvgridStock;
+    QHeaderView *header = grid.horizontalHeader();
+    const int location = grid.dataModel()->columnOf(u"UBICAZIONE"_s);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(location) + 4, header->height() / 2));
+    const QList<int> sorted = shownIds(grid);
+    // Three sets without a location first, then A05, B10, b11, B12, D'1.
+    ASSERT_EQ(sorted.mid(3), (QList<int>{4, 2, 5, 3, 7}));
+
+    // A set in the middle, deleted: the order stays, the cursor goes to the next set shown.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(sorted.indexOf(5), 0)).center());
+    ASSERT_EQ(currentId(w), 5);
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    QList<int> expected = sorted;
+    expected.removeOne(5);
+    EXPECT_EQ(shownIds(grid), expected);
+    EXPECT_EQ(currentId(w), 3);
+    EXPECT_EQ(grid.currentIndex().row(), expected.indexOf(3));
+    EXPECT_EQ(header->sortIndicatorSection(), location);
+
+    // A stored set edited with OK to a location that sorts first: the list
+    // keeps its order and the cursor follows the set.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(expected.indexOf(2), 0)).center());
+    ASSERT_EQ(currentId(w), 2);
+    int opened = 0;
+    whenEditorShown([&](TfrmDettaglioTrenoGomme &editor) {
+        opened = editor.IdTreno();
+        editor.teUbicazione->selectAll();
+        QTest::keyClicks(editor.teUbicazione, u"A00"_s);
+        QTest::mouseClick(editor.btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.btnModifica, Qt::LeftButton);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(testDb.value(u"select UBICAZIONE from GOMME where ID_TRENO_GOMMA = 2"_s).toString(), u"A00"_s);
+    EXPECT_EQ(shownIds(grid).mid(3), (QList<int>{2, 4, 3, 7}));
+    EXPECT_EQ(currentId(w), 2);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
 }

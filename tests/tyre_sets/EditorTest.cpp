@@ -1,5 +1,7 @@
 // The tyre-set editor: the per-plate rules, required fields, the key it
 // gives back, pending edits, depths and their colours, notes, labels.
+#include "tests/support/EngineTexts.h"
+#include "tests/support/OtherWorkstation.h"
 #include "tests/tyre_sets/TyreFixture.h"
 
 #include "customers/DettaglioTrenoGommeU.h"
@@ -600,4 +602,24 @@ TEST_F(EditorTest, ASetChangedElsewhereIsReloadedKeepingTheUsersEdits)
                      3.5);
     EXPECT_EQ(committed(u"select FLG_STOCK from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, summer}}).toString(),
               u"S"_s);
+}
+
+// A set another workstation deleted while it was edited here: OK says so,
+// the window stays open with the typed location, nothing is written.
+TEST_F(EditorTest, ASetDeletedElsewhereIsNotShownAsSaved)
+{
+    const int key = stored(u"AB123CD"_s, u"INV"_s);
+    TfrmDettaglioTrenoGomme w(context());
+    w.CaricaTreno(key);
+    w.show();
+    w.teUbicazione->setFocus();
+    w.teUbicazione->selectAll();
+    QTest::keyClicks(w.teUbicazione, u"B12"_s);
+    testsupport::OtherWorkstation(testDb.path()).run(u"delete from GOMME where ID_TRENO_GOMMA = %1;"_s.arg(key));
+    QTest::mouseClick(w.btnOk, Qt::LeftButton);
+    testsupport::expectOnlyMessage(testsupport::RecordGoneOnSave);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.dtDettaglioGomme->isEditing());
+    EXPECT_EQ(w.teUbicazione->text(), u"B12"_s);
+    EXPECT_EQ(committed(u"select count(*) from GOMME"_s).toInt(), 0);
 }

@@ -2,6 +2,8 @@
 // pending-edit question, administrators only, a lock held elsewhere, an
 // article deleted elsewhere.
 #include "WarehouseFixture.h"
+#include "tests/support/EngineTexts.h"
+#include "tests/support/OtherWorkstation.h"
 
 #include "database/Database.h"
 #include "database/widgets/LookupComboBox.h"
@@ -215,28 +217,24 @@ TEST_F(ArticleEditorTest, NonAdministratorCannotSave)
     }
 }
 
-// Another workstation's uncommitted change: the database's message, the
+// Another workstation's uncommitted change: said in the user's words, the
 // window still in edit with the typed values, nothing lost.
 TEST_F(ArticleEditorTest, LockHeldElsewhereKeepsTheEdit)
 {
-    auto other = testDb.secondConnection();
-    auto lock = std::make_unique<db::UnitOfWork>(*other);
-    other->execute(u"update G_MAGAZZINO set GIACENZA = 99 where ID_MAGAZZINO = 2"_s); // not committed
+    testsupport::OtherWorkstation other(testDb.path());
+    other.hold(u"update G_MAGAZZINO set GIACENZA = 99 where ID_MAGAZZINO = 2;"_s); // not committed
 
     auto w = openEditor(2);
     type(w->teDescrizione, u"Alpin 7"_s);
     type(w->teGiacenza, u"12"_s);
-    w->btnOk->click();
-    ASSERT_EQ(shownTexts().size(), 1);
-    EXPECT_TRUE(shownTexts()[0].contains(u"lock conflict"_s, Qt::CaseInsensitive)
-                || shownTexts()[0].contains(u"update conflicts"_s, Qt::CaseInsensitive))
-        << shownTexts()[0].toStdString();
+    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    testsupport::expectOnlyMessage(testsupport::LockedElsewhere);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->dtDettaglioMagazzino->isEditing());
     EXPECT_EQ(w->teDescrizione->text(), u"Alpin 7"_s);
     EXPECT_EQ(w->teGiacenza->text(), u"12"_s);
 
-    lock.reset(); // rolled back
+    other.release(); // rolled back
     Dialogs::reset();
     w->btnOk->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
