@@ -3,11 +3,15 @@
 
 #include "app/VersionText.h"
 #include "core/Pictures.h"
+#include "core/cvUtils.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMovie>
 #include <QThread>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -66,10 +70,20 @@ void TfrmSplashScreen::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
+int TfrmSplashScreen::holdMs()
+{
+    bool ok = false;
+    const int hold = ReadSetting(HoldSetting, QString::number(DefaultHoldMs)).toInt(&ok);
+    return ok ? std::clamp(hold, 0, 10000) : DefaultHoldMs;
+}
+
 void TfrmSplashScreen::FormHide()
 {
-    for (int i = 0; i < HideSteps; ++i) {
-        QThread::msleep(HidePauseMs);
+    QElapsedTimer held;
+    held.start();
+    const int hold = holdMs();
+    for (qint64 left = hold; left > 0; left = hold - held.elapsed()) {
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, HidePauseMs)));
         QCoreApplication::processEvents();
     }
 }

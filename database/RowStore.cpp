@@ -11,6 +11,9 @@
 
 namespace db {
 
+static_assert(RowStore::PooledChunksMax * RowStore::ChunkBytes <= std::size_t(64) << 20,
+              "the pool of freed chunks keeps at most 64 MiB");
+
 namespace {
 constexpr std::size_t ChunkSize = RowStore::ChunkBytes;
 

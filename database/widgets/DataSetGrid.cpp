@@ -35,14 +35,15 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
             m_headerClick(section);
             return;
         }
-        // The order the list was last sorted in, kept here: the header has
-        // already turned its own indicator round when it reports the click.
         QHeaderView *h = horizontalHeader();
+        // A real click has already turned the header's indicator round by
+        // the time this runs: the order before the click is kept here.
         Qt::SortOrder order = Qt::AscendingOrder;
-        if (h->property("sortedSection").toInt() == section + 1 && !h->property("sortedDescending").toBool())
+        if (h->property("sortedSection").toInt() == section + 1
+            && h->property("sortedOrder").toInt() == Qt::AscendingOrder)
             order = Qt::DescendingOrder;
         h->setProperty("sortedSection", section + 1);
-        h->setProperty("sortedDescending", order == Qt::DescendingOrder);
+        h->setProperty("sortedOrder", static_cast<int>(order));
         h->setSortIndicator(section, order);
         runInSlot([this, section, order] { m_model->sort(section, order); });
     });

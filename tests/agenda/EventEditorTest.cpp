@@ -7,6 +7,7 @@
 #include "platform/Locale.h"
 #include "tests/support/EngineTexts.h"
 #include "tests/support/OtherWorkstation.h"
+#include "tests/support/UserInput.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -83,7 +84,8 @@ TEST_F(EditorTest, AnnullaLeavesAnExistingAppointmentAsItWas)
     editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
         editor.teSubject->selectAll();
         QTest::keyClicks(editor.teSubject, u"Cambiato"_s);
-        editor.tpStart->setDateTime(at(today, 14));
+        testsupport::typeDateTime(editor.tpStart, at(today, 14));
+        EXPECT_EQ(editor.tpStart->dateTime(), at(today, 14));
         editor.meNotes->setPlainText(u"Altro"_s);
         QTest::mouseClick(editor.sp[3], Qt::LeftButton);
         EXPECT_EQ(labelText(editor), u"Tagliando"_s);
@@ -104,9 +106,9 @@ TEST_F(EditorTest, TheTimesChosenInTheEditorAreTheOnesSaved)
     openAgenda();
     agenda->acWeek->trigger();
     editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
-        editor.tpStart->setDateTime(at(today.addDays(1), 15));
-        editor.tpFinish->setDateTime(at(today.addDays(1), 16, 30));
-        editor.btnOk->click();
+        testsupport::typeDateTime(editor.tpStart, at(today.addDays(1), 15));
+        testsupport::typeDateTime(editor.tpFinish, at(today.addDays(1), 16, 30));
+        QTest::mouseClick(editor.btnOk, Qt::LeftButton);
         EXPECT_FALSE(editor.isVisible());
     });
     EXPECT_EQ(eventValue(1, u"EVENT_START"_s).toDateTime(), at(today.addDays(1), 15));

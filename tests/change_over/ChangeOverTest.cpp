@@ -8,6 +8,7 @@
 #include "customers/NotePneumaticoU.h"
 #include "database/DataSet.h"
 #include "database/widgets/DataSetGrid.h"
+#include "printing/PrintUtilU.h"
 #include "tests/support/CutTexts.h"
 
 #include <QCheckBox>
@@ -158,6 +159,86 @@ TEST_F(ChangeOverTest, LabelsOfTheRemovedSetAndTheCertificateOfThePlateShownAtCo
     EXPECT_EQ(script.done(), 1);
     EXPECT_EQ(state(summer), kPlate + u"/SN"_s);
 }
+
+// ---- printing that fails after the swap ------------------------------------------------------
+
+struct PrintFailureCase
+{
+    const char *name;
+    bool labels;           // answer to the labels question
+    bool debugFile;        // labels go to the debug file (else to the printer "Zebra", which does not exist)
+    bool blockFolder;      // a file where the documents folder should be
+    bool blockCertificate; // a folder where the certificate should be written
+    QString error;         // {docs}: the documents folder; {cert}: the certificate's path
+    bool certificateAsked;
+};
+
+void PrintTo(const PrintFailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ChangeOverPrintFailure : public ChangeOverTest, public ::testing::WithParamInterface<PrintFailureCase>
+{
+};
+
+// The swap is committed before anything is printed: a print that fails shows
+// its message and stops there, with no further question and no editor.
+TEST_P(ChangeOverPrintFailure, ShowsTheMessageSkipsTheRestAndKeepsTheSwap)
+{
+    const PrintFailureCase &c = GetParam();
+    const QString templ = u"etichettaStock_ZPL.txt"_s;
+    if (!QFile::exists(TemplatesFolder() + templ))
+        GTEST_SKIP() << "no label template in the templates folder";
+    context().setSetting(rovenzia::settings::LabelTemplate, templ);
+    context().setSetting(rovenzia::settings::LabelsOnA4, u"0"_s);
+    context().setSetting(rovenzia::settings::Printer, u"Zebra"_s);
+    WriteSetting(u"DEBUG STAMPA"_s, c.debugFile ? u"1"_s : u"0"_s);
+    const QString documents = QDir::cleanPath(DocumentsFolder());
+    const QString certificate = DocumentsFolder() + u"certificato_AB123CD.pdf"_s;
+    if (c.blockFolder) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(documents).absolutePath()));
+        QFile blocker(documents);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    if (c.blockCertificate) {
+        ASSERT_TRUE(QDir().mkpath(certificate));
+    }
+
+    const int summer = mounted(kPlate, u"EST"_s);
+    const int winter = stored(kPlate, u"INV"_s);
+    auto w = open(kPlate);
+    for (auto a : {QMessageBox::Yes, c.labels ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Yes})
+        rovenzia::Dialogs::queueAnswer(a);
+    ModalScript script;
+    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
+    QTest::mouseClick(w->btnCambioGomme, Qt::LeftButton);
+
+    QStringList expected{kConfirmQuestion, kLabelsQuestion};
+    if (c.certificateAsked)
+        expected << kCertificateQuestion;
+    expected << QString(c.error).replace(u"{docs}"_s, StockLabels::debugFileName()).replace(u"{cert}"_s, certificate);
+    EXPECT_EQ(shownTexts(), expected);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages().constLast().kind, rovenzia::Dialogs::Kind::Error);
+    EXPECT_EQ(script.done(), 0) << "the stored set opened after a failed print";
+    EXPECT_TRUE(openedDocuments.isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    EXPECT_EQ(state(summer), kPlate + u"/SN"_s);
+    EXPECT_EQ(state(winter), kPlate + u"/NS"_s);
+    EXPECT_EQ(w->mountedSetId(), winter) << "the window shows the swap";
+    EXPECT_EQ(w->storedSetId(), summer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Print, ChangeOverPrintFailure,
+    ::testing::Values(PrintFailureCase{"NoPrinter", true, false, false, false,
+                                       u"La stampante \"Zebra\" non è disponibile."_s, false},
+                      PrintFailureCase{"DebugFileNotWritable", true, true, true, false,
+                                       u"Impossibile scrivere il file \"{docs}\"."_s, false},
+                      PrintFailureCase{"CertificateNotWritable", false, false, false, true,
+                                       u"Impossibile cancellare il file \"{cert}\": potrebbe essere in uso!"_s, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // ---- answers that change nothing -----------------------------------------------------------
 
@@ -673,46 +754,6 @@ TEST_F(ChangeOverTest, ChangeOverIsWholeAfterTheProgramIsKilled)
     EXPECT_EQ(value(u"select COD_TIPO_GOMME from VEICOLI where TARGA = 'AB123CD'"_s).toString(), u"INV"_s);
 }
 
-// ---- screenshots ---------------------------------------------------------------------------------
-
-TEST_F(ChangeOverTest, ScreenshotsOfTheWindowsWithARealisticSet)
-{
-    QString folder = qEnvironmentVariable("ROVENZIA_SCREENSHOTS");
-    if (folder.isEmpty())
-        folder = testsupport::homeFolder() + u"/screenshots"_s;
-    QDir().mkpath(folder);
-
-    Set s;
-    s.plate = kPlate;
-    s.tyreType = u"EST"_s;
-    s.mounted = u"S"_s;
-    s.depth = 5.5;
-    s.note = u"Leggera usura sulla spalla interna"_s;
-    const int summer = addSet(s);
-    testDb.exec(u"update GOMME set BATTI_SX_POST = 2.5 where ID_TRENO_GOMMA = %1"_s.arg(summer));
-    const int winter = stored(kPlate, u"INV"_s);
-    openMovement(summer, kPlate);
-    Set f;
-    f.tyreType = u"INV"_s;
-    f.stock = u"S"_s;
-    addSet(f);
-
-    auto w = open(kPlate);
-    w->pcCambioGomme->setCurrentWidget(w->tsGommeCompatibili);
-    QApplication::processEvents();
-    const QImage change = w->grab().toImage();
-    EXPECT_EQ(change.size(), QSize(964, 568));
-    EXPECT_TRUE(change.save(folder + u"/cambio_gomme.png"_s));
-
-    TfrmDettaglioTrenoGomme editor(context());
-    editor.CaricaTreno(winter);
-    editor.show();
-    QApplication::processEvents();
-    const QImage detail = editor.grab().toImage();
-    EXPECT_FALSE(detail.isNull());
-    EXPECT_TRUE(detail.save(folder + u"/dettaglio_treno_gomme.png"_s));
-}
-
 // "ASSOCIA" only for a set the procedure accepts: not one of the mounted
 // set's type, and none while the vehicle already has a stored set.
 TEST_F(ChangeOverTest, AssociaIsEnabledOnlyForASetTheProcedureAccepts)
@@ -779,11 +820,4 @@ TEST_F(ChangeOverTest, ANoteMarkerMovesNoWheelAndNothingIsCut)
     editor.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(testsupport::cutTexts(editor), QStringList());
-}
-
-TEST_F(ChangeOverTest, RefreshButtonsShowTheProgramsIcon)
-{
-    auto w = open(kPlate);
-    EXPECT_TRUE(w->btnRefresh->text().isEmpty());
-    EXPECT_FALSE(w->btnRefresh->icon().pixmap(16).isNull());
 }

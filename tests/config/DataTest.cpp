@@ -6,6 +6,7 @@
 #include "database/widgets/FieldBinder.h"
 #include "tests/support/EngineTexts.h"
 #include "tests/support/OtherWorkstation.h"
+#include "tests/support/UserInput.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -34,6 +35,18 @@ QStringList column(db::DataSet *ds, const QString &field)
     return values;
 }
 
+using testsupport::clickHeader;
+using testsupport::typeInCell;
+
+// The window on the screen with one of its tabs in front, ready for the mouse.
+void showTab(TfrmConfig &w, QWidget *tab)
+{
+    w.pgcConfigurazione->setCurrentWidget(tab);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
 void trigger(QAction *action)
 {
     try {
@@ -49,7 +62,7 @@ void trigger(QAction *action)
 TEST_F(ConfigTest, LookupGridInsertsEditsTheKeyAndDeletesAfterTheQuestion)
 {
     TfrmConfig &w = connectedWindow();
-    w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
+    showTab(w, w.tbsMarche);
     ConfigGridModel *model = modelOf(w.gridMarche);
     ASSERT_NE(model, nullptr);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
@@ -58,15 +71,15 @@ TEST_F(ConfigTest, LookupGridInsertsEditsTheKeyAndDeletesAfterTheQuestion)
     w.DataSetInsert1->trigger();
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_TRUE(w.Registra->isEnabled());
-    model->setData(model->index(0, 0), u"MICH"_s);
-    model->setData(model->index(0, 1), u"Michelin"_s);
+    ASSERT_TRUE(typeInCell(w.gridMarche, model->index(0, 0), u"MICH"_s));
+    ASSERT_TRUE(typeInCell(w.gridMarche, model->index(0, 1), u"Michelin"_s));
     w.Registra->trigger();
     EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE where COD_MARCA = 'MICH'"_s).toString(), u"Michelin"_s);
     EXPECT_EQ(model->rowCount(), 1);
 
     // The key itself may change: the row is found by its old value.
-    model->setData(model->index(0, 0), u"MICHELIN"_s);
-    w.btnRegistra->click();
+    ASSERT_TRUE(typeInCell(w.gridMarche, model->index(0, 0), u"MICHELIN"_s));
+    QTest::mouseClick(w.btnRegistra, Qt::LeftButton);
     EXPECT_EQ(testDb.value(u"select count(*) from MARCHE where COD_MARCA = 'MICH'"_s).toInt(), 0);
     EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE where COD_MARCA = 'MICHELIN'"_s).toString(), u"Michelin"_s);
 
@@ -89,19 +102,22 @@ TEST_F(ConfigTest, LookupGridInsertsEditsTheKeyAndDeletesAfterTheQuestion)
 TEST_F(ConfigTest, NumbersTypedInAGridReadWithACommaOrAPoint)
 {
     TfrmConfig &w = connectedWindow();
-    w.pgcConfigurazione->setCurrentWidget(w.tbsLarghezza);
+    showTab(w, w.tbsLarghezza);
     ConfigGridModel *model = modelOf(w.gridLarghezze);
     w.DataSetInsert1->trigger();
-    model->setData(model->index(0, 0), u"205"_s);
-    model->setData(model->index(0, 1), u"205,5"_s);
+    ASSERT_TRUE(typeInCell(w.gridLarghezze, model->index(0, 0), u"205"_s));
+    ASSERT_TRUE(typeInCell(w.gridLarghezze, model->index(0, 1), u"205,5"_s));
     w.Registra->trigger();
     EXPECT_DOUBLE_EQ(testDb.value(u"select VALORE from LARGHEZZA"_s).toDouble(), 205.5);
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"205,5"_s);
+    ASSERT_TRUE(typeInCell(w.gridLarghezze, model->index(0, 1), u"205.25"_s));
+    w.Registra->trigger();
+    EXPECT_DOUBLE_EQ(testDb.value(u"select VALORE from LARGHEZZA"_s).toDouble(), 205.25);
     // A cell's edit comes from a slot of the view: the error is shown there.
-    EXPECT_FALSE(model->setData(model->index(0, 1), u"largo"_s));
+    ASSERT_TRUE(typeInCell(w.gridLarghezze, model->index(0, 1), u"largo"_s));
     ASSERT_FALSE(rovenzia::Dialogs::shownMessages().isEmpty());
     EXPECT_EQ(rovenzia::Dialogs::shownMessages().last().text, u"'largo' non è un valore in virgola mobile valido"_s);
-    EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"205,5"_s);
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"205,25"_s);
 }
 
 TEST_F(ConfigTest, HeaderClicksOrderTheLookupQueryAndEveryListThatUsesIt)
@@ -110,6 +126,7 @@ TEST_F(ConfigTest, HeaderClicksOrderTheLookupQueryAndEveryListThatUsesIt)
     testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('B', 'alfa')"_s);
     testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('C', 'mu')"_s);
     TfrmConfig &w = connectedWindow();
+    showTab(w, w.tbsMarche);
 
     // A lookup list of another window over the same data source.
     db::DataSet vehicles(w.context().database());
@@ -126,14 +143,14 @@ TEST_F(ConfigTest, HeaderClicksOrderTheLookupQueryAndEveryListThatUsesIt)
     EXPECT_EQ(comboTexts(), (QStringList{u"zeta"_s, u"alfa"_s, u"mu"_s}));
 
     QHeaderView *header = w.gridMarche->horizontalHeader();
-    emit header->sectionClicked(1);
+    clickHeader(w.gridMarche, 1);
     EXPECT_EQ(w.tbMarche->sql().split(u'\n').value(1), u"ORDER BY DESCRIZIONE"_s);
     EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"B"_s, u"C"_s, u"A"_s}));
     EXPECT_EQ(comboTexts(), (QStringList{u"alfa"_s, u"mu"_s, u"zeta"_s}));
     EXPECT_EQ(header->sortIndicatorSection(), 1);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
-    emit header->sectionClicked(1);
+    clickHeader(w.gridMarche, 1);
     EXPECT_EQ(w.tbMarche->sql().split(u'\n').value(1), u"ORDER BY DESCRIZIONE DESC"_s);
     EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
     EXPECT_EQ(comboTexts(), (QStringList{u"zeta"_s, u"mu"_s, u"alfa"_s}));
@@ -143,14 +160,15 @@ TEST_F(ConfigTest, HeaderClicksOrderTheLookupQueryAndEveryListThatUsesIt)
     ASSERT_TRUE(w.IsConnected());
     EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
 
-    emit header->sectionClicked(0);
+    clickHeader(w.gridMarche, 0);
     EXPECT_EQ(w.tbMarche->sql(), u"SELECT * FROM MARCHE\nORDER BY COD_MARCA"_s);
     EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
 
     // Sorting one table leaves the others alone; the users grid does not sort.
     EXPECT_EQ(w.tbCategorie->sql(), u"SELECT * FROM CATEGORIA\nORDER BY COD_CATEGORIA"_s);
     const QString usersSql = w.tbUtenti->sql();
-    emit w.DBAdvGrid1->horizontalHeader()->sectionClicked(1);
+    showTab(w, w.tsUtenti);
+    clickHeader(w.DBAdvGrid1, 1);
     EXPECT_EQ(w.tbUtenti->sql(), usersSql);
 }
 
@@ -211,14 +229,14 @@ TEST_F(ConfigTest, CancellingAnEditKeepsOtherWindowsWork)
 TEST_F(ConfigTest, UsersGridStoresAHashAndNeverShowsIt)
 {
     TfrmConfig &w = connectedWindow();
-    w.pgcConfigurazione->setCurrentWidget(w.tsUtenti);
+    showTab(w, w.tsUtenti);
     ConfigGridModel *model = modelOf(w.DBAdvGrid1);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
     w.DataSetInsert1->trigger();
-    model->setData(model->index(0, 0), u"MARIO"_s);
-    model->setData(model->index(0, 1), u"Mario Rossi"_s);
-    model->setData(model->index(0, 2), u"segreta"_s);
-    model->setData(model->index(0, 4), Qt::Checked, Qt::CheckStateRole);
+    ASSERT_TRUE(typeInCell(w.DBAdvGrid1, model->index(0, 0), u"MARIO"_s));
+    ASSERT_TRUE(typeInCell(w.DBAdvGrid1, model->index(0, 1), u"Mario Rossi"_s));
+    ASSERT_TRUE(typeInCell(w.DBAdvGrid1, model->index(0, 2), u"segreta"_s));
+    testsupport::clickCheckBox(w.DBAdvGrid1, model->index(0, 4));
     w.Registra->trigger();
 
     const QString stored = testDb.value(u"select PASSWD from G_UTENTI where COD_UTENTE = 'MARIO'"_s).toString();
@@ -411,7 +429,7 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
     testDb.exec(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('A', 'Auto')"_s);
     testDb.exec(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('C', 'Commerciale')"_s);
     TfrmConfig &w = connectedWindow();
-    w.pgcConfigurazione->setCurrentWidget(w.tbsCategorie);
+    showTab(w, w.tbsCategorie);
     QTableView *grid = w.gridCategoria;
     ConfigGridModel *model = modelOf(grid);
     while (model->canFetchMore({})) // what the view does as it scrolls
@@ -420,19 +438,13 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
 
     // Typing into a cell through its editor, Enter to confirm.
     const QModelIndex cell = model->index(0, 1);
-    grid->setCurrentIndex(cell);
-    grid->edit(cell);
-    auto *editor = grid->viewport()->findChild<QLineEdit *>();
-    ASSERT_NE(editor, nullptr);
-    editor->setText(u"Autovettura"_s);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents(); // the delegate commits through a queued call
+    ASSERT_TRUE(typeInCell(grid, cell, u"Autovettura"_s));
     EXPECT_EQ(model->data(cell).toString(), u"Autovettura"_s);
     EXPECT_TRUE(w.tbCategorie->isEditing());
     EXPECT_EQ(testDb.value(u"select DESCRIZIONE from CATEGORIA where COD_CATEGORIA = 'A'"_s).toString(), u"Auto"_s);
 
     // Leaving the row posts it.
-    grid->setCurrentIndex(model->index(1, 0));
+    testsupport::clickCell(grid, model->index(1, 0));
     EXPECT_FALSE(w.tbCategorie->isEditing());
     EXPECT_EQ(w.tbCategorie->recNo(), 1);
     EXPECT_EQ(testDb.value(u"select DESCRIZIONE from CATEGORIA where COD_CATEGORIA = 'A'"_s).toString(),
@@ -448,10 +460,10 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
 
     // A duplicate code is refused by the database; the row stays in insert mode.
     w.DataSetInsert1->trigger();
-    model->setData(model->index(2, 0), u"C"_s);
+    ASSERT_TRUE(typeInCell(grid, model->index(2, 0), u"C"_s));
     EXPECT_THROW(w.tbCategorie->post(), rovenzia::Error);
     EXPECT_EQ(w.tbCategorie->state(), db::DataSetState::Insert);
-    model->setData(model->index(2, 0), u"M"_s);
+    ASSERT_TRUE(typeInCell(grid, model->index(2, 0), u"M"_s));
     w.Registra->trigger();
     EXPECT_EQ(testDb.value(u"select count(*) from CATEGORIA"_s).toInt(), 3);
     EXPECT_EQ(model->rowCount(), 3);

@@ -1,61 +1,81 @@
-// The SMS test and credit buttons against a local HTTP peer, and a picture of
-// every tab for a person to look at.
+// The SMS test and credit buttons against a local HTTP peer: the address is
+// typed into the window, the button clicked, the gateway's answer (or its
+// absence) shown in one message.
 #include "tests/config/ConfigFixture.h"
 #include "tests/support/HttpListener.h"
 
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+
+#include <optional>
 
 namespace {
+
 const QString ConnectionFailed = u"Errore durante il collegamento con il server SMS!"_s;
 
-QString lastMessage()
+struct SmsButtonCase
 {
-    const auto &shown = rovenzia::Dialogs::shownMessages();
-    return shown.isEmpty() ? QString() : shown.last().text;
+    const char *name;
+    const char *button;
+    std::optional<QByteArray> reply; // none: nobody listens
+    QString shown;
+};
+
+void PrintTo(const SmsButtonCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
+
+class SmsButtons : public ConfigTest, public ::testing::WithParamInterface<SmsButtonCase>
+{
+};
+
 } // namespace
 
-TEST_F(ConfigTest, TestSmsSendsTheTestMessageAfterSavingTheSettings)
+TEST_P(SmsButtons, ShowTheGatewaysAnswer)
 {
-    HttpListener peer("status=success&remaining_sms=10");
-    TfrmConfig &w = newWindow();
-    w.LoadSettings();
-    w.teServerSMS->setText(peer.url());
-    w.teUsernameSMS->setText(u"officina"_s);
-    w.btnTestSMS->click();
-    EXPECT_EQ(lastMessage(), u"Test servizio SMS eseguito con successo!"_s);
-    EXPECT_EQ(ReadSetting(u"Server SMS"_s, {}), peer.url());
-    const auto requests = peer.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].body, QByteArray("method=test%5Fsend%5Fsms%5Fclassic&username=officina&password=&"
-                                           "text=Invio%20sms%20di%20prova&recipients[]=")
-                                    + TfrmConfig::testSmsNumber().toLatin1() + "&");
-}
-
-TEST_F(ConfigTest, SmsButtonsReportTheGatewayFailure)
-{
+    const SmsButtonCase &c = GetParam();
     HttpListener::ClosedPort closed;
+    std::optional<HttpListener> peer;
+    if (c.reply)
+        peer.emplace(*c.reply);
+    const QString url = peer ? peer->url() : u"http://127.0.0.1:%1/"_s.arg(closed.port());
+
     TfrmConfig &w = newWindow();
     w.LoadSettings();
-    w.teServerSMS->setText(u"http://127.0.0.1:%1/"_s.arg(closed.port()));
-    w.btnTestSMS->click();
-    EXPECT_EQ(lastMessage(), u"Test servizio SMS KO:\n"_s + ConnectionFailed + u"\r\n"_s);
-    w.btnCredito->click();
-    EXPECT_EQ(lastMessage(), u"Test servizio SMS KO:\n"_s + ConnectionFailed);
+    w.show();
+    w.pgcConfigurazione->setCurrentWidget(w.tsMailingSMS);
+    w.teServerSMS->setFocus();
+    QTest::keyClicks(w.teServerSMS, url);
+    w.teUsernameSMS->setFocus();
+    QTest::keyClicks(w.teUsernameSMS, u"officina"_s);
+    QTest::mouseClick(w.findChild<QPushButton *>(QString::fromLatin1(c.button)), Qt::LeftButton);
 
-    HttpListener refusing("status=failed&code=12&message=Bad");
-    w.teServerSMS->setText(refusing.url());
-    w.btnCredito->click();
-    EXPECT_EQ(lastMessage(), u"Test servizio SMS KO:\nInvio richiesta fallito!"_s);
+    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().text, c.shown);
+    // The test message goes out with the settings as typed, saved first.
+    if (peer && qstrcmp(c.button, "btnTestSMS") == 0) {
+        EXPECT_EQ(ReadSetting(u"Server SMS"_s, {}), url);
+        const auto requests = peer->requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].body, QByteArray("method=test%5Fsend%5Fsms%5Fclassic&username=officina&password=&"
+                                               "text=Invio%20sms%20di%20prova&recipients[]=")
+                                        + TfrmConfig::testSmsNumber().toLatin1() + "&");
+    }
 }
 
-TEST_F(ConfigTest, CreditShowsTheThreeLines)
-{
-    HttpListener peer("status=success&credit_left=12&basic_sms=3&classic_sms=40");
-    TfrmConfig &w = newWindow();
-    w.LoadSettings();
-    w.teServerSMS->setText(peer.url());
-    w.btnCredito->click();
-    EXPECT_EQ(lastMessage(), u"Credito rimanente: 12,00\nSMS Basic residui: 3\nSMS Classic residui: 40"_s);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Config, SmsButtons,
+    ::testing::Values(SmsButtonCase{"TestSent", "btnTestSMS", "status=success&remaining_sms=10",
+                                    u"Test servizio SMS eseguito con successo!"_s},
+                      SmsButtonCase{"TestNobodyListens", "btnTestSMS", std::nullopt,
+                                    u"Test servizio SMS KO:\n"_s + ConnectionFailed + u"\r\n"_s},
+                      SmsButtonCase{"CreditNobodyListens", "btnCredito", std::nullopt,
+                                    u"Test servizio SMS KO:\n"_s + ConnectionFailed},
+                      SmsButtonCase{"CreditRefused", "btnCredito", "status=failed&code=12&message=Bad",
+                                    u"Test servizio SMS KO:\nInvio richiesta fallito!"_s},
+                      SmsButtonCase{"CreditShownInThreeLines", "btnCredito",
+                                    "status=success&credit_left=12&basic_sms=3&classic_sms=40",
+                                    u"Credito rimanente: 12,00\nSMS Basic residui: 3\nSMS Classic residui: 40"_s}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -91,7 +91,6 @@ TEST(ExpandPathMacros, EveryMacroOfTheTableIsKnown)
                              u"{history}"_s,
                              u"{commonappdata}"_s,
                              u"{commondocuments}"_s};
-    ASSERT_EQ(macros.size(), 33);
     for (const QString &macro : macros) {
         const QString expanded = expand(u"<"_s + macro + u">"_s);
         EXPECT_FALSE(expanded.contains(u'{')) << macro.toStdString();

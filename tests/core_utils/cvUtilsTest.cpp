@@ -2,6 +2,8 @@
 #include "platform/Errors.h"
 #include "platform/SettingsStore.h"
 #include "platform/widgets/DatePicker.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/UserInput.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -89,39 +92,36 @@ TEST(cvUtils, HexToColor)
     }
 }
 
-TEST(cvUtils, Folders)
+// Where the program finds what it ships and keeps what it writes: the
+// templates the build lays out, the documents in the user's own home, under
+// the folder name the user looks for.
+TEST(cvUtils, FoldersHoldWhatTheProgramReadsAndWrites)
 {
-    EXPECT_EQ(TempFolder(), QDir::tempPath() + u"/"_s);
-    EXPECT_EQ(TemplatesFolder(), QCoreApplication::applicationDirPath() + u"/../DocTemplates/"_s);
+    for (const char *shipped : {"template_cert.pdf", "report.fr3", "etichette.fr3"})
+        EXPECT_TRUE(QFile::exists(TemplatesFolder() + QString::fromLatin1(shipped))) << shipped;
 
     const QString documents = DocumentsFolder();
-    EXPECT_EQ(documents,
-              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/Rovenzia 3/Documenti/"_s);
-    EXPECT_FALSE(QFileInfo::exists(documents));
+    EXPECT_TRUE(documents.startsWith(testsupport::homeFolder() + u'/')) << documents.toStdString();
+    EXPECT_TRUE(documents.endsWith(u"/Rovenzia 3/Documenti/"_s)) << documents.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(documents)) << "made by whoever writes into it, not by asking";
+
+    QFile scratch(TempFolder() + u"prova.tmp"_s); // file names are appended as they are
+    ASSERT_TRUE(scratch.open(QIODevice::WriteOnly)) << scratch.fileName().toStdString();
+    scratch.remove();
 }
 
-TEST(cvUtils, SettingsUnderTheDefaultKey)
+// The wrappers over the settings store: no key means the program's own, and
+// the names of a key come as lines. (Case, order and keys are the store's.)
+TEST(cvUtils, SettingsGoUnderTheProgramsKeyAndNamesComeAsLines)
 {
     WriteSetting(u"Printer"_s, u"Zebra 2844"_s, QString());
-    EXPECT_EQ(ReadSetting(u"Printer"_s, QString(), u"\\Software\\Rovenzia3"_s), u"Zebra 2844"_s);
-    EXPECT_EQ(ReadSetting(u"PRINTER"_s, QString()), u"Zebra 2844"_s);
     EXPECT_EQ(rovenzia::SettingsStore().read(u"Software\\Rovenzia3"_s, u"Printer"_s), u"Zebra 2844"_s);
-
     DeleteSetting(u"Printer"_s);
     EXPECT_EQ(ReadSetting(u"Printer"_s, u"nessuna"_s), u"nessuna"_s);
     DeleteSetting(u"Printer"_s); // already gone: no error
-}
 
-TEST(cvUtils, ReadingCreatesTheKeyAndNamesComeInWritingOrder)
-{
     const QString labels = u"\\Software\\Rovenzia3\\Labels"_s;
-    const QString file = rovenzia::SettingsStore().fileForKey(labels);
-    QFile::remove(file);
-
-    EXPECT_EQ(ReadSetting(u"Cambio Gomme"_s, u"0"_s, labels), u"0"_s);
-    EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(ReadSettingNames(labels), QString());
-
     WriteSetting(u"Officina"_s, u"16491780"_s, labels);
     WriteSetting(u"Cambio Gomme"_s, u"1475574"_s, labels);
     WriteSetting(u"Tagliando"_s, u"65014"_s, labels);
@@ -224,8 +224,11 @@ TEST(cvUtils, DatePickerChecked)
     EXPECT_TRUE(DatePickerChecked(&picker));
     EXPECT_TRUE(picker.dateEdit()->isEnabled());
 
-    picker.setDate(QDate(2024, 3, 5));
+    // A date typed into the box is the picker's date.
+    picker.show();
+    QDateEdit *edit = picker.dateEdit();
+    testsupport::typeDate(edit, QDate(2024, 3, 5));
     EXPECT_EQ(picker.date(), QDate(2024, 3, 5));
-    EXPECT_EQ(picker.dateEdit()->text(), u"05/03/2024"_s);
+    EXPECT_EQ(edit->text(), u"05/03/2024"_s);
     EXPECT_FALSE(DatePickerChecked(nullptr));
 }

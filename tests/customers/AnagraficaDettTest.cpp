@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -194,15 +195,33 @@ TEST_F(DetailTest, EditingKeepsTheCodeAndAMissingCustomerIsReported)
     EXPECT_FALSE(missing.isVisible());
 }
 
-TEST_F(DetailTest, CancelDiscardsANewCustomer)
+// "Annulla", Esc and the close box drop a new customer and the edits of an
+// existing one, without a question.
+TEST_F(DetailTest, AnnullaEscAndTheCloseBoxDiscardTheEdits)
 {
-    TfrmAnagraficaDett window(context());
-    window.ApriCliente(QString());
-    window.show();
-    QTest::keyClicks(window.teRagSociale, u"rossi"_s);
-    window.btnCancel->click();
-    EXPECT_EQ(window.result(), QDialog::Rejected);
-    EXPECT_EQ(count(u"select count(*) from CLIENTI"_s), 0);
+    addCustomer(u"00001"_s, u"ROSSI"_s);
+    const std::pair<const char *, std::function<void(TfrmAnagraficaDett &)>> ways[] = {
+        {"Annulla", [](TfrmAnagraficaDett &w) { QTest::mouseClick(w.btnCancel, Qt::LeftButton); }},
+        {"Esc", [](TfrmAnagraficaDett &w) { QTest::keyClick(w.teRagSociale, Qt::Key_Escape); }},
+        {"close box", [](TfrmAnagraficaDett &w) { w.close(); }},
+    };
+    for (const auto &[name, closeIt] : ways) {
+        for (const QString &code : {QString(), u"00001"_s}) {
+            SCOPED_TRACE(std::string(name) + (code.isEmpty() ? " new" : " existing"));
+            rovenzia::Dialogs::reset();
+            TfrmAnagraficaDett window(context());
+            window.ApriCliente(code);
+            window.show();
+            window.teRagSociale->setFocus();
+            QTest::keyClicks(window.teRagSociale, u"BIANCHI"_s);
+            closeIt(window);
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_EQ(window.result(), QDialog::Rejected);
+            EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+            EXPECT_EQ(count(u"select count(*) from CLIENTI"_s), 1);
+            EXPECT_EQ(testDb.value(u"select RAGIONE_SOCIALE from CLIENTI"_s).toString(), u"ROSSI"_s);
+        }
+    }
 }
 
 TEST_F(DetailTest, CapLooksUpTownAndProvince)

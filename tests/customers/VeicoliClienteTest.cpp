@@ -1,8 +1,10 @@
+#include "core/Settings.h"
 #include "core/cvUtils.h"
 #include "customers/DettaglioTrenoGommeU.h"
 #include "customers/VeicoliClienteU.h"
 #include "database/DataSet.h"
 #include "database/widgets/DataSetGrid.h"
+#include "platform/Shell.h"
 #include "tests/customers/CustomersFixture.h"
 #include "tests/support/EngineTexts.h"
 #include "tests/support/OtherWorkstation.h"
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -232,7 +235,9 @@ TEST_F(VehiclesTest, ARowClickDuringANewVehicleRunsTheWindowsChecks)
     db::DataSetGrid *grid = w.gridVeicoliCliente;
     const QRect cell = grid->visualRect(grid->model()->index(2, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::qWait(50);
+    // The refusal is shown, then the grid goes back to the new vehicle's place.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !shownTexts().isEmpty() && grid->selectionModel()->selectedRows().isEmpty(); }));
     EXPECT_EQ(shownTexts(), QStringList{u"Compilare i dati obbligatori!"_s});
     EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert) << "the new vehicle stays, as typed";
     EXPECT_EQ(w.teMarca->text(), u"FORD"_s);
@@ -243,7 +248,7 @@ TEST_F(VehiclesTest, ARowClickDuringANewVehicleRunsTheWindowsChecks)
     rovenzia::Dialogs::reset();
     QTest::keyClicks(w.teTarga, u"NN000NN"_s);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->currentIndex().row() == w.dtVeicoli->recNo(); }));
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
     EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
     EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'NN000NN'"_s), 1);
@@ -360,20 +365,6 @@ TEST_F(VehiclesTest, ClosingWithAPendingEditAsks)
     EXPECT_EQ(shownTexts().last(), u"Attenzione: la targa inserita è già presente in archivio!"_s);
 }
 
-TEST_F(VehiclesTest, CertificateAnsweredNoWritesNothing)
-{
-    TfrmVeicoliCliente w(context());
-    w.CaricaVeicoli(u"00001"_s);
-    choose(w, u"BB222BB"_s);
-    ASSERT_TRUE(w.btnStampaCertificato->isEnabled());
-    rovenzia::Dialogs::queueAnswer(QMessageBox::No);
-    w.btnStampaCertificato->click();
-    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
-    EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().caption, u"Stampa certificato"_s);
-    EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().text, u"Stampare il certificato di presa in carico gomme?"_s);
-    EXPECT_TRUE(QDir(DocumentsFolder()).entryList({u"certificato*"_s}).isEmpty());
-}
-
 TEST_F(VehiclesTest, ANewMountedSetTakesThePlateAndSizeOfTheVehicle)
 {
     exec(u"update VEICOLI set COD_CATEGORIA = 'AUTO' where TARGA = 'CC333CC'"_s);
@@ -426,17 +417,66 @@ TEST_F(VehiclesTest, ModifyingASetRefreshesThePanelAndItsColours)
     EXPECT_TRUE(red(w.battAntSXStock));
 }
 
-TEST_F(VehiclesTest, RawLabelsAskFirst)
+struct PrintCase
 {
+    const char *name;
+    QString plate;
+    const char *button;
+    QString caption, question;
+    QString written; // the file "Sì" writes under the documents folder
+};
+
+void PrintTo(const PrintCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class VehiclePrint : public VehiclesTest, public ::testing::WithParamInterface<PrintCase>
+{
+};
+
+// Each print asks first: "No" writes nothing, "Sì" writes the labels (to the
+// debug file here) or the certificate, which is then opened.
+TEST_P(VehiclePrint, AsksFirstAndPrintsOnlyOnYes)
+{
+    const PrintCase &c = GetParam();
+    context().setSetting(rovenzia::settings::LabelTemplate, u"etichettaStock_ZPL.txt"_s);
+    context().setSetting(rovenzia::settings::LabelsOnA4, u"0"_s);
+    WriteSetting(u"DEBUG STAMPA"_s, u"1"_s);
+    QStringList opened;
+    rovenzia::setDocumentOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
     TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00001"_s);
-    choose(w, u"AA111AA"_s);
-    ASSERT_TRUE(w.btnStampaMontate->isEnabled());
-    rovenzia::Dialogs::queueAnswer(QMessageBox::No);
-    w.btnStampaMontate->click();
-    ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
-    EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().caption, u"Stampa etichette"_s);
-    EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().text, u"Stampare le etichette delle 4 gomme del veicolo?"_s);
+    w.show();
+    choose(w, c.plate);
+    auto *button = w.findChild<QPushButton *>(QString::fromLatin1(c.button));
+    ASSERT_TRUE(button->isEnabled());
+    const QString file = DocumentsFolder() + c.written;
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+        rovenzia::Dialogs::reset();
+        rovenzia::Dialogs::queueAnswer(answer);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1) << shownTexts().join(u"|"_s).toStdString();
+        EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().caption, c.caption);
+        EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().text, c.question);
+        EXPECT_EQ(QFile::exists(file), answer == QMessageBox::Yes) << file.toStdString();
+    }
+    rovenzia::setDocumentOpener({});
+    EXPECT_EQ(opened, c.written.startsWith(u"certificato"_s) ? QStringList{file} : QStringList{});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Prints, VehiclePrint,
+    ::testing::Values(PrintCase{"Certificate", u"BB222BB"_s, "btnStampaCertificato", u"Stampa certificato"_s,
+                                u"Stampare il certificato di presa in carico gomme?"_s, u"certificato_BB222BB.pdf"_s},
+                      PrintCase{"MountedLabels", u"AA111AA"_s, "btnStampaMontate", u"Stampa etichette"_s,
+                                u"Stampare le etichette delle 4 gomme del veicolo?"_s, u"debug_spool.txt"_s},
+                      PrintCase{"StoredLabels", u"BB222BB"_s, "btnStampaStock", u"Stampa etichette"_s,
+                                u"Stampare le etichette delle 4 gomme a stock?"_s, u"debug_spool.txt"_s}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

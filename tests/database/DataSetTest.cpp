@@ -730,7 +730,6 @@ TEST(RowStorePool, KeepsABoundedNumberOfFreedChunks)
         EXPECT_GE(rows.memoryUsed(), (RowStore::PooledChunksMax + 40) * RowStore::ChunkBytes);
     }
     EXPECT_LE(RowStore::pooledChunks(), RowStore::PooledChunksMax);
-    EXPECT_LE(RowStore::PooledChunksMax * RowStore::ChunkBytes, std::size_t(64) << 20);
 }
 
 TEST_F(DataSetTest, ReconnectsOnDemandAndLeavesNothingHalfMadeAtClose)

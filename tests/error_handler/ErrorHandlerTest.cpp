@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -40,35 +41,70 @@ protected:
 
 } // namespace
 
-TEST_F(ErrorHandler, AnErrorFromAnEventHandlerIsShownAndTheRunGoesOn)
+// Every way an error leaves the code (an event handler, a posted call, a
+// guarded block, a caught exception handed over) ends in one box captioned
+// "Rovenzia" with the error's text; a silent abort shows nothing; the run
+// goes on.
+TEST_F(ErrorHandler, ShowsErrorsFromEveryRouteAndSwallowsSilentAborts)
 {
-    Thrower thrower;
-    thrower.action = [] { throw rovenzia::Error(u"Opzioni di configurazione accessibili solo dall'utente ADMIN"_s); };
-    QEvent event(QEvent::User);
-    EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &event));
-
-    bool later = false;
-    QTimer::singleShot(0, [] { throw std::runtime_error("errore di sistema"); });
-    QTimer::singleShot(0, [&later] { later = true; });
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(later);
-
-    const auto &shown = Dialogs::shownMessages();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[0].kind, Dialogs::Kind::Error);
-    EXPECT_EQ(shown[0].caption, u"Rovenzia"_s);
-    EXPECT_EQ(shown[0].text, u"Opzioni di configurazione accessibili solo dall'utente ADMIN"_s);
-    EXPECT_EQ(shown[1].text, u"errore di sistema"_s);
-}
-
-TEST_F(ErrorHandler, ASilentAbortIsSwallowed)
-{
-    Thrower thrower;
-    thrower.action = [] { throw rovenzia::SilentAbort(); };
-    QEvent event(QEvent::User);
-    EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &event));
-    EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
+    const std::pair<const char *, std::function<void()>> errors[] = {
+        {"Error", [] { throw rovenzia::Error(u"Opzioni di configurazione accessibili solo dall'utente ADMIN"_s); }},
+        {"system error", [] { throw std::runtime_error("errore di sistema"); }},
+        {"SilentAbort", [] { throw rovenzia::SilentAbort(); }},
+    };
+    const QStringList texts{u"Opzioni di configurazione accessibili solo dall'utente ADMIN"_s, u"errore di sistema"_s,
+                            QString()};
+    using Route = std::function<void(const std::function<void()> &)>;
+    const std::pair<const char *, Route> routes[] = {
+        {"event handler",
+         [](const std::function<void()> &error) {
+             Thrower thrower;
+             thrower.action = error;
+             QEvent event(QEvent::User);
+             EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &event));
+         }},
+        {"posted call",
+         [](const std::function<void()> &error) {
+             bool later = false;
+             QTimer::singleShot(0, error);
+             QTimer::singleShot(0, [&later] { later = true; });
+             QCoreApplication::processEvents();
+             QCoreApplication::processEvents();
+             EXPECT_TRUE(later) << "the run goes on";
+         }},
+        {"guarded",
+         [](const std::function<void()> &error) {
+             EXPECT_FALSE(rovenzia::RovenziaApplication::guarded([&]() -> bool {
+                 error();
+                 return true;
+             }));
+         }},
+        {"handed over",
+         [](const std::function<void()> &error) {
+             try {
+                 error();
+             } catch (...) {
+                 rovenzia::RovenziaApplication::handleException(std::current_exception());
+             }
+         }},
+    };
+    for (const auto &[route, through] : routes) {
+        for (int e = 0; e < 3; ++e) {
+            SCOPED_TRACE(std::string(route) + " / " + errors[e].first);
+            Dialogs::reset();
+            through(errors[e].second);
+            const auto &shown = Dialogs::shownMessages();
+            if (texts[e].isEmpty()) {
+                EXPECT_TRUE(shown.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_EQ(shown[0].kind, Dialogs::Kind::Error);
+            EXPECT_EQ(shown[0].caption, u"Rovenzia"_s);
+            EXPECT_EQ(shown[0].text, texts[e]);
+        }
+    }
+    EXPECT_TRUE(rovenzia::RovenziaApplication::guarded([] { return true; }));
 }
 
 int main(int argc, char **argv)

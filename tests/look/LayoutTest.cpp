@@ -24,7 +24,7 @@ TEST_F(LookTest, ChangeOverShowsEveryTabAndCompatibleColumnAtItsSize)
     TfrmCambioGomme w(context());
     w.ImpostaTarga(u"FG482KL"_s);
     w.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.size(), QSize(964, 568));
     QTabBar *tabs = w.pcCambioGomme->tabBar();
     EXPECT_LE(tabs->sizeHint().width(), tabs->width()) << "the tabs need scroll arrows";
@@ -39,14 +39,19 @@ TEST_F(LookTest, ListColumnsTakeTheWidthOfTheirFirstRowsAndKeepIt)
     TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00001"_s);
     w.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QHeaderView *header = w.gridVeicoliCliente->horizontalHeader();
     const int model = 2;
     const int longest = w.gridVeicoliCliente->fontMetrics().horizontalAdvance(u"SPRINTER 316 CDI FURGONE TETTO ALTO"_s);
-    EXPECT_GE(header->sectionSize(model), longest);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(model) >= longest; }))
+        << header->sectionSize(model) << " < " << longest;
     const int shown = header->sectionSize(model);
     w.CaricaVeicoli(u"00002"_s); // another customer's list moves nothing
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return w.gridVeicoliCliente->model()->rowCount() > 0
+               && w.dtVeicoli->fieldByName(u"CODICE_CLIENTE"_s).asString() == u"00002"_s;
+    }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(header->sectionSize(model), shown);
 
     // A stretched column squeezed by the others takes its data's width.
@@ -82,7 +87,7 @@ TEST_F(LookTest, LongValuesShowTheirBeginning)
     TfrmCambioGomme w(context());
     w.ImpostaTarga(u"FG482KL"_s);
     w.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.edRagioneSociale->cursorPosition(), 0);
     EXPECT_EQ(w.edEmail->cursorPosition(), 0);
 }

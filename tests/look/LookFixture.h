@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/widgets/DataSetGrid.h"
+
 #include "agenda/EventEditorU.h"
 #include "agenda/MainU.h"
 #include "agenda/PersLabelsU.h"
@@ -392,7 +394,14 @@ protected:
             w.resize(w.minimumSize());
         }
         w.show();
-        QTest::qWait(50); // the grids fetch their first screen from the event loop
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        // Each list shows its first screen once it is on the screen.
+        EXPECT_TRUE(QTest::qWaitFor([&w] {
+            for (const db::DataSetGrid *grid : w.findChildren<db::DataSetGrid *>())
+                if (grid->isVisible() && grid->model()->rowCount() == 0 && grid->model()->canFetchMore({}))
+                    return false;
+            return true;
+        }));
     }
 
     // The long-lived windows the start-up creates.

@@ -1,13 +1,10 @@
 #include "platform/widgets/Dialogs.h"
-#include "platform/Errors.h"
 #include "platform/widgets/Application.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using rovenzia::Dialogs;
@@ -26,12 +23,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(DialogsTest, ScriptedUnderTheOffscreenPlatform)
-{
-    EXPECT_EQ(QGuiApplication::platformName(), u"offscreen"_s);
-    EXPECT_TRUE(Dialogs::isScripted());
-}
 
 TEST_F(DialogsTest, QuestionsTakeQueuedAnswersInOrderThenTheirDefault)
 {
@@ -121,24 +112,4 @@ TEST_F(DialogsTest, ItalianButtons)
     EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), u"Sì"_s);
     EXPECT_EQ(box.button(QMessageBox::No)->text().remove(u'&'), u"No"_s);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(u'&'), u"Annulla"_s);
-}
-
-TEST_F(DialogsTest, TheErrorHandlerShowsErrorsAndSwallowsSilentAborts)
-{
-    using rovenzia::RovenziaApplication;
-    EXPECT_FALSE(RovenziaApplication::guarded(
-        []() -> bool { throw rovenzia::Error(u"Attenzione: nome utente o password errati! Accesso negato"_s); }));
-    EXPECT_FALSE(RovenziaApplication::guarded([]() -> bool { throw rovenzia::SilentAbort(); }));
-    EXPECT_FALSE(RovenziaApplication::guarded([]() -> bool { throw std::runtime_error("guasto"); }));
-    EXPECT_TRUE(RovenziaApplication::guarded([] { return true; }));
-    RovenziaApplication::handleException(std::make_exception_ptr(rovenzia::Error(u"Avvio non riuscito"_s)));
-    RovenziaApplication::handleException(std::make_exception_ptr(rovenzia::SilentAbort()));
-
-    const auto &shown = Dialogs::shownMessages();
-    ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[0].kind, Dialogs::Kind::Error);
-    EXPECT_EQ(shown[0].caption, u"Rovenzia"_s);
-    EXPECT_EQ(shown[0].text, u"Attenzione: nome utente o password errati! Accesso negato"_s);
-    EXPECT_EQ(shown[1].text, u"guasto"_s);
-    EXPECT_EQ(shown[2].text, u"Avvio non riuscito"_s);
 }

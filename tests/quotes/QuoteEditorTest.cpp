@@ -15,6 +15,7 @@
 #include "sales/RicercaMagazzinoPrevU.h"
 #include "tests/support/EngineTexts.h"
 #include "tests/support/OtherWorkstation.h"
+#include "tests/support/UserInput.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 
 using rovenzia::Dialogs;
 using sales::QuoteLinesModel;
+using testsupport::clickCell;
 
 class QuoteEditorTest : public QuotesTest
 {
@@ -33,7 +35,15 @@ protected:
         auto w = std::make_unique<TfrmDettaglioPreventivo>(context());
         w->ApriPreventivo(id);
         w->show();
+        QApplication::setActiveWindow(w.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
         return w;
+    }
+    // Clicks the cell and types into the editor that opens there, Enter to end.
+    static bool typeInCell(TfrmDettaglioPreventivo &w, int row, int column, const QString &text,
+                           Qt::Key end = Qt::Key_Return)
+    {
+        return testsupport::typeInCell(w.gridRighePrev, lines(w)->index(row, column), text, end);
     }
     static QuoteLinesModel *lines(TfrmDettaglioPreventivo &w) { return w.gridRighePrev->linesModel(); }
     static QString cell(TfrmDettaglioPreventivo &w, int row, int column)
@@ -357,15 +367,15 @@ TEST_F(QuoteEditorTest, EditedCellsArePostedWhenTheLineIsLeft)
     addLine(quote, 2, u"M1956515"_s, 1, 80);
     auto w = openEditor(quote);
     QuoteLinesModel *model = lines(*w);
-    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Quantity), u"3"_s));
-    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Discount), u"12,5"_s));
-    ASSERT_TRUE(model->setData(model->index(0, QuoteLinesModel::Description), u"Con l'equilibratura"_s));
+    ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"3"_s));
+    ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Discount, u"12,5"_s));
+    ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Description, u"Con l'equilibratura"_s));
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Net), u"262,50"_s);
     EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"342,50"_s);
     EXPECT_TRUE(w->dtRighePreventivo->isEditing());
     EXPECT_EQ(committed(u"select sum(QUANTITA) from G_RIGHE_PREVENTIVO"_s).toInt(), 2);
 
-    w->gridRighePrev->setCurrentIndex(model->index(1, QuoteLinesModel::Quantity));
+    clickCell(w->gridRighePrev, model->index(1, QuoteLinesModel::Quantity));
     EXPECT_FALSE(w->dtRighePreventivo->isEditing());
     EXPECT_EQ(committed(u"select QUANTITA || '/' || SCONTO || '/' || DESCRIZIONE from G_RIGHE_PREVENTIVO "
                         "where COD_ARTICOLO = 'P2055516'"_s)
@@ -373,7 +383,8 @@ TEST_F(QuoteEditorTest, EditedCellsArePostedWhenTheLineIsLeft)
               u"3/12.50000000000000/Con l'equilibratura"_s);
 
     // A quantity that is not a whole number is refused and changes nothing.
-    EXPECT_THROW(model->setData(model->index(1, QuoteLinesModel::Quantity), u"2,5"_s), rovenzia::Error);
+    ASSERT_TRUE(typeInCell(*w, 1, QuoteLinesModel::Quantity, u"2,5"_s));
+    EXPECT_EQ(shownTexts(), QStringList{u"'2,5' non è un valore intero valido"_s});
     EXPECT_EQ(cell(*w, 1, QuoteLinesModel::Quantity), u"1"_s);
 }
 
@@ -387,30 +398,21 @@ TEST_F(QuoteEditorTest, RefusedCellsAndLinesAreShownAndTheGridGoesOn)
     addLine(quote, 2, u"M1956515"_s, 1, 80);
     auto w = openEditor(quote);
     QuoteLinesModel *model = lines(*w);
-    const auto typeInCell = [&](int row, const QString &text) {
-        const QModelIndex index = model->index(row, QuoteLinesModel::Quantity);
-        w->gridRighePrev->setCurrentIndex(index);
-        auto *editor = qobject_cast<QLineEdit *>(w->gridRighePrev->indexWidget(index));
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        pressEnter(editor);
-    };
 
-    typeInCell(0, u"2,5"_s);
+    ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"2,5"_s));
     EXPECT_EQ(shownTexts(), QStringList{u"'2,5' non è un valore intero valido"_s});
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"1"_s);
 
-    typeInCell(0, u"500"_s);
-    w->gridRighePrev->setCurrentIndex(model->index(1, QuoteLinesModel::Quantity));
+    ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"500"_s));
+    clickCell(w->gridRighePrev, model->index(1, QuoteLinesModel::Quantity));
     ASSERT_EQ(Dialogs::shownMessages().size(), 2);
     EXPECT_TRUE(Dialogs::shownMessages()[1].text.contains(u"CHK_TEST_QTA"_s));
     QTest::qWait(0);
     EXPECT_EQ(w->gridRighePrev->currentIndex().row(), 0);
     EXPECT_TRUE(w->dtRighePreventivo->isEditing());
 
-    typeInCell(0, u"50"_s);
-    w->gridRighePrev->setCurrentIndex(model->index(1, QuoteLinesModel::Quantity));
+    ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"50"_s));
+    clickCell(w->gridRighePrev, model->index(1, QuoteLinesModel::Quantity));
     EXPECT_EQ(Dialogs::shownMessages().size(), 2);
     EXPECT_EQ(committed(u"select QUANTITA from G_RIGHE_PREVENTIVO where COD_ARTICOLO = 'P2055516'"_s).toInt(), 50);
 }
@@ -431,19 +433,28 @@ TEST_F(QuoteEditorTest, DeleteLineAsksFirst)
     EXPECT_EQ(lines(*w)->rowCount(), 1);
 }
 
-TEST_F(QuoteEditorTest, ChiudiDiscardsUnsavedChanges)
+// "Chiudi" and the close box both drop what was not saved, without a question.
+TEST_F(QuoteEditorTest, ChiudiAndTheCloseBoxDiscardUnsavedChanges)
 {
     const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
     addLine(quote, 1, u"P2055516"_s, 1, 100);
-    auto w = openEditor(quote);
-    type(w->teIndirizzo, u"Via Nuova 2"_s);
-    lines(*w)->setData(lines(*w)->index(0, QuoteLinesModel::Quantity), u"9"_s);
-    EXPECT_TRUE(w->dtPreventivo->isEditing());
-    w->btnAnnulla->click();
-    EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_TRUE(committed(u"select INDIRIZZO from G_PREVENTIVI"_s).isNull());
-    EXPECT_EQ(committed(u"select QUANTITA from G_RIGHE_PREVENTIVO"_s).toInt(), 1);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Chiudi");
+        Dialogs::reset();
+        auto w = openEditor(quote);
+        type(w->teIndirizzo, u"Via Nuova 2"_s);
+        ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"9"_s, Qt::Key_unknown));
+        EXPECT_TRUE(w->dtPreventivo->isEditing());
+        if (closeBox)
+            w->close(); // what the window manager's close box sends
+        else
+            QTest::mouseClick(w->btnAnnulla, Qt::LeftButton);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(w->result(), QDialog::Rejected);
+        EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+        EXPECT_TRUE(committed(u"select INDIRIZZO from G_PREVENTIVI"_s).isNull());
+        EXPECT_EQ(committed(u"select QUANTITA from G_RIGHE_PREVENTIVO"_s).toInt(), 1);
+    }
 }
 
 // A window freed while its new quote or customer is still unsaved drops it,

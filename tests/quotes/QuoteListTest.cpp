@@ -7,10 +7,14 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/DatePicker.h"
 #include "sales/PreventiviU.h"
+#include "tests/support/UserInput.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using rovenzia::Dialogs;
 
@@ -138,16 +142,16 @@ TEST_P(QuoteListFilterTest, SearchListsTheMatchingQuotes)
     if (!c.tyreType.isEmpty()) {
         ASSERT_TRUE(w.cbTipoGomme->setKey(c.tyreType));
     }
-    if (c.dateFrom.isValid()) {
-        w.teDataDa->setDate(c.dateFrom);
-        w.teDataDa->setChecked(true);
-    }
-    if (c.dateTo.isValid()) {
-        w.teDataA->setDate(c.dateTo);
-        w.teDataA->setChecked(true);
+    w.show();
+    for (const auto &[picker, day] : {std::pair{w.teDataDa, c.dateFrom}, std::pair{w.teDataA, c.dateTo}}) {
+        if (!day.isValid())
+            continue;
+        if (!picker->isChecked())
+            QTest::mouseClick(picker->checkBox(), Qt::LeftButton);
+        testsupport::typeDate(picker->dateEdit(), day);
     }
 
-    w.btnCerca->click();
+    QTest::mouseClick(w.btnCerca, Qt::LeftButton);
 
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
     EXPECT_EQ(listed(*w.qryPreventivi), c.expected) << w.qryPreventivi->sql().toStdString();

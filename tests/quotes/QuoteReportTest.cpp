@@ -6,7 +6,9 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/report/ReportEngine.h"
 #include "sales/DettaglioPreventivoU.h"
+#include "sales/QuoteLinesGrid.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/UserInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 using rovenzia::report::ReportEngine;
 
@@ -153,4 +156,29 @@ TEST_F(QuoteReportTest, PrintingANewQuoteSavesItFirst)
     const QString pdf = print(w);
     EXPECT_EQ(counter(), 1);
     EXPECT_TRUE(QString::fromUtf8(pdfcheck::run(u"pdftotext"_s, {pdf, u"-"_s})).contains(u"N. 1"_s));
+}
+
+// A quantity still being typed into a line when "Stampa" is clicked is the
+// one saved and printed.
+TEST_F(QuoteReportTest, AQuantityBeingTypedIsSavedAndPrinted)
+{
+    const int quote = addQuote(3, u"ADMIN"_s, u"2025-3-14 10:30:00"_s);
+    addLine(quote, 1, u"P2055516"_s, 1, 100);
+    TfrmDettaglioPreventivo w(context());
+    w.ApriPreventivo(quote);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QModelIndex quantity = w.gridRighePrev->linesModel()->index(0, sales::QuoteLinesModel::Quantity);
+    ASSERT_TRUE(testsupport::typeInCell(w.gridRighePrev, quantity, u"3"_s, Qt::Key_unknown));
+
+    const QString pdf = m_folder.filePath(u"preventivo.pdf"_s);
+    bool written = false;
+    ReportEngine::setPreviewHook([&](ReportEngine &report) { written = report.exportToPdf(pdf); });
+    QTest::mouseClick(w.btnStampa, Qt::LeftButton);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
+    EXPECT_EQ(committed(u"select QUANTITA from G_RIGHE_PREVENTIVO"_s).toInt(), 3);
+    const QString text = QString::fromUtf8(pdfcheck::run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s}));
+    EXPECT_TRUE(text.contains(u"€ 300,00"_s)) << text.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "database/DataSet.h"
 #include "platform/widgets/Dialogs.h"
 #include "tests/support/ContextTest.h"
+#include "tests/support/ModalScript.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -17,50 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-// Acts on the modal windows a test opens, one step per window, as each
-// appears: a step gets the active modal window and returns true when done.
-class ModalScript
-{
-public:
-    ModalScript()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-    template <class W>
-    void then(std::function<void(W &)> step)
-    {
-        m_steps.push_back([step](QWidget *modal) {
-            auto *window = qobject_cast<W *>(modal);
-            if (!window)
-                return false;
-            step(*window);
-            return true;
-        });
-    }
-    int done() const { return m_done; }
-    bool finished() const { return m_steps.empty(); }
-
-private:
-    void poll()
-    {
-        if (m_steps.empty())
-            return;
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_last || !modal->isVisible())
-            return;
-        if (m_steps.front()(modal)) {
-            m_last = modal;
-            m_steps.pop_front();
-            ++m_done;
-        }
-    }
-    std::deque<std::function<bool(QWidget *)>> m_steps;
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-    int m_done = 0;
-};
+using testsupport::ModalScript;
 
 // Users, lookups, customers with their vehicles, articles with their stock
 // and the company's data with a logo.

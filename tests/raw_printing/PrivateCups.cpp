@@ -36,16 +36,47 @@ int loopbackSocket(quint16 &port)
     return fd;
 }
 
-bool canConnect(quint16 port)
+// A socket connected to 127.0.0.1:port, or -1.
+int connectTo(quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(port);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0)
+        return fd;
     ::close(fd);
-    return ok;
+    return -1;
+}
+
+// Whether the scheduler itself listens on the port: it answers an HTTP
+// request naming itself, where another program would not.
+bool answersAsCups(quint16 port)
+{
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return false;
+    QByteArray reply;
+    {
+        const QByteArray request = "GET / HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) == request.size()) {
+            for (;;) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 2000) <= 0)
+                    break;
+                char buffer[4096];
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                reply.append(buffer, n);
+                if (reply.contains("\r\n\r\n"))
+                    break;
+            }
+        }
+    }
+    ::close(fd);
+    return reply.contains("Server: CUPS");
 }
 
 bool writeFile(const QString &path, const QString &text)
@@ -81,12 +112,38 @@ QString PrivateCups::start(qint64 requestBodyLimit)
     for (const char *sub : {"etc", "spool/tmp", "cache", "state", "log"})
         QDir(root).mkpath(QString::fromLatin1(sub));
 
+    // cupsd binds the port itself, so it cannot be handed a socket: a port
+    // found free is closed again, and another program may take it before
+    // cupsd does. Then cupsd cannot listen, or someone else answers there:
+    // start again on another port.
+    QString why;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        why = launch(cupsd, requestBodyLimit);
+        if (why.isEmpty())
+            break;
+        stopScheduler();
+    }
+    if (!why.isEmpty())
+        return why;
+
+    // Every CUPS call of this process, ours and the code's under test, goes here.
+    const QByteArray server = this->server().toUtf8();
+    cupsSetServer(server.constData());
+    qputenv("CUPS_SERVER", server);
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
+    return {};
+}
+
+QString PrivateCups::launch(const QString &cupsd, qint64 requestBodyLimit)
+{
     quint16 port = 0;
     const int probe = loopbackSocket(port);
     if (probe < 0)
         return u"no free port on 127.0.0.1"_s;
     ::close(probe);
     m_port = port;
+    const QString root = m_dir.path();
 
     QString conf = u"LogLevel debug\n"
                    "Listen 127.0.0.1:%1\n"
@@ -113,22 +170,15 @@ QString PrivateCups::start(qint64 requestBodyLimit)
 
     QElapsedTimer timer;
     timer.start();
-    while (!canConnect(m_port)) {
+    while (!answersAsCups(m_port)) {
         if (m_cupsd.state() == QProcess::NotRunning || timer.elapsed() > 15000)
             return u"cupsd did not come up: "_s + QString::fromUtf8(m_cupsd.readAll()) + errorLog();
         QThread::msleep(50);
     }
-
-    // Every CUPS call of this process, ours and the code's under test, goes here.
-    const QByteArray server = this->server().toUtf8();
-    cupsSetServer(server.constData());
-    qputenv("CUPS_SERVER", server);
-    qunsetenv("LPDEST");
-    qunsetenv("PRINTER");
     return {};
 }
 
-PrivateCups::~PrivateCups()
+void PrivateCups::stopScheduler()
 {
     if (m_cupsd.state() != QProcess::NotRunning) {
         m_cupsd.terminate();
@@ -137,6 +187,11 @@ PrivateCups::~PrivateCups()
             m_cupsd.waitForFinished(5000);
         }
     }
+}
+
+PrivateCups::~PrivateCups()
+{
+    stopScheduler();
 }
 
 bool PrivateCups::admin(const QString &program, QStringList arguments, QString *output) const

@@ -46,6 +46,9 @@ public:
 
 private:
     QString start(qint64 requestBodyLimit);
+    // One try at running the scheduler on a port found free.
+    QString launch(const QString &cupsd, qint64 requestBodyLimit);
+    void stopScheduler();
 
     QTemporaryDir m_dir;
     quint16 m_port = 0;

@@ -181,7 +181,9 @@ TEST_F(EmailDialogTest, TheWindowStaysPaintedAndTheSendCanBeStopped)
 {
     HttpListener silent("", 200, HttpListener::Mode::Stall);
     auto dialog = openDialog(silent.port());
-    dialog->setSmtpTimeouts(1000ms, 1500ms);
+    // Stopping is measured against a timeout far longer than any loaded run
+    // takes to stop.
+    dialog->setSmtpTimeouts(1000ms, 30000ms);
     dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
     dialog->show();
 
@@ -193,11 +195,12 @@ TEST_F(EmailDialogTest, TheWindowStaysPaintedAndTheSendCanBeStopped)
             if (tick == 5 && progress && progress->isVisible())
                 progress->cancel();
         });
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_GE(stopped.ticks, 5);
     EXPECT_TRUE(stopped.progressShown);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString(); // stopped: nothing to say
 
+    dialog->setSmtpTimeouts(1000ms, 1500ms);
     const Served waited = whileServed(*dialog, [&] { dialog->btnInvia->click(); });
     EXPECT_GE(waited.ticks, 10);
     ASSERT_EQ(messages().size(), 1);

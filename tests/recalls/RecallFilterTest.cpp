@@ -118,21 +118,42 @@ TEST_F(RecallTest, WearBoundThatIsNotANumberRunsNoQuery)
     EXPECT_EQ(testDb.value(u"select count(*) from GOMME"_s).toInt(), 7);
 }
 
-TEST_F(RecallTest, TheWearBoundsAreBoundValuesOnTheFourPositions)
+// Each bound looks at each of the four wheels: a set is found by one worn
+// (or one deep) wheel, wherever it sits; a depth of 0 is no reading.
+TEST_F(RecallTest, TheWearBoundsLookAtEachOfTheFourWheels)
 {
-    messaging::RecallFilter f;
-    f.wearTo = 3.5;
-    const stock::StockSql q = messaging::recallSearchSql(f);
-    EXPECT_TRUE(
-        q.sql.endsWith(u" where (1=1)\n"
-                       "   and ((G.BATTI_SX_ANT <= cast(:USURA_A as double precision) and G.BATTI_SX_ANT > 0) or \n"
-                       "        (G.BATTI_SX_POST <= cast(:USURA_A as double precision) and G.BATTI_SX_POST > 0) or \n"
-                       "        (G.BATTI_DX_ANT <= cast(:USURA_A as double precision) and G.BATTI_DX_ANT > 0) or \n"
-                       "        (G.BATTI_DX_POST <= cast(:USURA_A as double precision) and G.BATTI_DX_POST > 0))\n"_s))
-        << q.sql.toStdString();
-    EXPECT_EQ(q.params.value(u"USURA_A"_s).toDouble(), 3.5);
-    EXPECT_FALSE(q.params.contains(u"USURA_DA"_s));
+    insertFixture();
+    const QString wheels[] = {u"BATTI_SX_ANT"_s, u"BATTI_DX_ANT"_s, u"BATTI_SX_POST"_s, u"BATTI_DX_POST"_s};
+    // Sets 20-23: one wheel at 1.5; 24: one wheel at 0; 30-33: one wheel at 9; the other wheels at 7.
+    auto addSet = [&](int id, const QString &wheel, double depth) {
+        testDb
+            .exec(u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, FLG_STOCK, FLG_MONTATE, BATTI_SX_ANT,"
+                  " BATTI_DX_ANT, BATTI_SX_POST, BATTI_DX_POST) values (:id, 'EE555EE', 'EST', 'S', 'N', 7, 7, 7, 7)"_s,
+                  {{u"id"_s, id}});
+        testDb.exec(u"update GOMME set %1 = :d where ID_TRENO_GOMMA = :id"_s.arg(wheel),
+                    {{u"d"_s, depth}, {u"id"_s, id}});
+    };
+    for (int i = 0; i < 4; ++i) {
+        addSet(20 + i, wheels[i], 1.5);
+        addSet(30 + i, wheels[i], 9);
+    }
+    addSet(24, wheels[3], 0);
+    TfrmRichiami &w = openWindow();
+    w.show();
 
+    QTest::keyClicks(w.teUsuraA, u"1,5"_s);
+    QTest::mouseClick(w.btnCerca, Qt::LeftButton);
+    EXPECT_EQ(listedIds(*w.qryStock), (std::vector<int>{5, 20, 21, 22, 23}));
+
+    w.teUsuraA->clear();
+    QTest::keyClicks(w.teUsuraDa, u"7,5"_s);
+    QTest::mouseClick(w.btnCerca, Qt::LeftButton);
+    EXPECT_EQ(listedIds(*w.qryStock), (std::vector<int>{7, 30, 31, 32, 33}));
+}
+
+// The bounds as typed: a comma or a point, blanks around, nothing at all.
+TEST(RecallWearBound, ReadsTheWaysANumberIsTyped)
+{
     const std::pair<QString, std::optional<double>> readings[] = {
         {u"3,5"_s, 3.5}, {u"3.5"_s, 3.5}, {u"0"_s, 0.0}, {u",5"_s, 0.5}, {u"4,"_s, 4.0}, {u" 7 "_s, 7.0}, {u""_s, {}},
     };
@@ -183,7 +204,8 @@ TEST_F(RecallTest, TicksSelectAllAndClear)
     EXPECT_EQ(tickedInGrid(w), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(w.qryStock->recNo(), current);
     // Sorting keeps the ticks, which belong to the sets.
-    w.AdvgridStock->horizontalHeader()->sectionClicked(1);
+    testsupport::clickHeader(w.AdvgridStock, 1);
+    EXPECT_EQ(w.AdvgridStock->horizontalHeader()->sortIndicatorSection(), 1);
     EXPECT_EQ(tickedInGrid(w).size(), 7u);
 
     emit w.lblSelNessuno->linkActivated(u"#"_s);

@@ -6,6 +6,7 @@
 #include "messaging/RichiamiU.h"
 #include "platform/widgets/Dialogs.h"
 #include "tests/support/ContextTest.h"
+#include "tests/support/UserInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -79,17 +80,25 @@ protected:
     // Keys of every row the list holds, sorted.
     static std::vector<int> listedIds(db::DataSet &ds) { return listedKeys(ds, u"ID_TRENO_GOMMA"_s); }
 
-    // Ticks the row of a set as a click on its "Sel." box does.
+    // Ticks (or clears) the row of a set with a click on its "Sel." box.
     static void tick(TfrmRichiami &w, int id, bool on = true)
     {
+        if (!w.isVisible()) {
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        }
+        QAbstractItemModel *model = w.AdvgridStock->model();
+        while (model->canFetchMore({}))
+            model->fetchMore({});
         db::DataSet &ds = *w.qryStock;
-        ds.fetchAll();
         const int idx = ds.fieldIndex(u"ID_TRENO_GOMMA"_s);
         for (int row = 0; row < ds.recordCount(); ++row) {
             if (ds.valueAt(row, idx).toInt() == id) {
-                QAbstractItemModel *model = w.AdvgridStock->model();
-                ASSERT_TRUE(model->flags(model->index(row, 0)) & Qt::ItemIsUserCheckable);
-                ASSERT_TRUE(model->setData(model->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+                const QModelIndex box = model->index(row, 0);
+                ASSERT_TRUE(model->flags(box) & Qt::ItemIsUserCheckable);
+                if ((box.data(Qt::CheckStateRole).toInt() == Qt::Checked) != on)
+                    testsupport::clickCheckBox(w.AdvgridStock, box);
+                ASSERT_EQ(box.data(Qt::CheckStateRole).toInt() == Qt::Checked, on) << "set " << id;
                 return;
             }
         }

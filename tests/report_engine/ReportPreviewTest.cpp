@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -104,31 +103,4 @@ TEST(ReportPreview, EmptyReportShowsNoPages)
     EXPECT_FALSE(preview.findChild<QPushButton *>(u"btnPrint"_s)->isEnabled());
     EXPECT_FALSE(preview.findChild<QPushButton *>(u"btnNext"_s)->isEnabled());
     EXPECT_FALSE(preview.findNext(u"x"_s));
-}
-
-// A window's "Stampa" in a test: the prepared report goes to the hook, and
-// without one nothing modal opens.
-TEST(ReportPreview, ShowPreviewNeverBlocksATest)
-{
-    auto stock = stockOf(3);
-    ReportEngine report;
-    ASSERT_TRUE(report.loadFromFile(QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/report.fr3"_s));
-    report.setDataSource(u"frDtsStock"_s, &stock);
-
-    int shownPages = -1;
-    ReportEngine::setPreviewHook([&](ReportEngine &shown) { shownPages = shown.pageCount(); });
-    report.showPreview();
-    ReportEngine::setPreviewHook({});
-    EXPECT_EQ(shownPages, 1);
-
-    ASSERT_TRUE(rovenzia::Dialogs::isScripted());
-    bool modalLeftOpen = false;
-    QTimer::singleShot(3000, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            modalLeftOpen = true;
-            modal->close();
-        }
-    });
-    report.showPreview();
-    EXPECT_FALSE(modalLeftOpen);
 }

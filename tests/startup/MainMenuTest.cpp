@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "platform/Errors.h"
@@ -81,7 +82,16 @@ TEST_P(LoginGate, DecidesWhoGetsThrough)
     }
     int moduleOpened = 0;
     menu->setModuleOpener(menu->btnMagazzino, [&moduleOpened] { ++moduleOpened; });
-    showMenu();
+    if (c.loginOn) {
+        showMenu();
+    } else {
+        // Its first idle moment asks nobody: the administrator is the user.
+        menu->show();
+        idle();
+        EXPECT_TRUE(menu->FirstUpdateDone);
+        EXPECT_EQ(login_.dialogs, 0);
+        EXPECT_EQ(menu->StatusBar->currentMessage(), u"Utente connesso: ADMIN"_s);
+    }
     EXPECT_EQ(menu->btnEsci->text(), QString::fromLatin1(c.exitCaption));
 
     login_.attempts = c.typed;
@@ -117,17 +127,6 @@ TEST_P(LoginGate, DecidesWhoGetsThrough)
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, LoginGate, ::testing::ValuesIn(GateCases),
                          [](const auto &info) { return std::string(info.param.name); });
-
-TEST_F(MainMenuTest, LoginOffShowsTheAdministratorAndNeverAsks)
-{
-    start(false);
-    menu->show();
-    idle();
-    EXPECT_TRUE(menu->FirstUpdateDone);
-    EXPECT_EQ(login_.dialogs, 0);
-    EXPECT_EQ(menu->StatusBar->currentMessage(), u"Utente connesso: ADMIN"_s);
-    EXPECT_EQ(menu->btnEsci->text(), u"Esci"_s);
-}
 
 TEST_F(MainMenuTest, FirstIdleMomentAsksOnceAndTheNextModuleAsksAgain)
 {
@@ -273,17 +272,6 @@ TEST_F(MainMenuTest, AModuleWithoutAWindowIsADisabledButton)
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
 }
 
-TEST_F(MainMenuTest, RichiamiOpensTheRecallWindow)
-{
-    start(false);
-    showMenu();
-    EXPECT_TRUE(menu->btnCRM->isEnabled());
-    menu->btnCRM->click();
-    idle();
-    EXPECT_TRUE(robot.shown.contains(u"frmRichiami"_s)) << robot.shown.join(u',').toStdString();
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
-}
-
 TEST_F(MainMenuTest, TheAgendaWindowIsShownAndKeptForTheRun)
 {
     testDb.exec(u"insert into AGD_EVENTS (ID, EVENT_START, EVENT_FINISH, CAPTION, LABELCOLOR) "
@@ -389,17 +377,37 @@ TEST(versionText, FillsTheNumbersInOrder)
         EXPECT_EQ(versionText(QString::fromUtf8(c.format), 2, 0, 11, 305), QString::fromUtf8(c.expected)) << c.format;
 }
 
-TEST_F(MainMenuTest, WarehouseAndQuotesButtonsOpenTheirWindows)
+struct ModuleCase
+{
+    const char *button;
+    const char *window;
+};
+
+void PrintTo(const ModuleCase &c, std::ostream *os)
+{
+    *os << c.button;
+}
+
+class ModuleButton : public MainMenuTest, public ::testing::WithParamInterface<ModuleCase>
+{
+};
+
+// A click on a module's button opens its window.
+TEST_P(ModuleButton, OpensItsWindow)
 {
     start(false);
     showMenu();
-    EXPECT_TRUE(menu->btnMagazzino->isEnabled());
-    EXPECT_TRUE(menu->btnPreventivi->isEnabled());
-    menu->btnMagazzino->click();
+    auto *button = menu->findChild<QToolButton *>(QString::fromLatin1(GetParam().button));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
     idle();
-    menu->btnPreventivi->click();
-    idle();
-    EXPECT_TRUE(robot.shown.contains(u"frmRicercaMagazzino"_s)) << robot.shown.join(u","_s).toStdString();
-    EXPECT_TRUE(robot.shown.contains(u"frmPreventivi"_s)) << robot.shown.join(u","_s).toStdString();
-    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_TRUE(robot.shown.contains(QString::fromLatin1(GetParam().window))) << robot.shown.join(u","_s).toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(MainMenu, ModuleButton,
+                         ::testing::Values(ModuleCase{"btnCRM", "frmRichiami"},
+                                           ModuleCase{"btnMagazzino", "frmRicercaMagazzino"},
+                                           ModuleCase{"btnPreventivi", "frmPreventivi"}),
+                         [](const auto &info) { return std::string(info.param.button); });

@@ -101,7 +101,7 @@ TEST_F(Startup, CreatesTheLongLivedWindowsInOrderBehindTheSplash)
     EXPECT_EQ(steps[1].title, u"Rovenzia"_s);
 
     // The splash stayed three more seconds, then went for good.
-    EXPECT_GE(elapsed, TfrmSplashScreen::HideSteps * TfrmSplashScreen::HidePauseMs);
+    EXPECT_GE(elapsed, 3000);
     EXPECT_EQ(findSplash(), nullptr);
     EXPECT_TRUE(frmStart->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -134,6 +134,7 @@ class StartupWithoutDatabase : public Startup, public ::testing::WithParamInterf
 
 TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKO)
 {
+    WriteSetting(TfrmSplashScreen::HoldSetting, u"100"_s); // the splash is not what this looks at
     if (GetParam().writeSettings)
         WriteSetting(u"DatabaseName"_s, QString::fromUtf8(GetParam().databaseName));
     startProgram();
@@ -160,7 +161,7 @@ TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKO)
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, StartupWithoutDatabase,
-                         ::testing::Values(BadStart{"NoSettingsFile", false, ""},
+                         ::testing::Values(BadStart{"NoDatabaseSettings", false, ""},
                                            BadStart{"MissingFile", true, "/nonexistent/ROVENZIA.FDB"},
                                            BadStart{"NotADatabase", true, "/etc/hostname"}),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
 // SIGTERM and SIGINT: the program posts nothing half-made, closes and exits.
 #include "app/Program.h"
+#include "app/SplashScreenU.h"
 #include "core/AppContext.h"
 #include "core/cvUtils.h"
 #include "customers/VeicoliClienteU.h"
@@ -139,6 +140,7 @@ TEST_P(Termination, TheProgramDropsWorkHalfDoneClosesAndExits)
 TEST_P(Termination, TheRealProgramClosesItsConnectionAndExits)
 {
     WriteSetting(u"DatabaseName"_s, testDb.path());
+    WriteSetting(TfrmSplashScreen::HoldSetting, u"100"_s);
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);

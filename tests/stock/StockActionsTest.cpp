@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using rovenzia::Dialogs;
 
@@ -45,14 +46,6 @@ TEST_F(StockTest, DeleteAsksAndRemovesTheSetWithItsMovements)
     // Another connection sees the delete: nothing is left pending.
     auto other = testDb.secondConnection();
     EXPECT_EQ(other->selectValue(u"select count(*) from GOMME"_s).toInt(), 7);
-}
-
-TEST_F(StockTest, DeleteOnAnEmptyListAsksNothing)
-{
-    TfrmRicercaStock &w = openWindow();
-    Dialogs::queueAnswer(QMessageBox::Yes);
-    w.btnElimina->click();
-    EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
 TEST_F(StockTest, EditRefreshesOnlyAfterOkAndNewAlwaysRefreshes)
@@ -90,13 +83,17 @@ TEST_F(StockTest, EditRefreshesOnlyAfterOkAndNewAlwaysRefreshes)
     EXPECT_EQ(listedIds(*w.qryStock).size(), 9u);
 }
 
-TEST_F(StockTest, EditOnAnEmptyListOpensNothing)
+TEST_F(StockTest, EmptyListOpensAndDeletesNothing)
 {
     TfrmRicercaStock &w = openWindow();
+    w.show();
     bool called = false;
     w.setTyreSetEditor([&](QWidget *, int) { return called = true; });
-    w.btnModifica->click();
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    QTest::mouseClick(w.btnModifica, Qt::LeftButton);
     EXPECT_FALSE(called);
+    EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/widgets/Application.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/UserInput.h"
 
 #include <QAbstractItemView>
 
@@ -44,13 +45,6 @@ QString pdfPageText(const QString &pdf, int page)
 {
     return runTool(u"pdftotext"_s,
                    {u"-layout"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf, u"-"_s});
-}
-
-QString screenshotFolder()
-{
-    const QString folder = QStringLiteral(ROVENZIA_BINARY_DIR) + u"/screenshots"_s;
-    QDir().mkpath(folder);
-    return folder;
 }
 
 // Presses "Stampa" and writes the report that the preview would show to a PDF.
@@ -124,7 +118,11 @@ TEST_F(StockTest, ReportFollowsTheSearchAndTheHeaderSort)
     TfrmRicercaStock &w = openWindow();
     w.cbStockMontateButtons->button(1)->click(); // "A stock": sets 2, 3, 4, 5, 7
     w.btnCerca->click();
-    w.AdvgridStock->dataModel()->sort(0, Qt::DescendingOrder); // by plate
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    testsupport::clickHeader(w.AdvgridStock, 0); // by plate,
+    testsupport::clickHeader(w.AdvgridStock, 0); // then the other way round
+    ASSERT_EQ(w.AdvgridStock->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     QTemporaryDir dir;
     const QString pdf = dir.path() + u"/stock.pdf"_s;
     ASSERT_EQ(printToPdf(w, pdf), pdf);
@@ -139,36 +137,6 @@ TEST_F(StockTest, ReportFollowsTheSearchAndTheHeaderSort)
     static const QRegularExpression size(u"L205/A55 R R16 +PIR"_s);
     EXPECT_TRUE(text.contains(size)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"XY%55"_s)); // mounted, not listed
-}
-
-TEST_F(StockTest, Screenshots)
-{
-    insertFixture();
-    insertManySets(60);
-    TfrmRicercaStock &w = openWindow();
-    w.setWindowState(Qt::WindowNoState);
-    w.resize(1280, 720);
-    w.show();
-    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.AdvgridStock->model()->rowCount() > 20; }, 5000));
-    ASSERT_TRUE(w.grab().save(screenshotFolder() + u"/stock-list.png"_s));
-    // The type box's list: a title row and the two columns.
-    w.cbTipoGomme->showPopup();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(w.cbTipoGomme->view()->model()->rowCount(), 2);
-    EXPECT_TRUE(w.cbTipoGomme->view()->window()->grab().save(screenshotFolder() + u"/stock-type-list.png"_s));
-    w.cbTipoGomme->hidePopup();
-
-    bool grabbed = false;
-    rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
-        rovenzia::report::ReportPreview preview(report, &w);
-        preview.resize(1280, 900);
-        preview.show();
-        QCoreApplication::processEvents();
-        grabbed = preview.grab().save(screenshotFolder() + u"/stock-report-preview.png"_s);
-    });
-    w.btnStampa->click();
-    rovenzia::report::ReportEngine::setPreviewHook(nullptr);
-    EXPECT_TRUE(grabbed);
 }
 
 // A location of the column's full width prints whole in its column; a long

@@ -1,6 +1,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <memory>
 
 namespace testsupport {
@@ -42,6 +43,11 @@ void emptyUserFolders()
         folder.removeRecursively();
         folder.mkpath(QStringLiteral("."));
     }
+    // Qt takes the documents folder from the user's folder list, not from
+    // the environment: without one it is ~/Documents, which goes as well.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!homeFolder().isEmpty() && documents.startsWith(homeFolder() + u'/'))
+        QDir(documents).removeRecursively();
 }
 
 QString homeFolder()

@@ -156,13 +156,19 @@ TEST_P(EditorRequired, AMissingLookupStopsWithTheMessageAndKeepsTheEdits)
     EXPECT_EQ(w->IdTreno(), -1);
     EXPECT_EQ(w->dtDettaglioGomme->state(), db::DataSetState::Insert);
 
-    // Printing and the procedures validate first as well: nothing happens.
+    // On a saved set the procedures validate first as well: nothing moves.
+    const int key = stored(u"AB123CD"_s, u"INV"_s);
+    TfrmDettaglioTrenoGomme saved(context());
+    saved.CaricaTreno(key);
+    saved.show();
+    auto *savedCombo = saved.findChild<QComboBox *>(QString::fromUtf8(GetParam()));
+    savedCombo->setCurrentIndex(savedCombo->findData(QVariant()));
     rovenzia::Dialogs::reset();
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    w->btnSpostaUsato->setEnabled(true);
-    w->btnSpostaUsato->click();
+    ASSERT_TRUE(saved.btnSpostaUsato->isEnabled());
+    QTest::mouseClick(saved.btnSpostaUsato, Qt::LeftButton);
     EXPECT_EQ(shownTexts().last(), kFillRequiredFields);
-    EXPECT_EQ(setCount(), 0);
+    EXPECT_TRUE(committed(u"select DATA_USATO from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}}).isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lookups, EditorRequired,
@@ -622,4 +628,41 @@ TEST_F(EditorTest, ASetDeletedElsewhereIsNotShownAsSaved)
     EXPECT_TRUE(w.dtDettaglioGomme->isEditing());
     EXPECT_EQ(w.teUbicazione->text(), u"B12"_s);
     EXPECT_EQ(committed(u"select count(*) from GOMME"_s).toInt(), 0);
+}
+
+// The editor on a saved set, on the screen and ready for the keyboard.
+bool openedOnScreen(TfrmDettaglioTrenoGomme &w, int key)
+{
+    w.CaricaTreno(key);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    return QTest::qWaitForWindowActive(&w);
+}
+
+// Another workstation replaced the set open here by a new one: OK says this
+// set was deleted elsewhere and re-creates nothing; the window stays.
+TEST_F(EditorTest, ASetReplacedElsewhereIsSaidToBeDeleted)
+{
+    const int winter = stored(u"AB123CD"_s, u"INV"_s);
+    TfrmDettaglioTrenoGomme w(context());
+    ASSERT_TRUE(openedOnScreen(w, winter));
+    w.battAntSX->setFocus();
+    QTest::keyClick(w.battAntSX, Qt::Key_Up); // 2.5 -> 3.5
+    QTest::keyClick(w.battAntSX, Qt::Key_Up);
+    int replacement = 0;
+    {
+        auto other = testDb.secondConnection();
+        other->execute(u"execute procedure ELIMINA_GOMME(%1)"_s.arg(winter));
+        replacement = other
+                          ->execute(u"insert into GOMME (TARGA, COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO,"
+                                    " FLG_STOCK, FLG_MONTATE) values ('AB123CD', 'INV', '205', '55', '16', 'S', 'N')"
+                                    " returning ID_TRENO_GOMMA"_s)
+                          .value(u"ID_TRENO_GOMMA"_s)
+                          .toInt();
+    }
+    QTest::mouseClick(w.btnOk, Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList{u"Il treno gomme è stato eliminato da un'altra postazione."_s});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_DOUBLE_EQ(w.battAntSX->value(), 3.5);
+    EXPECT_EQ(committed(u"select list(ID_TRENO_GOMMA) from GOMME"_s).toString(), QString::number(replacement));
 }

@@ -9,6 +9,7 @@
 #include "database/Database.h"
 #include "platform/Shell.h"
 #include "platform/widgets/Dialogs.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -26,57 +27,7 @@
 
 using namespace Qt::StringLiterals;
 
-// Acts on the modal windows that the code under test opens with exec(), in
-// the order they appear: each step waits for a new modal window of its class.
-class ModalScript
-{
-public:
-    template <class Window>
-    void then(std::function<void(Window &)> action)
-    {
-        m_steps.push_back([action](QWidget *w) {
-            auto *window = qobject_cast<Window *>(w);
-            if (!window)
-                return false;
-            action(*window);
-            return true;
-        });
-        start();
-    }
-    int done() const { return m_done; }
-    int pending() const { return static_cast<int>(m_steps.size()); }
-
-    ~ModalScript() { m_timer.stop(); }
-
-private:
-    void start()
-    {
-        if (m_started)
-            return;
-        m_started = true;
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-    void poll()
-    {
-        if (m_steps.empty())
-            return;
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_last || !modal->isVisible())
-            return;
-        if (m_steps.front()(modal)) {
-            m_last = modal;
-            m_steps.pop_front();
-            ++m_done;
-        }
-    }
-    std::deque<std::function<bool(QWidget *)>> m_steps;
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-    bool m_started = false;
-    int m_done = 0;
-};
+using testsupport::ModalScript;
 
 class TyreTest : public testsupport::DatabaseTest
 {

@@ -1,0 +1,59 @@
+// Pictures of the stock list, its type box and its report preview with
+// realistic data, for a person to look at. Runs only when
+// ROVENZIA_SCREENSHOTS names the folder to write them into.
+#include "StockFixture.h"
+
+#include "database/widgets/LookupComboBox.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPreview.h"
+#include "tests/support/Screenshots.h"
+
+#include <QAbstractItemView>
+#include <QTest>
+
+namespace {
+
+class StockScreenshots : public StockTest
+{
+protected:
+    void SetUp() override
+    {
+        folder = testsupport::screenshotFolder();
+        if (folder.isEmpty())
+            GTEST_SKIP() << "ROVENZIA_SCREENSHOTS not set";
+        StockTest::SetUp();
+    }
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(StockScreenshots, ListTypeBoxAndReportPreview)
+{
+    insertFixture();
+    insertManySets(60);
+    TfrmRicercaStock &w = openWindow();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1280, 720);
+    w.show();
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.AdvgridStock->model()->rowCount() > 20; }, 5000));
+    ASSERT_TRUE(w.grab().save(folder + u"/stock-list.png"_s));
+    // The type box's list: a title row and the two columns.
+    w.cbTipoGomme->showPopup();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.cbTipoGomme->view()->model()->rowCount(), 2);
+    EXPECT_TRUE(w.cbTipoGomme->view()->window()->grab().save(folder + u"/stock-type-list.png"_s));
+    w.cbTipoGomme->hidePopup();
+
+    bool grabbed = false;
+    rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
+        rovenzia::report::ReportPreview preview(report, &w);
+        preview.resize(1280, 900);
+        preview.show();
+        QCoreApplication::processEvents();
+        grabbed = preview.grab().save(folder + u"/stock-report-preview.png"_s);
+    });
+    w.btnStampa->click();
+    rovenzia::report::ReportEngine::setPreviewHook(nullptr);
+    EXPECT_TRUE(grabbed);
+}
