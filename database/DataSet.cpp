@@ -380,6 +380,8 @@ void DataSet::open()
         else
             m_sortField.clear();
     }
+    // So does a row filter.
+    applyRowFilter();
     m_current = m_rows.rowCount() > 0 ? 0 : -1;
     m_bof = true;
     m_eof = m_current < 0;
@@ -622,6 +624,11 @@ void DataSet::sortRows(const QString &fieldName, bool ascending)
 void DataSet::applySort(int idx, bool ascending)
 {
     fetchAll();
+    const void *current = m_current >= 0 && m_current < m_rows.rowCount() ? m_rows.rowKey(m_current) : nullptr;
+    // The hidden rows are sorted too: they come back in order when the
+    // filter goes.
+    const std::vector<char> shown = m_rows.isFiltered() ? m_rows.shownFlags() : std::vector<char>();
+    m_rows.showAll();
     const int n = m_rows.rowCount();
     std::vector<int> order(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -660,15 +667,65 @@ void DataSet::applySort(int idx, bool ascending)
         return ascending ? c < 0 : c > 0;
     });
     m_rows.reorder(order);
-    // The current record stays current.
-    const int oldCurrent = m_current;
-    m_current = -1;
-    for (int i = 0; i < n && oldCurrent >= 0; ++i) {
-        if (order[static_cast<std::size_t>(i)] == oldCurrent) {
-            m_current = i;
-            break;
-        }
+    if (!shown.empty()) {
+        std::vector<char> stillShown(shown.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            stillShown[i] = shown[static_cast<std::size_t>(order[i])];
+        m_rows.setShown(stillShown);
     }
+    // The current record stays current.
+    m_current = current ? m_rows.rowOfKey(current) : -1;
+}
+
+void DataSet::applyRowFilter()
+{
+    m_rows.showAll();
+    if (!m_rowFilter || !isActive())
+        return;
+    fetchAll();
+    std::vector<char> shown(static_cast<std::size_t>(m_rows.rowCount()));
+    for (int row = 0; row < m_rows.rowCount(); ++row)
+        shown[static_cast<std::size_t>(row)] = m_rowFilter(*this, row) ? 1 : 0;
+    m_rows.setShown(shown);
+}
+
+void DataSet::setRowFilter(RowFilter filter)
+{
+    if (isActive())
+        postPendingEdit();
+    m_rowFilter = std::move(filter);
+    if (!isActive())
+        return;
+    const void *current = m_current >= 0 && m_current < m_rows.rowCount() ? m_rows.rowKey(m_current) : nullptr;
+    applyRowFilter();
+    const int row = current ? m_rows.rowOfKey(current) : -1;
+    m_current = row >= 0 ? row : (m_rows.rowCount() > 0 ? 0 : -1);
+    m_bof = m_current <= 0;
+    m_eof = m_current < 0;
+    emit rowsReordered();
+    emit currentRowChanged(m_current);
+}
+
+void DataSet::forEachRow(const std::function<void(int row)> &visit)
+{
+    if (!isActive())
+        return;
+    postPendingEdit();
+    fetchAll();
+    if (!m_rows.isFiltered()) {
+        for (int row = 0; row < m_rows.rowCount(); ++row)
+            visit(row);
+        return;
+    }
+    struct Rehide
+    {
+        RowStore &rows;
+        std::vector<char> shown;
+        ~Rehide() { rows.setShown(shown); }
+    } rehide{m_rows, m_rows.shownFlags()};
+    m_rows.showAll();
+    for (int row = 0; row < m_rows.rowCount(); ++row)
+        visit(row);
 }
 
 int DataSet::fieldIndex(const QString &name) const

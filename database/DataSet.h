@@ -150,6 +150,20 @@ public:
     bool sortAscending() const { return m_sortAscending; }
     void clearSort() { m_sortField.clear(); }
 
+    // ---- row filter: only the rows it accepts are the dataset's rows
+    // (recordCount, navigation, valueAt and so every walk over the list);
+    // the others wait aside. Setting one fetches every row first and keeps
+    // the current record when it is still shown (else goes to the first
+    // row); reopening applies it again to the new rows; sorting sorts the
+    // hidden rows too. An empty filter shows every row.
+    using RowFilter = std::function<bool(const DataSet &, int row)>;
+    void setRowFilter(RowFilter filter);
+    bool isFiltered() const { return static_cast<bool>(m_rowFilter); }
+    // Runs `visit` on every row, those the filter hides as well (fetching
+    // them all first): while it runs, rows are numbered in the whole list.
+    // `visit` reads values only.
+    void forEachRow(const std::function<void(int row)> &visit);
+
     // ---- fields
     int fieldCount() const { return m_rows.columnCount() + static_cast<int>(m_calculated.size()); }
     int fieldIndex(const QString &name) const; // -1 when missing
@@ -233,6 +247,7 @@ private:
     void loadKeyFields();
     void masterMoved();
     void checkRequired() const;
+    void applyRowFilter();
     void applySort(int fieldIndex, bool ascending);
 
     Database *m_database;
@@ -266,6 +281,7 @@ private:
     bool m_sortAscending = true;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_pendingInput;
     void takePendingInput();
+    RowFilter m_rowFilter;
 };
 
 // Posts the pending edit, reopens a dataset in the order it showed and goes

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -232,6 +233,8 @@ const char *RowStore::store(const char *block, std::size_t size)
 void RowStore::appendEncoded(const char *block, std::size_t size)
 {
     m_rows.push_back(store(block, size));
+    if (m_filtered)
+        m_all.push_back(m_rows.back());
 }
 
 void RowStore::appendRow(const QVector<QVariant> &values)
@@ -243,18 +246,30 @@ void RowStore::insertRow(int at, const QVector<QVariant> &values)
 {
     std::vector<char> block;
     encodeRow(m_columns, values, block);
-    m_rows.insert(m_rows.begin() + at, store(block.data(), block.size()));
+    const char *row = store(block.data(), block.size());
+    if (m_filtered) // before the shown row it goes before, or after every row
+        m_all.insert(static_cast<std::size_t>(at) < m_rows.size()
+                         ? std::find(m_all.begin(), m_all.end(), m_rows[static_cast<std::size_t>(at)])
+                         : m_all.end(),
+                     row);
+    m_rows.insert(m_rows.begin() + at, row);
 }
 
 void RowStore::replaceRow(int row, const QVector<QVariant> &values)
 {
     std::vector<char> block;
     encodeRow(m_columns, values, block);
-    m_rows[static_cast<std::size_t>(row)] = store(block.data(), block.size());
+    const char *stored = store(block.data(), block.size());
+    const char *&slot = m_rows[static_cast<std::size_t>(row)];
+    if (m_filtered)
+        *std::find(m_all.begin(), m_all.end(), slot) = stored;
+    slot = stored;
 }
 
 void RowStore::removeRow(int row)
 {
+    if (m_filtered)
+        m_all.erase(std::find(m_all.begin(), m_all.end(), m_rows[static_cast<std::size_t>(row)]));
     m_rows.erase(m_rows.begin() + row);
 }
 
@@ -269,19 +284,75 @@ void RowStore::reorder(const std::vector<int> &order)
     rows.reserve(order.size());
     for (int i : order)
         rows.push_back(m_rows[static_cast<std::size_t>(i)]);
+    if (m_filtered) {
+        // The shown rows' places in the whole list take them in the new order.
+        const std::vector<char> shown = shownFlags();
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < m_all.size(); ++i)
+            if (shown[i])
+                m_all[i] = rows[next++];
+    }
     m_rows.swap(rows);
 }
 
 void RowStore::moveRow(int from, int to)
 {
-    const char *r = m_rows[static_cast<std::size_t>(from)];
-    m_rows.erase(m_rows.begin() + from);
-    m_rows.insert(m_rows.begin() + to, r);
+    std::vector<int> order(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    order.erase(order.begin() + from);
+    order.insert(order.begin() + to, from);
+    reorder(order);
+}
+
+void RowStore::setShown(const std::vector<char> &shown)
+{
+    if (!m_filtered) {
+        m_all = m_rows;
+        m_filtered = true;
+    }
+    std::vector<const char *> rows;
+    rows.reserve(static_cast<std::size_t>(std::count(shown.begin(), shown.end(), 1)));
+    for (std::size_t i = 0; i < m_all.size() && i < shown.size(); ++i)
+        if (shown[i])
+            rows.push_back(m_all[i]);
+    m_rows.swap(rows);
+}
+
+void RowStore::showAll()
+{
+    if (!m_filtered)
+        return;
+    m_rows.swap(m_all);
+    m_all = {};
+    m_filtered = false;
+}
+
+std::vector<char> RowStore::shownFlags() const
+{
+    if (!m_filtered)
+        return std::vector<char>(m_rows.size(), 1);
+    std::vector<char> flags(m_all.size(), 0);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < m_all.size() && next < m_rows.size(); ++i)
+        if (m_all[i] == m_rows[next]) {
+            flags[i] = 1;
+            ++next;
+        }
+    return flags;
+}
+
+int RowStore::rowOfKey(const void *key) const
+{
+    const auto it = std::find(m_rows.begin(), m_rows.end(), key);
+    return it == m_rows.end() ? -1 : static_cast<int>(it - m_rows.begin());
 }
 
 void RowStore::clear()
 {
     m_rows.clear();
+    m_all = {};
+    m_filtered = false;
     for (std::size_t i = 0; i < m_chunks.size(); ++i)
         if (m_chunkSizes[i] == ChunkSize)
             ChunkPool::instance().give(std::move(m_chunks[i]));

@@ -52,12 +52,29 @@ public:
     void insertRow(int at, const QVector<QVariant> &values);
     void replaceRow(int row, const QVector<QVariant> &values);
     void removeRow(int row);
-    void clear(); // rows only
+    void clear(); // rows only; shows every row again
     void moveRow(int from, int to);
     // Puts the rows in the given order (order[i] is the row that becomes row
-    // i): the blocks stay where they are, only the row table changes.
+    // i): the blocks stay where they are, only the row table changes. While
+    // some rows are hidden the shown ones change places among themselves.
     void reorder(const std::vector<int> &order);
-    std::size_t memoryUsed() const { return m_chunks.size() * ChunkBytes + m_rows.capacity() * sizeof(char *); }
+
+    // Hiding rows: the shown rows alone are the rows that everything above
+    // addresses; the hidden ones wait aside, in their place in the whole
+    // list. `shown` has one flag per row of the whole list.
+    void setShown(const std::vector<char> &shown);
+    void showAll();
+    bool isFiltered() const { return m_filtered; }
+    // One flag per row of the whole list (all set when nothing is hidden).
+    std::vector<char> shownFlags() const;
+    // A row's identity, which reordering and hiding keep.
+    const void *rowKey(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    int rowOfKey(const void *key) const; // -1 when that row is not shown
+
+    std::size_t memoryUsed() const
+    {
+        return m_chunks.size() * ChunkBytes + (m_rows.capacity() + m_all.capacity()) * sizeof(char *);
+    }
     static constexpr std::size_t ChunkBytes = 1 << 20;
     // Freed chunks kept for the next result, at most (64 MiB).
     static constexpr std::size_t PooledChunksMax = 64;
@@ -74,7 +91,11 @@ private:
     const char *store(const char *block, std::size_t size);
 
     QVector<FieldDef> m_columns;
-    std::vector<const char *> m_rows;
+    std::vector<const char *> m_rows; // the rows shown
+    // While rows are hidden: the whole list, of which m_rows is a
+    // subsequence in the same order.
+    std::vector<const char *> m_all;
+    bool m_filtered = false;
     std::vector<std::unique_ptr<char[]>> m_chunks;
     std::vector<std::size_t> m_chunkSizes;
     std::size_t m_chunkUsed = 0;

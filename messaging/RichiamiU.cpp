@@ -159,6 +159,7 @@ void TfrmRichiami::buildWindow()
     listButtons->addWidget(btnClose);
 
     AdvgridStock = named(new db::DataSetGrid(qryStock, this), u"AdvgridStock"_s);
+    AdvgridStock->setHeaderFiltersEnabled(true);
     db::DataSetModel *model = AdvgridStock->dataModel();
     // "Sel." is the one column the user changes.
     model->addCheckColumn(u"SELEZIONE"_s, u"Sel."_s, u"1"_s).toggle = [this](int row, bool checked) {
@@ -354,6 +355,7 @@ void TfrmRichiami::btnCercaClick()
     messaging::RecallFilter filter;
     if (!currentFilter(filter))
         return; // the list stays as it was
+    AdvgridStock->clearHeaderFilters();
     openList(messaging::recallSearchSql(filter));
 }
 
@@ -363,21 +365,28 @@ void TfrmRichiami::btnResetClick()
     teUsuraDa->clear();
     teUsuraA->clear();
     cbSoloCellEmailButtons->button(0)->setChecked(true);
+    AdvgridStock->clearHeaderFilters();
 }
 
 void TfrmRichiami::ImpostaSelezione(int value)
 {
-    // Every row of the list, also those not fetched yet; the current row stays.
+    // Every row of the list, also those not fetched yet, but only those a
+    // header filter shows; the current row stays.
     if (!qryStock->isActive())
         return;
-    if (value == 1) {
+    if (value == 0 && !qryStock->isFiltered()) {
+        m_ticked.clear();
+    } else {
         qryStock->fetchAll();
         const int idIndex = qryStock->fieldIndex(IdField);
         m_ticked.reserve(qryStock->recordCount());
-        for (int row = 0; row < qryStock->recordCount(); ++row)
-            m_ticked.insert(qryStock->valueAt(row, idIndex).toInt());
-    } else {
-        m_ticked.clear();
+        for (int row = 0; row < qryStock->recordCount(); ++row) {
+            const int id = qryStock->valueAt(row, idIndex).toInt();
+            if (value == 1)
+                m_ticked.insert(id);
+            else
+                m_ticked.remove(id);
+        }
     }
     AdvgridStock->dataModel()->cellsChanged();
 }

@@ -169,6 +169,7 @@ void TfrmPreventivi::buildWindow()
     listButtons->addWidget(btnChiudi);
 
     gridClienti = named(new db::DataSetGrid(qryPreventivi, this), u"gridClienti"_s);
+    gridClienti->setHeaderFiltersEnabled(true);
     db::DataSetModel *model = gridClienti->dataModel();
     model->addColumn(u"NUMERO"_s, u"Numero"_s).alignment = Qt::AlignRight | Qt::AlignVCenter;
     model->addColumn(u"DATA_PREV"_s, u"Data"_s);
@@ -261,6 +262,7 @@ sales::QuoteFilter TfrmPreventivi::currentFilter() const
 
 void TfrmPreventivi::CostruisciRicerca()
 {
+    gridClienti->clearHeaderFilters();
     qryPreventivi->close();
     const rovenzia::LoginState &login = m_context.login();
     const sales::Query query = sales::quoteSearchSql(currentFilter(), !login.isAdmin, login.currentUser);
@@ -287,6 +289,7 @@ void TfrmPreventivi::btnResetClick()
     for (LookupComboBox *box : {cbTipoGomme, cbLarghezza, cbAltezza, cbRaggio})
         box->clearChoice();
     lookupChosen();
+    gridClienti->clearHeaderFilters();
 }
 
 void TfrmPreventivi::refreshOn(int quoteId)

@@ -30,6 +30,7 @@ TfrmRicClientiPrev::TfrmRicClientiPrev(rovenzia::AppContext &context, QWidget *p
 
     DBAdvGrid1 = new db::DataSetGrid(tbClientiPrev, this);
     DBAdvGrid1->setObjectName(u"DBAdvGrid1"_s);
+    DBAdvGrid1->setHeaderFiltersEnabled(true);
     db::DataSetModel *model = DBAdvGrid1->dataModel();
     const std::pair<const char16_t *, const char16_t *> columns[] = {{u"CODICE_CLIENTE", u"Codice"},
                                                                      {u"RAGIONE_SOCIALE", u"Rag. sociale/Cognome"},
@@ -104,7 +105,12 @@ void TfrmRicClientiPrev::btnNuovoCliClick()
     // The new customer becomes the current row; the user still chooses it.
     tbClientiPrev->close();
     tbClientiPrev->open();
-    tbClientiPrev->locate(u"CODICE_CLIENTE"_s, customer.teCodiceCliente->text(), Qt::CaseInsensitive);
+    const QString code = customer.teCodiceCliente->text();
+    if (!tbClientiPrev->locate(u"CODICE_CLIENTE"_s, code, Qt::CaseInsensitive) && tbClientiPrev->isFiltered()) {
+        // A header filter hides the new customer: the list shows everyone again.
+        DBAdvGrid1->clearHeaderFilters();
+        tbClientiPrev->locate(u"CODICE_CLIENTE"_s, code, Qt::CaseInsensitive);
+    }
 }
 
 void TfrmRicClientiPrev::btnChiudiClick()

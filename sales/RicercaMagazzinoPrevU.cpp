@@ -29,6 +29,7 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
 
     gridMagazzino = new db::DataSetGrid(tbMagazzinoPrev, this);
     gridMagazzino->setObjectName(u"gridMagazzino"_s);
+    gridMagazzino->setHeaderFiltersEnabled(true);
     db::DataSetModel *model = gridMagazzino->dataModel();
     const std::pair<const char16_t *, const char16_t *> columns[] =
         {{u"COD_ARTICOLO", u"Codice"},  {u"DESCRIZIONE", u"Descrizione"}, {u"COD_MARCA", u"Marca"},

@@ -167,6 +167,7 @@ void TfrmRicercaMagazzino::buildWindow()
     top->addLayout(buttons);
 
     DBAdvGrid1 = named(new db::DataSetGrid(qryMagazzino, this), u"DBAdvGrid1"_s);
+    DBAdvGrid1->setHeaderFiltersEnabled(true);
     db::DataSetModel *model = DBAdvGrid1->dataModel();
     model->addColumn(u"COD_ARTICOLO"_s, u"Codice"_s);
     model->addColumn(u"COD_MARCA"_s, u"Marca"_s);
@@ -255,6 +256,7 @@ sales::ArticleFilter TfrmRicercaMagazzino::currentFilter() const
 
 void TfrmRicercaMagazzino::btnCercaClick()
 {
+    DBAdvGrid1->clearHeaderFilters();
     qryMagazzino->close();
     const sales::Query query = sales::warehouseSearchSql(currentFilter());
     qryMagazzino->setSql(query.sql);
@@ -274,6 +276,7 @@ void TfrmRicercaMagazzino::btnResetClick()
     cdsLookup = {};
     cbGiacenzaPos->setChecked(false);
     cbKitSoloGommeButtons->button(0)->setChecked(true);
+    DBAdvGrid1->clearHeaderFilters();
 }
 
 void TfrmRicercaMagazzino::btnNuovoClick()

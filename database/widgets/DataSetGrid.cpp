@@ -1,6 +1,8 @@
 #include "database/widgets/DataSetGrid.h"
 
+#include "database/widgets/FilterHeaderView.h"
 #include "database/widgets/GridColumns.h"
+#include "database/widgets/HeaderFilters.h"
 #include "platform/widgets/Application.h"
 
 #include <QHeaderView>
@@ -14,6 +16,7 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
     : QTableView(parent)
     , m_model(new DataSetModel(dataSet, this))
 {
+    setHorizontalHeader(new FilterHeaderView(this));
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -75,6 +78,26 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
         connect(dataSet, signal, this, rovenzia::guardedSlot(this, &DataSetGrid::fillScreen));
     connect(dataSet, &DataSet::rowRemoved, this, rovenzia::guardedSlot(this, &DataSetGrid::fillScreen));
     connect(this, &QAbstractItemView::doubleClicked, this, rovenzia::guardedSlot([this] { emit recordActivated(); }));
+}
+
+void DataSetGrid::setHeaderFiltersEnabled(bool enabled)
+{
+    if (enabled == (m_headerFilters != nullptr))
+        return;
+    if (enabled) {
+        m_headerFilters = new HeaderFilters(*this, *static_cast<FilterHeaderView *>(horizontalHeader()));
+    } else {
+        m_headerFilters->clear();
+        delete m_headerFilters;
+        static_cast<FilterHeaderView *>(horizontalHeader())->setButtonsShown(false);
+        m_headerFilters = nullptr;
+    }
+}
+
+void DataSetGrid::clearHeaderFilters()
+{
+    if (m_headerFilters)
+        m_headerFilters->clear();
 }
 
 void DataSetGrid::setColumnWidths(const QList<int> &widths)
@@ -167,6 +190,10 @@ void DataSetGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         rovenzia::runGuarded([this] { emit recordActivated(); });
+        return;
+    }
+    if (m_headerFilters && event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+        rovenzia::runGuarded([this] { m_headerFilters->popUp(std::max(0, currentIndex().column())); });
         return;
     }
     QTableView::keyPressEvent(event);

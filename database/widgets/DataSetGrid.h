@@ -7,9 +7,12 @@
 
 namespace db {
 
+class HeaderFilters;
+
 // A grid over a dataset: its current row follows the dataset's and moves it,
 // a header click sorts (again: the other direction), a double click or Enter
-// emits `activated`.
+// emits `activated`. A window may turn on drop-down filters in the header
+// (HeaderFilters); Alt+Down then opens the current column's.
 class DataSetGrid : public QTableView
 {
     Q_OBJECT
@@ -25,6 +28,11 @@ public:
     // Fetches rows until the visible part of the grid is full; the first
     // rows shown widen the columns to their data.
     void fillScreen();
+    // Drop-down filters in the header sections, off until a window asks.
+    void setHeaderFiltersEnabled(bool enabled);
+    HeaderFilters *headerFilters() const { return m_headerFilters; }
+    // Every header filter off (a window's new search or reset).
+    void clearHeaderFilters();
 
 signals:
     void recordActivated();
@@ -42,6 +50,7 @@ private:
     bool m_syncing = false;
     bool m_columnsFitted = false;
     std::function<void(int)> m_headerClick;
+    HeaderFilters *m_headerFilters = nullptr;
 };
 
 } // namespace db

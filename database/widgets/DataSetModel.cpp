@@ -101,6 +101,13 @@ QString DataSetModel::displayText(const QVariant &v)
     }
 }
 
+QString DataSetModel::shownText(const Column &column, const QVariant &value)
+{
+    if (column.checkBox)
+        return QString();
+    return column.format ? column.format(value) : displayText(value);
+}
+
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_dataSet || index.row() >= m_rows)
@@ -117,14 +124,12 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (col && col->checkBox)
             return QVariant();
-        if (col && col->format)
-            return col->format(v);
-        return displayText(v);
+        return col ? shownText(*col, v) : displayText(v);
     case Qt::EditRole:
         return v;
     case Qt::CheckStateRole:
         if (col && col->checkBox)
-            return v.toString() == col->checkedValue ? Qt::Checked : Qt::Unchecked;
+            return isChecked(*col, v) ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     case Qt::TextAlignmentRole:
         if (col)

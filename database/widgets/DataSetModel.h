@@ -57,6 +57,13 @@ public:
 
     // Default display text of a value: dates dd/mm/yyyy, numbers in the shortest form with a comma.
     static QString displayText(const QVariant &value);
+    // The text a cell of this column shows for the value (none for a check box).
+    static QString shownText(const Column &column, const QVariant &value);
+    // Whether a check-box cell with this value is ticked.
+    static bool isChecked(const Column &column, const QVariant &value)
+    {
+        return value.toString() == column.checkedValue;
+    }
 
 private:
     void resetFromDataSet();

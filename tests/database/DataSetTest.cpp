@@ -655,6 +655,48 @@ TEST_F(DataSetTest, SortKeepsTheCurrentRecordAndPutsNullsFirst)
     EXPECT_THROW(ds.sortRows(QStringLiteral("NO_SUCH_FIELD"), true), rovenzia::ProgrammingError);
 }
 
+// Rows a filter hides stay in their places: edits, inserts and deletes on
+// the rows shown land where they belong in the whole list.
+TEST_F(DataSetTest, EditsOnAFilteredListKeepTheHiddenRowsInPlace)
+{
+    addItems(6);
+    DataSet ds(database());
+    ds.setTableName(QStringLiteral("T_ITEM"));
+    ds.open();
+    const auto ids = [&ds] {
+        QList<int> out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out.append(ds.valueAt(r, QStringLiteral("ID")).toInt());
+        return out;
+    };
+    ds.setRecNo(3); // ID 4
+    ds.setRowFilter([](const DataSet &d, int row) { return d.valueAt(row, QStringLiteral("ID")).toInt() % 2 == 0; });
+    EXPECT_EQ(ids(), (QList<int>{2, 4, 6}));
+    EXPECT_EQ(ds[QStringLiteral("ID")].asInteger(), 4);
+
+    ds.edit();
+    ds[QStringLiteral("NAME")].setValue(QStringLiteral("cambiato"));
+    ds.post(); // ID 4
+    ds.setRecNo(2);
+    ds.insert(); // before ID 6
+    ds[QStringLiteral("ID")].setValue(50);
+    ds.post();
+    ds.setRecNo(0);
+    ds.deleteRecord(); // ID 2
+    EXPECT_EQ(ids(), (QList<int>{4, 50, 6}));
+    ds.setRowFilter({});
+    EXPECT_EQ(ids(), (QList<int>{1, 3, 4, 5, 50, 6}));
+    EXPECT_EQ(ds.valueAt(2, QStringLiteral("NAME")).toString(), QStringLiteral("cambiato"));
+    EXPECT_EQ(testDb.value(QStringLiteral("select count(*) from T_ITEM")).toInt(), 6);
+
+    // Sorting sorts the hidden rows too.
+    ds.setRowFilter([](const DataSet &d, int row) { return d.valueAt(row, QStringLiteral("ID")).toInt() % 2 == 0; });
+    ds.sortRows(QStringLiteral("ID"), false);
+    EXPECT_EQ(ids(), (QList<int>{50, 6, 4}));
+    ds.setRowFilter({});
+    EXPECT_EQ(ids(), (QList<int>{50, 6, 5, 4, 3, 1}));
+}
+
 TEST_F(DataSetTest, ADataSetBeingDestroyedNotifiesNobody)
 {
     // Its receivers may be half destroyed (a window's widgets go first).

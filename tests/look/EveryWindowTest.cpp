@@ -5,6 +5,8 @@
 #include "tests/look/LookFixture.h"
 #include "tests/support/CutTexts.h"
 
+#include "database/widgets/DataSetGrid.h"
+
 #include <QTabWidget>
 
 namespace looktest {
@@ -40,6 +42,22 @@ TEST_F(LookTest, NoWindowCutsItsTexts)
         w->hide();
     }
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u'\n').toStdString();
+}
+
+// The header drop-downs are in the five lists that offer them, nowhere else.
+TEST_F(LookTest, HeaderDropDownsOnlyInTheirFiveLists)
+{
+    QStringList found;
+    for (const Window &window : everyWindow()) {
+        QWidget *w = window.open();
+        for (const db::DataSetGrid *grid : w->findChildren<db::DataSetGrid *>())
+            if (grid->headerFilters())
+                found << window.name + u'/' + grid->objectName();
+    }
+    found.sort();
+    EXPECT_EQ(found,
+              (QStringList{u"magazzino/DBAdvGrid1"_s, u"preventivi/gridClienti"_s, u"richiami/AdvgridStock"_s,
+                           u"scelta articolo preventivo/gridMagazzino"_s, u"scelta cliente preventivo/DBAdvGrid1"_s}));
 }
 
 } // namespace

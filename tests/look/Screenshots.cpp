@@ -3,12 +3,14 @@
 // Runs only when ROVENZIA_SCREENSHOTS names the folder to write them into.
 #include "tests/support/Screenshots.h"
 #include "tests/look/LookFixture.h"
+#include "tests/support/HeaderDropDown.h"
 
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -90,6 +92,36 @@ TEST_F(Screenshots, States)
     chosenText(sms, u"D'ANGELO MARIA LUCIA"_s, u"3289876543"_s, u"invio sms testo scelto"_s);
     TfrmInvioEmail mail(context());
     chosenText(mail, u"FERRARI GIULIA"_s, u"giulia.ferrari@example.it"_s, u"invio email testo scelto"_s);
+}
+
+// A list filtered on one column with another column's drop-down open: the
+// drop-down is its own window, so it is painted onto the list's picture
+// where it stands on the screen.
+TEST_F(Screenshots, HeaderDropDowns)
+{
+    const auto withDropDown = [this](QWidget &window, db::DataSetGrid &grid, int filtered, const QString &entry,
+                                     int opened, const QString &file) {
+        showAsOpened(window);
+        window.move(0, 0); // wider than the offscreen screen: the drop-down keeps to the screen's left edge
+        testsupport::filterColumn(grid, filtered, entry);
+        testsupport::clickDropDownButton(grid, opened);
+        QFrame *popup = testsupport::openDropDown(grid);
+        ASSERT_TRUE(popup);
+        QCoreApplication::processEvents();
+        QPixmap picture = window.grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        painter.end();
+        EXPECT_TRUE(picture.save(m_folder + u"/finestra-"_s + file + u".png"_s));
+        popup->close();
+        window.hide();
+    };
+    TfrmRicercaMagazzino store(context());
+    // "Cat." filtered, "Marca" open.
+    withDropDown(store, *store.DBAdvGrid1, 5, u"V"_s, 1, u"magazzino-filtro"_s);
+    // "Targa" filtered, the tick column's entries open.
+    TfrmRichiami recalls(context());
+    withDropDown(recalls, *recalls.AdvgridStock, 1, u"FG482KL"_s, 0, u"richiami-filtro"_s);
 }
 
 } // namespace

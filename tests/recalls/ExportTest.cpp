@@ -2,6 +2,7 @@
 #include "RecallFixture.h"
 
 #include "platform/Shell.h"
+#include "tests/support/HeaderDropDown.h"
 #include "tests/support/OfficeCsv.h"
 
 #include <QDateTime>
@@ -133,4 +134,28 @@ TEST_F(ExportTest, SaysWhereTheFileIsWhenNothingOpensItAndCancelWritesNothing)
     w.btExportExcel->click(); // no file name: cancelled
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"elenco.xls"_s});
+}
+
+// A header filter narrows what is exported: the rows shown, no more.
+TEST_F(ExportTest, AFilteredListExportsTheRowsShown)
+{
+    insertFixture();
+    TfrmRichiami &w = openWindow();
+    testsupport::showForClicks(w, {1400, 800});
+    testsupport::filterColumn(*w.AdvgridStock, 10, u"EST"_s); // "Tipo"
+    ASSERT_EQ(listedIds(*w.qryStock), (std::vector<int>{2, 5, 7}));
+    rovenzia::Dialogs::queueFileName(dir.filePath(u"estive.xls"_s));
+
+    w.btExportExcel->click();
+
+    const QJsonArray sheets = readBack(dir.filePath(u"estive.xls"_s));
+    ASSERT_EQ(sheets.size(), 1);
+    const QJsonArray rows = sheets[0]["rows"_L1].toArray();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].toArray()[9].toArray(), (QJsonArray{1, u"Tipo"_s}));
+    for (int r = 1; r < rows.size(); ++r) {
+        const QJsonArray row = rows[r].toArray();
+        EXPECT_EQ(row[0][1].toString(), w.qryStock->valueAt(r - 1, u"TARGA"_s).toString());
+        EXPECT_EQ(row[9].toArray(), (QJsonArray{1, u"EST"_s})) << "row " << r;
+    }
 }

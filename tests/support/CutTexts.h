@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/widgets/FilterHeaderView.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,10 +106,13 @@ inline QStringList cutTexts(const QWidget &window)
         const QHeaderView *h = t->horizontalHeader();
         if (!t->isVisible() || !t->model() || h->isHidden())
             continue;
+        // A filter drop-down button takes the right end of every caption.
+        const auto *filters = qobject_cast<const db::FilterHeaderView *>(h);
+        const int captionButtons = filters ? filters->buttonRoom() : 0;
         for (int c = 0; c < h->count(); ++c) {
             const QString text = t->model()->headerData(c, Qt::Horizontal).toString();
             const int need = widest(h->fontMetrics(), text.split(QLatin1Char('\n'))) + air / 2;
-            if (!h->isSectionHidden(c) && h->sectionSize(c) < need)
+            if (!h->isSectionHidden(c) && h->sectionSize(c) - captionButtons < need)
                 cut << name(t) + QStringLiteral(": ") + text;
         }
     }

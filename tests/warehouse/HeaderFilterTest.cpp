@@ -1,0 +1,199 @@
+// The warehouse list's header drop-downs, driven by clicks and keys.
+#include "WarehouseFixture.h"
+
+#include "database/widgets/DataSetGrid.h"
+#include "tests/support/HeaderDropDown.h"
+
+#include <QAbstractItemModelTester>
+#include <QPushButton>
+
+using rovenzia::Dialogs;
+using namespace testsupport;
+
+namespace {
+
+enum Column { Code = 0, Brand = 1, Type = 6, Kit = 7, Description = 8, Price = 9, Stock = 10, Location = 11 };
+
+class HeaderFilterTest : public WarehouseTest
+{
+protected:
+    // The fixture's six articles, one whose code differs from "G_1" only
+    // where "_" stands, an accented description and locations that differ
+    // only in their blanks.
+    TfrmRicercaMagazzino &openOnArticles()
+    {
+        insertFixture();
+        testDb.exec(u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, COD_MARCA, COD_TIPO_GOMME, FLG_COMPLETE, "
+                    "UBICAZIONE, GIACENZA, PREZZO_LISTINO, DESCRIZIONE) values "
+                    "(7, 'GA1', 'MICH', 'EST', 'N', 'B 12', 2, 70, 'Più grip, è meglio')"_s);
+        testDb.exec(u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, COD_MARCA, COD_TIPO_GOMME, FLG_COMPLETE, "
+                    "UBICAZIONE, GIACENZA, PREZZO_LISTINO, DESCRIZIONE) values "
+                    "(8, 'X11', 'PIR', 'EST', 'N', 'B12 ', 3, 70, '  ')"_s);
+        TfrmRicercaMagazzino &w = openWindow();
+        showForClicks(w, {1300, 700});
+        return w;
+    }
+    int currentId(TfrmRicercaMagazzino &w) { return w.qryMagazzino->fieldByName(u"ID_MAGAZZINO"_s).asInteger(); }
+    void clickRow(TfrmRicercaMagazzino &w, const QString &code)
+    {
+        const int row = columnTexts(*w.DBAdvGrid1, Code).indexOf(code);
+        ASSERT_GE(row, 0) << code.toStdString();
+        QTest::mouseClick(w.DBAdvGrid1->viewport(), Qt::LeftButton, {},
+                          w.DBAdvGrid1->visualRect(w.DBAdvGrid1->model()->index(row, Description)).center());
+    }
+};
+
+struct PickCase
+{
+    const char *name;
+    int column;
+    QString entry;
+    std::vector<int> expected;
+};
+
+void PrintTo(const PickCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class HeaderFilterPickTest : public HeaderFilterTest, public ::testing::WithParamInterface<PickCase>
+{
+};
+
+const PickCase kPicks[] = {
+    {"percent_is_data", Code, u"X%1"_s, {4}},
+    {"underscore_is_data", Code, u"G_1"_s, {5}},
+    {"apostrophe", Description, u"Michelin L'Alpin"_s, {3}},
+    {"accents", Description, u"Più grip, è meglio"_s, {7}},
+    {"blanks_only_are_blank", Description, u"(Vuoti)"_s, {8}},
+    {"null_is_blank", Brand, u"(Vuoti)"_s, {5}},
+    {"inner_blank_counts", Location, u"B 12"_s, {7}},
+    {"exact_text", Location, u"B12"_s, {3}},
+    {"trailing_blank_counts", Location, u"B12 "_s, {8}},
+    {"amount_as_shown", Price, u"10,13"_s, {5}},
+    {"negative_number", Stock, u"-2"_s, {3}},
+};
+
+} // namespace
+
+// A click on the column's button lists its values; a click on one shows the
+// rows that show it, whatever characters it holds.
+TEST_P(HeaderFilterPickTest, PickingAValueShowsItsRows)
+{
+    const PickCase &c = GetParam();
+    TfrmRicercaMagazzino &w = openOnArticles();
+    QAbstractItemModelTester tester(w.DBAdvGrid1->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    filterColumn(*w.DBAdvGrid1, c.column, c.entry);
+    EXPECT_EQ(listedIds(*w.qryMagazzino), c.expected);
+    EXPECT_EQ(w.DBAdvGrid1->model()->rowCount(), static_cast<int>(c.expected.size()));
+    EXPECT_TRUE(filterHeader(*w.DBAdvGrid1)->isFiltered(c.column));
+    EXPECT_EQ(testDb.value(u"select count(*) from G_MAGAZZINO"_s).toInt(), 8); // nothing written
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderFilterPickTest, ::testing::ValuesIn(kPicks),
+                         [](const ::testing::TestParamInfo<PickCase> &info) { return std::string(info.param.name); });
+
+TEST_F(HeaderFilterTest, ListsTheColumnsValuesSortedWithBlanksAsOneEntry)
+{
+    TfrmRicercaMagazzino &w = openOnArticles();
+    clickDropDownButton(*w.DBAdvGrid1, Location);
+    EXPECT_EQ(dropDownEntries(*w.DBAdvGrid1), (QStringList{u"Tutti"_s, u"(Vuoti)"_s, u"A1"_s, u"B 12"_s, u"B10"_s,
+                                                           u"b11"_s, u"B12"_s, u"B12 "_s, u"C1"_s}));
+    QTest::keyClick(dropDownSearch(*w.DBAdvGrid1), Qt::Key_Escape);
+    EXPECT_FALSE(openDropDown(*w.DBAdvGrid1));
+    // Numbers in their order, as the column shows them.
+    clickDropDownButton(*w.DBAdvGrid1, Stock);
+    EXPECT_EQ(dropDownEntries(*w.DBAdvGrid1),
+              (QStringList{u"Tutti"_s, u"-2"_s, u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"10"_s}));
+    clickEntry(*w.DBAdvGrid1, u"Tutti"_s);
+    EXPECT_FALSE(w.qryMagazzino->isFiltered());
+}
+
+// Filters on several columns combine; the header sort and the current
+// record hold through them; a column's list offers what the other filters
+// let through; Ricerca and Reset take every filter off.
+TEST_F(HeaderFilterTest, FiltersCombineKeepTheSortAndTheCurrentRecord)
+{
+    TfrmRicercaMagazzino &w = openOnArticles();
+    db::DataSetGrid &grid = *w.DBAdvGrid1;
+    clickCaption(grid, Code);
+    clickRow(w, u"M205I"_s);
+    ASSERT_EQ(currentId(w), 3);
+
+    filterColumn(grid, Brand, u"MICH"_s);
+    EXPECT_EQ(columnTexts(grid, Code), (QStringList{u"GA1"_s, u"m195"_s, u"M205I"_s}));
+    EXPECT_EQ(currentId(w), 3);
+    filterColumn(grid, Type, u"INV"_s);
+    EXPECT_EQ(columnTexts(grid, Code), (QStringList{u"m195"_s, u"M205I"_s}));
+    EXPECT_EQ(currentId(w), 3);
+    EXPECT_TRUE(filterHeader(grid)->isFiltered(Brand));
+    EXPECT_TRUE(filterHeader(grid)->isFiltered(Type));
+    EXPECT_FALSE(filterHeader(grid)->isFiltered(Code));
+    clickDropDownButton(grid, Brand);
+    EXPECT_EQ(dropDownEntries(grid), (QStringList{u"Tutti"_s, u"MICH"_s}));
+    QTest::keyClick(dropDownSearch(grid), Qt::Key_Escape);
+
+    clickCaption(grid, Code); // descending, among the rows shown
+    EXPECT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(columnTexts(grid, Code), (QStringList{u"M205I"_s, u"m195"_s}));
+    EXPECT_EQ(currentId(w), 3);
+    filterColumn(grid, Kit, u"N"_s); // hides the current record: the first row shown is current
+    EXPECT_EQ(columnTexts(grid, Code), QStringList{u"m195"_s});
+    EXPECT_EQ(currentId(w), 2);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+
+    filterColumn(grid, Kit, u"Tutti"_s);
+    filterColumn(grid, Brand, u"Tutti"_s);
+    filterColumn(grid, Type, u"Tutti"_s);
+    // The rows that were hidden come back in the order sorted meanwhile.
+    EXPECT_EQ(columnTexts(grid, Code),
+              (QStringList{u"X11"_s, u"X%1"_s, u"SQL"_s, u"P205-55-16"_s, u"M205I"_s, u"m195"_s, u"GA1"_s, u"G_1"_s}));
+    EXPECT_FALSE(filterHeader(grid)->isFiltered(Brand));
+    EXPECT_FALSE(w.qryMagazzino->isFiltered());
+
+    for (QPushButton *button : {w.btnReset, w.btnCerca}) {
+        filterColumn(grid, Brand, u"PIR"_s);
+        ASSERT_EQ(listedIds(*w.qryMagazzino), (std::vector<int>{1, 4, 6, 8}));
+        button->click();
+        EXPECT_EQ(listedIds(*w.qryMagazzino).size(), 8u) << button->text().toStdString();
+        EXPECT_FALSE(filterHeader(grid)->isFiltered(Brand));
+    }
+}
+
+TEST_F(HeaderFilterTest, AltDownOpensTheCurrentColumnsListTypingNarrowsItEnterPicks)
+{
+    TfrmRicercaMagazzino &w = openOnArticles();
+    db::DataSetGrid &grid = *w.DBAdvGrid1;
+    clickRow(w, u"SQL"_s); // a cell of "Descrizione"
+    ASSERT_EQ(grid.currentIndex().column(), Description);
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(openDropDown(grid));
+    EXPECT_TRUE(dropDownEntries(grid).contains(u"Michelin Alpin 6"_s));
+    QTest::keyClick(dropDownSearch(grid), Qt::Key_Escape);
+    EXPECT_FALSE(openDropDown(grid));
+    EXPECT_FALSE(w.qryMagazzino->isFiltered());
+
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(openDropDown(grid));
+    QTest::keyClicks(dropDownSearch(grid), u"alp"_s);
+    EXPECT_EQ(dropDownEntries(grid),
+              (QStringList{u"Tutti"_s, u"(Vuoti)"_s, u"Michelin Alpin 6"_s, u"Michelin L'Alpin"_s}));
+    QTest::keyClick(dropDownSearch(grid), Qt::Key_Down);
+    QTest::keyClick(dropDownSearch(grid), Qt::Key_Return);
+    EXPECT_FALSE(openDropDown(grid));
+    EXPECT_EQ(listedIds(*w.qryMagazzino), std::vector<int>{3});
+}
+
+// A deletion reads the list again: the filter still holds on the new rows.
+TEST_F(HeaderFilterTest, TheFilterHoldsThroughTheRefreshAfterADeletion)
+{
+    TfrmRicercaMagazzino &w = openOnArticles();
+    filterColumn(*w.DBAdvGrid1, Brand, u"MICH"_s);
+    clickRow(w, u"M205I"_s);
+    Dialogs::queueAnswer(QMessageBox::Yes);
+    w.btnElimina->click();
+    EXPECT_EQ(testDb.value(u"select count(*) from G_MAGAZZINO"_s).toInt(), 7);
+    EXPECT_EQ(listedIds(*w.qryMagazzino), (std::vector<int>{2, 7}));
+    EXPECT_TRUE(filterHeader(*w.DBAdvGrid1)->isFiltered(Brand));
+}
