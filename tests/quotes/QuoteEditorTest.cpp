@@ -57,18 +57,6 @@ protected:
         QTest::keyClicks(edit, text);
     }
     static void pressEnter(QWidget *widget) { QTest::keyClick(widget, Qt::Key_Return); }
-    // A click on the cell opens its editor; the text is typed over what it
-    // holds and Enter hands it to the line.
-    static void typeInCell(TfrmDettaglioPreventivo &w, int row, int column, const QString &text)
-    {
-        const QModelIndex index = lines(w)->index(row, column);
-        QTest::mouseClick(w.gridRighePrev->viewport(), Qt::LeftButton, {}, w.gridRighePrev->visualRect(index).center());
-        auto *editor = qobject_cast<QLineEdit *>(w.gridRighePrev->indexWidget(index));
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        pressEnter(editor);
-    }
     // Runs until the script has acted on every window it expects.
     static void waitFor(const ModalScript &script)
     {

@@ -18,16 +18,6 @@ using namespace rovenzia::report;
 namespace {
 
 // Peak resident memory of this process, in kB.
-qint64 peakMemoryKb()
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 } // namespace
 
@@ -58,9 +48,9 @@ TEST(ReportEngine, TwoHundredThousandRowsStreamToPdf)
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"big.pdf"_s);
-    const qint64 before = peakMemoryKb();
+    const qint64 before = reporttest::memoryKb();
     ASSERT_TRUE(report.exportToPdf(pdf));
-    const qint64 growth = peakMemoryKb() - before;
+    const qint64 growth = reporttest::memoryKb() - before;
     EXPECT_LT(growth, 100 * 1024) << "peak memory grew by " << growth << " kB";
 
     EXPECT_EQ(reporttest::pdfPages(pdf), pages);

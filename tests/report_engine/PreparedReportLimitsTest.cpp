@@ -6,6 +6,7 @@
 #include "platform/report/ReportFile.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/widgets/Dialogs.h"
+#include "tests/report_engine/ReportTestSupport.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -28,23 +29,6 @@ using rovenzia::Dialogs;
 namespace {
 
 constexpr quint32 k500MB = 500u * 1024 * 1024;
-
-// A figure of this process's memory in kB: "VmHWM" (resident), "VmPeak" (reserved).
-qint64 memoryKb(const QByteArray &figure = "VmHWM")
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(figure + ':'))
-            return line.mid(figure.size() + 1).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
-qint64 peakMemoryKb()
-{
-    return memoryKb();
-}
 
 QDataStream &prepared(QDataStream &stream)
 {
@@ -98,13 +82,6 @@ QByteArray craftedFile(const QList<QByteArray> &pages, QSizeF paperMm = QSizeF(2
     return content + QCryptographicHash::hash(content, QCryptographicHash::Sha256);
 }
 
-QString lastError()
-{
-    for (auto it = Dialogs::shownMessages().crbegin(); it != Dialogs::shownMessages().crend(); ++it)
-        if (it->kind == Dialogs::Kind::Error)
-            return it->text;
-    return {};
-}
 
 class PreparedReportLimits : public ::testing::Test
 {
@@ -134,7 +111,7 @@ protected:
         Dialogs::reset();
         Dialogs::queueFileName(path);
         preview.findChild<QPushButton *>(u"btnLoad"_s)->click();
-        return lastError();
+        return reporttest::lastError();
     }
 
     QTemporaryDir dir;
@@ -181,10 +158,10 @@ TEST_F(PreparedReportLimits, FileAskingBeyondTheBoundsIsRefusedWithAMessage)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 5000));
     for (const TooMuch &c : cases) {
         const QByteArray bytes = c.file();
-        const qint64 before = peakMemoryKb();
+        const qint64 before = reporttest::memoryKb();
         const QString name = dir.filePath(QString::fromLatin1(c.name) + u".rvp"_s);
         EXPECT_EQ(open(preview, QFileInfo(name).fileName(), bytes), QString::fromUtf8(c.message).arg(name)) << c.name;
-        EXPECT_LT(peakMemoryKb() - before, 64 * 1024) << c.name << ": the peak grew by that many kB";
+        EXPECT_LT(reporttest::memoryKb() - before, 64 * 1024) << c.name << ": the peak grew by that many kB";
         EXPECT_EQ(&preview.report(), static_cast<PreparedReport *>(&report)) << c.name << ": the report shown stays";
     }
 }
@@ -203,10 +180,10 @@ TEST_F(PreparedReportLimits, FileTooLargeOrNoFileIsRefused)
     file.write("ROVENZIA PREPARED REPORT\n");
     ASSERT_TRUE(file.resize(512LL * 1024 * 1024 + 1)); // sparse: no disk taken
     file.close();
-    const qint64 before = peakMemoryKb();
+    const qint64 before = reporttest::memoryKb();
     EXPECT_EQ(open(preview, big),
               u"Il file %1 è troppo grande: un report salvato può essere al massimo di 512 MB."_s.arg(big));
-    EXPECT_LT(peakMemoryKb() - before, 64 * 1024);
+    EXPECT_LT(reporttest::memoryKb() - before, 64 * 1024);
 
     EXPECT_EQ(open(preview, u"/dev/zero"_s), u"Impossibile aprire il file /dev/zero."_s);
     EXPECT_EQ(open(preview, dir.path()), u"Impossibile aprire il file %1."_s.arg(dir.path()));
@@ -225,13 +202,13 @@ TEST_F(PreparedReportLimits, HarmfulPagesShowBlank)
     for (const char *input : inputs) {
         QFile page(QStringLiteral(ROVENZIA_SOURCE_DIR "/fuzz/corpus/prepared_page/") + QString::fromLatin1(input));
         ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << input;
-        const qint64 before = memoryKb("VmPeak");
+        const qint64 before = reporttest::memoryKb("VmPeak");
         EXPECT_EQ(open(preview, QString::fromLatin1(input) + u".rvp"_s, craftedFile({qCompress(page.readAll())})),
                   QString())
             << input;
         EXPECT_TRUE(preview.report().page(0).items.empty()) << input;
         QTest::qWait(50); // the page is painted
-        EXPECT_LT(memoryKb("VmPeak") - before, 512 * 1024) << input << ": that many kB more were reserved";
+        EXPECT_LT(reporttest::memoryKb("VmPeak") - before, 512 * 1024) << input << ": that many kB more were reserved";
     }
 }
 

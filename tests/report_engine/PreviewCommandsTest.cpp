@@ -73,13 +73,6 @@ QString status(const ReportPreview &preview)
     return child<QLabel>(preview, u"lblStatus"_s)->text();
 }
 
-QString lastError()
-{
-    for (auto it = Dialogs::shownMessages().crbegin(); it != Dialogs::shownMessages().crend(); ++it)
-        if (it->kind == Dialogs::Kind::Error)
-            return it->text;
-    return {};
-}
 
 // The stock list of "report.fr3" over exactly three landscape pages, the
 // last row (a customer found nowhere else) on the third.
@@ -377,7 +370,7 @@ TEST_F(PreviewCommands, SavedReportLoadsBackPageByPage)
 
     Dialogs::queueFileName(saved);
     button(preview, u"btnLoad"_s)->click();
-    ASSERT_EQ(lastError(), QString());
+    ASSERT_EQ(reporttest::lastError(), QString());
     PreparedReport &loaded = preview.report();
     ASSERT_NE(&loaded, static_cast<PreparedReport *>(&report));
     EXPECT_EQ(preview.windowTitle(), u"Anteprima di stampa - stock.rvp"_s);
@@ -455,14 +448,14 @@ TEST_F(PreviewCommands, DamagedOrForeignFileIsRefusedWithAMessage)
         Dialogs::reset();
         Dialogs::queueFileName(name);
         button(preview, u"btnLoad"_s)->click();
-        EXPECT_EQ(lastError(), QString::fromUtf8(c.message).arg(name)) << c.name;
+        EXPECT_EQ(reporttest::lastError(), QString::fromUtf8(c.message).arg(name)) << c.name;
         EXPECT_EQ(&preview.report(), static_cast<PreparedReport *>(&stock.report)) << c.name;
         EXPECT_EQ(preview.pageCount(), 3) << c.name;
     }
     Dialogs::reset();
     Dialogs::queueFileName(dir.filePath(u"nessuno.rvp"_s));
     button(preview, u"btnLoad"_s)->click();
-    EXPECT_EQ(lastError(), u"Impossibile aprire il file %1."_s.arg(dir.filePath(u"nessuno.rvp"_s)));
+    EXPECT_EQ(reporttest::lastError(), u"Impossibile aprire il file %1."_s.arg(dir.filePath(u"nessuno.rvp"_s)));
 }
 
 // Each page one section of the RTF document; LibreOffice, when installed,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/report/ReportDataSource.h"
+#include "platform/widgets/Dialogs.h"
 #include "tests/support/PdfCheck.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QProcess>
@@ -267,6 +269,28 @@ inline WordBox wordBox(const QString &pdf, const QString &word)
         for (const pdfcheck::Word &w : pdfcheck::words(pdf, page))
             if (w.text == word)
                 return {page, QRectF(QPointF(w.xMin, w.yMin), QPointF(w.xMax, w.yMax))};
+    return {};
+}
+
+// A figure of this process's memory in kB: "VmHWM" (resident peak), "VmPeak" (reserved).
+inline qint64 memoryKb(const QByteArray &figure = "VmHWM")
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(figure + ':'))
+            return line.mid(figure.size() + 1).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// The text of the last error message shown.
+inline QString lastError()
+{
+    const auto &shown = rovenzia::Dialogs::shownMessages();
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it)
+        if (it->kind == rovenzia::Dialogs::Kind::Error)
+            return it->text;
     return {};
 }
 
