@@ -45,7 +45,7 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
     const QStringList lines = errorLines(w);
     ASSERT_EQ(lines.size(), 1) << w.MemoError->toPlainText().toStdString();
     EXPECT_TRUE(lines[0].startsWith(u"Errore Tabella: CLIENTI - "_s)) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains(u"PK_CLIENTI"_s));
+    EXPECT_TRUE(lines[0].contains(u"Esiste già un cliente con codice '00003'"_s)) << lines[0].toStdString();
     EXPECT_FALSE(w.gbErrors->isHidden());
     EXPECT_EQ(testDb.value(u"SELECT RAGIONE_SOCIALE FROM CLIENTI WHERE CODICE_CLIENTE = '00003'"_s).toString(),
               u"Nostro"_s);
