@@ -252,6 +252,28 @@ protected:
     }
     QVariant saved() { return committed(GetParam().savedAs, {{u"typed"_s, kTyped}}); }
 
+    // The editor open, the other workstation acts, the user types and saves
+    // and is refused with `message`: the editor stays open, in edit, with
+    // what was typed. `then` runs while it is still open.
+    void refusedSave(const QString &message, const std::function<void(QWidget &)> &then = {})
+    {
+        const ElsewhereCase &c = GetParam();
+        bool acted = false;
+        c.open(context(), [&](QWidget &window, db::DataSet &record) {
+            acted = true;
+            otherDoes(c.other);
+            c.input.type(window, kTyped);
+            save(window);
+            testsupport::expectOnlyMessage(message);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_TRUE(record.isEditing()) << "shown as saved";
+            EXPECT_EQ(c.input.shown(window), kTyped);
+            if (then)
+                then(window);
+        });
+        EXPECT_TRUE(acted) << "the editor did not open";
+    }
+
 private:
     std::unique_ptr<Workstation> m_other;
 };
@@ -269,20 +291,8 @@ class HeldElsewhere : public ElsewhereTest
 // The record goes while the editor is open; the user then types and saves.
 TEST_P(EditedElsewhere, TheUserIsToldAndKeepsWhatWasTyped)
 {
-    const ElsewhereCase &c = GetParam();
-    bool acted = false;
-    c.open(context(), [&](QWidget &window, db::DataSet &record) {
-        acted = true;
-        otherDoes(c.other);
-        c.input.type(window, kTyped);
-        save(window);
-        testsupport::expectOnlyMessage(testsupport::RecordGoneOnSave);
-        EXPECT_TRUE(window.isVisible());
-        EXPECT_TRUE(record.isEditing()) << "shown as saved";
-        EXPECT_EQ(c.input.shown(window), kTyped);
-        EXPECT_EQ(saved().toInt(), 0) << "saved somewhere after all";
-    });
-    EXPECT_TRUE(acted);
+    refusedSave(testsupport::RecordGoneOnSave);
+    EXPECT_EQ(saved().toInt(), 0) << "saved somewhere after all";
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, EditedElsewhere, ::testing::ValuesIn(kGoneCases),
@@ -293,25 +303,13 @@ INSTANTIATE_TEST_SUITE_P(Server, EditedElsewhere, ::testing::ValuesIn(kGoneCases
 // save goes through.
 TEST_P(HeldElsewhere, TheSaveIsRefusedThenWorksOnceReleased)
 {
-    const ElsewhereCase &c = GetParam();
-    bool acted = false;
-    c.open(context(), [&](QWidget &window, db::DataSet &record) {
-        acted = true;
-        otherDoes(c.other);
-        c.input.type(window, kTyped);
-        save(window);
-        testsupport::expectOnlyMessage(testsupport::LockedElsewhere);
-        EXPECT_TRUE(window.isVisible());
-        EXPECT_TRUE(record.isEditing()) << "shown as saved";
-        EXPECT_EQ(c.input.shown(window), kTyped);
-
-        otherDoes({c.release});
+    refusedSave(testsupport::LockedElsewhere, [&](QWidget &window) {
+        otherDoes({GetParam().release});
         rovenzia::Dialogs::reset();
         save(window);
         EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
-        EXPECT_EQ(saved().toString(), kTyped);
     });
-    EXPECT_TRUE(acted);
+    EXPECT_EQ(saved().toString(), kTyped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, HeldElsewhere, ::testing::ValuesIn(kHeldCases),
