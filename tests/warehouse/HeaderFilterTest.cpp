@@ -217,12 +217,11 @@ TEST_F(HeaderFilterTest, ALongListsValuesComeFromTheDatabaseWithoutFetchingIt)
                  "i = i + 1; end end"_s,
                  false); // its own variables
     fill.execute({});
-    testDb.exec(u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, COD_MARCA, COD_TIPO_GOMME, FLG_COMPLETE, "
-                "UBICAZIONE, GIACENZA, PREZZO_LISTINO, DESCRIZIONE) values "
-                "(801, 'S801', 'PIR', 'EST', 'N', 'Sc. D''Angelo % _', 1, 10, 'Serie 0801')"_s);
-    testDb.exec(u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, COD_MARCA, COD_TIPO_GOMME, FLG_COMPLETE, "
-                "UBICAZIONE, GIACENZA, PREZZO_LISTINO, DESCRIZIONE) values "
-                "(802, 'S802', 'MICH', 'EST', 'N', '   ', 1, 10, 'Serie 0802')"_s);
+    for (const QString &values :
+         {u"801, 'S801', 'PIR', 'Sc. D''Angelo % _', 'Serie 0801'"_s, u"802, 'S802', 'MICH', '   ', 'Serie 0802'"_s})
+        testDb.exec(
+            u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, COD_MARCA, UBICAZIONE, DESCRIZIONE, "
+            "COD_TIPO_GOMME, FLG_COMPLETE, GIACENZA, PREZZO_LISTINO) values (%1, 'EST', 'N', 1, 10)"_s.arg(values));
     TfrmRicercaMagazzino &w = openWindow();
     showForClicks(w, {1300, 700});
     db::DataSetGrid &grid = *w.DBAdvGrid1;
