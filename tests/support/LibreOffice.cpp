@@ -58,10 +58,6 @@ QList<QStringList> parseCsv(const QString &text)
     return rows;
 }
 
-} // namespace
-
-namespace {
-
 QString machineLoad()
 {
     QFile load(u"/proc/loadavg"_s);
