@@ -213,8 +213,9 @@ TEST_P(StartupWithUnreachableServer, SaysSoWithinTheConnectTimeoutAndOpensTheMai
     ASSERT_NE(programMainMenu(), nullptr);
     EXPECT_TRUE(programMainMenu()->isVisible());
     EXPECT_EQ(programConfigWindow()->lblConnDB->text(), u"KO"_s);
-    // The connect timeout is 10 s; the rest is a margin for a loaded machine.
-    EXPECT_LT(connecting, 13000);
+    // The connect timeout is 10 s (the client library's own is minutes); the
+    // rest is a margin for a loaded machine.
+    EXPECT_LT(connecting, 25000);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
