@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -82,7 +83,6 @@ QByteArray craftedFile(const QList<QByteArray> &pages, QSizeF paperMm = QSizeF(2
     return content + QCryptographicHash::hash(content, QCryptographicHash::Sha256);
 }
 
-
 class PreparedReportLimits : public ::testing::Test
 {
 protected:
@@ -110,7 +110,7 @@ protected:
     {
         Dialogs::reset();
         Dialogs::queueFileName(path);
-        preview.findChild<QPushButton *>(u"btnLoad"_s)->click();
+        preview.findChild<QToolButton *>(u"btnLoad"_s)->click();
         return reporttest::lastError();
     }
 

@@ -7,8 +7,11 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -43,14 +46,14 @@ TEST(ReportPreview, OpensOnFirstPageNavigatesFindsAndExports)
     EXPECT_EQ(preview.pageCount(), pages);
     EXPECT_EQ(preview.currentPage(), 0);
     EXPECT_EQ(preview.findChild<QLabel *>(u"lblPageCount"_s)->text(), u"di %1"_s.arg(pages));
-    EXPECT_FALSE(preview.findChild<QPushButton *>(u"btnPrior"_s)->isEnabled());
+    EXPECT_FALSE(preview.findChild<QToolButton *>(u"btnPrior"_s)->isEnabled());
 
-    preview.findChild<QPushButton *>(u"btnNext"_s)->click();
+    preview.findChild<QToolButton *>(u"btnNext"_s)->click();
     EXPECT_EQ(preview.currentPage(), 1);
-    preview.findChild<QPushButton *>(u"btnLast"_s)->click();
+    preview.findChild<QToolButton *>(u"btnLast"_s)->click();
     EXPECT_EQ(preview.currentPage(), pages - 1);
-    EXPECT_FALSE(preview.findChild<QPushButton *>(u"btnNext"_s)->isEnabled());
-    preview.findChild<QPushButton *>(u"btnFirst"_s)->click();
+    EXPECT_FALSE(preview.findChild<QToolButton *>(u"btnNext"_s)->isEnabled());
+    preview.findChild<QToolButton *>(u"btnFirst"_s)->click();
     EXPECT_EQ(preview.currentPage(), 0);
     QTest::keyClick(&preview, Qt::Key_PageDown);
     EXPECT_EQ(preview.currentPage(), 1);
@@ -76,12 +79,12 @@ TEST(ReportPreview, OpensOnFirstPageNavigatesFindsAndExports)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"anteprima.pdf"_s);
     rovenzia::Dialogs::queueFileName(pdf);
-    preview.findChild<QPushButton *>(u"btnExportPdf"_s)->click();
+    preview.findChild<QToolButton *>(u"btnExportPdf"_s)->click();
     EXPECT_EQ(reporttest::pdfPages(pdf), pages);
     EXPECT_TRUE(reporttest::pdfText(pdf).contains(u"CLIENTE 100"_s));
 
     rovenzia::Dialogs::queueFileName(dir.filePath(u"pagina.jpg"_s));
-    preview.findChild<QPushButton *>(u"btnExportJpeg"_s)->click();
+    preview.findChild<QToolButton *>(u"btnExportJpeg"_s)->click();
     for (int page = 1; page <= pages; ++page) {
         QImageReader reader(dir.filePath(u"pagina_%1.jpg"_s.arg(page)));
         EXPECT_EQ(reader.format(), "jpeg") << page;
@@ -100,7 +103,66 @@ TEST(ReportPreview, EmptyReportShowsNoPages)
     preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 5000));
     EXPECT_EQ(preview.pageCount(), 0);
-    EXPECT_FALSE(preview.findChild<QPushButton *>(u"btnPrint"_s)->isEnabled());
-    EXPECT_FALSE(preview.findChild<QPushButton *>(u"btnNext"_s)->isEnabled());
+    EXPECT_FALSE(preview.findChild<QToolButton *>(u"btnPrint"_s)->isEnabled());
+    EXPECT_FALSE(preview.findChild<QToolButton *>(u"btnNext"_s)->isEnabled());
     EXPECT_FALSE(preview.findNext(u"x"_s));
+}
+
+// The toolbar: every command shown is an icon with its Italian tooltip and
+// no text drawn; the designer's two commands are not shown at all; clicks on
+// the page arrows turn the pages and the page box follows.
+TEST(ReportPreview, ToolbarOfIconsTurnsPagesByClicks)
+{
+    rovenzia::Dialogs::reset();
+    auto stock = stockOf(100);
+    ReportEngine report;
+    ASSERT_TRUE(report.loadFromFile(QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/report.fr3"_s));
+    report.setDataSource(u"frDtsStock"_s, &stock);
+    const int pages = report.prepare();
+    ASSERT_GE(pages, 3);
+
+    ReportPreview preview(report);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 5000));
+
+    auto *bar = preview.findChild<QToolBar *>(u"tbPreview"_s);
+    ASSERT_NE(bar, nullptr);
+    const QStringList names{u"btnPrint"_s,     u"btnLoad"_s,       u"btnSave"_s,        u"btnExportPdf"_s,
+                            u"btnExportRtf"_s, u"btnExportJpeg"_s, u"btnQuickExport"_s, u"btnOutline"_s,
+                            u"btnPageSetup"_s, u"btnFirst"_s,      u"btnPrior"_s,       u"btnNext"_s,
+                            u"btnLast"_s,      u"btnFindPrior"_s,  u"btnFindNext"_s,    u"btnClose"_s};
+    for (const QString &name : names) {
+        auto *b = preview.findChild<QToolButton *>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        EXPECT_TRUE(b->isVisible()) << name.toStdString();
+        EXPECT_EQ(b->parentWidget(), bar) << name.toStdString();
+        EXPECT_FALSE(b->icon().isNull()) << name.toStdString();
+        EXPECT_FALSE(b->icon().pixmap(24, 24).isNull()) << name.toStdString();
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << name.toStdString();
+        EXPECT_FALSE(b->toolTip().isEmpty()) << name.toStdString();
+    }
+    EXPECT_EQ(preview.findChild<QToolButton *>(u"btnFirst"_s)->toolTip(), u"Prima pagina"_s);
+    EXPECT_EQ(preview.findChild<QToolButton *>(u"btnLast"_s)->toolTip(), u"Ultima pagina"_s);
+    for (const QString &name : {u"btnTools"_s, u"btnEdit"_s})
+        EXPECT_FALSE(preview.findChild<QToolButton *>(name)->isVisible()) << name.toStdString();
+
+    auto *spin = preview.findChild<QSpinBox *>(u"spinPage"_s);
+    const auto click = [&](const char *name) {
+        auto *b = preview.findChild<QToolButton *>(QString::fromLatin1(name));
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    };
+    click("btnNext");
+    EXPECT_EQ(preview.currentPage(), 1);
+    EXPECT_EQ(spin->value(), 2);
+    click("btnLast");
+    EXPECT_EQ(preview.currentPage(), pages - 1);
+    EXPECT_EQ(spin->value(), pages);
+    click("btnNext"); // greyed on the last page: nothing happens
+    EXPECT_EQ(preview.currentPage(), pages - 1);
+    click("btnPrior");
+    EXPECT_EQ(preview.currentPage(), pages - 2);
+    click("btnFirst");
+    EXPECT_EQ(preview.currentPage(), 0);
+    EXPECT_EQ(spin->value(), 1);
+    EXPECT_FALSE(preview.findChild<QToolButton *>(u"btnPrior"_s)->isEnabled());
 }
