@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 using namespace rovenzia::report;
 
@@ -28,21 +30,34 @@ reporttest::MemorySource stockOf(int rows)
     return reporttest::MemorySource({u"CLIENTE"_s, u"TARGA"_s}, data);
 }
 
+// A stock list of 100 rows laid out by the program's own layout, shown in
+// the preview.
+class StockListPreview : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rovenzia::Dialogs::reset();
+        ASSERT_TRUE(report.loadFromFile(QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/report.fr3"_s));
+        report.setDataSource(u"frDtsStock"_s, &stock);
+        pages = report.prepare();
+        ASSERT_GE(pages, 3);
+        preview = std::make_unique<ReportPreview>(report);
+        preview->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview.get(), 5000));
+    }
+
+    reporttest::MemorySource stock = stockOf(100);
+    ReportEngine report;
+    int pages = 0;
+    std::unique_ptr<ReportPreview> preview;
+};
+
 } // namespace
 
-TEST(ReportPreview, OpensOnFirstPageNavigatesFindsAndExports)
+TEST_F(StockListPreview, OpensOnFirstPageNavigatesFindsAndExports)
 {
-    rovenzia::Dialogs::reset();
-    auto stock = stockOf(100);
-    ReportEngine report;
-    ASSERT_TRUE(report.loadFromFile(QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/report.fr3"_s));
-    report.setDataSource(u"frDtsStock"_s, &stock);
-    const int pages = report.prepare();
-    ASSERT_GE(pages, 3);
-
-    ReportPreview preview(report);
-    preview.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 5000));
+    ReportPreview &preview = *this->preview;
     EXPECT_EQ(preview.pageCount(), pages);
     EXPECT_EQ(preview.currentPage(), 0);
     EXPECT_EQ(preview.findChild<QLabel *>(u"lblPageCount"_s)->text(), u"di %1"_s.arg(pages));
@@ -111,19 +126,9 @@ TEST(ReportPreview, EmptyReportShowsNoPages)
 // The toolbar: every command shown is an icon with its Italian tooltip and
 // no text drawn; the designer's two commands are not shown at all; clicks on
 // the page arrows turn the pages and the page box follows.
-TEST(ReportPreview, ToolbarOfIconsTurnsPagesByClicks)
+TEST_F(StockListPreview, ToolbarOfIconsTurnsPagesByClicks)
 {
-    rovenzia::Dialogs::reset();
-    auto stock = stockOf(100);
-    ReportEngine report;
-    ASSERT_TRUE(report.loadFromFile(QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/report.fr3"_s));
-    report.setDataSource(u"frDtsStock"_s, &stock);
-    const int pages = report.prepare();
-    ASSERT_GE(pages, 3);
-
-    ReportPreview preview(report);
-    preview.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 5000));
+    ReportPreview &preview = *this->preview;
 
     auto *bar = preview.findChild<QToolBar *>(u"tbPreview"_s);
     ASSERT_NE(bar, nullptr);
