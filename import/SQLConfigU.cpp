@@ -25,6 +25,7 @@
 #include <QSqlQueryModel>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -332,6 +333,13 @@ void TfrmSQLConfig::LogImportError(const QString &line)
 {
     m_errors.append(line);
     MemoError->appendPlainText(line);
+    // The list's cursor follows what is appended to the end of the long
+    // line, and the view scrolls after it: it goes to the start of the last
+    // line instead, so each line is read from its start.
+    QTextCursor start = MemoError->textCursor();
+    start.movePosition(QTextCursor::End);
+    start.movePosition(QTextCursor::StartOfBlock);
+    MemoError->setTextCursor(start);
     gbErrors->setVisible(true);
 }
 

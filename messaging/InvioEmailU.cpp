@@ -7,6 +7,7 @@
 #include "platform/http/SmtpClient.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/ProgressBox.h"
 #include "platform/widgets/WaitCursor.h"
 
 #include <QApplication>
@@ -106,10 +107,7 @@ void TfrmInvioEmail::btnInviaClick()
 
     // The window stays painted while the server answers; "Annulla" stops.
     const rovenzia::WaitCursor wait;
-    QProgressDialog progress(u"Invio email in corso..."_s, u"Annulla"_s, 0, 0, this);
-    progress.setObjectName(u"progressInvio"_s);
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
+    rovenzia::ProgressBox progress(u"progressInvio"_s, windowTitle(), u"Invio email in corso..."_s, u"Annulla"_s, this);
     progress.setMinimumDuration(0);
     // Handing the message over is not the end: the box stays, and "Annulla"
     // with it, until the server has answered.

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "database/DataSet.h"
 #include "database/widgets/DataSetGrid.h"
+#include "database/widgets/FieldFormats.h"
 #include "messaging/InvioEmailU.h"
 #include "messaging/InvioSmsU.h"
 #include "platform/Errors.h"
@@ -288,7 +289,7 @@ void TfrmRichiami::showDetail()
     const bool onRow = qryStock->isActive() && qryStock->recNo() >= 0;
     for (auto it = m_detailEdits.cbegin(); it != m_detailEdits.cend(); ++it) {
         const QVariant value = onRow ? qryStock->fieldByName(it.key()).value() : QVariant();
-        it.value()->setText(it.key().startsWith(u"BATTI_"_s) ? depthText(value) : value.toString());
+        it.value()->setText(db::boxText(it.key(), value));
         it.value()->setCursorPosition(0);
     }
     const auto flag = [&](const QString &fieldName) {

@@ -5,6 +5,7 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Named.h"
+#include "platform/widgets/ProgressBox.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -141,11 +142,7 @@ void SendDialog::reloadStandardTexts()
 
 void SendDialog::runInBackground(const QString &label, const std::function<void()> &work)
 {
-    QProgressDialog progress(label, QString(), 0, 0, this);
-    progress.setObjectName(u"progressInvio"_s);
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setCancelButton(nullptr);
+    rovenzia::ProgressBox progress(u"progressInvio"_s, windowTitle(), label, QString(), this);
     progress.setMinimumDuration(0);
 
     std::exception_ptr failure;

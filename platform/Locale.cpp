@@ -2,9 +2,10 @@
 
 #include "platform/Errors.h"
 
-#include <QStringList>
 #include <QRegularExpression>
+#include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -166,6 +167,43 @@ QString fixed(double value, int decimals, QChar decimalSeparator)
 QString amount(double value)
 {
     return fixed(value, 2, u',');
+}
+
+namespace {
+
+QString unsignedGrouped(double value, int decimals)
+{
+    QString text = fixed(std::abs(value), decimals, u',');
+    const qsizetype comma = text.indexOf(u',');
+    const qsizetype digits = comma < 0 ? text.size() : comma;
+    for (qsizetype at = digits - 3; at > 0; at -= 3)
+        text.insert(at, u'.');
+    return text;
+}
+
+// A minus sign only for a value that does not show as zero.
+QString signedText(double value, const QString &prefix, const QString &digits)
+{
+    const bool negative = value < 0 && std::any_of(digits.begin(), digits.end(), [](QChar c) {
+                              return c.isDigit() && c != u'0';
+                          });
+    return (negative ? u"-"_s : QString()) + prefix + digits;
+}
+
+} // namespace
+
+QString grouped(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return {};
+    return signedText(value, QString(), unsignedGrouped(value, decimals));
+}
+
+QString money(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return {};
+    return signedText(value, u"€ "_s, unsignedGrouped(value, decimals));
 }
 
 QString placeLine(const QString &postCode, const QString &town, const QString &province)

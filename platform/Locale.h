@@ -45,6 +45,13 @@ QString fixed(double value, int decimals, QChar decimalSeparator = u',');
 // A money amount or a price: two decimals with a decimal comma, "2,68".
 QString amount(double value);
 
+// The value with `decimals` decimals and points grouping thousands:
+// "1.234,57", "-1.234,57"; no minus sign for a value that shows as zero.
+QString grouped(double value, int decimals);
+
+// A money amount as the documents print it: "€ 1.234,57", "-€ 1.234,57".
+QString money(double value, int decimals = 2);
+
 // The place line of an address, "20100 Milano (MI)": what is missing is left
 // out, the province with its brackets.
 QString placeLine(const QString &postCode, const QString &town, const QString &province);

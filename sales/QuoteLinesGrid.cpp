@@ -1,6 +1,7 @@
 #include "sales/QuoteLinesGrid.h"
 
 #include "database/DataSet.h"
+#include "database/widgets/FieldFormats.h"
 #include "database/widgets/GridColumns.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
@@ -231,7 +232,7 @@ QString QuoteLinesModel::footerText(int column) const
     double sum = 0;
     for (int row = 0; row < rowCount(); ++row)
         sum += cents(value(row, fieldOf(column)).toDouble());
-    return locale_it::amount(sum);
+    return locale_it::money(sum);
 }
 
 double QuoteLinesModel::otherLinesNet(int row) const
@@ -265,7 +266,7 @@ QVariant QuoteLinesModel::data(const QModelIndex &index, int role) const
         if (v.isNull())
             return QString();
         if (isAmount(column))
-            return role == Qt::DisplayRole ? locale_it::amount(v.toDouble())
+            return role == Qt::DisplayRole ? db::cellText(fieldOf(column), v)
                                            : locale_it::shortestDecimal(v.toDouble(), u',');
         if (column == Discount)
             return locale_it::shortestDecimal(v.toDouble(), u',');

@@ -40,7 +40,6 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
         model->addColumn(QString::fromUtf16(field), QString::fromUtf16(title));
     db::DataSetModel::Column &price = model->addColumn(u"PREZZO_LISTINO"_s, u"Prezzo list."_s);
     price.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    price.format = [](const QVariant &v) { return v.isNull() ? QString() : locale_it::amount(v.toDouble()); };
     gridMagazzino->setColumnWidths({120, 260, 80, 55, 45, 40, 45, 50, 40, 35, 100, 65, 85});
     gridMagazzino->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 

@@ -180,7 +180,6 @@ void TfrmRicercaMagazzino::buildWindow()
     model->addColumn(u"DESCRIZIONE"_s, u"Descrizione"_s);
     db::DataSetModel::Column &price = model->addColumn(u"PREZZO_LISTINO"_s, u"Prezzo list."_s);
     price.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    price.format = [](const QVariant &v) { return v.isNull() ? QString() : locale_it::amount(v.toDouble()); };
     model->addColumn(u"GIACENZA"_s, u"Giacenza"_s).alignment = Qt::AlignRight | Qt::AlignVCenter;
     model->addColumn(u"UBICAZIONE"_s, u"Ubicazione"_s);
     DBAdvGrid1->setColumnWidths({130, 90, 55, 55, 45, 60, 50, 40, 300, 90, 70, 120});

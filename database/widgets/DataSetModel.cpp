@@ -1,5 +1,7 @@
 #include "database/widgets/DataSetModel.h"
 
+#include "database/widgets/FieldFormats.h"
+
 #include "platform/Locale.h"
 
 #include <QDate>
@@ -105,7 +107,7 @@ QString DataSetModel::shownText(const Column &column, const QVariant &value)
 {
     if (column.checkBox)
         return QString();
-    return column.format ? column.format(value) : displayText(value);
+    return column.format ? column.format(value) : cellText(column.field, value);
 }
 
 QVariant DataSetModel::data(const QModelIndex &index, int role) const
@@ -124,7 +126,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         if (col && col->checkBox)
             return QVariant();
-        return col ? shownText(*col, v) : displayText(v);
+        return col ? shownText(*col, v) : cellText(field, v);
     case Qt::EditRole:
         return v;
     case Qt::CheckStateRole:

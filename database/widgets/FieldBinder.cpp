@@ -1,5 +1,7 @@
 #include "database/widgets/FieldBinder.h"
 
+#include "database/widgets/FieldFormats.h"
+
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
@@ -245,7 +247,7 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
     add(edit, field, [this, edit, field](const QVariant &v) {
         if (const int size = textSize(field); size > 0)
             edit->setMaxLength(size);
-        const QString text = DataSetModel::displayText(v);
+        const QString text = boxText(field, v);
         if (edit->text() != text)
             edit->setText(text);
         // A display box shows the beginning of a value too long for it (both
@@ -397,7 +399,7 @@ void FieldBinder::bind(QDateTimeEdit *edit, const QString &field)
 
 void FieldBinder::bind(QLabel *label, const QString &field)
 {
-    add(label, field, [label](const QVariant &v) { label->setText(DataSetModel::displayText(v)); });
+    add(label, field, [label, field](const QVariant &v) { label->setText(boxText(field, v)); });
 }
 
 } // namespace db

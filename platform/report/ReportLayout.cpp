@@ -243,16 +243,10 @@ QString applyWidth(const QString &s, int width, bool leftJustify)
 }
 
 // A fixed-point number without its sign, rounded half away from zero as
-// amounts are, grouped by thousands when asked: "1.234,50".
-QString unsignedFixed(double v, int decimals, bool grouped)
+// amounts are: "1234,50".
+QString unsignedFixed(double v, int decimals)
 {
-    QString text = locale_it::fixed(std::abs(v), decimals, u',');
-    if (grouped) {
-        const qsizetype comma = text.indexOf(u',');
-        const qsizetype digits = comma < 0 ? text.size() : comma;
-        text.replace(0, digits, italian().toString(text.left(digits).toLongLong()));
-    }
-    return text;
+    return locale_it::fixed(std::abs(v), decimals, u',');
 }
 
 // A minus sign only for a value that does not print as zero.
@@ -309,14 +303,14 @@ QString formatNumber(double v, bool isInteger, const QString &spec)
         break;
     }
     case 'f':
-        out = withSign(v, unsignedFixed(v, hasPrec ? prec : 2, false));
+        out = withSign(v, unsignedFixed(v, hasPrec ? prec : 2));
         break;
     case 'n':
-        out = withSign(v, unsignedFixed(v, hasPrec ? prec : 2, true));
+        out = locale_it::grouped(v, hasPrec ? prec : 2);
         break;
     case 'm':
-        // The Italian currency format: "€ 1.234,56", "-€ 1.234,56".
-        out = withSign(v, unsignedFixed(v, hasPrec ? prec : 2, true), u"€ "_s);
+        // The Italian currency format, as the windows show amounts: "€ 1.234,56".
+        out = locale_it::money(v, hasPrec ? prec : 2);
         break;
     case 'e':
         out = loc.toString(v, 'e', hasPrec ? prec : 15);

@@ -7,8 +7,12 @@
 #include "platform/report/ReportOutput.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/Icons.h"
+#include "platform/widgets/ProgressBox.h"
+#include "platform/widgets/WaitCursor.h"
 #include "platform/widgets/WrittenDocument.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -21,13 +25,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -59,26 +64,15 @@ QString fileNameOf(const QString &reportName)
     return name.isEmpty() ? u"report"_s : name;
 }
 
-// Hourglass for the length of a scope.
-struct BusyCursor
-{
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
 // A long output or search: the hourglass at once and, once it has taken a
 // moment, a progress box whose "Annulla" stops it.
 class OperationProgress
 {
 public:
     OperationProgress(QWidget *parent, const QString &label)
-        : m_dialog(label, u"Annulla"_s, 0, 1, parent)
+        : m_dialog(u"dlgProgress"_s, Dialogs::defaultCaption(), label, u"Annulla"_s, parent)
     {
-        m_dialog.setObjectName(u"dlgProgress"_s);
-        m_dialog.setWindowTitle(Dialogs::defaultCaption());
-        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMaximum(1);
         m_dialog.setAutoReset(false);
         m_dialog.setAutoClose(false);
         m_dialog.setMinimumDuration(400);
@@ -101,8 +95,8 @@ public:
     bool canceled() const { return m_dialog.wasCanceled(); }
 
 private:
-    BusyCursor m_busy;
-    QProgressDialog m_dialog;
+    WaitCursor m_busy;
+    ProgressBox m_dialog;
 };
 
 } // namespace
@@ -177,80 +171,92 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     m_pageCount = m_report->pageCount();
 
-    auto button = [this](const QString &name, const QString &text, const QString &tip) {
-        auto *b = new QPushButton(text, this);
+    // One toolbar of icons from the program's set, each with its tooltip, as
+    // the other windows' record toolbars.
+    tbPreview = new QToolBar(this);
+    tbPreview->setObjectName(u"tbPreview"_s);
+    tbPreview->setIconSize(QSize(24, 24));
+    auto tool = [this](const QString &name, Icon picture, const QString &tip) {
+        auto *b = new QToolButton(tbPreview);
         b->setObjectName(name);
+        b->setIcon(rovenzia::icon(picture));
+        b->setText(tip); // not drawn: the name read aloud and in tests
         b->setToolTip(tip);
-        b->setAutoDefault(false);
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setIconSize(tbPreview->iconSize());
+        b->setAutoRaise(true);
+        tbPreview->addWidget(b);
         return b;
     };
-    btnPrint = button(u"btnPrint"_s, u"Stampa"_s, u"Stampa"_s);
-    btnLoad = button(u"btnLoad"_s, u"Apri"_s, u"Apri un report salvato"_s);
-    btnSave = button(u"btnSave"_s, u"Salva"_s, u"Salva il report per riaprirlo in anteprima"_s);
-    btnExportPdf = button(u"btnExportPdf"_s, u"PDF"_s, u"Esporta in PDF"_s);
-    btnExportRtf = button(u"btnExportRtf"_s, u"RTF"_s, u"Esporta in RTF, per un programma di videoscrittura"_s);
-    btnExportJpeg = button(u"btnExportJpeg"_s, u"JPEG"_s, u"Esporta in immagini JPEG, una per pagina"_s);
-    btnQuickExport = button(u"btnQuickExport"_s, u"PDF rapido"_s,
-                            u"Esporta in PDF nella cartella Documenti e lo apre"_s);
-    btnOutline = button(u"btnOutline"_s, u"Indice"_s, u"Mostra o nasconde l'indice del report"_s);
+    btnPrint = tool(u"btnPrint"_s, Icon::Print, u"Stampa"_s);
+    tbPreview->addSeparator();
+    btnLoad = tool(u"btnLoad"_s, Icon::Open, u"Apri un report salvato"_s);
+    btnSave = tool(u"btnSave"_s, Icon::SaveFile, u"Salva il report per riaprirlo in anteprima"_s);
+    tbPreview->addSeparator();
+    btnExportPdf = tool(u"btnExportPdf"_s, Icon::ExportPdf, u"Esporta in PDF"_s);
+    btnExportRtf = tool(u"btnExportRtf"_s, Icon::ExportRtf, u"Esporta in RTF, per un programma di videoscrittura"_s);
+    btnExportJpeg = tool(u"btnExportJpeg"_s, Icon::ExportJpeg, u"Esporta in immagini JPEG, una per pagina"_s);
+    btnQuickExport = tool(u"btnQuickExport"_s, Icon::QuickPdf,
+                          u"PDF rapido: esporta in PDF nella cartella Documenti e lo apre"_s);
+    tbPreview->addSeparator();
+    btnOutline = tool(u"btnOutline"_s, Icon::Outline, u"Mostra o nasconde l'indice del report"_s);
     btnOutline->setCheckable(true);
-    btnPageSetup = button(u"btnPageSetup"_s, u"Imposta pagina"_s, u"Formato della carta, orientamento e margini"_s);
+    btnPageSetup = tool(u"btnPageSetup"_s, Icon::PageSetup,
+                        u"Imposta pagina: formato della carta, orientamento e margini"_s);
+    // Without a layout designer these two have nothing to offer: they are
+    // not shown at all.
     const QString noDesigner = u"Non disponibile: il programma non ha un designer dei layout. "
                                u"I layout sono file di testo documentati (templates/README.md)."_s;
-    btnTools = button(u"btnTools"_s, u"Strumenti"_s, noDesigner);
-    btnEdit = button(u"btnEdit"_s, u"Modifica"_s, noDesigner);
-    btnTools->setEnabled(false);
-    btnEdit->setEnabled(false);
-    btnClose = button(u"btnClose"_s, u"Chiudi"_s, u"Chiudi l'anteprima"_s);
+    btnTools = tool(u"btnTools"_s, Icon::Edit, noDesigner);
+    btnEdit = tool(u"btnEdit"_s, Icon::Edit, noDesigner);
+    for (QAction *a : tbPreview->actions())
+        if (QWidget *w = tbPreview->widgetForAction(a); w == btnTools || w == btnEdit) {
+            w->setEnabled(false);
+            a->setVisible(false); // a toolbar shows its widgets as their actions say
+        }
+    tbPreview->addSeparator();
 
-    btnFirst = button(u"btnFirst"_s, u"|<"_s, u"Prima pagina"_s);
-    btnPrior = button(u"btnPrior"_s, u"<"_s, u"Pagina precedente"_s);
-    btnNext = button(u"btnNext"_s, u">"_s, u"Pagina successiva"_s);
-    btnLast = button(u"btnLast"_s, u">|"_s, u"Ultima pagina"_s);
-    for (QPushButton *b : {btnFirst, btnPrior, btnNext, btnLast})
-        b->setMaximumWidth(40);
-    spinPage = new QSpinBox(this);
-    spinPage->setObjectName(u"spinPage"_s);
-    lblPageCount = new QLabel(this);
-    lblPageCount->setObjectName(u"lblPageCount"_s);
-    cbZoom = new QComboBox(this);
+    cbZoom = new QComboBox(tbPreview);
     cbZoom->setObjectName(u"cbZoom"_s);
+    cbZoom->setToolTip(u"Zoom"_s);
     for (double z : kZoomSteps)
         cbZoom->addItem(u"%1%"_s.arg(std::lround(z * 100)));
     cbZoom->addItem(u"Larghezza pagina"_s);
     cbZoom->addItem(u"Pagina intera"_s);
     cbZoom->setCurrentIndex(2);
-    edtFind = new QLineEdit(this);
+    tbPreview->addWidget(cbZoom);
+    tbPreview->addSeparator();
+
+    btnFirst = tool(u"btnFirst"_s, Icon::First, u"Prima pagina"_s);
+    btnPrior = tool(u"btnPrior"_s, Icon::Prior, u"Pagina precedente"_s);
+    spinPage = new QSpinBox(tbPreview);
+    spinPage->setObjectName(u"spinPage"_s);
+    spinPage->setToolTip(u"Pagina"_s);
+    tbPreview->addWidget(spinPage);
+    lblPageCount = new QLabel(tbPreview);
+    lblPageCount->setObjectName(u"lblPageCount"_s);
+    lblPageCount->setContentsMargins(4, 0, 4, 0);
+    tbPreview->addWidget(lblPageCount);
+    btnNext = tool(u"btnNext"_s, Icon::Next, u"Pagina successiva"_s);
+    btnLast = tool(u"btnLast"_s, Icon::Last, u"Ultima pagina"_s);
+    tbPreview->addSeparator();
+
+    edtFind = new QLineEdit(tbPreview);
     edtFind->setObjectName(u"edtFind"_s);
     edtFind->setPlaceholderText(u"Trova testo"_s);
-    edtFind->setMinimumWidth(180);
-    btnFindPrior = button(u"btnFindPrior"_s, u"Precedente"_s, u"Trova il testo più indietro (Maiusc+F3)"_s);
-    btnFindNext = button(u"btnFindNext"_s, u"Successivo"_s, u"Trova il testo più avanti (F3)"_s);
+    edtFind->setToolTip(u"Testo da cercare nel report (Ctrl+F)"_s);
+    edtFind->setMinimumWidth(160);
+    edtFind->setMaximumWidth(240);
+    tbPreview->addWidget(edtFind);
+    btnFindPrior = tool(u"btnFindPrior"_s, Icon::FindPrior, u"Trova il testo più indietro (Maiusc+F3)"_s);
+    btnFindNext = tool(u"btnFindNext"_s, Icon::FindNext, u"Trova il testo più avanti (F3)"_s);
+    auto *spring = new QWidget(tbPreview);
+    spring->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    tbPreview->addWidget(spring);
+    btnClose = tool(u"btnClose"_s, Icon::Close, u"Chiudi l'anteprima"_s);
+
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(u"lblStatus"_s);
-
-    auto *commands = new QHBoxLayout;
-    for (QPushButton *b : {btnPrint, btnLoad, btnSave})
-        commands->addWidget(b);
-    commands->addSpacing(12);
-    for (QPushButton *b : {btnExportPdf, btnExportRtf, btnExportJpeg, btnQuickExport})
-        commands->addWidget(b);
-    commands->addSpacing(12);
-    for (QPushButton *b : {btnOutline, btnPageSetup, btnTools, btnEdit})
-        commands->addWidget(b);
-    commands->addStretch(1);
-    commands->addWidget(btnClose);
-
-    auto *bar = new QHBoxLayout;
-    bar->addWidget(cbZoom);
-    bar->addSpacing(12);
-    for (QWidget *w : std::initializer_list<QWidget *>{btnFirst, btnPrior, spinPage, lblPageCount, btnNext, btnLast})
-        bar->addWidget(w);
-    bar->addSpacing(12);
-    bar->addWidget(edtFind);
-    bar->addWidget(btnFindPrior);
-    bar->addWidget(btnFindNext);
-    bar->addWidget(lblStatus, 1);
 
     m_view = new PageView(*this);
     m_scroll = new QScrollArea(this);
@@ -281,20 +287,20 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     m_splitter->setSizes({220, 780});
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(commands);
-    layout->addLayout(bar);
+    layout->addWidget(tbPreview);
     layout->addWidget(m_splitter, 1);
+    layout->addWidget(lblStatus);
 
-    connect(btnFirst, &QPushButton::clicked, this, [this] { setCurrentPage(0); });
-    connect(btnPrior, &QPushButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
-    connect(btnNext, &QPushButton::clicked, this, [this] { setCurrentPage(m_page + 1); });
-    connect(btnLast, &QPushButton::clicked, this, [this] { setCurrentPage(m_pageCount - 1); });
+    connect(btnFirst, &QToolButton::clicked, this, [this] { setCurrentPage(0); });
+    connect(btnPrior, &QToolButton::clicked, this, [this] { setCurrentPage(m_page - 1); });
+    connect(btnNext, &QToolButton::clicked, this, [this] { setCurrentPage(m_page + 1); });
+    connect(btnLast, &QToolButton::clicked, this, [this] { setCurrentPage(m_pageCount - 1); });
     connect(spinPage, &QSpinBox::valueChanged, this, [this](int value) { setCurrentPage(value - 1); });
     connect(cbZoom, &QComboBox::activated, this, &ReportPreview::zoomChosen);
-    connect(btnFindNext, &QPushButton::clicked, this, [this] { findNext(edtFind->text()); });
-    connect(btnFindPrior, &QPushButton::clicked, this, [this] { findPrior(edtFind->text()); });
+    connect(btnFindNext, &QToolButton::clicked, this, [this] { findNext(edtFind->text()); });
+    connect(btnFindPrior, &QToolButton::clicked, this, [this] { findPrior(edtFind->text()); });
     connect(edtFind, &QLineEdit::returnPressed, this, [this] { findNext(edtFind->text()); });
-    connect(btnOutline, &QPushButton::toggled, pnlOutline, &QWidget::setVisible);
+    connect(btnOutline, &QToolButton::toggled, pnlOutline, &QWidget::setVisible);
     connect(treeOutline, &QTreeWidget::itemClicked, this, &ReportPreview::outlineChosen);
     connect(treeOutline, &QTreeWidget::itemActivated, this, &ReportPreview::outlineChosen);
     connectGuarded(btnPrint, this, &ReportPreview::printReport);
@@ -305,7 +311,7 @@ ReportPreview::ReportPreview(ReportEngine &engine, QWidget *parent)
     connectGuarded(btnExportJpeg, this, &ReportPreview::askExportJpeg);
     connectGuarded(btnQuickExport, this, &ReportPreview::quickExport);
     connectGuarded(btnPageSetup, this, &ReportPreview::askPageSetup);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnClose, &QToolButton::clicked, this, &QDialog::accept);
 
     auto shortcut = [this](QKeySequence key, auto slot) {
         connect(new QShortcut(key, this), &QShortcut::activated, this, slot);
@@ -412,7 +418,7 @@ void ReportPreview::updateControls()
     btnNext->setEnabled(m_page < m_pageCount - 1);
     btnLast->setEnabled(m_page < m_pageCount - 1);
     const bool pages = m_pageCount > 0;
-    for (QPushButton *b : {btnPrint, btnSave, btnExportPdf, btnExportRtf, btnExportJpeg, btnQuickExport})
+    for (QToolButton *b : {btnPrint, btnSave, btnExportPdf, btnExportRtf, btnExportJpeg, btnQuickExport})
         b->setEnabled(pages);
     // A report loaded from a file has its pages, not its layout: nothing to lay out again.
     btnPageSetup->setEnabled(m_engine && m_report == m_engine && !m_engine->isEmpty());
@@ -615,7 +621,7 @@ void ReportPreview::askSave()
     const QString name = askFileName(u"Salva report"_s, preparedReportSuffix(), preparedReportFilter());
     if (name.isEmpty())
         return;
-    BusyCursor busy;
+    WaitCursor busy;
     saveReport(*m_report, name);
 }
 
@@ -627,7 +633,7 @@ void ReportPreview::askLoad()
         return;
     std::unique_ptr<SavedReport> loaded;
     {
-        BusyCursor busy;
+        WaitCursor busy;
         loaded = SavedReport::load(name);
     }
     m_loaded = std::move(loaded);
@@ -643,7 +649,7 @@ void ReportPreview::askPageSetup()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
         runGuarded([&] {
-            BusyCursor busy;
+            WaitCursor busy;
             m_engine->setPageSetup(dialog->pageLayout());
             m_engine->prepare();
             showReport(*m_engine);

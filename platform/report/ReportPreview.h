@@ -12,10 +12,11 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QSplitter;
+class QToolBar;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -103,17 +104,18 @@ private:
     QWidget *pnlOutline = nullptr;
     QTreeWidget *treeOutline = nullptr;
     QLabel *lblOutlineEmpty = nullptr;
-    QPushButton *btnFirst = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnLast = nullptr;
+    QToolBar *tbPreview = nullptr;
+    QToolButton *btnFirst = nullptr, *btnPrior = nullptr, *btnNext = nullptr, *btnLast = nullptr;
     QSpinBox *spinPage = nullptr;
     QLabel *lblPageCount = nullptr;
     QComboBox *cbZoom = nullptr;
     QLineEdit *edtFind = nullptr;
-    QPushButton *btnFindPrior = nullptr, *btnFindNext = nullptr;
+    QToolButton *btnFindPrior = nullptr, *btnFindNext = nullptr;
     QLabel *lblStatus = nullptr;
-    QPushButton *btnPrint = nullptr, *btnLoad = nullptr, *btnSave = nullptr;
-    QPushButton *btnExportPdf = nullptr, *btnExportRtf = nullptr, *btnExportJpeg = nullptr, *btnQuickExport = nullptr;
-    QPushButton *btnOutline = nullptr, *btnPageSetup = nullptr, *btnTools = nullptr, *btnEdit = nullptr;
-    QPushButton *btnClose = nullptr;
+    QToolButton *btnPrint = nullptr, *btnLoad = nullptr, *btnSave = nullptr;
+    QToolButton *btnExportPdf = nullptr, *btnExportRtf = nullptr, *btnExportJpeg = nullptr, *btnQuickExport = nullptr;
+    QToolButton *btnOutline = nullptr, *btnPageSetup = nullptr, *btnTools = nullptr, *btnEdit = nullptr;
+    QToolButton *btnClose = nullptr;
 
     friend class PageView;
 };

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -139,7 +140,7 @@ TEST_F(A4Sheet, RtfFromThePreviewKeepsTheFourLabels)
         preview.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview, 5000));
         rovenzia::Dialogs::queueFileName(rtf);
-        preview.findChild<QPushButton *>(u"btnExportRtf"_s)->click();
+        preview.findChild<QToolButton *>(u"btnExportRtf"_s)->click();
     });
     TdmStampaA4 dm(database());
     dm.PrintLabels(7);

@@ -7,8 +7,10 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 
@@ -25,6 +27,9 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
 {
     testDb.exec(u"INSERT INTO CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) VALUES ('00003', 'Nostro')"_s);
     TfrmSQLConfig &w = connectedWindow();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.resize(w.minimumSizeHint().width(), w.height()); // narrower than the error lines
 
     // What the progress showed while rows were copied.
     QStringList shown;
@@ -47,6 +52,10 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
     EXPECT_TRUE(lines[0].startsWith(u"Errore Tabella: CLIENTI - "_s)) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(u"Esiste già un cliente con codice '00003'"_s)) << lines[0].toStdString();
     EXPECT_FALSE(w.gbErrors->isHidden());
+    // The line is longer than the list is wide, and is read from its start.
+    QTest::qWait(50);
+    EXPECT_GT(w.MemoError->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(w.MemoError->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(testDb.value(u"SELECT RAGIONE_SOCIALE FROM CLIENTI WHERE CODICE_CLIENTE = '00003'"_s).toString(),
               u"Nostro"_s);
 

@@ -39,6 +39,32 @@ TEST(Locale, AmountsRoundHalfAwayFromZeroOnTheDecimalText)
     EXPECT_EQ(locale_it::amount(std::numeric_limits<double>::quiet_NaN()), QString());
 }
 
+// Money as lists and documents show it: grouped thousands, the euro sign
+// before the digits and the minus before both.
+TEST(Locale, MoneyAndGroupedNumbers)
+{
+    struct Case
+    {
+        double value;
+        const char *money;
+        const char *grouped;
+    };
+    const Case cases[] = {
+        {1234.567, "€ 1.234,57", "1.234,57"},
+        {-1234.567, "-€ 1.234,57", "-1.234,57"},
+        {999.995, "€ 1.000,00", "1.000,00"},
+        {89.9, "€ 89,90", "89,90"},
+        {1234567.891, "€ 1.234.567,89", "1.234.567,89"},
+        {-0.001, "€ 0,00", "0,00"}, // no minus for what shows as zero
+        {1e20, "€ 100.000.000.000.000.000.000,00", "100.000.000.000.000.000.000,00"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(locale_it::money(c.value), QString::fromUtf8(c.money)) << c.value;
+        EXPECT_EQ(locale_it::grouped(c.value, 2), QString::fromUtf8(c.grouped)) << c.value;
+    }
+    EXPECT_EQ(locale_it::money(std::numeric_limits<double>::infinity()), QString());
+}
+
 TEST(Locale, ShortestDecimalText)
 {
     const struct

@@ -201,7 +201,8 @@ TEST_F(QuoteEditorTest, AQuoteDeletedElsewhereIsNeitherBlankedNorActedOn)
     EXPECT_EQ(committed(u"select count(*) from G_RIGHE_PREVENTIVO"_s).toInt(), 0);
 }
 
-// Line arithmetic, each line as the grid shows it and the footer's sums.
+// Line arithmetic, each line as the grid shows it and the footer's sums, in
+// the printed quote's money format.
 TEST_F(QuoteEditorTest, LineArithmetic)
 {
     struct Case
@@ -214,30 +215,46 @@ TEST_F(QuoteEditorTest, LineArithmetic)
     const Case cases[] = {
         {"two_at_100_less_10",
          {{2, 100.0, 10}},
-         {u"200,00"_s},
-         {u"180,00"_s},
+         {u"€ 200,00"_s},
+         {u"€ 180,00"_s},
          u"2"_s,
-         u"100,00"_s,
-         u"200,00"_s,
-         u"180,00"_s},
-        {"a_third_off", {{1, 10.0, 33.3333}}, {u"10,00"_s}, {u"6,67"_s}, u"1"_s, u"10,00"_s, u"10,00"_s, u"6,67"_s},
+         u"€ 100,00"_s,
+         u"€ 200,00"_s,
+         u"€ 180,00"_s},
+        {"a_third_off",
+         {{1, 10.0, 33.3333}},
+         {u"€ 10,00"_s},
+         {u"€ 6,67"_s},
+         u"1"_s,
+         u"€ 10,00"_s,
+         u"€ 10,00"_s,
+         u"€ 6,67"_s},
         {"three_at_19_99_less_33",
          {{3, 19.99, 33}},
-         {u"59,97"_s},
-         {u"40,18"_s},
+         {u"€ 59,97"_s},
+         {u"€ 40,18"_s},
          u"3"_s,
-         u"19,99"_s,
-         u"59,97"_s,
-         u"40,18"_s},
+         u"€ 19,99"_s,
+         u"€ 59,97"_s,
+         u"€ 40,18"_s},
         // The totals add up the amounts as the lines show them.
         {"half_cents_round_away_in_each_line_and_the_totals_add_the_lines",
          {{1, 1.125, 0}, {1, 1.125, 0}},
-         {u"1,13"_s, u"1,13"_s},
-         {u"1,13"_s, u"1,13"_s},
+         {u"€ 1,13"_s, u"€ 1,13"_s},
+         {u"€ 1,13"_s, u"€ 1,13"_s},
          u"2"_s,
-         u"2,26"_s,
-         u"2,26"_s,
-         u"2,26"_s},
+         u"€ 2,26"_s,
+         u"€ 2,26"_s,
+         u"€ 2,26"_s},
+        // Amounts read as the printed quote has them, thousands grouped.
+        {"thousands",
+         {{1, 1234.567, 0}},
+         {u"€ 1.234,57"_s},
+         {u"€ 1.234,57"_s},
+         u"1"_s,
+         u"€ 1.234,57"_s,
+         u"€ 1.234,57"_s,
+         u"€ 1.234,57"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,7 +325,7 @@ TEST_F(QuoteEditorTest, NewLineSavesTheHeaderAndTakesAnArticle)
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"M1956515"_s);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Description), u"Michelin Alpin 6"_s);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"1"_s);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::ListPrice), u"89,12"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::ListPrice), u"€ 89,12"_s);
     // The price is kept as a currency amount: four decimals.
     EXPECT_DOUBLE_EQ(committed(u"select PREZZO_LISTINO from G_RIGHE_PREVENTIVO"_s).toDouble(), 89.1235);
     EXPECT_EQ(committed(u"select ID_PREVENTIVO from G_RIGHE_PREVENTIVO"_s).toInt(), w->quoteId());
@@ -371,8 +388,8 @@ TEST_F(QuoteEditorTest, EditedCellsArePostedWhenTheLineIsLeft)
     ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"3"_s));
     ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Discount, u"12,5"_s));
     ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Description, u"Con l'equilibratura"_s));
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Net), u"262,50"_s);
-    EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"342,50"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Net), u"€ 262,50"_s);
+    EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"€ 342,50"_s);
     EXPECT_TRUE(w->dtRighePreventivo->isEditing());
     EXPECT_EQ(committed(u"select sum(QUANTITA) from G_RIGHE_PREVENTIVO"_s).toInt(), 2);
 
@@ -423,15 +440,15 @@ TEST_F(QuoteEditorTest, TypedLineValuesOutsideTheirLimitsAreRefused)
     }
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"1"_s);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Discount), u"0"_s);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::ListPrice), u"100,00"_s);
-    EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"180,00"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::ListPrice), u"€ 100,00"_s);
+    EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"€ 180,00"_s);
 
     // The limits themselves are taken.
     Dialogs::reset();
     typeInCell(*w, 0, QuoteLinesModel::Discount, u"100"_s);
     typeInCell(*w, 1, QuoteLinesModel::ListPrice, u"99999999999,99"_s);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
-    EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"99999999999,99"_s);
+    EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"€ 99.999.999.999,99"_s);
     w->btnSalva->click();
     EXPECT_EQ(committed(u"select max(PREZZO_LISTINO) from G_RIGHE_PREVENTIVO"_s).toDouble(), 99999999999.99);
     EXPECT_EQ(committed(u"select max(SCONTO) from G_RIGHE_PREVENTIVO"_s).toDouble(), 100.0);

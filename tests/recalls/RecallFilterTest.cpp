@@ -271,7 +271,7 @@ TEST_F(RecallTest, DetailPanelFollowsTheCurrentRow)
     EXPECT_EQ(text("TARGA"), u"AA111AA"_s);
     EXPECT_EQ(text("CLIENTE"), u"ROSSI SRL Mario"_s);
     EXPECT_EQ(text("CELLULARE"), u"333 111 2222"_s);
-    EXPECT_EQ(text("BATTI_SX_ANT"), u"2,50"_s);
+    EXPECT_EQ(text("BATTI_SX_ANT"), u"2,5"_s); // one decimal, as every depth box
     EXPECT_EQ(text("UBICAZIONE"), u"B05"_s);
     EXPECT_FALSE(w.findChild<QCheckBox *>(u"detailFLG_STOCK"_s)->isChecked());
     EXPECT_TRUE(w.findChild<QCheckBox *>(u"detailFLG_MONTATE"_s)->isChecked());

@@ -7,8 +7,10 @@
 #include "messaging/InvioSmsU.h"
 #include "tests/support/HttpListener.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,9 +118,25 @@ TEST_F(SmsDialogTest, TheWindowStaysPaintedWhileTheGatewayIsSilent)
     dialog->show();
     QElapsedTimer clock;
     clock.start();
-    const Served served = whileServed(*dialog, [&] { dialog->btnInvia->click(); });
+    // The box is wide enough for its whole title in the title bar's bold
+    // font, beside the window's buttons (the window manager cuts it otherwise).
+    QString title;
+    int width = 0;
+    const Served served = whileServed(
+        *dialog, [&] { dialog->btnInvia->click(); },
+        [&](int, QProgressDialog *progress) {
+            if (progress && progress->isVisible()) {
+                title = progress->windowTitle();
+                width = progress->width();
+            }
+        });
     EXPECT_GE(served.ticks, 5); // a blocked window gets one tick at most
     EXPECT_TRUE(served.progressShown);
+    EXPECT_EQ(title, u"Rovenzia - Invio SMS"_s);
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    constexpr int kTitleBarButtons = 3 * 24;
+    EXPECT_GE(width, QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarButtons);
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(messages(), QStringList{u"Invio SMS KO: verificare messaggi server:\n"
                                       "Errore durante il collegamento con il server SMS!\r\n"_s});

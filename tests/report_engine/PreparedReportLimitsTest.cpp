@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ protected:
     {
         Dialogs::reset();
         Dialogs::queueFileName(path);
-        preview.findChild<QPushButton *>(u"btnLoad"_s)->click();
+        preview.findChild<QToolButton *>(u"btnLoad"_s)->click();
         return reporttest::lastError();
     }
 

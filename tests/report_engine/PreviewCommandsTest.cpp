@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -63,9 +64,9 @@ T *child(const QWidget &parent, const QString &name)
     return widget;
 }
 
-QPushButton *button(const QWidget &parent, const QString &name)
+QToolButton *button(const QWidget &parent, const QString &name)
 {
-    return child<QPushButton>(parent, name);
+    return child<QToolButton>(parent, name);
 }
 
 QString status(const ReportPreview &preview)
@@ -113,7 +114,7 @@ protected:
         child<QLineEdit>(preview, u"edtFind"_s)->setText(text);
         this->button(preview, QString::fromLatin1(button))->click();
     }
-    static QPushButton *button(const QWidget &w, const QString &name) { return ::button(w, name); }
+    static QToolButton *button(const QWidget &w, const QString &name) { return ::button(w, name); }
 
     // Presses "Imposta pagina": the dialog it opens.
     static PageSetupDialog *openPageSetup(ReportPreview &preview)
@@ -589,13 +590,14 @@ TEST_F(PreviewCommands, QuickExportWritesToDocumentsAndOpensIt)
               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u"/_.._Etichette_A4.pdf"_s);
 }
 
-TEST_F(PreviewCommands, ToolsAndEditSayThereIsNoDesigner)
+TEST_F(PreviewCommands, ToolsAndEditAreNotShownAndSayThereIsNoDesigner)
 {
     StockReport stock;
     ReportPreview preview(stock.report);
     for (const QString &name : {u"btnTools"_s, u"btnEdit"_s}) {
-        QPushButton *b = button(preview, name);
+        QToolButton *b = button(preview, name);
         EXPECT_FALSE(b->isEnabled()) << name.toStdString();
+        EXPECT_TRUE(b->isHidden()) << name.toStdString();
         EXPECT_TRUE(b->toolTip().contains(u"designer"_s)) << name.toStdString();
         EXPECT_TRUE(b->toolTip().contains(u"templates/README.md"_s)) << name.toStdString();
     }

@@ -52,6 +52,16 @@ TEST_F(StockScreenshots, ListTypeBoxAndReportPreview)
         preview.show();
         QCoreApplication::processEvents();
         grabbed = preview.grab().save(folder + u"/stock-report-preview.png"_s);
+        // At the size it opens with, and its toolbar alone, twice as large.
+        preview.resize(1000, 760);
+        QCoreApplication::processEvents();
+        grabbed = grabbed && preview.grab().save(folder + u"/stock-report-preview-opened.png"_s);
+        if (auto *bar = preview.findChild<QWidget *>(u"tbPreview"_s)) {
+            const QPixmap toolbar = bar->grab();
+            grabbed = grabbed
+                      && toolbar.scaled(toolbar.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                             .save(folder + u"/stock-report-preview-toolbar.png"_s);
+        }
     });
     w.btnStampa->click();
     rovenzia::report::ReportEngine::setPreviewHook(nullptr);

@@ -71,7 +71,7 @@ const PickCase kPicks[] = {
     {"inner_blank_counts", Location, u"B 12"_s, {7}},
     {"exact_text", Location, u"B12"_s, {3}},
     {"trailing_blank_counts", Location, u"B12 "_s, {8}},
-    {"amount_as_shown", Price, u"10,13"_s, {5}},
+    {"amount_as_shown", Price, u"€ 10,13"_s, {5}},
     {"negative_number", Stock, u"-2"_s, {3}},
 };
 

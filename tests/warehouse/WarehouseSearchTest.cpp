@@ -120,14 +120,14 @@ TEST_F(WarehouseTest, OpensOnEveryArticleWithItsColumns)
         headers << model->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{u"Codice"_s, u"Marca"_s, u"Largh."_s, u"Spalla"_s, u"R"_s, u"Cat."_s, u"Tipo"_s,
                                     u"Kit"_s, u"Descrizione"_s, u"Prezzo list."_s, u"Giacenza"_s, u"Ubicazione"_s}));
-    // Codes as stored; the price with two decimals, half away from zero.
+    // Codes as stored; the price as money with two decimals, half away from zero.
     ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 5));
     const int row = w.qryMagazzino->recNo();
     EXPECT_EQ(model->index(row, 0).data().toString(), u"G_1"_s);
     EXPECT_EQ(model->index(row, 2).data().toString(), u"L205"_s);
-    EXPECT_EQ(model->index(row, 9).data().toString(), u"10,13"_s);
+    EXPECT_EQ(model->index(row, 9).data().toString(), u"€ 10,13"_s);
     ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 1));
-    EXPECT_EQ(model->index(w.qryMagazzino->recNo(), 9).data().toString(), u"100,00"_s);
+    EXPECT_EQ(model->index(w.qryMagazzino->recNo(), 9).data().toString(), u"€ 100,00"_s);
 }
 
 TEST_F(WarehouseTest, ResetClearsTheFiltersButNotTheTextsNorTheList)
