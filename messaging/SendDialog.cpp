@@ -5,6 +5,7 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Named.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ SendDialog::SendDialog(rovenzia::AppContext &context, const messaging::StandardT
     , m_context(context)
     , m_texts(new db::DataSet(context.database(), this))
 {
+    rovenzia::keepVisualTabOrder(this);
     m_texts->setSql(texts.select);
     m_texts->setReadOnly(true);
 

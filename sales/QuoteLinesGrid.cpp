@@ -109,6 +109,13 @@ public:
             QRect r = option.rect;
             r.setHeight(std::max(r.height() * 4, 80));
             r.setWidth(std::max(r.width(), 240));
+            // Inside the list: a memo past its edge would be cut off there.
+            const QRect room = editor->parentWidget()->rect();
+            r.setSize(r.size().boundedTo(room.size()));
+            if (r.right() > room.right())
+                r.moveRight(room.right());
+            if (r.bottom() > room.bottom())
+                r.moveBottom(room.bottom());
             editor->setGeometry(r);
             return;
         }
@@ -402,7 +409,7 @@ QuoteLinesGrid::QuoteLinesGrid(db::DataSet *lines, std::function<int(int)> stock
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(16);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionResizeMode(QuoteLinesModel::Description, QHeaderView::Stretch);
+    db::setSpareWidthColumn(*this, QuoteLinesModel::Description);
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             rovenzia::guardedSlot(
@@ -410,6 +417,8 @@ QuoteLinesGrid::QuoteLinesGrid(db::DataSet *lines, std::function<int(int)> stock
     connect(lines, &db::DataSet::currentRowChanged, this, &QuoteLinesGrid::followDataSet);
     connect(lines, &db::DataSet::stateChanged, this, &QuoteLinesGrid::followDataSet);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QuoteLinesGrid::followDataSet);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &QuoteLinesGrid::fitColumns, Qt::QueuedConnection);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &QuoteLinesGrid::fitColumns, Qt::QueuedConnection);
 }
 
 void QuoteLinesGrid::setColumnWidths(const QList<int> &widths)
@@ -474,11 +483,15 @@ void QuoteLinesGrid::keyPressEvent(QKeyEvent *event)
 void QuoteLinesGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
-    // The rows first shown size the columns, once.
-    if (!m_columnsFitted && model()->rowCount() > 0) {
-        m_columnsFitted = true;
+    fitColumns();
+}
+
+void QuoteLinesGrid::fitColumns()
+{
+    // The rows shown size the columns (the first ones set them, later ones
+    // only widen), also those of a quote opened later.
+    if (isVisible() && model()->rowCount() > 0)
         db::widenColumnsToContents(*this);
-    }
 }
 
 } // namespace sales

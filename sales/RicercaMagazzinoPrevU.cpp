@@ -5,6 +5,7 @@
 #include "database/widgets/DataSetGrid.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/TabOrder.h"
 #include "sales/SalesQuery.h"
 
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmRicMagazzinoPrev"_s);
     setWindowTitle(u"Rovenzia - Ricerca articoli magazzino per preventivi"_s);
 
@@ -42,7 +44,7 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
     price.alignment = Qt::AlignRight | Qt::AlignVCenter;
     price.format = [](const QVariant &v) { return v.isNull() ? QString() : locale_it::amount(v.toDouble()); };
     gridMagazzino->setColumnWidths({120, 260, 80, 55, 45, 40, 45, 50, 40, 35, 100, 65, 85});
-    gridMagazzino->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    gridMagazzino->setSpareWidthColumn(1);
 
     btSeleziona = new QPushButton(u"Seleziona articolo"_s, this);
     btSeleziona->setObjectName(u"btSeleziona"_s);
@@ -58,7 +60,7 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
     auto *main = new QVBoxLayout(this);
     main->addWidget(gridMagazzino, 1);
     main->addLayout(buttons);
-    resize(1100, 560);
+    resize(1240, 560); // every column in view
     rovenzia::centreOnScreen(this);
 
     connectGuarded(btSeleziona, this, &TfrmRicMagazzinoPrev::SelezionaArticolo);
