@@ -3,6 +3,7 @@
 // Esc does in every search list what the search lists do, Enter presses the
 // main menu's focused button.
 #include "tests/look/LookFixture.h"
+#include "tests/support/ModalScript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -132,6 +133,76 @@ TEST_F(LookTest, ArticleEditorTabsDownItsBoxes)
               u"cbCategoria teUbicazione"_s);
     EXPECT_EQ(order.mid(order.indexOf(u"teGiacenza"_s), 4).join(u' '),
               u"teGiacenza tePrezzoListino btnOk btnAnnulla"_s);
+}
+
+// Esc in a search list empties its filters and keeps the list open; in the
+// change-over and the choosers it closes the window, as "Chiudi" does.
+TEST_F(LookTest, EscResetsEverySearchListAndClosesTheOtherWindows)
+{
+    struct Case
+    {
+        QString window;
+        QString filter; // typed into, then Esc; none: Esc closes
+    };
+    const QList<Case> cases{
+        {u"ricerca clienti"_s, u"teRagioneSociale"_s},
+        {u"stock"_s, u"teRagioneSociale"_s},
+        {u"magazzino"_s, u"teUbiDa"_s}, // its Reset keeps "Codice:"
+        {u"preventivi"_s, u"teRagioneSociale"_s},
+        {u"richiami"_s, u"teRagioneSociale"_s},
+        {u"cambio gomme"_s, QString()},
+        {u"scelta cliente preventivo"_s, QString()},
+        {u"scelta articolo preventivo"_s, QString()},
+    };
+    QStringList wrong;
+    for (const Window &window : everyWindow()) {
+        for (const Case &c : cases) {
+            if (c.window != window.name)
+                continue;
+            QWidget *w = window.open();
+            showAsOpened(*w);
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << c.window.toStdString();
+            if (c.filter.isEmpty()) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+                if (w->isVisible())
+                    wrong << c.window + u": Esc did not close it"_s;
+                continue;
+            }
+            auto *filter = w->findChild<QLineEdit *>(c.filter);
+            ASSERT_TRUE(filter) << c.filter.toStdString();
+            filter->setFocus();
+            QTest::keyClicks(filter, u"ROSSI"_s);
+            QTest::keyClick(filter, Qt::Key_Escape);
+            if (!w->isVisible())
+                wrong << c.window + u": Esc closed it"_s;
+            if (!filter->text().isEmpty())
+                wrong << c.window + u": the filter kept "_s + filter->text();
+            w->hide();
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
+// Enter on the main menu's focused button presses it.
+TEST_F(LookTest, EnterPressesTheMainMenusFocusedButton)
+{
+    TfrmStart w(context());
+    w.FirstUpdateDone = true;
+    w.setConfigWindow(&configWindow());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *info = w.findChild<QAbstractButton *>(u"bbInfo"_s);
+    info->setFocus(Qt::TabFocusReason);
+    bool opened = false;
+    testsupport::ModalScript script;
+    script.then<TfmAbout>([&](TfmAbout &about) {
+        opened = true;
+        about.reject();
+    });
+    QTest::keyClick(info, Qt::Key_Return);
+    EXPECT_TRUE(opened) << "Enter did not press \"Informazioni\"";
 }
 
 } // namespace
