@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -60,7 +61,9 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
     auto *main = new QVBoxLayout(this);
     main->addWidget(gridMagazzino, 1);
     main->addLayout(buttons);
-    resize(1240, 560); // every column in view
+    // Thirteen columns with their filter buttons: wide enough for all of
+    // them where the screen allows.
+    resize(std::min(1400, screen()->availableGeometry().width()), 560);
     rovenzia::centreOnScreen(this);
 
     connectGuarded(btSeleziona, this, &TfrmRicMagazzinoPrev::SelezionaArticolo);
