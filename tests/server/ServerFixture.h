@@ -57,6 +57,8 @@ protected:
     int addSet(const QString &plate, const QString &type, bool mounted);
     // The texts of the messages shown (questions aside).
     static QStringList messages();
+    // Leaves modal windows to the test (a test that works inside one).
+    void keepDialogsOpen() { m_closer.stop(); }
 
     testsupport::ServerDatabase serverDb;
 
