@@ -490,8 +490,19 @@ void QuoteLinesGrid::fitColumns()
 {
     // The rows shown size the columns (the first ones set them, later ones
     // only widen), also those of a quote opened later.
-    if (isVisible() && model()->rowCount() > 0)
-        db::widenColumnsToContents(*this);
+    if (!isVisible() || model()->rowCount() == 0)
+        return;
+    db::widenColumnsToContents(*this);
+    // The sums under the columns are their data too (bold, with the cell's air).
+    QFont bold = m_footer->font();
+    bold.setBold(true);
+    const QFontMetrics sums(bold);
+    for (int column = 0; column < QuoteLinesModel::ColumnCount; ++column) {
+        const int need = sums.horizontalAdvance(m_model->footerText(column)) + 12;
+        if (!isColumnHidden(column) && column != QuoteLinesModel::Description && need > columnWidth(column))
+            setColumnWidth(column, need);
+    }
+    db::widenColumnsToContents(*this); // the description takes what is left again
 }
 
 } // namespace sales

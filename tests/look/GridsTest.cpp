@@ -6,6 +6,7 @@
 
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
+#include "sales/QuoteLinesGrid.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -114,6 +115,14 @@ TEST_F(LookTest, QuoteLinesFitAfterReopeningAndTheirMemoStaysInside)
     w.ApriPreventivo(quote);
     QCoreApplication::processEvents();
     EXPECT_EQ(geometryFaults(u"reopened"_s, *grid, 1), QString());
+    // The sums under the columns are shown whole.
+    auto *lines = static_cast<sales::QuoteLinesGrid *>(grid);
+    QFont bold = lines->footer()->font();
+    bold.setBold(true);
+    for (int c = 0; c < sales::QuoteLinesModel::ColumnCount; ++c) {
+        const QString sum = lines->linesModel()->footerText(c);
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(sum) + 8, grid->columnWidth(c)) << qPrintable(sum);
+    }
 
     const QModelIndex note = grid->model()->index(grid->model()->rowCount() - 1, grid->model()->columnCount() - 1);
     testsupport::clickCell(grid, note);
