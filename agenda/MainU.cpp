@@ -44,8 +44,6 @@
 using namespace Qt::StringLiterals;
 using rovenzia::runGuarded;
 
-TfrmMainAgenda *frmMainAgenda = nullptr;
-
 namespace {
 
 const int viewDays[] = {1, 5, 7};
@@ -194,11 +192,7 @@ TfrmMainAgenda::TfrmMainAgenda(rovenzia::AppContext &context, QWidget *parent)
     FormCreate();
 }
 
-TfrmMainAgenda::~TfrmMainAgenda()
-{
-    if (frmMainAgenda == this)
-        frmMainAgenda = nullptr;
-}
+TfrmMainAgenda::~TfrmMainAgenda() = default;
 
 void TfrmMainAgenda::buildActions()
 {
@@ -217,8 +211,8 @@ void TfrmMainAgenda::buildActions()
     acWeek = action(u"acWeek"_s, u"Sett."_s);
     acPrintPreview = action(u"acPrintPreview"_s, u"Anteprima stampa"_s);
     acPrinting = action(u"acPrinting"_s, u"Stampa"_s, u"Print"_s);
-    acExportHTML = action(u"acExportHTML"_s, u"HTML"_s);
-    acExportXML = action(u"acExportXML"_s, u"XML"_s);
+    acExportHtml = action(u"acExportHTML"_s, u"HTML"_s);
+    acExportXml = action(u"acExportXML"_s, u"XML"_s);
     acExportExcel = action(u"acExportExcel"_s, u"Excel"_s);
     acExportText = action(u"acExportText"_s, u"Testo"_s);
     acExit = action(u"acExit"_s, u"Chiudi"_s, u"Chiudi"_s);
@@ -239,7 +233,7 @@ void TfrmMainAgenda::buildActions()
     }
     acDay->setChecked(true);
     tag = 0;
-    for (QAction *format : {acExportHTML, acExportXML, acExportExcel, acExportText}) {
+    for (QAction *format : {acExportHtml, acExportXml, acExportExcel, acExportText}) {
         format->setData(tag);
         connect(format, &QAction::triggered, this, [this, tag] { runGuarded([this, tag] { acExportExecute(tag); }); });
         ++tag;
@@ -260,7 +254,7 @@ void TfrmMainAgenda::buildActions()
     mainMenu->setObjectName(u"mainMenu"_s);
     QMenu *file = mainMenu->addMenu(u"&File"_s);
     QMenu *exports = file->addMenu(u"Esporta..."_s);
-    exports->addActions({acExportHTML, acExportXML, acExportExcel, acExportText});
+    exports->addActions({acExportHtml, acExportXml, acExportExcel, acExportText});
     file->addAction(acPrintPreview);
     file->addAction(acPrinting);
     file->addSeparator();

@@ -126,8 +126,8 @@ public:
     QAction *acWeek = nullptr;
     QAction *acPrintPreview = nullptr;
     QAction *acPrinting = nullptr;
-    QAction *acExportHTML = nullptr;
-    QAction *acExportXML = nullptr;
+    QAction *acExportHtml = nullptr;
+    QAction *acExportXml = nullptr;
     QAction *acExportExcel = nullptr;
     QAction *acExportText = nullptr;
     QAction *acExit = nullptr;
@@ -189,6 +189,3 @@ private:
     std::vector<DayEntry> m_longEvents; // over more days than an index step should scan
     qint64 m_longestSpan = 0;           // of those in m_days, in days
 };
-
-// The agenda window that start-up creates.
-extern TfrmMainAgenda *frmMainAgenda;

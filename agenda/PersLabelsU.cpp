@@ -1,8 +1,8 @@
 #include "agenda/PersLabelsU.h"
 
 #include "agenda/LabelColorPicker.h"
+#include "core/Settings.h"
 #include "core/cvUtils.h"
-#include "platform/SettingsStore.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/TabOrder.h"
 
@@ -16,8 +16,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-TfrmPersLabels *frmPersLabels = nullptr;
 
 namespace {
 
@@ -107,7 +105,7 @@ TfrmPersLabels::TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent)
 
 QString TfrmPersLabels::settingsKey()
 {
-    return defaultSettingsKey() + u"\\Labels"_s;
+    return rovenzia::settings::labels::storeKey();
 }
 
 TfrmPersLabels::Label TfrmPersLabels::GetLabel(int n) const
@@ -125,20 +123,19 @@ void TfrmPersLabels::ClearLabels()
 
 void TfrmPersLabels::LoadLabels()
 {
-    const rovenzia::SettingsStore store;
-    const QString key = settingsKey();
+    namespace labels = rovenzia::settings::labels;
     ClearLabels();
-    if (store.names(key).isEmpty()) {
+    if (labels::names().isEmpty()) {
         int row = 0;
         for (const DefaultLabel &label : defaultLabels) {
             edLbl[row++]->setText(label.name);
-            store.write(key, label.name, QString::number(HexToColor(label.rgb)));
+            labels::setColor(label.name, QString::number(HexToColor(label.rgb)));
         }
     }
-    const QStringList names = store.names(key);
+    const QStringList names = labels::names();
     for (int i = 0; i < names.size(); ++i) {
         bool isNumber = false;
-        int color = store.read(key, names[i], u"0"_s).toInt(&isNumber);
+        int color = labels::color(names[i], u"0"_s).toInt(&isNumber);
         if (!isNumber)
             color = 0;
         if (i < LabelCount) {
@@ -150,12 +147,10 @@ void TfrmPersLabels::LoadLabels()
 
 void TfrmPersLabels::btnOkClick()
 {
-    const rovenzia::SettingsStore store;
-    const QString key = settingsKey();
     for (int i = 0; i < LabelCount; ++i) {
         const QString name = edLbl[i]->text();
         if (!name.isEmpty())
-            store.write(key, name, QString::number(AdvColor[i]->colorValue()));
+            rovenzia::settings::labels::setColor(name, QString::number(AdvColor[i]->colorValue()));
     }
     accept();
 }
@@ -166,7 +161,7 @@ void TfrmPersLabels::DelLabelsClick(int row)
         return;
     const QString name = edLbl[row - 1]->text();
     if (!name.isEmpty())
-        rovenzia::SettingsStore().remove(settingsKey(), name);
+        rovenzia::settings::labels::remove(name);
     LoadLabels();
 }
 

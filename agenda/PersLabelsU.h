@@ -58,6 +58,3 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 };
-
-// The label store that start-up creates; the agenda keeps reading it.
-extern TfrmPersLabels *frmPersLabels;

@@ -445,13 +445,13 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
         tePasswordSMS->setEchoMode(QLineEdit::Password);
         cbTipoSMS = new QGroupBox(u"Tipo SMS"_s, sms);
         cbTipoSMS->setObjectName(u"cbTipoSMS"_s);
-        cbTipoSMSButtons = new QButtonGroup(cbTipoSMS);
+        smsKindButtons = new QButtonGroup(cbTipoSMS);
         auto *rl = new QHBoxLayout(cbTipoSMS);
         const QStringList kinds{u"Basic"_s, u"Classic"_s, u"Classic +"_s};
         for (int i = 0; i < kinds.size(); ++i) {
             auto *rb = new QRadioButton(kinds[i], cbTipoSMS);
             rb->setObjectName(u"rbTipoSMS%1"_s.arg(i));
-            cbTipoSMSButtons->addButton(rb, i);
+            smsKindButtons->addButton(rb, i);
             rl->addWidget(rb);
         }
         sf->addRow(cbTipoSMS);
@@ -674,19 +674,20 @@ void TfrmConfig::LoadSettings()
     teUsernameSMS->setText(read(settings::SmsUser));
     tePasswordSMS->setText(read(settings::SmsPassword));
     // The sender fields come before the kind: a kind that is not a number
-    // stops here, as the conversion error of the original did.
+    // raises its conversion error here, after every other field is filled,
+    // and the window's creation stops before connecting.
     teNumeroMittenteSMS->setText(read(settings::SmsSenderNumber));
     teNomeMittenteSMS->setText(read(settings::SmsSenderName));
     int kind = locale_it::integerFromText(read(settings::SmsKind));
     // As a radio group does: below the first means none, past the last the last.
-    kind = std::min(kind, static_cast<int>(cbTipoSMSButtons->buttons().size()) - 1);
+    kind = std::min(kind, static_cast<int>(smsKindButtons->buttons().size()) - 1);
     if (kind < 0) {
-        cbTipoSMSButtons->setExclusive(false);
-        for (QAbstractButton *b : cbTipoSMSButtons->buttons())
+        smsKindButtons->setExclusive(false);
+        for (QAbstractButton *b : smsKindButtons->buttons())
             b->setChecked(false);
-        cbTipoSMSButtons->setExclusive(true);
+        smsKindButtons->setExclusive(true);
     } else {
-        cbTipoSMSButtons->button(kind)->setChecked(true);
+        smsKindButtons->button(kind)->setChecked(true);
     }
 }
 
@@ -721,7 +722,7 @@ void TfrmConfig::SaveSettings()
     write(settings::SmsServer, teServerSMS->text());
     write(settings::SmsUser, teUsernameSMS->text());
     write(settings::SmsPassword, tePasswordSMS->text());
-    write(settings::SmsKind, QString::number(cbTipoSMSButtons->checkedId()));
+    write(settings::SmsKind, QString::number(smsKindButtons->checkedId()));
     write(settings::SmsSenderNumber, teNumeroMittenteSMS->text());
     write(settings::SmsSenderName, teNomeMittenteSMS->text());
 }

@@ -149,7 +149,7 @@ public:
     QLineEdit *teUsernameSMS = nullptr;
     QLineEdit *tePasswordSMS = nullptr;
     QGroupBox *cbTipoSMS = nullptr;
-    QButtonGroup *cbTipoSMSButtons = nullptr;
+    QButtonGroup *smsKindButtons = nullptr;
     QLineEdit *teNumeroMittenteSMS = nullptr;
     QLineEdit *teNomeMittenteSMS = nullptr;
     QPushButton *btnTestSMS = nullptr;

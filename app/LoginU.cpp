@@ -12,8 +12,6 @@
 
 using namespace Qt::StringLiterals;
 
-TfrmLogin *frmLogin = nullptr;
-
 TfrmLogin::TfrmLogin(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_context(context)

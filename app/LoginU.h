@@ -38,6 +38,3 @@ private:
 
     rovenzia::AppContext &m_context;
 };
-
-// The login dialog while the main menu's gate shows it.
-extern TfrmLogin *frmLogin;

@@ -20,10 +20,13 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-// The run's shared services and its configuration window; they outlive every
+// The run's shared services and its long-lived windows; they outlive every
 // other window.
 std::unique_ptr<rovenzia::AppContext> context;
+TfrmStart *mainMenu = nullptr;
 TfrmConfig *configWindow = nullptr;
+TfrmMainAgenda *agendaWindow = nullptr;
+TfrmPersLabels *labelStore = nullptr;
 
 // The start-up's report of a failed connection: the reason as the
 // configuration window shows it, and the settings it used (never the password).
@@ -61,10 +64,10 @@ void startUp(const std::function<void(const QString &step)> &afterStep)
 
     context = std::make_unique<rovenzia::AppContext>();
     wireWindowOpeners(*context);
-    frmStart = new TfrmStart(*context);
+    mainMenu = new TfrmStart(*context);
     step(u"frmStart"_s);
     configWindow = new TfrmConfig(*context);
-    frmStart->setConfigWindow(configWindow);
+    mainMenu->setConfigWindow(configWindow);
     // A failed connection only shows in the window; any other error of its
     // creation is reported and the run goes on.
     rovenzia::RovenziaApplication::guarded([] {
@@ -72,24 +75,24 @@ void startUp(const std::function<void(const QString &step)> &afterStep)
         return true;
     });
     step(u"frmConfig"_s);
-    frmMainAgenda = new TfrmMainAgenda(*context);
+    agendaWindow = new TfrmMainAgenda(*context);
     step(u"frmMainAgenda"_s);
-    frmPersLabels = new TfrmPersLabels(*context);
-    frmMainAgenda->setLabelStore(frmPersLabels);
+    labelStore = new TfrmPersLabels(*context);
+    wireAgenda(*context, *agendaWindow, *labelStore);
     step(u"frmPersLabels"_s);
 
     splash->hide();
     step(u"splash hidden"_s);
     splash.reset();
 
-    frmStart->show();
+    mainMenu->show();
     // A database that cannot be reached is said at once, with the settings
     // to check, over the main menu (which stays usable): otherwise the user
     // would learn it only from the first module opened.
     if (!configWindow->IsConnected())
-        QTimer::singleShot(0, frmStart, [] {
+        QTimer::singleShot(0, mainMenu, [] {
             if (configWindow && !configWindow->IsConnected())
-                rovenzia::Dialogs::warning(unreachableDatabaseText(), rovenzia::Dialogs::defaultCaption(), frmStart);
+                rovenzia::Dialogs::warning(unreachableDatabaseText(), rovenzia::Dialogs::defaultCaption(), mainMenu);
         });
 }
 
@@ -98,21 +101,36 @@ rovenzia::AppContext *programContext()
     return context.get();
 }
 
+TfrmStart *programMainMenu()
+{
+    return mainMenu;
+}
+
 TfrmConfig *programConfigWindow()
 {
     return configWindow;
 }
 
+TfrmMainAgenda *programAgenda()
+{
+    return agendaWindow;
+}
+
+TfrmPersLabels *programLabelStore()
+{
+    return labelStore;
+}
+
 void destroyLongLivedWindows()
 {
-    delete frmPersLabels;
-    frmPersLabels = nullptr;
-    delete frmMainAgenda;
-    frmMainAgenda = nullptr;
+    delete labelStore;
+    labelStore = nullptr;
+    delete agendaWindow;
+    agendaWindow = nullptr;
     delete configWindow;
     configWindow = nullptr;
-    delete frmStart;
-    frmStart = nullptr;
+    delete mainMenu;
+    mainMenu = nullptr;
     // Last: the connection, committing nothing half-made (every save is
     // committed as it succeeds).
     context.reset();

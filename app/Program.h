@@ -15,12 +15,19 @@
 void startUp(const std::function<void(const QString &step)> &afterStep = {});
 
 class TfrmConfig;
+class TfrmMainAgenda;
+class TfrmPersLabels;
+class TfrmStart;
 namespace rovenzia {
 class AppContext;
 }
-// The run's context and configuration window while the program is up.
+// The run's context and long-lived windows while the program is up (null
+// before their step of the start-up and after destroyLongLivedWindows).
 rovenzia::AppContext *programContext();
+TfrmStart *programMainMenu();
 TfrmConfig *programConfigWindow();
+TfrmMainAgenda *programAgenda();
+TfrmPersLabels *programLabelStore();
 
 // Destroys the long-lived windows, the last created first; the configuration
 // window takes the database connection with it (committing what is pending).

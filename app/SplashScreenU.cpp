@@ -3,7 +3,7 @@
 
 #include "app/VersionText.h"
 #include "core/Pictures.h"
-#include "core/cvUtils.h"
+#include "core/Settings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -73,7 +73,7 @@ void TfrmSplashScreen::setVisible(bool visible)
 int TfrmSplashScreen::holdMs()
 {
     bool ok = false;
-    const int hold = ReadSetting(HoldSetting, QString::number(DefaultHoldMs)).toInt(&ok);
+    const int hold = rovenzia::settings::read(rovenzia::settings::SplashHold).toInt(&ok);
     return ok ? std::clamp(hold, 0, 10000) : DefaultHoldMs;
 }
 

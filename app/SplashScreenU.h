@@ -7,7 +7,7 @@ class QMovie;
 
 // The start-up splash: the banner, a turning tyre and the program's version.
 // Hiding it keeps it on screen, repainted and animating, for three more
-// seconds first (the setting HoldSetting, in milliseconds, which tests
+// seconds first (the setting SplashHold, in milliseconds, which tests
 // shorten).
 class TfrmSplashScreen : public QWidget
 {
@@ -20,7 +20,6 @@ public:
     QLabel *lbVersione = nullptr;
 
     // The wait before the window goes, processing events after each pause.
-    static inline const QString HoldSetting = QStringLiteral("SplashHoldMs");
     static constexpr int DefaultHoldMs = 3000;
     static int holdMs();
     static constexpr int HidePauseMs = 150;

@@ -1,6 +1,5 @@
 #include "app/StartU.h"
 
-#include "agenda/MainU.h"
 #include "app/ConfigU.h"
 #include "app/FAbout.h"
 #include "app/LoginU.h"
@@ -29,8 +28,6 @@
 
 using namespace Qt::StringLiterals;
 using rovenzia::Dialogs;
-
-TfrmStart *frmStart = nullptr;
 
 namespace {
 
@@ -136,26 +133,16 @@ void TfrmStart::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
-TfrmStart::~TfrmStart()
-{
-    if (frmStart == this)
-        frmStart = nullptr;
-}
-
 void TfrmStart::wireModules()
 {
-    // One line per module, added when its window is built, for example
-    //   setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>);
-    //   setModuleOpener(btnStock, showModal<TfrmRicercaStock>);
-    //   setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>);
-    //   setModuleOpener(btnAgenda, showAgenda);
-    //   setModuleOpener(btnCRM, showModal<TfrmRichiami>);
-    //   setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>);
-    //   setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>);
     setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>(m_context));
     setModuleOpener(btnStock, showModal<TfrmRicercaStock>(m_context));
     setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>(m_context));
-    setModuleOpener(btnAgenda, showAgenda);
+    // The agenda window is built at start-up; until then the button does nothing.
+    setModuleOpener(btnAgenda, [this] {
+        if (m_context.openers().agenda)
+            m_context.openers().agenda();
+    });
     setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>(m_context));
     setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>(m_context));
     setModuleOpener(btnCRM, showModal<TfrmRichiami>(m_context));
@@ -165,17 +152,6 @@ void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)
 {
     button->setEnabled(static_cast<bool>(opener));
     m_openers.insert(button, std::move(opener));
-}
-
-void TfrmStart::showAgenda()
-{
-    // The agenda lives for the whole run: only its data opens and closes.
-    if (!frmMainAgenda)
-        return;
-    frmMainAgenda->ApriDati(true);
-    frmMainAgenda->VaiAOggi();
-    frmMainAgenda->exec();
-    frmMainAgenda->ApriDati(false);
 }
 
 void TfrmStart::FormCreate()
@@ -271,10 +247,8 @@ void TfrmStart::EnsureLogin()
     int result = 0;
     {
         TfrmLogin dialog(m_context, nullptr);
-        frmLogin = &dialog;
         dialog.exec();
         result = dialog.LoginResult;
-        frmLogin = nullptr;
     }
     if (result != 1)
         throw rovenzia::SilentAbort();

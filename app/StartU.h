@@ -21,16 +21,12 @@ class TfrmStart : public QMainWindow
     Q_OBJECT
 public:
     explicit TfrmStart(rovenzia::AppContext &context, QWidget *parent = nullptr);
-    ~TfrmStart() override;
 
     // Shows one module's window modally and frees it; runs after the gate.
     using ModuleOpener = std::function<void()>;
     // Wires a module button to its window and enables it. A module button
     // without an opener stays disabled until its window exists.
     void setModuleOpener(QAbstractButton *button, ModuleOpener opener);
-    // The agenda's opener: the long-lived agenda window with its data opened
-    // on today, closed again afterwards.
-    static void showAgenda();
     // The long-lived configuration window that "Configurazione" shows.
     void setConfigWindow(TfrmConfig *config) { m_config = config; }
 
@@ -90,6 +86,3 @@ private:
     QHash<QAbstractButton *, ModuleOpener> m_openers;
     bool m_idleUpdatePending = false;
 };
-
-// The main menu of the run, created first at start-up.
-extern TfrmStart *frmStart;

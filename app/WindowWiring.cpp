@@ -1,11 +1,15 @@
 #include "app/WindowWiring.h"
 
+#include "agenda/MainU.h"
+#include "agenda/PersLabelsU.h"
 #include "core/AppContext.h"
 #include "customers/AnagraficaRicU.h"
 #include "customers/CambioGommeU.h"
 #include "customers/DettaglioTrenoGommeU.h"
 #include "customers/VeicoliClienteU.h"
 #include "import/SQLConfigU.h"
+
+#include <QPointer>
 
 void wireWindowOpeners(rovenzia::AppContext &context)
 {
@@ -32,5 +36,20 @@ void wireWindowOpeners(rovenzia::AppContext &context)
     openers.legacyImport = [&context](QWidget *owner) {
         TfrmSQLConfig window(context, owner);
         window.exec();
+    };
+}
+
+void wireAgenda(rovenzia::AppContext &context, TfrmMainAgenda &agenda, TfrmPersLabels &labels)
+{
+    agenda.setLabelStore(&labels);
+    context.openers().agenda = [window = QPointer<TfrmMainAgenda>(&agenda)] {
+        // Only the data opens and closes; the window stays.
+        if (!window)
+            return;
+        window->ApriDati(true);
+        window->VaiAOggi();
+        window->exec();
+        if (window)
+            window->ApriDati(false);
     };
 }

@@ -1,9 +1,11 @@
 // Header drop-down filters: on the warehouse list with 50,000 articles and
 // the recall list with 120,000 tyre sets, the time from a click on a
-// column's drop-down button to the open list (the first time including the
-// fetch of the rows not read yet), the time from a click on an entry to the
-// filtered list, and the memory the filter adds. Each action through real
-// mouse events; the machine's load is printed beside the figures.
+// column's drop-down button to the open list (its values read from the
+// database while the list is not fetched whole), the time from a click on
+// an entry to the filtered list, and the memory the filter adds; on the
+// recall list also the tick column's filter, which needs every row. Each
+// action through real mouse events; the machine's load is printed beside
+// the figures.
 #include "bench/BenchSupport.h"
 
 #include "core/AppContext.h"
@@ -134,21 +136,24 @@ QString figure(const std::vector<bench::Timing> &times)
 
 struct Figures
 {
-    bench::Timing firstOpen; // with the fetch of the rest
+    bench::Timing firstOpen;
     std::vector<bench::Timing> open, openMany, apply, applyAgain, clear;
-    double addedKiB = 0; // resident memory added by the first filter
-    int rowsHeld = 0, rowsShown = 0, rowsShownBoth = 0;
+    double addedKiB = 0;                                // resident memory added by the first filter
+    int rowsHeld = 0, rowsShown = 0, rowsShownBoth = 0; // fetched when the figure is taken
     int manyValues = 0;
+    bench::Timing tickFilter; // on the tick column, which needs every row (-1: none)
+    int tickRows = 0;
 };
 
 // Runs the drop-downs of one list: `few` a column of few values (picked:
 // `entry`), `many` one with a value per row, `second`/`secondEntry` a
-// filter combined with the first.
+// filter combined with the first, `tick` a tick column (-1: none).
 template <class Window>
 Figures measure(Shop &shop, db::DataSetGrid &(*gridOf)(Window &), db::DataSet &(*listOf)(Window &), int few,
-                const QString &entry, int many, int second, const QString &secondEntry)
+                const QString &entry, int many, int second, const QString &secondEntry, int tick = -1)
 {
     Figures f;
+    f.tickFilter.wall = -1;
     for (int round = 0; round < 4; ++round) {
         Window window(*shop.context);
         window.setWindowState(Qt::WindowNoState);
@@ -184,25 +189,36 @@ Figures measure(Shop &shop, db::DataSetGrid &(*gridOf)(Window &), db::DataSet &(
         pick(grid, u"Tutti"_s);
         openDropDown(grid, few);
         f.clear.push_back(pick(grid, u"Tutti"_s));
-        if (list.recordCount() != f.rowsHeld)
+        if (list.isFiltered())
             throw std::runtime_error("the filters did not go");
+        if (round == 0 && tick >= 0) {
+            openDropDown(grid, tick);
+            f.tickFilter = pick(grid, u"Deselezionato"_s);
+            f.tickRows = list.recordCount();
+            openDropDown(grid, tick);
+            pick(grid, u"Tutti"_s);
+        }
     }
     return f;
 }
 
 void report(const QString &what, const Figures &f)
 {
-    out << u"  %1 (%2 rows):\n"_s.arg(what).arg(f.rowsHeld);
-    out << u"    first drop-down, fetching the rows not read yet: %1 s wall, %2 s CPU\n"_s
-               .arg(f.firstOpen.wall, 0, 'f', 3)
+    out << u"  %1 (%2 rows fetched when the first drop-down opened):\n"_s.arg(what).arg(f.rowsHeld);
+    out << u"    first drop-down: %1 s wall, %2 s CPU\n"_s.arg(f.firstOpen.wall, 0, 'f', 3)
                .arg(f.firstOpen.cpu, 0, 'f', 3);
     out << u"    drop-down of a column of few values: %1\n"_s.arg(figure(f.open));
     out << u"    drop-down of a column of a value per row (%1 entries listed): %2\n"_s.arg(f.manyValues)
                .arg(figure(f.openMany));
-    out << u"    filter applied, %1 rows shown: %2\n"_s.arg(f.rowsShown).arg(figure(f.apply));
-    out << u"    second filter combined, %1 rows shown: %2\n"_s.arg(f.rowsShownBoth).arg(figure(f.applyAgain));
+    out << u"    filter applied (%1 rows fetched for its first screen): %2\n"_s.arg(f.rowsShown).arg(figure(f.apply));
+    out << u"    second filter combined (%1 rows fetched): %2\n"_s.arg(f.rowsShownBoth).arg(figure(f.applyAgain));
     out << u"    filters taken off: %1\n"_s.arg(figure(f.clear));
     out << u"    memory added by the first filter on a fresh list: %1 KiB resident\n"_s.arg(f.addedKiB, 0, 'f', 0);
+    if (f.tickFilter.wall >= 0)
+        out << u"    tick column's filter, fetching every row first (%1 rows shown): %2 s wall, %3 s CPU\n"_s
+                   .arg(f.tickRows)
+                   .arg(f.tickFilter.wall, 0, 'f', 3)
+                   .arg(f.tickFilter.cpu, 0, 'f', 3);
     out.flush();
 }
 
@@ -239,7 +255,7 @@ void runHeaderFilterBench()
     {
         auto shop = openShop(bench::generatedDatabase(120000));
         // "Tipo", "Targa" (about one per set), "Ubicazione".
-        report(u"recall list"_s, measure<TfrmRichiami>(*shop, recallGrid, recallList, 10, u"INV"_s, 1, 14, u"A2"_s));
+        report(u"recall list"_s, measure<TfrmRichiami>(*shop, recallGrid, recallList, 10, u"INV"_s, 1, 14, u"A2"_s, 0));
     }
     out << u"  load average at the end: %1\n"_s.arg(load());
     out.flush();

@@ -309,12 +309,12 @@ bool AppContext::isConnected() const
 
 QString AppContext::setting(const settings::Key &key) const
 {
-    return ReadSetting(key.name, key.defaultValue);
+    return settings::read(key);
 }
 
 void AppContext::setSetting(const settings::Key &key, const QString &value)
 {
-    WriteSetting(key.name, value);
+    settings::write(key, value);
 }
 
 // ---- login -----------------------------------------------------------------

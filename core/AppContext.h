@@ -38,8 +38,8 @@ struct ConnectionParameters
 // What every window of the run shares: the one connection, the lookup and
 // company datasets, the settings values other windows read, the login state,
 // the openers of other subsystems' windows and the clock. It outlives every
-// window. The configuration window is one view over it: the connection and
-// lookups that the original kept in that window live here.
+// window. The configuration window is one view over it: it edits the
+// connection and the lookups, which live here.
 class AppContext : public QObject
 {
     Q_OBJECT

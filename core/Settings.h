@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// The settings that several windows read, with their defaults: one table, so a
-// name or a default is written once. Values live in the settings store under
-// the program's default key.
+// Every setting the program reads, with its default: one table, so a name or
+// a default is written once. Values live in the settings store under the
+// program's default key unless a group below names another.
 namespace rovenzia::settings {
 
 struct Key
@@ -12,6 +13,14 @@ struct Key
     QString name;
     QString defaultValue;
 };
+
+// A value under the program's key, or the key's default when it is missing.
+QString read(const Key &key);
+void write(const Key &key, const QString &value);
+
+// Start-up: how long the splash stays after the windows are built, in
+// milliseconds (empty: the splash's own default). Tests shorten it.
+inline const Key SplashHold{QStringLiteral("SplashHoldMs"), QString()};
 
 // Connection
 inline const Key Host{QStringLiteral("Host"), QString()};
@@ -50,5 +59,28 @@ inline const Key SmsPassword{QStringLiteral("Password SMS"), QString()};
 inline const Key SmsKind{QStringLiteral("Tipo SMS"), QStringLiteral("0")};
 inline const Key SmsSenderNumber{QStringLiteral("Numero SMS"), QString()};
 inline const Key SmsSenderName{QStringLiteral("Nome SMS"), QString()};
+
+// The appointment labels: a key of their own below the program's, one value
+// per label, named as the label and holding its colour as a decimal number.
+namespace labels {
+QString storeKey();
+// In the order they were first written.
+QStringList names();
+QString color(const QString &name, const QString &defaultValue);
+void setColor(const QString &name, const QString &color);
+// A label that does not exist is no error.
+void remove(const QString &name);
+} // namespace labels
+
+// The earlier product's database, from which the legacy import reads, under
+// that product's own key.
+namespace legacy {
+inline const QString StoreKey = QStringLiteral("\\Software\\Calvetra");
+inline const Key Server{QStringLiteral("Data Source"), QStringLiteral("localhost")};
+inline const Key User{QStringLiteral("Username"), QStringLiteral("calvetra")};
+// No built-in password: the user types the source's own.
+inline const Key Password{QStringLiteral("Password"), QString()};
+inline const Key Catalog{QStringLiteral("Catalog"), QStringLiteral("CALVETRA")};
+} // namespace legacy
 
 } // namespace rovenzia::settings

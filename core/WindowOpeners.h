@@ -23,6 +23,9 @@ struct WindowOpeners
     std::function<bool(QWidget *owner, int setId)> tyreSetEditor;
     // The legacy data import.
     std::function<void(QWidget *owner)> legacyImport;
+    // The agenda window kept for the run: its data opened on today, shown
+    // until the user closes it, closed again.
+    std::function<void()> agenda;
 };
 
 } // namespace rovenzia

@@ -59,6 +59,11 @@ QVariant convertTo(FieldType type, int size, const QVariant &v)
     return v;
 }
 
+QString quotedName(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 bool isBlank(const QVariant &v)
 {
     return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
@@ -345,21 +350,25 @@ void DataSet::ensureSelect()
     }
     if (!m_select)
         m_select = std::make_unique<Statement>(db());
-    if (!m_select->isPrepared())
+    if (!m_select->isPrepared()) {
         m_select->prepare(m_selectSql);
+        if (!m_conditions.empty()) {
+            // The plain statement names the conditions' fields; the cursor
+            // reads the narrowed one, whose columns are the same.
+            QVariantMap unused;
+            m_select->prepare(narrowedSql(QStringLiteral("*"), m_conditions, unused));
+        }
+    }
 }
 
-void DataSet::open()
+QVariantMap DataSet::boundParams() const
 {
-    if (isActive())
-        return;
-    ensureSelect();
     QVariantMap params = m_params;
     if (m_master) {
         // Parameters named like the master's fields take its current values;
         // with no master record they are null.
         const bool masterRow = m_master->isActive() && m_master->recNo() >= 0;
-        for (const QString &name : m_select->parameterNames()) {
+        for (const QString &name : parseNamedParameters(m_selectSql).names) {
             const int i = masterRow ? m_master->fieldIndex(name) : -1;
             if (i >= 0)
                 params.insert(name, m_master->valueAt(m_master->recNo(), i));
@@ -367,6 +376,156 @@ void DataSet::open()
                 params.insert(name, QVariant());
         }
     }
+    return params;
+}
+
+QString DataSet::narrowedSql(const QString &columns, const std::vector<FieldCondition> &conditions,
+                             QVariantMap &params) const
+{
+    static const QString Alias = QStringLiteral("NARROWED_ROWS");
+    const QVector<FieldDef> fields = m_select->outputColumns();
+    QStringList lines{QStringLiteral("select %1 from (").arg(columns), m_selectSql, QStringLiteral(") ") + Alias,
+                      QStringLiteral("where (1=1)")};
+    for (std::size_t c = 0; c < conditions.size(); ++c) {
+        const FieldCondition &condition = conditions[c];
+        const auto def = std::find_if(fields.cbegin(), fields.cend(), [&](const FieldDef &f) {
+            return f.name.compare(condition.field, Qt::CaseInsensitive) == 0;
+        });
+        if (def == fields.cend())
+            throw rovenzia::ProgrammingError(
+                QStringLiteral("Cannot filter %1 on %2: no such column").arg(objectName(), condition.field));
+        const QString column = Alias + u'.' + quotedName(def->name);
+        // Text compares with its trailing blanks: "B12 " is not "B12".
+        QStringList equal;
+        for (qsizetype v = 0; v < condition.values.size(); ++v) {
+            const QVariant &value = condition.values[v];
+            const QString name = QStringLiteral("NARROWED_%1_%2").arg(c).arg(v);
+            params.insert(name, value);
+            if (value.typeId() == QMetaType::QString && !def->fixedLength) {
+                params.insert(name + QStringLiteral("_LENGTH"), static_cast<int>(value.toString().toUcs4().size()));
+                equal.append(QStringLiteral("(%1 = :%2 and char_length(%1) = :%2_LENGTH)").arg(column, name));
+            } else {
+                equal.append(QStringLiteral("%1 = :%2").arg(column, name));
+            }
+        }
+        const QString any = equal.isEmpty() ? QStringLiteral("1=0") : equal.join(QStringLiteral(" or "));
+        QString test;
+        if (!condition.negated)
+            test = condition.orNull ? QStringLiteral("%1 is null or %2").arg(column, any) : any;
+        else if (condition.orNull)
+            test = QStringLiteral("%1 is not null and not (%2)").arg(column, any);
+        else
+            test = QStringLiteral("%1 is null or not (%2)").arg(column, any);
+        lines.append(QStringLiteral("   and (%1)").arg(test));
+    }
+    return lines.join(u'\n');
+}
+
+bool DataSet::FieldCondition::accepts(const QVariant &value, bool fixedLength) const
+{
+    bool in = false;
+    if (value.isNull() || !value.isValid()) {
+        in = orNull;
+    } else {
+        for (const QVariant &v : values) {
+            if (v.isNull())
+                continue;
+            if (value.typeId() == QMetaType::QString || v.typeId() == QMetaType::QString) {
+                QString a = value.toString(), b = v.toString();
+                if (fixedLength) {
+                    while (a.endsWith(u' '))
+                        a.chop(1);
+                    while (b.endsWith(u' '))
+                        b.chop(1);
+                }
+                in = a == b;
+            } else {
+                in = compareValues(value, v) == 0;
+            }
+            if (in)
+                break;
+        }
+    }
+    return negated ? !in : in;
+}
+
+void DataSet::setFilters(std::vector<FieldCondition> conditions, RowFilter rowFilter)
+{
+    if (conditions == m_conditions) {
+        setRowFilter(std::move(rowFilter));
+        return;
+    }
+    if (!conditions.empty() && !m_readOnly)
+        throw rovenzia::ProgrammingError(
+            QStringLiteral("Dataset %1 is not read-only: the database cannot narrow it").arg(objectName()));
+    if (!isActive()) {
+        m_conditions = std::move(conditions);
+        m_rowFilter = std::move(rowFilter);
+        m_select.reset();
+        return;
+    }
+    postPendingEdit();
+    // The current record is found again by its key, or by all its values,
+    // when it passes the new filters.
+    QStringList names;
+    QVariantList values;
+    if (m_current >= 0 && m_current < m_rows.rowCount()) {
+        bool passes = !rowFilter || rowFilter(*this, m_current);
+        for (const FieldCondition &condition : conditions) {
+            const int i = m_rows.columnIndex(condition.field);
+            passes = passes && i >= 0 && condition.accepts(m_rows.value(m_current, i), m_rows.columns()[i].fixedLength);
+        }
+        if (passes) {
+            names = keyFields();
+            if (names.isEmpty())
+                for (const FieldDef &f : m_rows.columns())
+                    if (f.type != FieldType::Blob && f.type != FieldType::TextBlob)
+                        names.append(f.name);
+            for (const QString &name : names)
+                values.append(m_rows.value(m_current, m_rows.columnIndex(name)));
+        }
+    }
+    closeWithoutPosting();
+    m_conditions = std::move(conditions);
+    m_rowFilter = std::move(rowFilter);
+    m_select.reset();
+    open();
+    if (!names.isEmpty())
+        locate(names, values);
+}
+
+QVariantList DataSet::distinctValues(const QString &fieldName, const std::vector<FieldCondition> &conditions)
+{
+    ensureSelect();
+    QVariantMap params = boundParams();
+    const QVector<FieldDef> fields = m_select->outputColumns();
+    const auto def = std::find_if(fields.cbegin(), fields.cend(), [&](const FieldDef &f) {
+        return f.name.compare(fieldName, Qt::CaseInsensitive) == 0;
+    });
+    if (def == fields.cend())
+        throw rovenzia::ProgrammingError(
+            QStringLiteral("Cannot list %1 of %2: no such column").arg(fieldName, objectName()));
+    Statement statement(db());
+    statement.prepare(narrowedSql(QStringLiteral("distinct ") + quotedName(def->name), conditions, params));
+    RowStore rows;
+    statement.openCursor(params, rows);
+    while (statement.fetch(rows)) {
+    }
+    QVariantList values;
+    values.reserve(rows.rowCount());
+    for (int row = 0; row < rows.rowCount(); ++row)
+        values.append(rows.value(row, 0));
+    return values;
+}
+
+void DataSet::open()
+{
+    if (isActive())
+        return;
+    ensureSelect();
+    QVariantMap params = boundParams();
+    if (!m_conditions.empty())
+        narrowedSql(QString(), m_conditions, params); // the values of the conditions' parameters
     m_select->openCursor(params, m_rows);
     m_state = DataSetState::Browse;
     m_current = -1;

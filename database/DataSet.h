@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -158,7 +159,31 @@ public:
     // hidden rows too. An empty filter shows every row.
     using RowFilter = std::function<bool(const DataSet &, int row)>;
     void setRowFilter(RowFilter filter);
-    bool isFiltered() const { return static_cast<bool>(m_rowFilter); }
+    // Either a row filter or field conditions hold back rows.
+    bool isFiltered() const { return static_cast<bool>(m_rowFilter) || !m_conditions.empty(); }
+
+    // ---- field conditions: filters the database applies, so a long list
+    // is narrowed without fetching it. The statement is read as a derived
+    // table and only its rows that pass every condition are fetched, lazily
+    // as ever; each value is a bound parameter. Read-only datasets only.
+    struct FieldCondition
+    {
+        QString field;        // a field of the statement, not a calculated one
+        QVariantList values;  // the field holds one of these exactly (text with its trailing blanks)
+        bool orNull = false;  // or it is null
+        bool negated = false; // the rows the above would not pass
+        bool accepts(const QVariant &value, bool fixedLength) const;
+        bool operator==(const FieldCondition &other) const = default;
+    };
+    // Sets the conditions and the row filter at once. When the conditions
+    // change, the dataset reopens and comes back to its current record if
+    // it still passes (else to the first row); they hold through reopens.
+    void setFilters(std::vector<FieldCondition> conditions, RowFilter rowFilter);
+    const std::vector<FieldCondition> &fieldConditions() const { return m_conditions; }
+    // The distinct values of a field on the statement's rows that pass these
+    // conditions (whatever the dataset's own), read from the database with
+    // the statement's parameters; the row filter plays no part.
+    QVariantList distinctValues(const QString &fieldName, const std::vector<FieldCondition> &conditions);
     // Runs `visit` on every row, those the filter hides as well (fetching
     // them all first): while it runs, rows are numbered in the whole list.
     // `visit` reads values only.
@@ -248,6 +273,9 @@ private:
     void masterMoved();
     void checkRequired() const;
     void applyRowFilter();
+    QVariantMap boundParams() const;
+    QString narrowedSql(const QString &columns, const std::vector<FieldCondition> &conditions,
+                        QVariantMap &params) const;
     void applySort(int fieldIndex, bool ascending);
 
     Database *m_database;
@@ -282,6 +310,7 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_pendingInput;
     void takePendingInput();
     RowFilter m_rowFilter;
+    std::vector<FieldCondition> m_conditions;
 };
 
 // Posts the pending edit, reopens a dataset in the order it showed and goes

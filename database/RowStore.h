@@ -20,6 +20,7 @@ struct FieldDef
     int size = 0;  // characters, for strings
     int scale = 0; // for scaled integers (NUMERIC), negative
     bool nullable = true;
+    bool fixedLength = false; // CHAR: its trailing blanks are padding, not text
     bool isText() const { return type == FieldType::String || type == FieldType::TextBlob; }
 };
 

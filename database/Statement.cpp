@@ -284,6 +284,7 @@ void Statement::describeOutput()
             case SQL_TEXT:
                 def.type = FieldType::String;
                 def.size = static_cast<int>(slot.length) / bytesPerChar(charset);
+                def.fixedLength = slot.type == SQL_TEXT;
                 break;
             case SQL_SHORT:
             case SQL_LONG:

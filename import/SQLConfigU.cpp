@@ -35,8 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString LegacyKey = u"\\Software\\Calvetra"_s;
-
 class OverrideCursor
 {
 public:
@@ -48,9 +46,9 @@ public:
 
 } // namespace
 
-QString ReadLegacySetting(const QString &name, const QString &defaultValue)
+QString ReadLegacySetting(const rovenzia::settings::Key &key)
 {
-    return ReadSetting(name, defaultValue, LegacyKey);
+    return ReadSetting(key.name, key.defaultValue, rovenzia::settings::legacy::StoreKey);
 }
 
 TfrmSQLConfig::TfrmSQLConfig(rovenzia::AppContext &context, QWidget *parent, int loginTimeout)
@@ -226,11 +224,11 @@ void TfrmSQLConfig::FormCreate()
 void TfrmSQLConfig::LoadLegacySettings()
 {
     const QSignalBlocker b1(edDatasource), b2(edUsername), b3(edPassword), b4(edCatalog);
-    edDatasource->setText(ReadLegacySetting(u"Data Source"_s, u"localhost"_s));
-    edUsername->setText(ReadLegacySetting(u"Username"_s, u"calvetra"_s));
-    // No built-in password: the user types the source's own.
-    edPassword->setText(ReadLegacySetting(u"Password"_s, QString()));
-    edCatalog->setText(ReadLegacySetting(u"Catalog"_s, u"CALVETRA"_s));
+    namespace legacy = rovenzia::settings::legacy;
+    edDatasource->setText(ReadLegacySetting(legacy::Server));
+    edUsername->setText(ReadLegacySetting(legacy::User));
+    edPassword->setText(ReadLegacySetting(legacy::Password));
+    edCatalog->setText(ReadLegacySetting(legacy::Catalog));
     UpdateConnectionString();
 }
 

@@ -19,11 +19,13 @@ class QTableView;
 
 namespace rovenzia {
 class AppContext;
+namespace settings {
+struct Key;
 }
+} // namespace rovenzia
 
-// A value under the earlier product's settings key "\Software\Calvetra",
-// or `defaultValue`.
-QString ReadLegacySetting(const QString &name, const QString &defaultValue);
+// A value under the earlier product's settings key, or the key's default.
+QString ReadLegacySetting(const rovenzia::settings::Key &key);
 
 // The import of the earlier product's data: its database through ODBC, one
 // tab per source table, the copy of one table or of the main archives into

@@ -164,9 +164,7 @@ void TfrmInvioSMS::btnPulisciClick()
 
 void TfrmInvioSMS::btnInviaClick()
 {
-    TSkebbyGateway gateway([this](const QString &name, const QString &defaultValue) {
-        return m_context.setting(rovenzia::settings::Key{name, defaultValue});
-    });
+    TSkebbyGateway gateway([this](const rovenzia::settings::Key &key) { return m_context.setting(key); });
     gateway.setTimeouts(m_connectTimeout, m_totalTimeout);
     for (const Recipient &r : recipients())
         gateway.AddRecipient(normalizedNumber(r.value));

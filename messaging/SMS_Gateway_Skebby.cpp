@@ -1,6 +1,5 @@
 #include "messaging/SMS_Gateway_Skebby.h"
 
-#include "core/cvUtils.h"
 #include "platform/http/HttpClient.h"
 
 using namespace Qt::StringLiterals;
@@ -19,19 +18,20 @@ const QString ConnectionFailed = u"Errore durante il collegamento con il server 
 TSkebbyGateway::TSkebbyGateway(const SettingReader &readSetting)
 {
     FText.clear();
-    FServer = readSetting(u"Server SMS"_s, QString());
-    FUsername = readSetting(u"Username SMS"_s, QString());
-    FPassword = readSetting(u"Password SMS"_s, QString());
+    namespace settings = rovenzia::settings;
+    FServer = readSetting(settings::SmsServer);
+    FUsername = readSetting(settings::SmsUser);
+    FPassword = readSetting(settings::SmsPassword);
     bool ok = false;
-    FSmsType = readSetting(u"Tipo SMS"_s, u"0"_s).toInt(&ok);
+    FSmsType = readSetting(settings::SmsKind).toInt(&ok);
     if (!ok)
         FSmsType = 0;
-    FSenderNumber = readSetting(u"Numero SMS"_s, QString());
-    FSenderName = readSetting(u"Nome SMS"_s, QString());
+    FSenderNumber = readSetting(settings::SmsSenderNumber);
+    FSenderName = readSetting(settings::SmsSenderName);
 }
 
 TSkebbyGateway::TSkebbyGateway()
-    : TSkebbyGateway([](const QString &name, const QString &defaultValue) { return ReadSetting(name, defaultValue); })
+    : TSkebbyGateway(&rovenzia::settings::read)
 {
 }
 

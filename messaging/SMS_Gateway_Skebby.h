@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Settings.h"
 #include "messaging/SmsText.h"
 
 #include <QByteArray>
@@ -14,11 +15,11 @@
 class TSkebbyGateway
 {
 public:
-    // Reads one setting of the program's key: (name, default) -> value.
-    using SettingReader = std::function<QString(const QString &name, const QString &defaultValue)>;
+    // Reads one setting of the program's key.
+    using SettingReader = std::function<QString(const rovenzia::settings::Key &key)>;
 
-    // Reads "Server SMS", "Username SMS", "Password SMS", "Tipo SMS", "Numero SMS"
-    // and "Nome SMS" from the program's settings key.
+    // Reads the SMS settings (server, user, password, kind, sender number and
+    // name) from the program's settings key.
     TSkebbyGateway();
     // The same settings through `readSetting`.
     explicit TSkebbyGateway(const SettingReader &readSetting);

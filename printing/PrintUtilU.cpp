@@ -172,7 +172,7 @@ void StockLabels::printLabel(int tyreSetId, const QString &position, QList<QByte
 {
     const QByteArray label = build(tyreSetId, position);
     jobList.append(label);
-    if (ReadSetting(u"DEBUG STAMPA"_s, u"0"_s) != u"1"_s) {
+    if (rovenzia::settings::read(rovenzia::settings::DebugPrint) != u"1"_s) {
         PrintRawData(m_labelPrinter ? m_labelPrinter() : QString(), DocumentName, label);
         return;
     }

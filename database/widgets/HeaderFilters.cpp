@@ -129,6 +129,18 @@ bool HeaderFilters::isCheckColumn(int column) const
            && columns[static_cast<std::size_t>(column)].checkBox;
 }
 
+bool HeaderFilters::inDatabase(int column) const
+{
+    const DataSet *ds = dataSet();
+    if (!ds || !ds->isReadOnly())
+        return false;
+    const int field = cellOf(m_grid, column).field;
+    if (field < 0 || field >= ds->fieldCount() || dataSet()->field(field).isCalculated())
+        return false;
+    const FieldType type = ds->fieldDef(field).type;
+    return type != FieldType::Blob && type != FieldType::TextBlob;
+}
+
 std::function<bool(const DataSet &, int)> HeaderFilters::rowTest(int except) const
 {
     struct Test
@@ -138,8 +150,10 @@ std::function<bool(const DataSet &, int)> HeaderFilters::rowTest(int except) con
     };
     std::vector<Test> tests;
     for (const auto &[column, choice] : m_choices)
-        if (column != except)
+        if (column != except && !inDatabase(column))
             tests.push_back({cellOf(m_grid, column), choice});
+    if (tests.empty())
+        return {};
     return [tests = std::move(tests)](const DataSet &ds, int row) {
         for (const Test &t : tests) {
             const QVariant value = ds.valueAt(row, t.cell.field);
@@ -165,37 +179,117 @@ std::function<bool(const DataSet &, int)> HeaderFilters::rowTest(int except) con
     };
 }
 
+std::vector<DataSet::FieldCondition> HeaderFilters::conditions(int except) const
+{
+    std::vector<DataSet::FieldCondition> result;
+    for (const auto &[column, choice] : m_choices)
+        if (column != except && inDatabase(column))
+            result.push_back(choice.condition);
+    return result;
+}
+
+void HeaderFilters::addValue(const QString &text, const QVariant &value)
+{
+    if (isBlankText(text)) {
+        m_hasBlank = true;
+        if (value.isNull())
+            m_blankNull = true;
+        else if (!m_blankValues.contains(value))
+            m_blankValues.append(value);
+        return;
+    }
+    const auto found = m_indexOf.constFind(text);
+    if (found == m_indexOf.cend()) {
+        m_indexOf.insert(text, static_cast<int>(m_values.size()));
+        m_values.push_back(text);
+        m_order.push_back(value);
+        m_byText = m_byText && value.typeId() == QMetaType::QString;
+        return;
+    }
+    // Another value shown as the same text (a rounded number): rare.
+    const int index = *found;
+    if (m_order[static_cast<std::size_t>(index)] == value)
+        return;
+    const std::pair<int, QVariant> other{index, value};
+    if (std::find(m_alsoShownAs.cbegin(), m_alsoShownAs.cend(), other) == m_alsoShownAs.cend())
+        m_alsoShownAs.push_back(other);
+}
+
 void HeaderFilters::collectValues(int column)
 {
     m_values.clear();
     m_order.clear();
+    m_indexOf.clear();
+    m_alsoShownAs.clear();
+    m_byText = true;
     m_hasBlank = false;
+    m_blankNull = false;
+    m_blankValues.clear();
     DataSet *ds = dataSet();
     if (isCheckColumn(column) || !ds)
         return;
     const ColumnCell cell = cellOf(m_grid, column);
+    // The rows held are those the database let through, this column's
+    // filter included: its list then comes from the database, as it does
+    // while rows are still to be fetched.
+    if (inDatabase(column) && (!ds->allFetched() || isFiltered(column))) {
+        const QVariantList values = ds->distinctValues(ds->fieldName(cell.field), conditions(column));
+        m_indexOf.reserve(values.size());
+        for (const QVariant &value : values)
+            addValue(DataSetModel::shownText(cell.column, value), value);
+        return;
+    }
     const auto passes = rowTest(column);
-    // One entry per text shown, with a value behind it that orders it.
-    QHash<QString, QVariant> seen;
-    seen.reserve(ds->recordCount());
+    m_indexOf.reserve(ds->recordCount());
     ds->forEachRow([&](int row) {
-        if (!passes(*ds, row))
+        if (passes && !passes(*ds, row))
             return;
         const QVariant value = ds->valueAt(row, cell.field);
-        const QString text = DataSetModel::shownText(cell.column, value);
-        if (isBlankText(text))
-            m_hasBlank = true;
-        else if (!seen.contains(text))
-            seen.insert(text, value);
+        addValue(DataSetModel::shownText(cell.column, value), value);
     });
-    m_values.reserve(static_cast<std::size_t>(seen.size()));
-    m_order.reserve(static_cast<std::size_t>(seen.size()));
-    m_byText = true;
-    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
-        m_values.push_back(it.key());
-        m_order.push_back(it.value());
-        m_byText = m_byText && it.value().typeId() == QMetaType::QString;
+}
+
+HeaderFilters::Choice HeaderFilters::choiceFor(Entry entry, const QString &text) const
+{
+    const ColumnCell cell = cellOf(m_grid, m_column);
+    Choice choice{Choice::Kind::Text, text, {}};
+    if (!dataSet() || cell.field < 0)
+        return choice;
+    choice.condition.field = dataSet()->fieldName(cell.field);
+    switch (entry) {
+    case Entry::Value: {
+        const int index = m_indexOf.value(text, -1);
+        if (index >= 0) {
+            choice.condition.values.append(m_order[static_cast<std::size_t>(index)]);
+            for (const auto &[shownAs, value] : m_alsoShownAs)
+                if (shownAs == index)
+                    choice.condition.values.append(value);
+        }
+        break;
     }
+    case Entry::Blank:
+        choice.kind = Choice::Kind::Blank;
+        choice.text.clear();
+        choice.condition.values = m_blankValues;
+        choice.condition.orNull = m_blankNull;
+        break;
+    case Entry::Checked:
+    case Entry::Unchecked: {
+        choice.kind = entry == Entry::Checked ? Choice::Kind::Checked : Choice::Kind::Unchecked;
+        choice.text.clear();
+        // The ticked value in the field's own type.
+        QVariant ticked = cell.column.checkedValue;
+        const FieldType type = dataSet()->fieldDef(cell.field).type;
+        if (type == FieldType::Integer || type == FieldType::LargeInt)
+            ticked = cell.column.checkedValue.toLongLong();
+        choice.condition.values = {ticked};
+        choice.condition.negated = entry == Entry::Unchecked;
+        break;
+    }
+    default:
+        break;
+    }
+    return choice;
 }
 
 bool HeaderFilters::listedBefore(std::size_t a, std::size_t b) const
@@ -363,6 +457,7 @@ void HeaderFilters::choose(QListWidgetItem *item)
         return;
     const QString value = item->data(ValueRole).toString();
     const int column = m_column;
+    const Choice choice = choiceFor(entry, value);
     m_popup->close();
     rovenzia::runGuarded([&] {
         switch (entry) {
@@ -370,16 +465,10 @@ void HeaderFilters::choose(QListWidgetItem *item)
             m_choices.erase(column);
             break;
         case Entry::Blank:
-            m_choices[column] = {Choice::Kind::Blank, {}};
-            break;
         case Entry::Value:
-            m_choices[column] = {Choice::Kind::Text, value};
-            break;
         case Entry::Checked:
-            m_choices[column] = {Choice::Kind::Checked, {}};
-            break;
         case Entry::Unchecked:
-            m_choices[column] = {Choice::Kind::Unchecked, {}};
+            m_choices[column] = choice;
             break;
         case Entry::ToggleAll:
             toggleAll(column);
@@ -400,7 +489,7 @@ void HeaderFilters::apply()
     if (!ds)
         return;
     const rovenzia::WaitCursor wait;
-    ds->setRowFilter(m_choices.empty() ? DataSet::RowFilter() : rowTest(-1));
+    ds->setFilters(conditions(-1), rowTest(-1));
 }
 
 void HeaderFilters::clear()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCollator>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "database/DataSet.h"
 #include "database/widgets/FilterHeaderView.h"
 
 class QFrame;
@@ -18,7 +20,6 @@ class QListWidgetItem;
 
 namespace db {
 
-class DataSet;
 class DataSetGrid;
 
 // The drop-down filters in a grid's header. A column's list holds the texts
@@ -27,8 +28,13 @@ class DataSetGrid;
 // picking one shows only the rows showing that text, and the columns'
 // filters combine. A check-box column offers its ticked and its unticked
 // rows instead, and one the user ticks also ticks or clears every shown row.
-// The rows are held back in the dataset itself (DataSet::setRowFilter), so
-// whatever a window does with its list acts on the rows shown.
+// The rows are held back in the dataset itself, so whatever a window does
+// with its list acts on the rows shown. On a read-only list the database
+// does it (DataSet::setFilters): a column's values and the rows that pass
+// come from the same statement with the same parameters, and a long list is
+// never fetched whole for them. A list edited in place, and a calculated
+// column such as a tick, filter the rows held instead
+// (DataSet::setRowFilter), fetching the rest first.
 class HeaderFilters : public QObject
 {
     Q_OBJECT
@@ -38,8 +44,8 @@ public:
 
     HeaderFilters(DataSetGrid &grid, FilterHeaderView &header);
 
-    // Opens the column's list under its header section (fetching every row
-    // of the list first, under the wait cursor).
+    // Opens the column's list under its header section (under the wait
+    // cursor while its values are read).
     void popUp(int column);
     // Every column shows all its rows again.
     void clear();
@@ -54,14 +60,22 @@ private:
     {
         enum class Kind { Text, Blank, Checked, Unchecked } kind;
         QString text;
+        // The same, as the database tests it (the values behind the text).
+        DataSet::FieldCondition condition;
     };
     enum class Entry { All, Blank, Value, Checked, Unchecked, ToggleAll, More };
 
     DataSet *dataSet() const;
     bool isCheckColumn(int column) const;
-    // Whether a row passes every column's filter but `except`'s.
+    // Whether the database filters the column.
+    bool inDatabase(int column) const;
+    // Whether a row passes every filter held in memory but `except`'s.
     std::function<bool(const DataSet &, int)> rowTest(int except) const;
+    // The database's filters, but `except`'s.
+    std::vector<DataSet::FieldCondition> conditions(int except) const;
     void collectValues(int column);
+    void addValue(const QString &text, const QVariant &value);
+    Choice choiceFor(Entry entry, const QString &text) const;
     bool listedBefore(std::size_t a, std::size_t b) const;
     void fillList();
     void addEntry(const QString &text, Entry entry, const QString &value = QString());
@@ -77,13 +91,18 @@ private:
     QFrame *m_popup = nullptr;
     QLineEdit *m_search = nullptr;
     QListWidget *m_list = nullptr;
-    // The open list's column, its texts (in no order) and the values that
-    // order them.
+    // The open list's column, its texts (in no order), the values that
+    // order them, the other values shown as one of those texts and the
+    // values shown blank.
     int m_column = -1;
     std::vector<QString> m_values;
     std::vector<QVariant> m_order;
+    QHash<QString, int> m_indexOf;
+    std::vector<std::pair<int, QVariant>> m_alsoShownAs;
     bool m_byText = true;
     bool m_hasBlank = false;
+    bool m_blankNull = false;
+    QVariantList m_blankValues;
     QCollator m_collator;
 };
 

@@ -95,7 +95,7 @@ const QStringList titles = {u"Codice"_s,       u"Inizio"_s, u"Fine"_s, u"Oggetto
 
 TEST_F(ExportTest, HtmlIsATableOfTheShownAppointments)
 {
-    exportAs(agenda->acExportHTML, dir.filePath(u"agenda.html"_s));
+    exportAs(agenda->acExportHtml, dir.filePath(u"agenda.html"_s));
     const auto &shown = rovenzia::Dialogs::shownMessages();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].kind, rovenzia::Dialogs::Kind::SaveFile);
@@ -109,7 +109,7 @@ TEST_F(ExportTest, HtmlIsATableOfTheShownAppointments)
 
 TEST_F(ExportTest, XmlHasOneElementPerAppointment)
 {
-    exportAs(agenda->acExportXML, dir.filePath(u"agenda.xml"_s), QString(), QMessageBox::Cancel);
+    exportAs(agenda->acExportXml, dir.filePath(u"agenda.xml"_s), QString(), QMessageBox::Cancel);
     EXPECT_TRUE(opened.isEmpty());
     QFile file(dir.filePath(u"agenda.xml"_s));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -230,7 +230,7 @@ const NameCase nameCases[] = {
 
 TEST_F(ExportTest, TheNameTakesTheTypesExtension)
 {
-    const QList<QAction *> actions = {agenda->acExportHTML, agenda->acExportXML, agenda->acExportExcel,
+    const QList<QAction *> actions = {agenda->acExportHtml, agenda->acExportXml, agenda->acExportExcel,
                                       agenda->acExportText};
     for (const NameCase &c : nameCases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +242,7 @@ TEST_F(ExportTest, TheNameTakesTheTypesExtension)
     }
     // A cancelled dialog writes nothing and asks nothing.
     rovenzia::Dialogs::reset();
-    agenda->acExportHTML->trigger();
+    agenda->acExportHtml->trigger();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].answer, QMessageBox::Cancel);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -250,7 +250,7 @@ TEST_F(ExportTest, TheNameTakesTheTypesExtension)
 
 TEST_F(ExportTest, AFileThatCannotBeWrittenIsReportedAndNotOffered)
 {
-    exportAs(agenda->acExportHTML, dir.filePath(u"manca/agenda.html"_s));
+    exportAs(agenda->acExportHtml, dir.filePath(u"manca/agenda.html"_s));
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 2);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages()[1].kind, rovenzia::Dialogs::Kind::Error);
     EXPECT_EQ(messages()[1], u"Impossibile scrivere il file %1"_s.arg(dir.filePath(u"manca/agenda.html"_s)));

@@ -133,7 +133,7 @@ TEST_F(ConfigTest, TestConnessioneSavesTheSettingsAndReconnects)
     w.edPassword->setText(u"altra"_s);
     w.chkStampaEtichetteA4->setChecked(true);
     w.teServerSMS->setText(u"http://sms.example/api"_s);
-    w.cbTipoSMSButtons->button(2)->setChecked(true);
+    w.smsKindButtons->button(2)->setChecked(true);
     w.btnConnect->click();
     EXPECT_TRUE(w.IsConnected());
     EXPECT_EQ(ReadSetting(u"DatabaseName"_s, {}), testDb.path());
@@ -293,7 +293,7 @@ TEST_F(ConfigTest, AnUnreadableSettingsFileGivesDefaultsAndIsNotOverwritten)
     EXPECT_EQ(w.edPassword->text(), u"plumtrove"_s);
     EXPECT_EQ(w.teEnd->time(), QTime(19, 0));
     EXPECT_TRUE(w.cbLun->isChecked());
-    EXPECT_EQ(w.cbTipoSMSButtons->checkedId(), 0);
+    EXPECT_EQ(w.smsKindButtons->checkedId(), 0);
     EXPECT_THROW(w.SaveSettings(), rovenzia::Error);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

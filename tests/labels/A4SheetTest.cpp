@@ -165,9 +165,11 @@ TEST_F(A4Sheet, RtfFromThePreviewKeepsTheFourLabels)
         EXPECT_EQ(reporttest::runTool(u"zbarimg"_s, {u"-q"_s, u"--raw"_s, png}).trimmed(), u"AB123CD"_s) << i;
     }
 
-    const QString pdf = reporttest::libreOfficePdf(rtf, dir.path());
-    if (pdf.isEmpty())
+    if (!testsupport::libreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the RTF was checked by parsing only";
+    QString why;
+    const QString pdf = reporttest::libreOfficePdf(rtf, dir.path(), &why);
+    ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
     EXPECT_EQ(reporttest::pdfPages(pdf), 1);
     EXPECT_EQ(reporttest::pdfText(pdf).count(u"Società Ròssi Nicolò"_s), 4) << reporttest::pdfText(pdf).toStdString();
     const QString images = reporttest::runTool(u"pdfimages"_s, {u"-list"_s, pdf});

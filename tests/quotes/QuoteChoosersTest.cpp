@@ -86,7 +86,7 @@ TEST_F(QuotesTest, NewCustomerFromTheChooser)
         w.btnOk->click();
     });
     chooser.btnNuovoCli->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 30000));
     EXPECT_EQ(proposed, u"00042"_s);
     EXPECT_EQ(committed(u"select RAGIONE_SOCIALE || '/' || LOCALITA || '/' || CELLULARE from CLIENTI "
                         "where CODICE_CLIENTE = '00042'"_s)

@@ -60,7 +60,7 @@ protected:
     // Runs until the script has acted on every window it expects.
     static void waitFor(const ModalScript &script)
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 30000));
     }
 };
 

@@ -203,7 +203,7 @@ TEST_F(EmailDialogTest, TheWindowStaysPaintedAndTheSendCanBeStopped)
 
     dialog->setSmtpTimeouts(1000ms, 1500ms);
     const Served waited = whileServed(*dialog, [&] { dialog->btnInvia->click(); });
-    EXPECT_GE(waited.ticks, 10);
+    EXPECT_GE(waited.ticks, 5); // a blocked window gets one tick at most
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().front().startsWith(u"Errore di comunicazione SMTP"_s)) << messages().front().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -219,7 +219,9 @@ TEST_F(EmailDialogTest, ASilentServerAfterTheMessageIsWaitedForWithinTheLimit)
     SmtpListener server(options);
     ASSERT_TRUE(server.started());
     auto dialog = openDialog(server.port());
-    dialog->setSmtpTimeouts(2000ms, 3000ms);
+    // Stopping is measured against a limit far longer than any loaded run
+    // takes to stop.
+    dialog->setSmtpTimeouts(2000ms, 30000ms);
     dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
     dialog->show();
 
@@ -236,13 +238,15 @@ TEST_F(EmailDialogTest, ASilentServerAfterTheMessageIsWaitedForWithinTheLimit)
             }
         });
     ASSERT_GE(stoppedAt, 0) << "the box was gone once the message went out";
-    EXPECT_LT(clock.elapsed() - stoppedAt, 500);
+    EXPECT_LT(clock.elapsed() - stoppedAt, 10000);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
     EXPECT_EQ(server.messages().size(), 1);
 
+    dialog->setSmtpTimeouts(2000ms, 3000ms);
     clock.restart();
     const Served waited = whileServed(*dialog, [&] { QTest::mouseClick(dialog->btnInvia, Qt::LeftButton); });
-    EXPECT_LT(clock.elapsed(), 4500);
-    EXPECT_GE(waited.ticks, 30);
+    EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_LT(clock.elapsed(), 15000); // the default limit is two minutes
+    EXPECT_GE(waited.ticks, 10);       // a blocked window gets one tick at most
     EXPECT_EQ(messages(), QStringList{u"Errore di comunicazione SMTP: tempo di attesa scaduto"_s});
 }

@@ -3,7 +3,7 @@
 
 #include "platform/Shell.h"
 #include "tests/support/HeaderDropDown.h"
-#include "tests/support/OfficeCsv.h"
+#include "tests/support/LibreOffice.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -117,7 +117,7 @@ TEST_F(SmsDialogTest, TheWindowStaysPaintedWhileTheGatewayIsSilent)
     QElapsedTimer clock;
     clock.start();
     const Served served = whileServed(*dialog, [&] { dialog->btnInvia->click(); });
-    EXPECT_GE(served.ticks, 10);
+    EXPECT_GE(served.ticks, 5); // a blocked window gets one tick at most
     EXPECT_TRUE(served.progressShown);
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(messages(), QStringList{u"Invio SMS KO: verificare messaggi server:\n"

@@ -2,7 +2,6 @@
 #include "tests/report_engine/ReportTestSupport.h"
 #include "tests/support/Sanitizers.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -115,12 +114,12 @@ TEST(ReportEngine, StockListRtfConvertsQuicklyWithTheSameWords)
     const QByteArray bytes = file.readAll();
     EXPECT_GE(bytes.count("\\row"), stock.rowCount());
     EXPECT_LE(bytes.count("{\\shp"), 2 * pages);
-    QElapsedTimer clock;
-    clock.start();
-    const QString theirs = reporttest::libreOfficePdf(rtf, dir.path());
-    const qint64 ms = clock.elapsed();
-    if (theirs.isEmpty())
+    if (!testsupport::libreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QString why;
+    qint64 ms = 0;
+    const QString theirs = reporttest::libreOfficePdf(rtf, dir.path(), &why, &ms);
+    ASSERT_FALSE(theirs.isEmpty()) << why.toStdString();
     std::cout << pages << " pages: RTF " << QFileInfo(rtf).size() / 1024 << " kB, converted by LibreOffice in " << ms
               << " ms" << std::endl;
     // Wall-clock time means something only on a quiet machine: the suite's

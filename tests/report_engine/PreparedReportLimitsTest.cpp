@@ -82,7 +82,6 @@ QByteArray craftedFile(const QList<QByteArray> &pages, QSizeF paperMm = QSizeF(2
     return content + QCryptographicHash::hash(content, QCryptographicHash::Sha256);
 }
 
-
 class PreparedReportLimits : public ::testing::Test
 {
 protected:
@@ -207,7 +206,7 @@ TEST_F(PreparedReportLimits, HarmfulPagesShowBlank)
                   QString())
             << input;
         EXPECT_TRUE(preview.report().page(0).items.empty()) << input;
-        QTest::qWait(50); // the page is painted
+        preview.grab(); // the page is painted, now
         EXPECT_LT(reporttest::memoryKb("VmPeak") - before, 512 * 1024) << input << ": that many kB more were reserved";
     }
 }

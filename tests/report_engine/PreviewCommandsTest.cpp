@@ -73,7 +73,6 @@ QString status(const ReportPreview &preview)
     return child<QLabel>(preview, u"lblStatus"_s)->text();
 }
 
-
 // The stock list of "report.fr3" over exactly three landscape pages, the
 // last row (a customer found nowhere else) on the third.
 class StockReport
@@ -477,9 +476,11 @@ TEST_F(PreviewCommands, RtfHasOneSectionPerPageWithTheTextsInPlace)
     for (int page = 1; page <= 3; ++page)
         EXPECT_EQ(content.texts.count(u"Rovenzia - Pag. %1 di 3"_s.arg(page)), 1) << page;
 
-    const QString pdf = reporttest::libreOfficePdf(rtf, dir.path());
-    if (pdf.isEmpty())
+    if (!testsupport::libreOfficeInstalled())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the RTF was checked by parsing only";
+    QString why;
+    const QString pdf = reporttest::libreOfficePdf(rtf, dir.path(), &why);
+    ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
     EXPECT_EQ(reporttest::pdfPages(pdf), 3);
     EXPECT_TRUE(pdfcheck::info(pdf).value(u"Page size"_s).startsWith(u"841.89 x 595."_s)) << "A4 landscape";
     const QString ours = dir.filePath(u"nostro.pdf"_s);

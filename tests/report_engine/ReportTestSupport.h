@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportDataSource.h"
 #include "platform/widgets/Dialogs.h"
+#include "tests/support/LibreOffice.h"
 #include "tests/support/PdfCheck.h"
 
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QList>
 #include <QProcess>
 #include <QRectF>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QVariant>
 
@@ -237,21 +237,13 @@ inline RtfContent parseRtf(const QByteArray &rtf)
 
 namespace reporttest {
 
-// The PDF that LibreOffice makes of a document (in `folder`), or the empty
-// text when LibreOffice is not installed or fails.
-inline QString libreOfficePdf(const QString &document, const QString &folder)
+// The PDF that LibreOffice makes of a document (in `folder`); empty when it
+// fails, and `error` says why.
+inline QString libreOfficePdf(const QString &document, const QString &folder, QString *error,
+                              qint64 *convertMs = nullptr)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        return {};
-    bool ok = false;
-    runTool(soffice,
-            {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-             QStringLiteral("-env:UserInstallation=file://") + folder + QStringLiteral("/lo-profile"),
-             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), folder, document},
-            &ok, 180000);
-    const QString pdf = folder + u'/' + QFileInfo(document).completeBaseName() + QStringLiteral(".pdf");
-    return ok && QFileInfo::exists(pdf) ? pdf : QString();
+    return testsupport::libreOfficeConvert(document, QStringLiteral("pdf"), QStringLiteral("pdf"), folder, error,
+                                           convertMs);
 }
 
 // Where a word is first printed in a PDF: its page (from 1) and its box in

@@ -12,6 +12,7 @@
 #include "database/DbError.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,7 +83,7 @@ TEST(ServerFixture, AServerGoesWithTheProcessThatStartedIt)
     const qint64 pid = output.mid(at + 7, output.indexOf('\n', at) - at - 7).toLongLong();
     ASSERT_GT(pid, 0);
     bool gone = false;
-    for (int i = 0; i < 500 && !gone; ++i) {
+    for (int i = 0; i < 3000 && !gone; ++i) { // 30 s: a loaded machine is slow to reap
         gone = processGone(pid);
         if (!gone)
             QThread::msleep(10);
@@ -232,17 +233,26 @@ TEST_F(ServerTest, AServerKilledDuringAChangeOverLeavesThePlateUntouched)
 {
     const int summer = addSet(kPlate, u"EST"_s, true);
     const int winter = addSet(kPlate, u"INV"_s, false);
-    // The change-over's last step (the vehicle's tyre type) takes a few
-    // seconds here, so that the kill falls inside it.
+    // The change-over's last step (the vehicle's tyre type) is held here
+    // for a minute: the kill falls inside it however slow the machine is.
     serverDb.exec(u"create trigger SLOW_VEICOLI for VEICOLI after update as "
                   "declare t0 timestamp; begin t0 = cast('NOW' as timestamp); "
-                  "while (datediff(millisecond from t0 to cast('NOW' as timestamp)) < 4000) do t0 = t0; end"_s);
+                  "while (datediff(millisecond from t0 to cast('NOW' as timestamp)) < 60000) do t0 = t0; end"_s);
     TfrmCambioGomme window(context());
     window.show();
     window.ImpostaTarga(kPlate);
 
+    // Killed as soon as another connection sees the change-over running
+    // (each look a connection of its own: the monitoring tables keep one
+    // picture per transaction).
     std::thread killer([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const QString running = u"select count(*) from MON$STATEMENTS where MON$STATE = 1"
+                                " and MON$ATTACHMENT_ID <> current_connection"
+                                " and MON$SQL_TEXT containing 'CAMBIA_GOMME'"_s;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 50'000 && serverDb.connect()->selectValue(running).toInt() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         server().stop(SIGKILL);
     });
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);

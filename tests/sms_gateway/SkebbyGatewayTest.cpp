@@ -39,7 +39,7 @@ TSkebbyGateway::SettingReader readerFor(const Settings &s)
                                          {u"Password SMS"_s, s.password},
                                          {u"Numero SMS"_s, s.senderNumber},
                                          {u"Nome SMS"_s, s.senderName}};
-    return [values](const QString &name, const QString &def) { return values.value(name, def); };
+    return [values](const rovenzia::settings::Key &key) { return values.value(key.name, key.defaultValue); };
 }
 
 // A response the caller pre-filled, to see which fields an operation leaves alone.

@@ -2,7 +2,7 @@
 #include "platform/spreadsheet/Workbook.h"
 
 #include "platform/Errors.h"
-#include "tests/support/OfficeCsv.h"
+#include "tests/support/LibreOffice.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/SmallFilesystem.h"
 

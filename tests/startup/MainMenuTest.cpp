@@ -1,8 +1,10 @@
 #include "StartupFixture.h"
 
 #include "agenda/MainU.h"
+#include "agenda/PersLabelsU.h"
 #include "app/FAbout.h"
 #include "app/VersionText.h"
+#include "app/WindowWiring.h"
 #include "database/DataSet.h"
 #include "platform/planner/Planner.h"
 
@@ -279,7 +281,8 @@ TEST_F(MainMenuTest, TheAgendaWindowIsShownAndKeptForTheRun)
     start(false);
     context->setClock([] { return QDateTime(QDate(2025, 5, 7), QTime(10, 0)); });
     auto agenda = std::make_unique<TfrmMainAgenda>(*context);
-    frmMainAgenda = agenda.get();
+    TfrmPersLabels labels(*context);
+    wireAgenda(*context, *agenda, labels);
     // The main menu wires the agenda's button itself.
     EXPECT_TRUE(menu->btnAgenda->isEnabled());
     showMenu();
@@ -300,13 +303,12 @@ TEST_F(MainMenuTest, TheAgendaWindowIsShownAndKeptForTheRun)
     EXPECT_EQ(robot.shown.count(agenda->objectName()), 2);
     EXPECT_EQ(openWhileShown, (QList<bool>{true, true}));
     EXPECT_EQ(daysShown, (QList<QDate>{QDate(2025, 5, 7), QDate(2025, 5, 7)}));
-    EXPECT_EQ(frmMainAgenda, agenda.get());
+    EXPECT_EQ(agenda->labelStore(), &labels);
     EXPECT_FALSE(agenda->isVisible());
     // Its data is closed between openings.
     EXPECT_FALSE(agenda->tbEvents->isActive());
     EXPECT_EQ(agenda->DBDaySource->count(), 0);
     EXPECT_TRUE(messages().isEmpty());
-    frmMainAgenda = nullptr;
 }
 
 TEST_F(MainMenuTest, TheExitQuestionHasItalianButtonsAndNoKeepsTheProgram)

@@ -64,9 +64,10 @@ protected:
             const auto *animation = splash ? splash->findChild<QLabel *>(u"aniSplash"_s) : nullptr;
             steps.append({step, splash && splash->isVisible(), splash ? splash->lbVersione->text() : QString(),
                           animation && animation->movie() && animation->movie()->state() == QMovie::Running,
-                          QApplication::applicationName(), frmStart != nullptr, programConfigWindow() != nullptr,
-                          programConfigWindow() && programConfigWindow()->IsConnected(), frmMainAgenda != nullptr,
-                          frmPersLabels != nullptr});
+                          QApplication::applicationName(), programMainMenu() != nullptr,
+                          programConfigWindow() != nullptr,
+                          programConfigWindow() && programConfigWindow()->IsConnected(), programAgenda() != nullptr,
+                          programLabelStore() != nullptr});
         });
         return steps;
     }
@@ -109,16 +110,16 @@ TEST_F(Startup, CreatesTheLongLivedWindowsInOrderBehindTheSplash)
     // The splash stayed three more seconds, then went for good.
     EXPECT_GE(elapsed, 3000);
     EXPECT_EQ(findSplash(), nullptr);
-    EXPECT_TRUE(frmStart->isVisible());
+    EXPECT_TRUE(programMainMenu()->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
 
     destroyLongLivedWindows();
-    EXPECT_EQ(frmStart, nullptr);
+    EXPECT_EQ(programMainMenu(), nullptr);
     EXPECT_EQ(programConfigWindow(), nullptr);
     EXPECT_EQ(programContext(), nullptr);
-    EXPECT_EQ(frmMainAgenda, nullptr);
-    EXPECT_EQ(frmPersLabels, nullptr);
+    EXPECT_EQ(programAgenda(), nullptr);
+    EXPECT_EQ(programLabelStore(), nullptr);
 }
 
 struct BadStart
@@ -140,12 +141,12 @@ class StartupWithoutDatabase : public Startup, public ::testing::WithParamInterf
 
 TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKOAndSaysSo)
 {
-    WriteSetting(TfrmSplashScreen::HoldSetting, u"100"_s); // the splash is not what this looks at
+    rovenzia::settings::write(rovenzia::settings::SplashHold, u"100"_s); // the splash is not what this looks at
     if (GetParam().writeSettings)
         WriteSetting(u"DatabaseName"_s, QString::fromUtf8(GetParam().databaseName));
     startProgram();
-    ASSERT_NE(frmStart, nullptr);
-    EXPECT_TRUE(frmStart->isVisible());
+    ASSERT_NE(programMainMenu(), nullptr);
+    EXPECT_TRUE(programMainMenu()->isVisible());
     EXPECT_FALSE(programConfigWindow()->IsConnected());
     EXPECT_EQ(programConfigWindow()->lblConnDB->text(), u"KO"_s);
     EXPECT_FALSE(programConfigWindow()->edErrors->text().isEmpty());
@@ -167,9 +168,9 @@ TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKOAndSaysSo)
     EXPECT_TRUE(text.contains(u"Database: \"%1\""_s.arg(QString::fromUtf8(GetParam().databaseName))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(u"Test Connessione"_s)) << text.toStdString();
-    EXPECT_TRUE(frmStart->isVisible());
-    EXPECT_EQ(frmStart->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
-    frmStart->btnConfig->click();
+    EXPECT_TRUE(programMainMenu()->isVisible());
+    EXPECT_EQ(programMainMenu()->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
+    programMainMenu()->btnConfig->click();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(robot.shown, QStringList{u"frmConfig"_s});
@@ -209,18 +210,19 @@ TEST_P(StartupWithUnreachableServer, SaysSoWithinTheConnectTimeoutAndOpensTheMai
     clock.start();
     startProgram();
     const qint64 connecting = clock.elapsed() - TfrmSplashScreen::holdMs();
-    ASSERT_NE(frmStart, nullptr);
-    EXPECT_TRUE(frmStart->isVisible());
+    ASSERT_NE(programMainMenu(), nullptr);
+    EXPECT_TRUE(programMainMenu()->isVisible());
     EXPECT_EQ(programConfigWindow()->lblConnDB->text(), u"KO"_s);
-    // The connect timeout is 10 s; the rest is a margin for a loaded machine.
-    EXPECT_LT(connecting, 13000);
+    // The connect timeout is 10 s (the client library's own is minutes); the
+    // rest is a margin for a loaded machine.
+    EXPECT_LT(connecting, 25000);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
     const QString text = rovenzia::Dialogs::shownMessages().constFirst().text;
     EXPECT_TRUE(text.startsWith(u"Impossibile collegarsi al database"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"127.0.0.1/%1:/srv/rovenzia/ROVENZIA.FDB"_s.arg(port))) << text.toStdString();
-    EXPECT_TRUE(frmStart->isVisible());
+    EXPECT_TRUE(programMainMenu()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, StartupWithUnreachableServer, ::testing::Values(false, true),

@@ -140,7 +140,7 @@ TEST_P(Termination, TheProgramDropsWorkHalfDoneClosesAndExits)
 TEST_P(Termination, TheRealProgramClosesItsConnectionAndExits)
 {
     WriteSetting(u"DatabaseName"_s, testDb.path());
-    WriteSetting(TfrmSplashScreen::HoldSetting, u"100"_s);
+    rovenzia::settings::write(rovenzia::settings::SplashHold, u"100"_s);
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);

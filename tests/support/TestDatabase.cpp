@@ -74,6 +74,10 @@ std::unique_ptr<db::Database> ServerDatabase::connect() const
     connection->setDatabaseName(remoteName());
     connection->setUserName(QStringLiteral("SYSDBA"));
     connection->setPassword(password());
+    // A fresh server's first answer takes more than the program's ten
+    // seconds on a loaded machine (it is reported as a rejected connection);
+    // the test's own connections wait longer, and warm it for the program's.
+    connection->setConnectTimeout(60);
     connection->open();
     return connection;
 }

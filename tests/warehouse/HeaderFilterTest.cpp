@@ -1,6 +1,7 @@
 // The warehouse list's header drop-downs, driven by clicks and keys.
 #include "WarehouseFixture.h"
 
+#include "database/Statement.h"
 #include "database/widgets/DataSetGrid.h"
 #include "tests/support/HeaderDropDown.h"
 
@@ -196,4 +197,67 @@ TEST_F(HeaderFilterTest, TheFilterHoldsThroughTheRefreshAfterADeletion)
     EXPECT_EQ(testDb.value(u"select count(*) from G_MAGAZZINO"_s).toInt(), 7);
     EXPECT_EQ(listedIds(*w.qryMagazzino), (std::vector<int>{2, 7}));
     EXPECT_TRUE(filterHeader(*w.DBAdvGrid1)->isFiltered(Brand));
+}
+
+// A list longer than its first fetch: a column's drop-down lists its values
+// from the database, narrowed by the other filters, without fetching the
+// list; picking one shows its rows, also those not fetched yet.
+TEST_F(HeaderFilterTest, ALongListsValuesComeFromTheDatabaseWithoutFetchingIt)
+{
+    insertFixture();
+    // 600 articles after the fixture's, then one in a location with an
+    // apostrophe and one in a location of blanks, far beyond the first fetch.
+    db::Statement fill(testDb.database());
+    fill.prepare(u"execute block as declare i integer = 101; begin "
+                 "while (i <= 700) do begin "
+                 "insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, COD_MARCA, COD_TIPO_GOMME, FLG_COMPLETE, "
+                 "UBICAZIONE, GIACENZA, PREZZO_LISTINO, DESCRIZIONE) values (:i, 'S' || :i, "
+                 "case when mod(:i, 2) = 0 then 'MICH' else 'PIR' end, 'EST', 'N', "
+                 "case when mod(:i, 2) = 0 then 'D1' else 'D2' end, 1, 10, 'Serie ' || lpad(:i, 4, '0')); "
+                 "i = i + 1; end end"_s,
+                 false); // its own variables
+    fill.execute({});
+    for (const QString &values :
+         {u"801, 'S801', 'PIR', 'Sc. D''Angelo % _', 'Serie 0801'"_s, u"802, 'S802', 'MICH', '   ', 'Serie 0802'"_s})
+        testDb.exec(
+            u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, COD_MARCA, UBICAZIONE, DESCRIZIONE, "
+            "COD_TIPO_GOMME, FLG_COMPLETE, GIACENZA, PREZZO_LISTINO) values (%1, 'EST', 'N', 1, 10)"_s.arg(values));
+    TfrmRicercaMagazzino &w = openWindow();
+    showForClicks(w, {1300, 700});
+    db::DataSetGrid &grid = *w.DBAdvGrid1;
+    db::DataSet &list = *w.qryMagazzino;
+    ASSERT_FALSE(list.allFetched());
+    const int held = list.recordCount();
+    ASSERT_LT(held, 608);
+
+    // One value per article: the first 500 in order, then how many more;
+    // typing finds the others.
+    clickDropDownButton(grid, Description);
+    const QStringList entries = dropDownEntries(grid);
+    ASSERT_EQ(entries.size(), 502);
+    EXPECT_EQ(entries.first(), u"Tutti"_s);
+    EXPECT_EQ(entries.last(), u"… altri 108 valori: scrivere per restringere l'elenco"_s);
+    QTest::keyClicks(dropDownSearch(grid), u"0700"_s);
+    EXPECT_EQ(dropDownEntries(grid), (QStringList{u"Tutti"_s, u"Serie 0700"_s}));
+    QTest::keyClick(dropDownSearch(grid), Qt::Key_Escape);
+
+    clickDropDownButton(grid, Location);
+    EXPECT_EQ(dropDownEntries(grid), (QStringList{u"Tutti"_s, u"(Vuoti)"_s, u"A1"_s, u"B10"_s, u"b11"_s, u"B12"_s,
+                                                  u"C1"_s, u"D1"_s, u"D2"_s, u"Sc. D'Angelo % _"_s}));
+    EXPECT_EQ(list.recordCount(), held); // nothing fetched for the list
+    clickEntry(grid, u"Sc. D'Angelo % _"_s);
+    EXPECT_EQ(listedIds(list), std::vector<int>{801});
+    filterColumn(grid, Location, u"(Vuoti)"_s);
+    EXPECT_EQ(listedIds(list), (std::vector<int>{6, 802}));
+    filterColumn(grid, Location, u"Tutti"_s);
+
+    // A filter narrows the list in the database, and the other columns'
+    // lists offer what it lets through.
+    filterColumn(grid, Brand, u"MICH"_s);
+    EXPECT_FALSE(list.allFetched());
+    clickDropDownButton(grid, Location);
+    EXPECT_EQ(dropDownEntries(grid), (QStringList{u"Tutti"_s, u"(Vuoti)"_s, u"B10"_s, u"B12"_s, u"D1"_s}));
+    clickEntry(grid, u"(Vuoti)"_s);
+    EXPECT_EQ(listedIds(list), std::vector<int>{802});
+    EXPECT_EQ(articleCount(), 608); // nothing written
 }
