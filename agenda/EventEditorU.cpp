@@ -13,6 +13,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DateTimeTyping.h"
 #include "platform/widgets/Icons.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
@@ -103,6 +104,7 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
     , m_agenda(agenda)
     , m_events(agenda.tbEvents)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"TcxSchedulerEventCustomEditor"_s);
     setWindowTitle(u"Appuntamento"_s);
 

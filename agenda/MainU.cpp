@@ -15,6 +15,7 @@
 #include "platform/planner/Planner.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/TabOrder.h"
 #include "platform/widgets/WrittenDocument.h"
 
 #include <QAction>
@@ -75,6 +76,7 @@ TfrmMainAgenda::TfrmMainAgenda(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmMainAgenda"_s);
     setWindowTitle(u"Rovenzia - Agenda"_s);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -315,7 +317,7 @@ void TfrmMainAgenda::buildGrid()
     // The given widths, wide enough for a whole start and end in this font.
     const int dateWidth = gridClienti->fontMetrics().horizontalAdvance(u"mer 00/00/0000 00:00"_s) + 16;
     gridClienti->setColumnWidths({46, std::max(135, dateWidth), std::max(133, dateWidth), 75, 332, 199, 200});
-    gridClienti->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Stretch);
+    gridClienti->setSpareWidthColumn(5);
     // A double click anywhere on the grid, also on an empty one.
     gridClienti->viewport()->installEventFilter(this);
 }

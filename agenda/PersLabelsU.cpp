@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 #include "core/cvUtils.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -49,6 +50,7 @@ TfrmPersLabels::TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmPersLabels"_s);
     setWindowTitle(u"Personalizzazione etichette"_s);
 

@@ -14,6 +14,7 @@
 #include "platform/widgets/DateTimeTyping.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Icons.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -106,6 +107,7 @@ TfrmConfig::TfrmConfig(rovenzia::AppContext &context, QWidget *parent)
     , m_context(context)
     , d(std::make_unique<Private>())
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmConfig"_s);
     setWindowTitle(u"Rovenzia - Configurazione"_s);
     resize(869, 597);

@@ -2,6 +2,7 @@
 
 #include "app/VersionText.h"
 #include "core/Pictures.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@ using namespace Qt::StringLiterals;
 TfmAbout::TfmAbout(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"fmAbout"_s);
     setWindowTitle(u"Informazioni"_s);
     setFixedSize(640, 287);

@@ -4,6 +4,7 @@
 #include "core/Pictures.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@ TfrmLogin::TfrmLogin(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmLogin"_s);
     setWindowTitle(u"Rovenzia - Accesso al programma"_s);
     setFixedSize(612, 369);
@@ -57,9 +59,6 @@ TfrmLogin::TfrmLogin(rovenzia::AppContext &context, QWidget *parent)
 
     lblUser->setBuddy(edUsername);
     lblPassword->setBuddy(edPassword);
-    setTabOrder(edUsername, edPassword);
-    setTabOrder(edPassword, btnLogin);
-    setTabOrder(btnLogin, btnCancel);
 
     // A refused login is shown by the one error handler, here rather than
     // unwinding through Qt's signal delivery; the dialog stays open.

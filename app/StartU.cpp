@@ -13,11 +13,13 @@
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/TabOrder.h"
 #include "sales/PreventiviU.h"
 #include "sales/RicercaMagazzinoU.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -47,6 +49,7 @@ TfrmStart::TfrmStart(rovenzia::AppContext &context, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmStart"_s);
     setWindowTitle(u"Rovenzia - Menù principale"_s);
     QFont font;
@@ -117,6 +120,17 @@ TfrmStart::TfrmStart(rovenzia::AppContext &context, QWidget *parent)
     adjustSize();
     setFixedSize(sizeHint());
     rovenzia::centreOnScreen(this);
+}
+
+void TfrmStart::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the button the focus is on, as Space does.
+    auto *button = qobject_cast<QAbstractButton *>(focusWidget());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && button && button->isEnabled()) {
+        button->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TfrmStart::wireModules()

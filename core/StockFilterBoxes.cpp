@@ -4,6 +4,7 @@
 #include "core/TyreSizeRow.h"
 #include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/Named.h"
+#include "platform/widgets/SearchKeys.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -24,14 +25,11 @@ namespace {
 class SearchKeys : public QObject
 {
 public:
-    SearchKeys(QDialog *window, QAbstractButton *search, QWidget *list, std::function<void()> reset)
+    SearchKeys(QDialog *window, QAbstractButton *search, QWidget *list)
         : QObject(window)
-        , m_window(window)
         , m_search(search)
         , m_list(list)
-        , m_reset(std::move(reset))
     {
-        window->installEventFilter(this);
         list->installEventFilter(this);
     }
 
@@ -40,10 +38,6 @@ public:
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (watched == m_window && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
-            m_reset();
-            return true;
-        }
         if (watched == m_list && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             m_search->click();
             return true;
@@ -52,10 +46,8 @@ public:
     }
 
 private:
-    QDialog *m_window;
     QAbstractButton *m_search;
     QWidget *m_list;
-    std::function<void()> m_reset;
 };
 
 } // namespace
@@ -174,5 +166,6 @@ void StockFilterBoxes::resetFilterBoxes()
 void StockFilterBoxes::installSearchKeys(QDialog *window, QAbstractButton *search, QWidget *list,
                                          std::function<void()> reset)
 {
-    new SearchKeys(window, search, list, std::move(reset));
+    new SearchKeys(window, search, list);
+    rovenzia::resetOnEscape(window, std::move(reset));
 }

@@ -11,6 +11,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Icons.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *p
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmAnagraficaDett"_s);
     setWindowTitle(u"Rovenzia - Dettaglio anagrafica cliente"_s);
 
@@ -133,12 +135,6 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *p
     main->addStretch(1);
     main->addLayout(buttons);
     resize(640, 330);
-
-    const QList<QWidget *> order{teCodiceCliente, btnRefresh, teRagSociale, teNome, teNomeBreve, teIndirizzo,
-                                 teCap,           teLocalita, teProvincia,  teCF,   tePIva,      teTelefono,
-                                 teCellulare,     teEmail,    btnCancel,    btnOk};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
 
     connect(tbClienti, &db::DataSet::stateChanged, this, &TfrmAnagraficaDett::dsClientiStateChange);
     connectGuarded(btnOk, this, &TfrmAnagraficaDett::btnOkClick);

@@ -10,6 +10,8 @@
 #include "database/widgets/DataSetGrid.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/SearchKeys.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -71,6 +73,8 @@ TfrmAnagraficaRic::TfrmAnagraficaRic(rovenzia::AppContext &context, QWidget *par
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
+    rovenzia::resetOnEscape(this, [this] { btnReset->click(); });
     setObjectName(u"frmAnagraficaRic"_s);
     setWindowTitle(u"Rovenzia - Ricerca anagrafica"_s);
     setMinimumSize(880, 600);
@@ -173,7 +177,7 @@ TfrmAnagraficaRic::TfrmAnagraficaRic(rovenzia::AppContext &context, QWidget *par
     gridClienti->setColumnWidths({60, 200, 134, 191, 50, 139, 40, 95, 95, 56});
     gridClienti->setItemDelegateForColumn(ColVehicles, new VehiclesDelegate(gridClienti));
     QHeaderView *header = gridClienti->horizontalHeader();
-    header->setSectionResizeMode(ColCompanyName, QHeaderView::Stretch);
+    gridClienti->setSpareWidthColumn(ColCompanyName);
     // The list is ordered by the database, not by the grid.
     gridClienti->setHeaderClickHandler(
         [this](int section) { rovenzia::runGuarded([&] { gridClientiCanSort(section); }); });
@@ -434,16 +438,6 @@ void TfrmAnagraficaRic::openVehicles(const QString &code)
     TfrmVeicoliCliente vehicles(m_context, this);
     vehicles.CaricaVeicoli(code);
     vehicles.exec();
-}
-
-void TfrmAnagraficaRic::keyPressEvent(QKeyEvent *event)
-{
-    // Esc presses "Reset", the window's first cancel button.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        btnReset->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TfrmAnagraficaRic::eventFilter(QObject *watched, QEvent *event)

@@ -80,7 +80,6 @@ public:
     static constexpr int ColVehicles = 9;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

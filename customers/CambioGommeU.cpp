@@ -14,6 +14,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Icons.h"
+#include "platform/widgets/TabOrder.h"
 #include "printing/DMStampaA4U.h"
 #include "printing/PrintUtilU.h"
 #include "printing/StampaU.h"
@@ -121,6 +122,7 @@ TfrmCambioGomme::TfrmCambioGomme(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmCambioGomme"_s);
     setWindowTitle(u"Rovenzia - Cambio gomme"_s);
 

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/TabOrder.h"
 #include "printing/DMStampaA4U.h"
 #include "printing/PrintUtilU.h"
 
@@ -83,6 +84,7 @@ TfrmDettaglioTrenoGomme::TfrmDettaglioTrenoGomme(rovenzia::AppContext &context, 
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmDettaglioTrenoGomme"_s);
     setWindowTitle(u"Rovenzia - Dettaglio treno gomme"_s);
 

@@ -2,6 +2,7 @@
 
 #include "database/DataSet.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/TabOrder.h"
 #include "platform/widgets/TextLimit.h"
 
 #include <QCloseEvent>
@@ -21,6 +22,7 @@ constexpr int kNoteColumnSize = 2000;
 TfrmNotePneumatico::TfrmNotePneumatico(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmNotePneumatico"_s);
     setWindowTitle(u"Note pneumatico "_s);
 

@@ -10,6 +10,7 @@
 #include "database/widgets/DataSetGrid.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Named.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -50,6 +51,7 @@ TfrmRicercaStock::TfrmRicercaStock(rovenzia::AppContext &context, QWidget *paren
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmRicercaStock"_s);
     setWindowTitle(u"Rovenzia - Gestione Stock"_s);
     setMinimumSize(1000, 600);
@@ -131,7 +133,7 @@ void TfrmRicercaStock::buildWindow()
     model->addColumn(u"UBICAZIONE_2"_s, u"Ubi. 2"_s);
     model->addColumn(u"DATA_SMALTIMENTO"_s, u"Data smalt."_s).format = dateOnly;
     AdvgridStock->setColumnWidths({90, 200, 110, 55, 55, 45, 110, 50, 40, 45, 60, 85, 85, 85, 85, 85});
-    AdvgridStock->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    AdvgridStock->setSpareWidthColumn(1);
     installSearchKeys(this, btnCerca, AdvgridStock, [this] { btnResetClick(); });
 
     auto *layout = new QVBoxLayout(this);

@@ -12,6 +12,7 @@
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/TabOrder.h"
 #include "printing/DMStampaA4U.h"
 #include "printing/PrintUtilU.h"
 #include "printing/StampaU.h"
@@ -83,6 +84,7 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *p
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmVeicoliCliente"_s);
     setWindowTitle(u"Rovenzia - Veicoli cliente"_s);
 

@@ -10,6 +10,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ConnectionStatus.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -56,6 +57,7 @@ TfrmSQLConfig::TfrmSQLConfig(rovenzia::AppContext &context, QWidget *parent, int
     , m_context(context)
     , m_source(loginTimeout)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmSQLConfig"_s);
     setWindowTitle(u"Acquisizione dati da database SQL"_s);
     resize(900, 640);

@@ -13,6 +13,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Named.h"
+#include "platform/widgets/TabOrder.h"
 #include "platform/widgets/WaitCursor.h"
 
 #include <QApplication>
@@ -78,6 +79,7 @@ TfrmRichiami::TfrmRichiami(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmRichiami"_s);
     setWindowTitle(u"Rovenzia - Richiami"_s);
     setMinimumSize(1000, 600);
@@ -195,7 +197,7 @@ void TfrmRichiami::buildWindow()
     }
     AdvgridStock->setColumnWidths(
         {36, 90, 220, 100, 180, 100, 50, 50, 40, 100, 45, 45, 55, 80, 80, 80, 55, 55, 55, 55});
-    AdvgridStock->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    AdvgridStock->setSpareWidthColumn(2);
     installSearchKeys(this, btnCerca, AdvgridStock, [this] { btnResetClick(); });
     AdvgridStock->viewport()->installEventFilter(this);
     AdvgridStock->viewport()->setMouseTracking(true);

@@ -6,6 +6,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Named.h"
 #include "platform/widgets/ProgressBox.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ SendDialog::SendDialog(rovenzia::AppContext &context, const messaging::StandardT
     , m_context(context)
     , m_texts(new db::DataSet(context.database(), this))
 {
+    rovenzia::keepVisualTabOrder(this);
     m_texts->setSql(texts.select);
     m_texts->setReadOnly(true);
 

@@ -5,6 +5,7 @@
 #include "database/DataSet.h"
 #include "database/widgets/DataSetNavigator.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -17,6 +18,7 @@ StandardTextsEditor::StandardTextsEditor(rovenzia::AppContext &context, const me
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(look.objectName);
     setWindowTitle(look.caption);
     tbMessaggi = new db::DataSet(context.database(), this);

@@ -8,6 +8,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Icons.h"
+#include "platform/widgets/TabOrder.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ TfrmAnagraficaDettPrev::TfrmAnagraficaDettPrev(rovenzia::AppContext &context, QW
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmAnagraficaDettPrev"_s);
     setWindowTitle(u"Rovenzia - Dettaglio anagrafica cliente per preventivi"_s);
 

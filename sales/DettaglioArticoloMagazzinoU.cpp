@@ -8,6 +8,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Named.h"
+#include "platform/widgets/TabOrder.h"
 #include "sales/SalesQuery.h"
 
 #include <QButtonGroup>
@@ -40,6 +41,7 @@ TfrmDettaglioArticoloMagazzino::TfrmDettaglioArticoloMagazzino(rovenzia::AppCont
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmDettaglioArticoloMagazzino"_s);
     setWindowTitle(u"Rovenzia - Dettaglio articolo magazzino"_s);
 

@@ -16,6 +16,7 @@
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Icons.h"
 #include "platform/widgets/Named.h"
+#include "platform/widgets/TabOrder.h"
 #include "sales/QuoteLinesGrid.h"
 #include "sales/QuoteNumbering.h"
 #include "sales/RicercaClientiPrevU.h"
@@ -69,6 +70,7 @@ TfrmDettaglioPreventivo::TfrmDettaglioPreventivo(rovenzia::AppContext &context, 
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmDettaglioPreventivo"_s);
     setWindowTitle(u"Rovenzia - Dettaglio preventivo"_s);
 

@@ -10,6 +10,8 @@
 #include "platform/widgets/DatePicker.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Named.h"
+#include "platform/widgets/SearchKeys.h"
+#include "platform/widgets/TabOrder.h"
 #include "sales/DettaglioPreventivoU.h"
 
 #include <QApplication>
@@ -31,6 +33,8 @@ TfrmPreventivi::TfrmPreventivi(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
+    rovenzia::resetOnEscape(this, [this] { btnResetClick(); });
     setObjectName(u"frmPreventivi"_s);
     setWindowTitle(u"Rovenzia - Gestione preventivi"_s);
     setMinimumSize(1000, 600);
@@ -181,7 +185,7 @@ void TfrmPreventivi::buildWindow()
     model->addColumn(u"PROVINCIA"_s, u"Prov."_s);
     model->addColumn(u"NOTE"_s, u"Note"_s);
     gridClienti->setColumnWidths({70, 120, 90, 260, 220, 55, 160, 45, 260});
-    gridClienti->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    gridClienti->setSpareWidthColumn(3);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(gbParametri);
@@ -337,14 +341,4 @@ void TfrmPreventivi::btnEliminaClick()
 void TfrmPreventivi::btnChiudiClick()
 {
     accept();
-}
-
-void TfrmPreventivi::keyPressEvent(QKeyEvent *event)
-{
-    // Esc resets the filters ("Reset" is the cancel button), it does not close.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        rovenzia::runGuarded([this] { btnResetClick(); });
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -90,8 +90,6 @@ public:
     db::DataSetGrid *gridClienti = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void buildWindow();
     void lookupChosen();

@@ -110,6 +110,13 @@ public:
             QRect r = option.rect;
             r.setHeight(std::max(r.height() * 4, 80));
             r.setWidth(std::max(r.width(), 240));
+            // Inside the list: a memo past its edge would be cut off there.
+            const QRect room = editor->parentWidget()->rect();
+            r.setSize(r.size().boundedTo(room.size()));
+            if (r.right() > room.right())
+                r.moveRight(room.right());
+            if (r.bottom() > room.bottom())
+                r.moveBottom(room.bottom());
             editor->setGeometry(r);
             return;
         }
@@ -403,7 +410,7 @@ QuoteLinesGrid::QuoteLinesGrid(db::DataSet *lines, std::function<int(int)> stock
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(16);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionResizeMode(QuoteLinesModel::Description, QHeaderView::Stretch);
+    db::setSpareWidthColumn(*this, QuoteLinesModel::Description);
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             rovenzia::guardedSlot(
@@ -411,6 +418,8 @@ QuoteLinesGrid::QuoteLinesGrid(db::DataSet *lines, std::function<int(int)> stock
     connect(lines, &db::DataSet::currentRowChanged, this, &QuoteLinesGrid::followDataSet);
     connect(lines, &db::DataSet::stateChanged, this, &QuoteLinesGrid::followDataSet);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QuoteLinesGrid::followDataSet);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &QuoteLinesGrid::fitColumns, Qt::QueuedConnection);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &QuoteLinesGrid::fitColumns, Qt::QueuedConnection);
 }
 
 void QuoteLinesGrid::setColumnWidths(const QList<int> &widths)
@@ -475,11 +484,26 @@ void QuoteLinesGrid::keyPressEvent(QKeyEvent *event)
 void QuoteLinesGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
-    // The rows first shown size the columns, once.
-    if (!m_columnsFitted && model()->rowCount() > 0) {
-        m_columnsFitted = true;
-        db::widenColumnsToContents(*this);
+    fitColumns();
+}
+
+void QuoteLinesGrid::fitColumns()
+{
+    // The rows shown size the columns (the first ones set them, later ones
+    // only widen), also those of a quote opened later.
+    if (!isVisible() || model()->rowCount() == 0)
+        return;
+    db::widenColumnsToContents(*this);
+    // The sums under the columns are their data too (bold, with the cell's air).
+    QFont bold = m_footer->font();
+    bold.setBold(true);
+    const QFontMetrics sums(bold);
+    for (int column = 0; column < QuoteLinesModel::ColumnCount; ++column) {
+        const int need = sums.horizontalAdvance(m_model->footerText(column)) + 12;
+        if (!isColumnHidden(column) && column != QuoteLinesModel::Description && need > columnWidth(column))
+            setColumnWidth(column, need);
     }
+    db::widenColumnsToContents(*this); // the description takes what is left again
 }
 
 } // namespace sales

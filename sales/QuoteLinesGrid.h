@@ -113,7 +113,7 @@ private:
     QuoteLinesModel *m_model;
     QuoteLinesFooter *m_footer;
     bool m_syncing = false;
-    bool m_columnsFitted = false;
+    void fitColumns();
 };
 
 } // namespace sales

@@ -4,6 +4,7 @@
 #include "database/DataSet.h"
 #include "database/widgets/DataSetGrid.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/TabOrder.h"
 #include "sales/AnagraficaDettPrevU.h"
 #include "sales/SalesQuery.h"
 
@@ -20,6 +21,7 @@ TfrmRicClientiPrev::TfrmRicClientiPrev(rovenzia::AppContext &context, QWidget *p
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmRicClientiPrev"_s);
     setWindowTitle(u"Rovenzia - Ricerca clienti per preventivi"_s);
 

@@ -5,11 +5,13 @@
 #include "database/widgets/DataSetGrid.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/TabOrder.h"
 #include "sales/SalesQuery.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +21,7 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmRicMagazzinoPrev"_s);
     setWindowTitle(u"Rovenzia - Ricerca articoli magazzino per preventivi"_s);
 
@@ -41,7 +44,7 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
     db::DataSetModel::Column &price = model->addColumn(u"PREZZO_LISTINO"_s, u"Prezzo list."_s);
     price.alignment = Qt::AlignRight | Qt::AlignVCenter;
     gridMagazzino->setColumnWidths({120, 260, 80, 55, 45, 40, 45, 50, 40, 35, 100, 65, 85});
-    gridMagazzino->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    gridMagazzino->setSpareWidthColumn(1);
 
     btSeleziona = new QPushButton(u"Seleziona articolo"_s, this);
     btSeleziona->setObjectName(u"btSeleziona"_s);
@@ -57,7 +60,9 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
     auto *main = new QVBoxLayout(this);
     main->addWidget(gridMagazzino, 1);
     main->addLayout(buttons);
-    resize(1100, 560);
+    // Thirteen columns with their filter buttons: wide enough for all of
+    // them where the screen allows.
+    resize(std::min(1400, screen()->availableGeometry().width()), 560);
     rovenzia::centreOnScreen(this);
 
     connectGuarded(btSeleziona, this, &TfrmRicMagazzinoPrev::SelezionaArticolo);

@@ -10,6 +10,8 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/Named.h"
+#include "platform/widgets/SearchKeys.h"
+#include "platform/widgets/TabOrder.h"
 #include "sales/DettaglioArticoloMagazzinoU.h"
 
 #include <QButtonGroup>
@@ -32,6 +34,8 @@ TfrmRicercaMagazzino::TfrmRicercaMagazzino(rovenzia::AppContext &context, QWidge
     : QDialog(parent)
     , m_context(context)
 {
+    rovenzia::keepVisualTabOrder(this);
+    rovenzia::resetOnEscape(this, [this] { btnResetClick(); });
     setObjectName(u"frmRicercaMagazzino"_s);
     setWindowTitle(u"Rovenzia - Gestione Magazzino"_s);
     setMinimumSize(1000, 600);
@@ -183,7 +187,7 @@ void TfrmRicercaMagazzino::buildWindow()
     model->addColumn(u"GIACENZA"_s, u"Giacenza"_s).alignment = Qt::AlignRight | Qt::AlignVCenter;
     model->addColumn(u"UBICAZIONE"_s, u"Ubicazione"_s);
     DBAdvGrid1->setColumnWidths({130, 90, 55, 55, 45, 60, 50, 40, 300, 90, 70, 120});
-    DBAdvGrid1->horizontalHeader()->setSectionResizeMode(8, QHeaderView::Stretch);
+    DBAdvGrid1->setSpareWidthColumn(8);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(gbParametri);

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace db {
@@ -22,6 +23,8 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(true);
+    // Tab leaves the list for the next control; the arrows move in it.
+    setTabKeyNavigation(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
@@ -77,6 +80,10 @@ DataSetGrid::DataSetGrid(DataSet *dataSet, QWidget *parent)
     for (auto signal : {&DataSet::opened, &DataSet::rowsReordered, &DataSet::closed})
         connect(dataSet, signal, this, rovenzia::guardedSlot(this, &DataSetGrid::fillScreen));
     connect(dataSet, &DataSet::rowRemoved, this, rovenzia::guardedSlot(this, &DataSetGrid::fillScreen));
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_model->rowCount() > 0)
+            widenColumnsToContents(*this);
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, rovenzia::guardedSlot([this] { emit recordActivated(); }));
 }
 
@@ -107,6 +114,11 @@ void DataSetGrid::setColumnWidths(const QList<int> &widths)
         setColumnWidth(i, std::max(widths[i], horizontalHeader()->sectionSizeHint(i)));
 }
 
+void DataSetGrid::setSpareWidthColumn(int column)
+{
+    db::setSpareWidthColumn(*this, column);
+}
+
 void DataSetGrid::runInSlot(const std::function<void()> &action)
 {
     // Nothing may leave a slot: Qt does not carry exceptions through its
@@ -135,12 +147,10 @@ void DataSetGrid::fillScreen()
         if (m_model->rowCount() == before)
             break; // the model is busy announcing a change: no progress now
     }
-    // The first rows shown size the columns, once: later lists keep them
-    // so that nothing jumps under the user's eyes.
-    if (!m_columnsFitted && isVisible() && m_model->rowCount() > 0) {
-        m_columnsFitted = true;
+    // The rows shown size the columns: the first ones set them, later ones
+    // only widen a column whose data grew (a longer key further down).
+    if (isVisible() && m_model->rowCount() > 0)
         widenColumnsToContents(*this);
-    }
 }
 
 void DataSetGrid::showEvent(QShowEvent *event)

@@ -25,8 +25,10 @@ public:
     void setHeaderClickHandler(std::function<void(int section)> handler) { m_headerClick = std::move(handler); }
     // Sets the column widths (in pixels) in column order.
     void setColumnWidths(const QList<int> &widths);
-    // Fetches rows until the visible part of the grid is full; the first
-    // rows shown widen the columns to their data.
+    // The column that takes the width the others leave.
+    void setSpareWidthColumn(int column);
+    // Fetches rows until the visible part of the grid is full; the rows
+    // shown fit the columns (GridColumns).
     void fillScreen();
     // Drop-down filters in the header sections, off until a window asks.
     void setHeaderFiltersEnabled(bool enabled);
@@ -48,7 +50,6 @@ private:
     void runInSlot(const std::function<void()> &action);
     DataSetModel *m_model;
     bool m_syncing = false;
-    bool m_columnsFitted = false;
     std::function<void(int)> m_headerClick;
     HeaderFilters *m_headerFilters = nullptr;
 };

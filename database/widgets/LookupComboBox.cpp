@@ -4,12 +4,29 @@
 #include "database/widgets/DataSetModel.h"
 
 #include <QHeaderView>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 
 namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
-}
+
+// The list drops down under the box with its title row on top, rather than
+// being laid over the box around the chosen row: a long list laid that way
+// leaves blank space above its titles.
+class DropDownStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
 
 LookupComboBox::LookupComboBox(QWidget *parent)
     : QComboBox(parent)
@@ -26,6 +43,9 @@ LookupComboBox::LookupComboBox(QWidget *parent)
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->setShowGrid(false);
     setView(m_view);
+    auto *style = new DropDownStyle;
+    style->setParent(this);
+    setStyle(style);
     setCurrentIndex(-1);
 }
 
@@ -106,9 +126,20 @@ void LookupComboBox::showPopup()
 {
     // Lookup tables are edited in the configuration window: list them as they are now.
     reload();
+    // Each column as wide as its title and entries; the list as wide as its
+    // columns and as tall as the lookup asks.
+    int width = 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const int need = std::max(m_view->horizontalHeader()->sectionSizeHint(c),
+                                  static_cast<QAbstractItemView *>(m_view)->sizeHintForColumn(c));
+        m_view->setColumnWidth(c, std::max(m_columns[c].width, need));
+        width += m_view->columnWidth(c);
+    }
+    m_view->setMinimumWidth(std::max(m_dropDownSize.isValid() ? m_dropDownSize.width() : 0, width));
     if (m_dropDownSize.isValid()) {
-        m_view->setMinimumWidth(m_dropDownSize.width());
-        m_view->setMaximumHeight(m_dropDownSize.height());
+        const int rows = (m_dropDownSize.height() - m_view->horizontalHeader()->sizeHint().height())
+                         / std::max(1, m_view->verticalHeader()->defaultSectionSize());
+        setMaxVisibleItems(std::max(1, rows));
     }
     QComboBox::showPopup();
 }

@@ -5,14 +5,15 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -192,6 +193,39 @@ QString Planner::itemText(const PlannerItem &item)
 QString Planner::timeSpanText(const PlannerItem &item)
 {
     return item.start.time().toString(u"HH:mm"_s) + u" - "_s + item.end.time().toString(u"HH:mm"_s);
+}
+
+QString Planner::summaryText(const PlannerItem &item)
+{
+    QStringList parts;
+    for (const QString &part : {item.caption, item.customer.left(60), item.plate.left(15)})
+        if (!part.trimmed().isEmpty())
+            parts << part.simplified();
+    return parts.join(u" · "_s);
+}
+
+QString Planner::toolTipText(const PlannerItem &item)
+{
+    QStringList lines{timeSpanText(item)};
+    for (const QString &line : itemText(item).split(u"\r\n"_s))
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    return lines.join(u'\n');
+}
+
+bool Planner::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const std::optional<qint64> key = itemAt(help->pos());
+        const PlannerItem *item = key && m_model ? m_model->item(*key) : nullptr;
+        if (item)
+            QToolTip::showText(help->globalPos(), toolTipText(*item), viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void Planner::setFirstDate(const QDate &date)
@@ -512,60 +546,85 @@ void Planner::paintItem(QPainter &p, const Frame &f, const Segment &s, int parts
     p.setRenderHint(QPainter::Antialiasing, false);
 
     p.setPen(textColor);
-    if (b.span.width() > 4)
-        paintTimeSpan(p, item, b.span, parts & OnScreen);
-    if (b.text.height() > 2 && b.text.width() > 4)
-        paintItemText(p, s, b.text, parts & OnScreen);
-}
-
-namespace {
-
-// The text in lines of the box's width; `lines` gives how many fit its height whole.
-std::unique_ptr<QTextLayout> layoutText(const QString &text, const QFont &font, const QSizeF &box, int *lines)
-{
-    auto layout = std::make_unique<QTextLayout>(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    *lines = 0;
-    double y = 0;
-    layout->beginLayout();
-    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        line.setLineWidth(box.width());
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        if (y > box.height())
-            break;
-        ++*lines;
+    const QFontMetricsF metrics(p.font());
+    if (b.text.height() >= metrics.height()) {
+        if (b.span.width() > 4)
+            paintTimeSpan(p, item, b.span, parts & OnScreen);
+        if (b.text.width() > 4)
+            paintItemText(p, s, b.text, parts & OnScreen);
+    } else if (b.span.width() > 4) {
+        // No room under the band (one half hour): the start, then as much of
+        // subject, customer and plate as fits, in the band.
+        const QString start = item.start.time().toString(u"HH:mm"_s);
+        const double startWidth = metrics.horizontalAdvance(start);
+        if (startWidth <= b.span.width())
+            p.drawText(b.span, Qt::AlignLeft | Qt::AlignVCenter, start);
+        const QRectF rest = b.span.adjusted(startWidth + metrics.averageCharWidth(), 0, 0, 0);
+        const QStringList summary = wordLines(summaryText(item), metrics, rest.width(), 1);
+        if (rest.width() > 4 && !summary.isEmpty())
+            p.drawText(rest, Qt::AlignLeft | Qt::AlignVCenter, summary.first());
     }
-    layout->endLayout();
-    return layout;
 }
-
-} // namespace
 
 void Planner::paintItemText(QPainter &p, const Segment &s, const QRectF &box, bool onScreen) const
 {
-    const auto make = [&](int *lines) {
-        QString text = itemText(*s.item);
-        text.replace(u"\r\n"_s, QString(QChar::LineSeparator));
-        return layoutText(text, p.font(), box.size(), lines);
+    const auto make = [&] {
+        const QFontMetricsF metrics(p.font());
+        const int fit = std::max(0, static_cast<int>(box.height() / metrics.lineSpacing()));
+        return wordLines(itemText(*s.item), metrics, box.width(), fit);
+    };
+    const auto draw = [&](const QStringList &lines) {
+        const QFontMetricsF metrics(p.font());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            p.drawText(QPointF(box.left(), box.top() + metrics.ascent() + metrics.lineSpacing() * double(i)), lines[i]);
     };
     if (!onScreen) {
-        int lines;
-        const auto layout = make(&lines);
-        for (int i = 0; i < lines; ++i)
-            layout->lineAt(i).draw(&p, box.topLeft());
+        draw(make());
         return;
     }
     TextBlock &block = m_textBlocks[quint64(s.item->key) * 8 + quint64(s.column)];
-    if (!block.layout || block.box != box.size()) {
-        block.layout = make(&block.lines);
+    if (block.box != box.size() || block.lines.isEmpty()) {
+        block.lines = make();
         block.box = box.size();
     }
-    for (int i = 0; i < block.lines; ++i)
-        block.layout->lineAt(i).draw(&p, box.topLeft());
+    draw(block.lines);
+}
+
+QStringList Planner::wordLines(const QString &text, const QFontMetricsF &metrics, double width, int maxLines)
+{
+    const auto fits = [&](const QString &line) { return metrics.horizontalAdvance(line) <= width; };
+    QStringList lines;
+    bool more = false;
+    const auto add = [&](const QString &line) {
+        if (lines.size() < maxLines)
+            lines << line;
+        else if (!line.isEmpty())
+            more = true;
+    };
+    for (const QString &paragraph : text.split(u"\r\n"_s)) {
+        QString line;
+        for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            const QString joined = line.isEmpty() ? word : line + u' ' + word;
+            if (fits(joined)) {
+                line = joined;
+                continue;
+            }
+            if (!line.isEmpty())
+                add(line);
+            line = fits(word) ? word : metrics.elidedText(word, Qt::ElideRight, width);
+        }
+        add(line);
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (more && !lines.isEmpty()) {
+        // The last line says that the text goes on, after a whole word.
+        QString &last = lines.last();
+        while (!fits(last + u'…') && last.contains(u' '))
+            last.truncate(last.lastIndexOf(u' '));
+        last = fits(last + u'…') ? last + u'…' : metrics.elidedText(last + u'…', Qt::ElideRight, width);
+    }
+    return lines;
 }
 
 // "09:00 - 10:30", or only the start where the item is too narrow for both.

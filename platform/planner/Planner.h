@@ -19,7 +19,7 @@
 
 class QMenu;
 class QPainter;
-class QTextLayout;
+class QFontMetricsF;
 class QToolButton;
 
 namespace rovenzia {
@@ -63,6 +63,15 @@ public:
     static QString itemText(const PlannerItem &item);
     // The span shown in the caption band, "09:00 - 10:30".
     static QString timeSpanText(const PlannerItem &item);
+    // What an item too short for text under its band shows in the band after
+    // its start: subject, customer and plate.
+    static QString summaryText(const PlannerItem &item);
+    // The item's whole text, its tooltip: span, subject, customer, plate, notes.
+    static QString toolTipText(const PlannerItem &item);
+    // `text` (its CR LF breaks kept) in lines of at most `width`, at most
+    // `maxLines` of them, broken only between words: a word wider than a
+    // line, and the last line when more text follows, end in "…".
+    static QStringList wordLines(const QString &text, const QFontMetricsF &metrics, double width, int maxLines);
 
     // The shown days: dayCount() columns from firstDate().
     QDate firstDate() const { return m_firstDate; }
@@ -147,6 +156,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class PlannerHeader;
@@ -215,8 +225,7 @@ private:
     struct TextBlock
     {
         QSizeF box;
-        std::unique_ptr<QTextLayout> layout;
-        int lines = 0; // those that fit the box whole
+        QStringList lines; // those that fit the box whole
     };
     mutable std::unordered_map<quint64, TextBlock> m_textBlocks; // by item key and column
     mutable QHash<QString, QStaticText> m_staticTexts;           // time spans, row labels

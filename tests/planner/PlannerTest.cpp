@@ -4,17 +4,20 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -389,6 +392,68 @@ TEST_F(PlannerTest, PrintsEveryRowOnOnePage)
         EXPECT_TRUE(out.contains(Planner::headerText(monday.addDays(column))));
     EXPECT_TRUE(out.contains(u"Agenda: premere"_s));
     EXPECT_TRUE(out.contains(u"App 1"_s));
+}
+
+// The words the screen shows: the viewport rendered into a PDF, read back.
+QStringList shownWords(QWidget *viewport)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"screen.pdf"_s);
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(96);
+        writer.setPageSize(QPageSize(viewport->size(), QPageSize::Point));
+        writer.setPageMargins({});
+        QPainter painter(&writer);
+        viewport->render(&painter);
+    }
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-raw"_s, pdf, u"-"_s});
+    EXPECT_TRUE(text.waitForFinished(30000));
+    return QString::fromUtf8(text.readAllStandardOutput()).split(QRegularExpression(u"\\s+"_s), Qt::SkipEmptyParts);
+}
+
+TEST_F(PlannerTest, AHalfHourItemShowsItsSubjectCustomerAndPlate)
+{
+    PlannerItem item = appointment(1, 3, at(9), at(9, 30));
+    item.caption = u"Equilibratura"_s;
+    item.customer = u"Ferrari"_s;
+    item.plate = u"GA007ZZ"_s;
+    model.setItems({item});
+    planner.setDayCount(1);
+    planner.setFirstDate(monday.addDays(2));
+    QCoreApplication::processEvents();
+    const QStringList words = shownWords(viewport());
+    for (const QString &word : {u"09:00"_s, u"Equilibratura"_s, u"Ferrari"_s, u"GA007ZZ"_s})
+        EXPECT_TRUE(words.contains(word)) << qPrintable(word) << " not in " << qPrintable(words.join(u' '));
+}
+
+// Four overlapping items share a narrow day: each shows whole words, a cut
+// marked with "…", never a word broken over two lines.
+TEST_F(PlannerTest, NarrowItemsNeverBreakAWord)
+{
+    const QStringList source{u"Sostituzione"_s, u"pneumatici"_s, u"anteriori"_s, u"Esposito"_s, u"Gennaro"_s};
+    std::vector<PlannerItem> items;
+    for (int key = 1; key <= 4; ++key) {
+        PlannerItem item = appointment(key, 3, at(9), at(11));
+        item.caption = u"Sostituzione pneumatici anteriori"_s;
+        item.customer = u"Esposito Gennaro"_s;
+        items.push_back(item);
+    }
+    model.setItems(items);
+    QCoreApplication::processEvents();
+    QStringList broken;
+    for (const QString &word : shownWords(viewport()))
+        for (const QString &whole : source)
+            if (word != whole && whole.contains(word) && word.size() > 1 && !word.endsWith(u'…'))
+                broken << word;
+    EXPECT_TRUE(broken.isEmpty()) << qPrintable(broken.join(u' '));
+
+    // The whole item in its tooltip.
+    const QPoint inside = planner.itemRect(2).center();
+    QHelpEvent help(QEvent::ToolTip, inside, viewport()->mapToGlobal(inside));
+    QApplication::sendEvent(viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), u"09:00 - 11:00\nSostituzione pneumatici anteriori\nEsposito Gennaro\nAB123CD"_s);
 }
 
 TEST(PlannerModelTest, IndexByDay)
