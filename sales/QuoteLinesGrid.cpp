@@ -272,11 +272,10 @@ QVariant QuoteLinesModel::data(const QModelIndex &index, int role) const
         const QVariant v = value(index.row(), fieldOf(column));
         if (v.isNull())
             return QString();
-        if (isAmount(column))
+        // The editor starts from the stored value, not from the rounded text shown.
+        if (isAmount(column) || column == Discount)
             return role == Qt::DisplayRole ? db::cellText(fieldOf(column), v)
                                            : locale_it::shortestDecimal(v.toDouble(), u',');
-        if (column == Discount)
-            return locale_it::shortestDecimal(v.toDouble(), u',');
         return v.toString();
     }
     case Qt::TextAlignmentRole:

@@ -15,6 +15,8 @@ NumberKind numberKind(const QString &field)
     if (name == u"PREZZO_LISTINO"_s || name == u"NETTO"_s || name == u"CALC_TOTALE_LISTINO"_s
         || name == u"CALC_NETTO_RIGA"_s)
         return NumberKind::Money;
+    if (name == u"SCONTO"_s)
+        return NumberKind::Percent;
     return NumberKind::Plain;
 }
 
@@ -40,6 +42,8 @@ QString cellText(const QString &field, const QVariant &value)
         return locale_it::fixed(value.toDouble(), 1, u',');
     case NumberKind::Money:
         return locale_it::money(value.toDouble());
+    case NumberKind::Percent:
+        return locale_it::fixed(value.toDouble(), 2, u',');
     case NumberKind::Plain:
         break;
     }

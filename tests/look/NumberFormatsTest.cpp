@@ -101,6 +101,8 @@ TEST_F(LookTest, DepthsPricesAndAmountsReadOneWayInEveryWindow)
          cell(u"gridRighePrev"_s, u"P2254517WPZERO"_s, u"Totale list."_s), u"€ 570,00"_s},
         {u"dettaglio preventivo"_s, u"line net"_s, cell(u"gridRighePrev"_s, u"M2055516ALPIN6"_s, u"Netto"_s),
          u"€ 346,15"_s},
+        {u"dettaglio preventivo"_s, u"line discount"_s, cell(u"gridRighePrev"_s, u"M2055516ALPIN6"_s, u"Sconto"_s),
+         u"12,50"_s},
         {u"dettaglio preventivo"_s, u"net total"_s, quoteFooter, u"€ 963,90"_s},
     };
     QMap<QString, QWidget *> opened;

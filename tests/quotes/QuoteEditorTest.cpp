@@ -370,7 +370,7 @@ TEST_F(QuoteEditorTest, DoubleClickReplacesTheLinesArticle)
     waitFor(chosen);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"M1956515"_s);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"4"_s);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Discount), u"15"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Discount), u"15,00"_s);
     EXPECT_EQ(committed(u"select COD_ARTICOLO || '/' || QUANTITA || '/' || SCONTO || '/' || COD_TIPO_GOMME "
                         "from G_RIGHE_PREVENTIVO"_s)
                   .toString(),
@@ -439,7 +439,7 @@ TEST_F(QuoteEditorTest, TypedLineValuesOutsideTheirLimitsAreRefused)
         EXPECT_EQ(shownTexts(), QStringList{r.message});
     }
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"1"_s);
-    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Discount), u"0"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Discount), u"0,00"_s);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::ListPrice), u"€ 100,00"_s);
     EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"€ 180,00"_s);
 
