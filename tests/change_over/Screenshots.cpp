@@ -11,18 +11,7 @@
 
 namespace {
 
-class ChangeOverScreenshots : public TyreTest
-{
-protected:
-    void SetUp() override
-    {
-        folder = testsupport::screenshotFolder();
-        if (folder.isEmpty())
-            GTEST_SKIP() << "ROVENZIA_SCREENSHOTS not set";
-        TyreTest::SetUp();
-    }
-    QString folder;
-};
+using ChangeOverScreenshots = testsupport::ScreenshotFixture<TyreTest>;
 
 } // namespace
 
@@ -50,10 +39,10 @@ TEST_F(ChangeOverScreenshots, TheWindowsWithARealisticSet)
     change.show();
     change.ImpostaTarga(plate);
     change.pcCambioGomme->setCurrentWidget(change.tsGommeCompatibili);
-    EXPECT_TRUE(testsupport::savePicture(change, folder, u"cambio_gomme"_s));
+    EXPECT_TRUE(testsupport::savePicture(change, m_folder, u"cambio_gomme"_s));
 
     TfrmDettaglioTrenoGomme editor(context());
     editor.CaricaTreno(winter);
     editor.show();
-    EXPECT_TRUE(testsupport::savePicture(editor, folder, u"dettaglio_treno_gomme"_s));
+    EXPECT_TRUE(testsupport::savePicture(editor, m_folder, u"dettaglio_treno_gomme"_s));
 }

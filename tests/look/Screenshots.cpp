@@ -18,22 +18,14 @@
 namespace looktest {
 namespace {
 
-class Screenshots : public LookTest
+class Screenshots : public testsupport::ScreenshotFixture<LookTest>
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = testsupport::screenshotFolder();
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "ROVENZIA_SCREENSHOTS not set";
-        LookTest::SetUp();
-    }
     void save(QWidget &w, const QString &name)
     {
         const QString file = u"finestra-"_s + QString(name).remove(u'&').replace(u' ', u'-');
         EXPECT_TRUE(testsupport::savePicture(w, m_folder, file)) << file.toStdString();
     }
-    QString m_folder;
 };
 
 TEST_F(Screenshots, EveryWindow)

@@ -14,16 +14,9 @@
 #include <QPixmap>
 #include <QTest>
 
-class SalesScreenshotTest : public QuotesTest
+class SalesScreenshotTest : public testsupport::ScreenshotFixture<QuotesTest>
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = testsupport::screenshotFolder();
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "ROVENZIA_SCREENSHOTS not set";
-        QuotesTest::SetUp();
-    }
     void shoot(QWidget &w, const QString &name, const QSize &size = {})
     {
         if (size.isValid()) {
@@ -34,7 +27,6 @@ protected:
         QTest::qWait(400);
         EXPECT_TRUE(testsupport::savePicture(w, m_folder, name));
     }
-    QString m_folder;
 };
 
 TEST_F(SalesScreenshotTest, Windows)

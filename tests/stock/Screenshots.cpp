@@ -13,18 +13,7 @@
 
 namespace {
 
-class StockScreenshots : public StockTest
-{
-protected:
-    void SetUp() override
-    {
-        folder = testsupport::screenshotFolder();
-        if (folder.isEmpty())
-            GTEST_SKIP() << "ROVENZIA_SCREENSHOTS not set";
-        StockTest::SetUp();
-    }
-    QString folder;
-};
+using StockScreenshots = testsupport::ScreenshotFixture<StockTest>;
 
 } // namespace
 
@@ -37,12 +26,12 @@ TEST_F(StockScreenshots, ListTypeBoxAndReportPreview)
     w.resize(1280, 720);
     w.show();
     EXPECT_TRUE(QTest::qWaitFor([&w] { return w.AdvgridStock->model()->rowCount() > 20; }, 5000));
-    ASSERT_TRUE(w.grab().save(folder + u"/stock-list.png"_s));
+    ASSERT_TRUE(w.grab().save(m_folder + u"/stock-list.png"_s));
     // The type box's list: a title row and the two columns.
     w.cbTipoGomme->showPopup();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.cbTipoGomme->view()->model()->rowCount(), 2);
-    EXPECT_TRUE(w.cbTipoGomme->view()->window()->grab().save(folder + u"/stock-type-list.png"_s));
+    EXPECT_TRUE(w.cbTipoGomme->view()->window()->grab().save(m_folder + u"/stock-type-list.png"_s));
     w.cbTipoGomme->hidePopup();
 
     bool grabbed = false;
@@ -51,16 +40,16 @@ TEST_F(StockScreenshots, ListTypeBoxAndReportPreview)
         preview.resize(1280, 900);
         preview.show();
         QCoreApplication::processEvents();
-        grabbed = preview.grab().save(folder + u"/stock-report-preview.png"_s);
+        grabbed = preview.grab().save(m_folder + u"/stock-report-preview.png"_s);
         // At the size it opens with, and its toolbar alone, twice as large.
         preview.resize(1000, 760);
         QCoreApplication::processEvents();
-        grabbed = grabbed && preview.grab().save(folder + u"/stock-report-preview-opened.png"_s);
+        grabbed = grabbed && preview.grab().save(m_folder + u"/stock-report-preview-opened.png"_s);
         if (auto *bar = preview.findChild<QWidget *>(u"tbPreview"_s)) {
             const QPixmap toolbar = bar->grab();
             grabbed = grabbed
                       && toolbar.scaled(toolbar.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                             .save(folder + u"/stock-report-preview-toolbar.png"_s);
+                             .save(m_folder + u"/stock-report-preview-toolbar.png"_s);
         }
     });
     w.btnStampa->click();

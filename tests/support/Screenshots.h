@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 // The folder that scripts/screenshots asks the pictures to be written into,
@@ -24,5 +26,21 @@ inline bool savePicture(QWidget &w, const QString &folder, const QString &name)
     QCoreApplication::processEvents();
     return w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
+
+// A test fixture that writes pictures: skipped unless the run asks for them,
+// `m_folder` names where they go.
+template <class Fixture>
+class ScreenshotFixture : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = screenshotFolder();
+        if (m_folder.isEmpty())
+            GTEST_SKIP() << "ROVENZIA_SCREENSHOTS not set";
+        Fixture::SetUp();
+    }
+    QString m_folder;
+};
 
 } // namespace testsupport
