@@ -1,0 +1,7 @@
+#include "printing/PrintQuery.h"
+
+using namespace Qt::StringLiterals;
+
+namespace printing {
+
+} // namespace printing
