@@ -5,6 +5,8 @@
 #include "platform/SafeFile.h"
 #include "platform/spreadsheet/Workbook.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <QXmlStreamWriter>
@@ -51,7 +53,7 @@ const QStringList &exportTitles()
     return titles;
 }
 
-QByteArray exportHtml(const std::vector<ExportRow> &rows, const QString &title)
+QByteArray exportHTML(const std::vector<ExportRow> &rows, const QString &title)
 {
     QByteArray data;
     QXmlStreamWriter xml(&data);
@@ -87,7 +89,7 @@ QByteArray exportHtml(const std::vector<ExportRow> &rows, const QString &title)
     return data;
 }
 
-QByteArray exportXml(const std::vector<ExportRow> &rows, const QString &title)
+QByteArray exportXML(const std::vector<ExportRow> &rows, const QString &title)
 {
     QByteArray data;
     QXmlStreamWriter xml(&data);
@@ -149,11 +151,11 @@ void writeExport(const QString &fileName, ExportFormat format, const std::vector
 {
     QByteArray data;
     switch (format) {
-    case ExportFormat::Html:
-        data = exportHtml(rows, title);
+    case ExportFormat::HTML:
+        data = exportHTML(rows, title);
         break;
-    case ExportFormat::Xml:
-        data = exportXml(rows, title);
+    case ExportFormat::XML:
+        data = exportXML(rows, title);
         break;
     case ExportFormat::Excel:
         saveWorkbook(fileName, rows);
@@ -164,6 +166,48 @@ void writeExport(const QString &fileName, ExportFormat format, const std::vector
     }
     if (!rovenzia::writeFileWhole(fileName, data))
         throw rovenzia::Error(u"Impossibile scrivere il file %1"_s.arg(fileName));
+}
+
+const QStringList &exportFilters()
+{
+    static const QStringList filters = {u"HTML File (*.html)"_s, u"XML File (*.xml)"_s, u"Excel File (*.xls)"_s,
+                                        u"Text File (*.txt)"_s, u"All Files (*)"_s};
+    return filters;
+}
+
+QString exportExtension(ExportFormat format)
+{
+    static const QString extensions[] = {u".html"_s, u".xml"_s, u".xls"_s, u".txt"_s};
+    return extensions[static_cast<int>(format)];
+}
+
+QString exportFileName(const QString &chosen, const QString &chosenFilter, ExportFormat *format)
+{
+    const QFileInfo info(chosen);
+    if (info.suffix().isEmpty()) {
+        const int filter = static_cast<int>(exportFilters().indexOf(chosenFilter));
+        if (filter >= 0 && filter < 4)
+            *format = static_cast<ExportFormat>(filter);
+    }
+    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    return info.dir().filePath(base + exportExtension(*format));
+}
+
+QString exportTitle(const QDate &first, const QDate &last)
+{
+    return first == last ? u"Agenda del %1"_s.arg(locale_it::formatDate(first))
+                         : u"Agenda dal %1 al %2"_s.arg(locale_it::formatDate(first), locale_it::formatDate(last));
+}
+
+void sortByStart(std::vector<ExportRow> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const ExportRow &a, const ExportRow &b) {
+        if (a.start.date() != b.start.date())
+            return a.start.date() < b.start.date();
+        if (a.start.time() != b.start.time())
+            return a.start.time() < b.start.time();
+        return a.id < b.id;
+    });
 }
 
 } // namespace agenda

@@ -1,4 +1,5 @@
 #include "agenda/EventEditorU.h"
+#include "agenda/EventEditorUi.h"
 
 #include "agenda/AgendaQuery.h"
 #include "agenda/MainU.h"
@@ -11,15 +12,10 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
-#include "platform/widgets/DateTimeTyping.h"
-#include "platform/widgets/Icons.h"
 #include "platform/widgets/TabOrder.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -27,9 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using rovenzia::runGuarded;
@@ -70,14 +64,6 @@ void LabelSwatch::mousePressEvent(QMouseEvent *event)
 
 namespace {
 
-QLineEdit *displayEdit(QWidget *parent, const QString &name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setEnabled(false);
-    return edit;
-}
-
 // A display-only edit showing a field of a query's current row.
 void showField(QLineEdit *edit, db::DataSet *query, const QString &field)
 {
@@ -102,7 +88,7 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
     : QDialog(parent ? parent : &agenda)
     , m_context(context)
     , m_agenda(agenda)
-    , m_events(agenda.tbEvents)
+    , m_events(agenda.events())
 {
     rovenzia::keepVisualTabOrder(this);
     setObjectName(u"TcxSchedulerEventCustomEditor"_s);
@@ -113,205 +99,9 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
     qListaClienti->setSql(agenda::customerListSql());
     qListaClienti->setReadOnly(true);
 
-    // ---- subject, customer and vehicle
-    auto *top = new QWidget(this);
-    teSubject = new QLineEdit(top);
-    teSubject->setObjectName(u"teSubject"_s);
-    teRagSociale = new LookupComboBox(top);
-    teRagSociale->setObjectName(u"teRagSociale"_s);
-    acCercaCliente = new QAction(u"Cerca cliente..."_s, this);
-    acCercaCliente->setObjectName(u"acCercaCliente"_s);
-    acCercaCliente->setToolTip(u"Ricerca avanzata cliente"_s);
-    btnClearCliente = new QPushButton(u"Cerca..."_s, top);
-    btnClearCliente->setObjectName(u"btnClearCliente"_s);
-    btnClearCliente->setToolTip(acCercaCliente->toolTip());
-    btnClearCliente->setAutoDefault(false);
-    edCLiente = displayEdit(top, u"edCLiente"_s);
-    teTarga = new LookupComboBox(top);
-    teTarga->setObjectName(u"teTarga"_s);
-    edModello = displayEdit(top, u"edModello"_s);
-    teUbicazione1 = displayEdit(top, u"teUbicazione1"_s);
-    teUbicazione2 = displayEdit(top, u"teUbicazione2"_s);
-    teTelefono = displayEdit(top, u"teTelefono"_s);
-    teCellulare = displayEdit(top, u"teCellulare"_s);
-    teIndirizzo = displayEdit(top, u"teIndirizzo"_s);
-    teCap = displayEdit(top, u"teCap"_s);
-    teCap->setMaxLength(5);
-    teLocalita = displayEdit(top, u"teLocalita"_s);
-    teProvincia = displayEdit(top, u"teProvincia"_s);
-    teProvincia->setMaxLength(2);
-    btnCambioGomme = new QPushButton(u"Cambio gomme"_s, top);
-    btnCambioGomme->setObjectName(u"btnCambioGomme"_s);
-    btnCambioGomme->setAutoDefault(false);
-    QFont bold = btnCambioGomme->font();
-    bold.setBold(true);
-    btnCambioGomme->setFont(bold);
-
-    auto *form = new QGridLayout(top);
-    form->setContentsMargins(0, 0, 0, 0);
-    const auto label = [top](const QString &text) { return new QLabel(text, top); };
-    form->addWidget(label(u"Oggetto:"_s), 0, 0);
-    form->addWidget(teSubject, 0, 1, 1, 7);
-    form->addWidget(label(u"Cliente:"_s), 1, 0);
-    form->addWidget(teRagSociale, 1, 1, 1, 2);
-    form->addWidget(btnClearCliente, 1, 3);
-    form->addWidget(label(u"Rag.Sociale"_s), 1, 4);
-    form->addWidget(edCLiente, 1, 5, 1, 3);
-    form->addWidget(label(u"Veicolo:"_s), 2, 0);
-    form->addWidget(teTarga, 2, 1, 1, 2);
-    form->addWidget(label(u"Modello:"_s), 2, 3, Qt::AlignRight); // beside its box, not under the search button
-    form->addWidget(edModello, 2, 4, 1, 2);
-    form->addWidget(label(u"Ubicazione:"_s), 2, 6);
-    auto *locations = new QHBoxLayout;
-    locations->addWidget(teUbicazione1);
-    locations->addWidget(teUbicazione2);
-    form->addLayout(locations, 2, 7);
-    form->addWidget(label(u"Telefono:"_s), 3, 0);
-    form->addWidget(teTelefono, 3, 1);
-    form->addWidget(label(u"Cell.:"_s), 3, 2);
-    form->addWidget(teCellulare, 3, 3);
-    form->addWidget(btnCambioGomme, 3, 6, 1, 2);
-    form->addWidget(label(u"Indirizzo:"_s), 4, 0);
-    form->addWidget(teIndirizzo, 4, 1, 1, 3);
-    auto *town = new QHBoxLayout;
-    teCap->setFixedWidth(teCap->fontMetrics().horizontalAdvance(u"000000"_s) + 12);
-    teProvincia->setFixedWidth(teProvincia->fontMetrics().horizontalAdvance(u"MMM"_s) + 12);
-    town->addWidget(teCap);
-    town->addWidget(teLocalita, 1);
-    town->addWidget(teProvincia);
-    form->addLayout(town, 4, 4, 1, 4);
-    form->setColumnStretch(1, 2);
-    form->setColumnStretch(5, 1);
-    form->setColumnStretch(7, 2);
-
-    // ---- times
-    auto *times = new QWidget(this);
-    const auto dateTimeEdit = [times](const QString &name) {
-        auto *edit = new QDateTimeEdit(times);
-        edit->setObjectName(name);
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(locale_it::DateTimeEditFormat.toString());
-        rovenzia::typeIntoSections(edit);
-        return edit;
-    };
-    tpStart = dateTimeEdit(u"tpStart"_s);
-    tpFinish = dateTimeEdit(u"tpFinish"_s);
-    acAllDay = new QAction(u"Tutto il giorno"_s, this);
-    acAllDay->setObjectName(u"acAllDay"_s);
-    BitBtn1 = new QPushButton(acAllDay->text(), times);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    BitBtn1->setAutoDefault(false);
-    auto *timesLayout = new QHBoxLayout(times);
-    timesLayout->setContentsMargins(0, 0, 0, 0);
-    timesLayout->addWidget(new QLabel(u"Inizio:"_s, times));
-    timesLayout->addWidget(tpStart);
-    timesLayout->addSpacing(12);
-    timesLayout->addWidget(new QLabel(u"Fine:"_s, times));
-    timesLayout->addWidget(tpFinish);
-    timesLayout->addSpacing(12);
-    timesLayout->addWidget(BitBtn1);
-    timesLayout->addStretch(1);
-
-    // ---- label
-    auto *labels = new QGroupBox(u"Etichetta"_s, this);
-    auto *labelsLayout = new QHBoxLayout(labels);
-    for (int i = 0; i < SwatchCount; ++i) {
-        sp[i] = new LabelSwatch(labels);
-        sp[i]->setObjectName(u"sp%1"_s.arg(i + 1));
-        const int swatch = i + 1;
-        sp[i]->pressed = [this, swatch] { runGuarded([this, swatch] { PickColor(swatch); }); };
-        labelsLayout->addWidget(sp[i]);
-    }
-    lbEtichetta = new QLabel(labels);
-    lbEtichetta->setObjectName(u"lbEtichetta"_s);
-    lbEtichetta->setAlignment(Qt::AlignCenter);
-    lbEtichetta->setAutoFillBackground(true);
-    lbEtichetta->setMinimumWidth(180);
-    QFont large = lbEtichetta->font();
-    large.setBold(true);
-    large.setPointSizeF(large.pointSizeF() * 1.4);
-    lbEtichetta->setFont(large);
-    labelsLayout->addSpacing(8);
-    labelsLayout->addWidget(lbEtichetta, 1);
-
-    meNotes = new QPlainTextEdit(this);
-    meNotes->setObjectName(u"meNotes"_s);
-
-    // ---- navigator and buttons
-    paNavigator = new QWidget(this);
-    paNavigator->setObjectName(u"paNavigator"_s);
-    auto *navigatorLayout = new QHBoxLayout(paNavigator);
-    navigatorLayout->setContentsMargins(0, 0, 0, 0);
-    navigatorLayout->setSpacing(2);
-    const auto navigatorButton = [this](const QString &name, const QString &text, rovenzia::Icon icon, Move move) {
-        auto *b = new QToolButton(paNavigator);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolTip(text);
-        b->setIcon(rovenzia::icon(icon));
-        connect(b, &QToolButton::clicked, this, [this, move] { runGuarded([this, move] { navigate(move); }); });
-        paNavigator->layout()->addWidget(b);
-        return b;
-    };
-    btnFirst = navigatorButton(u"btnFirst"_s, u"Primo record"_s, rovenzia::Icon::First, Move::First);
-    btnPrior = navigatorButton(u"btnPrior"_s, u"Record precedente"_s, rovenzia::Icon::Prior, Move::Prior);
-    btnNext = navigatorButton(u"btnNext"_s, u"Record successivo"_s, rovenzia::Icon::Next, Move::Next);
-    btnLast = navigatorButton(u"btnLast"_s, u"Ultimo record"_s, rovenzia::Icon::Last, Move::Last);
-    btnOk = new QPushButton(u"OK"_s, this);
-    btnOk->setObjectName(u"btnOk"_s);
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton(u"Annulla"_s, this);
-    btnCancel->setObjectName(u"btnCancel"_s);
-    btnCancel->setAutoDefault(false);
-    auto *bar = new QHBoxLayout;
-    bar->addWidget(paNavigator);
-    bar->addStretch(1);
-    bar->addWidget(btnOk);
-    bar->addWidget(btnCancel);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(top);
-    layout->addWidget(times);
-    layout->addWidget(labels);
-    layout->addWidget(meNotes, 1);
-    layout->addLayout(bar);
-
-    // ---- bindings
-    m_binder = new db::FieldBinder(m_events, this);
-    m_binder->bind(teSubject, u"CAPTION"_s);
-    m_binder->bind(edCLiente, u"RAGSOCIALE"_s);
-    m_binder->bind(tpStart, u"EVENT_START"_s);
-    m_binder->bind(tpFinish, u"EVENT_FINISH"_s);
-    m_binder->bind(meNotes, u"MESSAGE"_s);
-    showField(teTelefono, m_agenda.qClienti, u"TELEFONO"_s);
-    showField(teCellulare, m_agenda.qClienti, u"CELLULARE"_s);
-    showField(teIndirizzo, m_agenda.qClienti, u"INDIRIZZO"_s);
-    showField(teCap, m_agenda.qClienti, u"CAP"_s);
-    showField(teLocalita, m_agenda.qClienti, u"LOCALITA"_s);
-    showField(teProvincia, m_agenda.qClienti, u"PROVINCIA"_s);
-    showField(edModello, m_agenda.qVeicoli, u"MODELLO"_s);
-    showField(teUbicazione1, m_agenda.qVeicoli, u"UBICAZIONE"_s);
-    showField(teUbicazione2, m_agenda.qVeicoli, u"UBICAZIONE_2"_s);
-
-    for (auto signal : {&db::DataSet::stateChanged, &db::DataSet::currentValuesChanged})
-        connect(m_events, signal, this, rovenzia::guardedSlot(this, &TcxSchedulerEventCustomEditor::showLookups));
-    connect(m_events, &db::DataSet::currentRowChanged, this,
-            rovenzia::guardedSlot(this, &TcxSchedulerEventCustomEditor::showLookups));
-    connect(m_agenda.qVeicoli, &db::DataSet::opened, this, rovenzia::guardedSlot([this] {
-                teTarga->reload();
-                showLookups();
-            }));
-    connect(teRagSociale, &QComboBox::activated, this,
-            [this] { runGuarded([this] { writeField(u"IDCLIENTE"_s, teRagSociale->key()); }); });
-    connect(teTarga, &QComboBox::activated, this,
-            [this] { runGuarded([this] { writeField(u"TARGA"_s, teTarga->key().left(agenda::plateSize)); }); });
-    connect(btnClearCliente, &QPushButton::clicked, acCercaCliente, &QAction::trigger);
-    connect(acCercaCliente, &QAction::triggered, this, [this] { runGuarded([this] { acCercaClienteExecute(); }); });
-    connect(BitBtn1, &QPushButton::clicked, acAllDay, &QAction::trigger);
-    connect(acAllDay, &QAction::triggered, this, [this] { runGuarded([this] { acAllDayExecute(); }); });
-    rovenzia::connectGuarded(btnCambioGomme, this, &TcxSchedulerEventCustomEditor::btnCambioGommeClick);
-    rovenzia::connectGuarded(btnOk, this, &TcxSchedulerEventCustomEditor::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui = std::make_unique<Ui>(*this);
+    bindFields();
+    connectHandlers();
 
     resize(725, 448);
     rovenzia::centreOnScreen(this);
@@ -320,6 +110,58 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
 }
 
 TcxSchedulerEventCustomEditor::~TcxSchedulerEventCustomEditor() = default;
+
+void TcxSchedulerEventCustomEditor::bindFields()
+{
+    m_binder = new db::FieldBinder(m_events, this);
+    m_binder->bind(ui->teSubject, u"CAPTION"_s);
+    m_binder->bind(ui->edCLiente, u"RAGSOCIALE"_s);
+    m_binder->bind(ui->tpStart, u"EVENT_START"_s);
+    m_binder->bind(ui->tpFinish, u"EVENT_FINISH"_s);
+    m_binder->bind(ui->meNotes, u"MESSAGE"_s);
+    showField(ui->teTelefono, m_agenda.customerDetails(), u"TELEFONO"_s);
+    showField(ui->teCellulare, m_agenda.customerDetails(), u"CELLULARE"_s);
+    showField(ui->teIndirizzo, m_agenda.customerDetails(), u"INDIRIZZO"_s);
+    showField(ui->teCap, m_agenda.customerDetails(), u"CAP"_s);
+    showField(ui->teLocalita, m_agenda.customerDetails(), u"LOCALITA"_s);
+    showField(ui->teProvincia, m_agenda.customerDetails(), u"PROVINCIA"_s);
+    showField(ui->edModello, m_agenda.vehicleDetails(), u"MODELLO"_s);
+    showField(ui->teUbicazione1, m_agenda.vehicleDetails(), u"UBICAZIONE"_s);
+    showField(ui->teUbicazione2, m_agenda.vehicleDetails(), u"UBICAZIONE_2"_s);
+}
+
+void TcxSchedulerEventCustomEditor::connectHandlers()
+{
+    for (int i = 0; i < SwatchCount; ++i) {
+        const int swatch = i + 1;
+        ui->sp[i]->pressed = [this, swatch] { runGuarded([this, swatch] { PickColor(swatch); }); };
+    }
+    const std::pair<QToolButton *, Move> moves[] = {{ui->btnFirst, Move::First},
+                                                    {ui->btnPrior, Move::Prior},
+                                                    {ui->btnNext, Move::Next},
+                                                    {ui->btnLast, Move::Last}};
+    for (const auto &[button, move] : moves)
+        connect(button, &QToolButton::clicked, this, [this, move] { runGuarded([this, move] { navigate(move); }); });
+    for (auto signal : {&db::DataSet::stateChanged, &db::DataSet::currentValuesChanged})
+        connect(m_events, signal, this, rovenzia::guardedSlot(this, &TcxSchedulerEventCustomEditor::showLookups));
+    connect(m_events, &db::DataSet::currentRowChanged, this,
+            rovenzia::guardedSlot(this, &TcxSchedulerEventCustomEditor::showLookups));
+    connect(m_agenda.vehicleDetails(), &db::DataSet::opened, this, rovenzia::guardedSlot([this] {
+                ui->teTarga->reload();
+                showLookups();
+            }));
+    connect(ui->teRagSociale, &QComboBox::activated, this,
+            [this] { runGuarded([this] { writeField(u"IDCLIENTE"_s, ui->teRagSociale->key()); }); });
+    connect(ui->teTarga, &QComboBox::activated, this,
+            [this] { runGuarded([this] { writeField(u"TARGA"_s, ui->teTarga->key().left(agenda::plateSize)); }); });
+    connect(ui->btnClearCliente, &QPushButton::clicked, ui->acCercaCliente, &QAction::trigger);
+    connect(ui->acCercaCliente, &QAction::triggered, this, [this] { runGuarded([this] { acCercaClienteExecute(); }); });
+    connect(ui->BitBtn1, &QPushButton::clicked, ui->acAllDay, &QAction::trigger);
+    connect(ui->acAllDay, &QAction::triggered, this, [this] { runGuarded([this] { acAllDayExecute(); }); });
+    rovenzia::connectGuarded(ui->btnCambioGomme, this, &TcxSchedulerEventCustomEditor::btnCambioGommeClick);
+    rovenzia::connectGuarded(ui->btnOk, this, &TcxSchedulerEventCustomEditor::btnOkClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
 void TcxSchedulerEventCustomEditor::FormCreate()
 {
@@ -330,12 +172,12 @@ void TcxSchedulerEventCustomEditor::FormCreate()
         m_events->edit();
 
     db::RefreshDataSet(*qListaClienti);
-    teRagSociale->setLookup(qListaClienti, u"CODICE_CLIENTE"_s,
-                            {{u"CODICE_CLIENTE"_s, u"Cod.cliente"_s, 90},
-                             {u"RAGIONE_SOCIALE"_s, u"Rag.sociale"_s, 300}},
-                            QSize(450, 300));
-    teTarga->setLookup(m_agenda.qVeicoli, u"TARGA"_s,
-                       {{u"TARGA"_s, u"Targa"_s, 100}, {u"MODELLO"_s, u"Modello"_s, 180}}, QSize(310, 300));
+    ui->teRagSociale->setLookup(qListaClienti, u"CODICE_CLIENTE"_s,
+                                {{u"CODICE_CLIENTE"_s, u"Cod.cliente"_s, 90},
+                                 {u"RAGIONE_SOCIALE"_s, u"Rag.sociale"_s, 300}},
+                                QSize(450, 300));
+    ui->teTarga->setLookup(m_agenda.vehicleDetails(), u"TARGA"_s,
+                           {{u"TARGA"_s, u"Targa"_s, 100}, {u"MODELLO"_s, u"Modello"_s, 180}}, QSize(310, 300));
 
     // The agenda's one label store, read again so that it holds the labels
     // as they are stored now.
@@ -356,7 +198,7 @@ void TcxSchedulerEventCustomEditor::showEvent(QShowEvent *event)
 void TcxSchedulerEventCustomEditor::FormShow()
 {
     showCaption();
-    teSubject->setFocus();
+    ui->teSubject->setFocus();
 }
 
 void TcxSchedulerEventCustomEditor::showCaption()
@@ -367,7 +209,7 @@ void TcxSchedulerEventCustomEditor::showCaption()
 void TcxSchedulerEventCustomEditor::PreparaEtichetta(int label, int swatch)
 {
     const TfrmPersLabels::Label l = m_agenda.labelStore()->GetLabel(label);
-    LabelSwatch *s = sp[swatch - 1];
+    LabelSwatch *s = ui->sp[swatch - 1];
     s->setColorValue(l.color);
     s->setToolTip(l.name);
     s->setVisible(!l.name.isEmpty());
@@ -379,11 +221,11 @@ void TcxSchedulerEventCustomEditor::PreparaEtichetta(int label, int swatch)
 void TcxSchedulerEventCustomEditor::MostraEtichetta(int color, const QString &name)
 {
     const QColor c = locale_it::colorFromWindows(color);
-    QPalette palette = lbEtichetta->palette();
+    QPalette palette = ui->lbEtichetta->palette();
     palette.setColor(QPalette::Window, c.isValid() ? c : this->palette().color(QPalette::Window));
     palette.setColor(QPalette::WindowText, c.isValid() && qGray(c.rgb()) < 110 ? QColor(Qt::white) : QColor(Qt::black));
-    lbEtichetta->setPalette(palette);
-    lbEtichetta->setText(name);
+    ui->lbEtichetta->setPalette(palette);
+    ui->lbEtichetta->setText(name);
 }
 
 void TcxSchedulerEventCustomEditor::showLabel()
@@ -403,7 +245,7 @@ void TcxSchedulerEventCustomEditor::PickColor(int swatch)
 {
     if (swatch < 1 || swatch > SwatchCount)
         return;
-    const LabelSwatch *s = sp[swatch - 1];
+    const LabelSwatch *s = ui->sp[swatch - 1];
     writeField(u"LABELCOLOR"_s, s->colorValue());
     MostraEtichetta(s->colorValue(), s->toolTip());
 }
@@ -424,22 +266,22 @@ void TcxSchedulerEventCustomEditor::showLookups()
     m_showing = true;
     const QString customer = m_events->fieldByName(u"IDCLIENTE"_s).asString();
     const QString plate = m_events->fieldByName(u"TARGA"_s).asString();
-    if (customer != m_shownCustomer || teRagSociale->key() != customer) {
-        const QSignalBlocker block(teRagSociale);
-        if (customer.isEmpty() || !teRagSociale->setKey(customer))
-            teRagSociale->clearChoice();
+    if (customer != m_shownCustomer || ui->teRagSociale->key() != customer) {
+        const QSignalBlocker block(ui->teRagSociale);
+        if (customer.isEmpty() || !ui->teRagSociale->setKey(customer))
+            ui->teRagSociale->clearChoice();
         m_shownCustomer = customer;
     }
-    if (plate != m_shownPlate || teTarga->key() != plate) {
-        const QSignalBlocker block(teTarga);
+    if (plate != m_shownPlate || ui->teTarga->key() != plate) {
+        const QSignalBlocker block(ui->teTarga);
         // A plate missing from the customer's vehicles is still shown, greyed.
-        teTarga->setPlaceholderText(plate);
-        if (plate.isEmpty() || !teTarga->setKey(plate))
-            teTarga->clearChoice();
+        ui->teTarga->setPlaceholderText(plate);
+        if (plate.isEmpty() || !ui->teTarga->setKey(plate))
+            ui->teTarga->clearChoice();
         m_shownPlate = plate;
     }
     // The model and locations shown are those of the appointment's vehicle.
-    db::DataSet *vehicles = m_agenda.qVeicoli;
+    db::DataSet *vehicles = m_agenda.vehicleDetails();
     if (vehicles->isActive() && !plate.isEmpty() && vehicles->recNo() >= 0
         && vehicles->fieldByName(u"TARGA"_s).asString() != plate)
         vehicles->locate(u"TARGA"_s, plate);
@@ -474,7 +316,7 @@ void TcxSchedulerEventCustomEditor::btnCambioGommeClick()
 
 void TcxSchedulerEventCustomEditor::btnOkClick()
 {
-    btnOk->setFocus();
+    ui->btnOk->setFocus();
     // After a move with the navigator the row is no longer in edit: OK waits
     // for a change or for "Annulla".
     if (!m_events->isEditing())

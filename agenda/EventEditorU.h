@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class LookupComboBox;
 class QAction;
@@ -27,6 +28,8 @@ class AppContext;
 // One label's colour as a rounded square; any mouse button picks it.
 class LabelSwatch : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit LabelSwatch(QWidget *parent);
     int colorValue() const { return m_color; }
@@ -56,6 +59,21 @@ public:
 
     static constexpr int SwatchCount = 10;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Ui;
+    void bindFields();
+    void connectHandlers();
+    void FormCreate();
+    void FormShow();
+    void showCaption();
+    void showLabel();
+    // The customer and plate boxes show the appointment's customer and plate.
+    void showLookups();
+    void writeField(const QString &field, const QVariant &value);
+
     // ---- handlers
     void btnOkClick();
     void acAllDayExecute();
@@ -71,53 +89,8 @@ public:
     enum class Move { First, Prior, Next, Last };
     void navigate(Move move);
 
-    // ---- data
     db::DataSet *qListaClienti = nullptr;
-
-    // ---- components (objectName = member name)
-    QLineEdit *teSubject = nullptr;
-    LookupComboBox *teRagSociale = nullptr;
-    QPushButton *btnClearCliente = nullptr;
-    QLineEdit *edCLiente = nullptr;
-    LookupComboBox *teTarga = nullptr;
-    QLineEdit *edModello = nullptr;
-    QLineEdit *teUbicazione1 = nullptr;
-    QLineEdit *teUbicazione2 = nullptr;
-    QLineEdit *teTelefono = nullptr;
-    QLineEdit *teCellulare = nullptr;
-    QLineEdit *teIndirizzo = nullptr;
-    QLineEdit *teCap = nullptr;
-    QLineEdit *teLocalita = nullptr;
-    QLineEdit *teProvincia = nullptr;
-    QPushButton *btnCambioGomme = nullptr;
-    QDateTimeEdit *tpStart = nullptr;
-    QDateTimeEdit *tpFinish = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    std::array<LabelSwatch *, SwatchCount> sp{};
-    QLabel *lbEtichetta = nullptr;
-    QPlainTextEdit *meNotes = nullptr;
-    QWidget *paNavigator = nullptr;
-    QToolButton *btnFirst = nullptr;
-    QToolButton *btnPrior = nullptr;
-    QToolButton *btnNext = nullptr;
-    QToolButton *btnLast = nullptr;
-    QPushButton *btnOk = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QAction *acAllDay = nullptr;
-    QAction *acCercaCliente = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void FormCreate();
-    void FormShow();
-    void showCaption();
-    void showLabel();
-    // The customer and plate boxes show the appointment's customer and plate.
-    void showLookups();
-    void writeField(const QString &field, const QVariant &value);
-
+    std::unique_ptr<Ui> ui;
     TfrmMainAgenda &m_agenda;
     db::DataSet *m_events;
     db::FieldBinder *m_binder = nullptr;

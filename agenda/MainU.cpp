@@ -1,4 +1,5 @@
 #include "agenda/MainU.h"
+#include "agenda/MainUi.h"
 
 #include "agenda/AgendaExport.h"
 #include "agenda/AgendaQuery.h"
@@ -19,42 +20,18 @@
 #include "platform/widgets/WrittenDocument.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCalendarWidget>
-#include <QDir>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QShowEvent>
-#include <QTextCharFormat>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
-#include <limits>
 #include <set>
 
 using namespace Qt::StringLiterals;
 using rovenzia::runGuarded;
-
-namespace {
-
-const int viewDays[] = {1, 5, 7};
-
-// Black or white, whichever reads on the colour.
-QColor textOn(const QColor &color)
-{
-    return qGray(color.rgb()) < 110 ? QColor(Qt::white) : QColor(Qt::black);
-}
-
-} // namespace
 
 struct TfrmMainAgenda::Columns
 {
@@ -84,6 +61,19 @@ TfrmMainAgenda::TfrmMainAgenda(rovenzia::AppContext &context, QWidget *parent)
     setMinimumSize(1000, 600);
     setWindowState(Qt::WindowMaximized);
 
+    createDataSets();
+    ui = std::make_unique<Ui>(*this, tbEvents);
+    connectActions();
+    connectPlanner();
+    // A double click anywhere on the grid, also on an empty one.
+    ui->gridClienti->viewport()->installEventFilter(this);
+    FormCreate();
+}
+
+TfrmMainAgenda::~TfrmMainAgenda() = default;
+
+void TfrmMainAgenda::createDataSets()
+{
     db::Database &database = m_context.database();
     tbEvents = new db::DataSet(database, this);
     tbEvents->setObjectName(u"tbEvents"_s);
@@ -117,214 +107,65 @@ TfrmMainAgenda::TfrmMainAgenda(rovenzia::AppContext &context, QWidget *parent)
     qVeicoli->setSql(agenda::vehiclesSql());
     qVeicoli->setReadOnly(true);
     spCalcolaID = std::make_unique<db::StoredProc>(database, QString::fromLatin1(agenda::nextEventIdProcedure));
-
-    DBDaySource = new rovenzia::PlannerModel(this);
-    DBDaySource->setObjectName(u"DBDaySource"_s);
-    DBPlanner = new rovenzia::Planner(this);
-    DBPlanner->setObjectName(u"DBPlanner"_s);
-    DBPlanner->setModel(DBDaySource);
-
-    MonthCalendar = new QCalendarWidget(this);
-    MonthCalendar->setObjectName(u"MonthCalendar"_s);
-    MonthCalendar->setFirstDayOfWeek(Qt::Monday);
-    MonthCalendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    MonthCalendar->setGridVisible(false);
-    MonthCalendar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    MonthCalendar->setFixedSize(MonthCalendar->sizeHint().expandedTo(QSize(230, 180)));
-
-    buildActions();
-    buildGrid();
-
-    auto button = [this](const QString &name, QAction *action) {
-        auto *b = new QPushButton(action->text(), this);
-        b->setObjectName(name);
-        b->setToolTip(action->toolTip());
-        b->setAutoDefault(false);
-        b->setEnabled(action->isEnabled());
-        connect(b, &QPushButton::clicked, action, &QAction::trigger);
-        connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
-        return b;
-    };
-    btNuovo = button(u"btNuovo"_s, acNew);
-    btEdit = button(u"btEdit"_s, acEdit);
-    btDelete = button(u"btDelete"_s, acDelete);
-
-    auto *side = new QVBoxLayout;
-    side->addWidget(MonthCalendar);
-    side->addSpacing(8);
-    for (QPushButton *b : {btNuovo, btEdit, btDelete})
-        side->addWidget(b);
-    side->addStretch(1);
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(DBPlanner, 1);
-    middle->addLayout(side);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 0, 4, 4);
-    layout->setMenuBar(mainMenu);
-    layout->addWidget(toolBar);
-    layout->addLayout(middle, 1);
-    layout->addWidget(gridClienti);
-
-    connect(DBPlanner, &rovenzia::Planner::newItemRequested, this,
-            [this] { runGuarded([this] { NuovoAppuntamento(); }); });
-    connect(DBPlanner, &rovenzia::Planner::itemDoubleClicked, this,
-            [this] { runGuarded([this] { ModificaAppuntamento(); }); });
-    connect(DBPlanner, &rovenzia::Planner::deleteRequested, this,
-            [this](qint64 key) { runGuarded([this, key] { DBPlannerItemDelete(key); }); });
-    connect(DBPlanner, &rovenzia::Planner::movedNext, this, [this] { runGuarded([this] { DBPlannerPlannerNext(); }); });
-    connect(DBPlanner, &rovenzia::Planner::movedPrevious, this,
-            [this] { runGuarded([this] { DBPlannerPlannerPrev(); }); });
-    connect(DBPlanner, &rovenzia::Planner::itemSelectionChanged, this, [this] {
-        runGuarded([this] {
-            // Selecting an item moves the table to its row.
-            if (const std::optional<qint64> key = DBPlanner->selectedItem())
-                locateEvent(*key);
-        });
-        acEditUpdate();
-    });
-    connect(DBDaySource, &rovenzia::PlannerModel::changed, this, &TfrmMainAgenda::acEditUpdate);
-    // Other days shown: the planner reloads its items.
-    connect(DBPlanner, &rovenzia::Planner::viewChanged, this, [this] { runGuarded([this] { loadItems(); }); });
-    connect(MonthCalendar, &QCalendarWidget::clicked, this,
-            [this](const QDate &date) { runGuarded([this, date] { MonthCalendarClick(date); }); });
-
-    FormCreate();
 }
 
-TfrmMainAgenda::~TfrmMainAgenda() = default;
-
-void TfrmMainAgenda::buildActions()
+void TfrmMainAgenda::connectActions()
 {
-    auto action = [this](const QString &name, const QString &text, const QString &hint = QString()) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!hint.isEmpty()) {
-            a->setToolTip(hint);
-            a->setStatusTip(hint);
-        }
-        return a;
-    };
-    actToday = action(u"actToday"_s, u"Oggi"_s, u"Vai a oggi"_s);
-    acDay = action(u"acDay"_s, u"Giorno"_s);
-    acWorkWeek = action(u"acWorkWeek"_s, u"Sett. lav."_s);
-    acWeek = action(u"acWeek"_s, u"Sett."_s);
-    acPrintPreview = action(u"acPrintPreview"_s, u"Anteprima stampa"_s);
-    acPrinting = action(u"acPrinting"_s, u"Stampa"_s, u"Print"_s);
-    acExportHtml = action(u"acExportHTML"_s, u"HTML"_s);
-    acExportXml = action(u"acExportXML"_s, u"XML"_s);
-    acExportExcel = action(u"acExportExcel"_s, u"Excel"_s);
-    acExportText = action(u"acExportText"_s, u"Testo"_s);
-    acExit = action(u"acExit"_s, u"Chiudi"_s, u"Chiudi"_s);
-    acPersLabels = action(u"acPersLabels"_s, u"Personalizzazione etichette"_s);
-    acNew = action(u"acNew"_s, u"Nuovo..."_s, u"Nuovo appuntamento..."_s);
-    acEdit = action(u"acEdit"_s, u"Modifica..."_s, u"Modifica appuntamento..."_s);
-    acDelete = action(u"acDelete"_s, u"Elimina..."_s, u"Elimina appuntamento..."_s);
-
-    auto *views = new QActionGroup(this);
     int tag = 0;
-    for (QAction *view : {acDay, acWorkWeek, acWeek}) {
-        view->setCheckable(true);
-        view->setData(tag);
-        views->addAction(view);
+    for (QAction *view : {ui->acDay, ui->acWorkWeek, ui->acWeek}) {
         connect(view, &QAction::triggered, this,
                 [this, tag] { runGuarded([this, tag] { acChangeViewExecute(tag); }); });
         ++tag;
     }
-    acDay->setChecked(true);
     tag = 0;
-    for (QAction *format : {acExportHtml, acExportXml, acExportExcel, acExportText}) {
-        format->setData(tag);
+    for (QAction *format : {ui->acExportHTML, ui->acExportXML, ui->acExportExcel, ui->acExportText}) {
         connect(format, &QAction::triggered, this, [this, tag] { runGuarded([this, tag] { acExportExecute(tag); }); });
         ++tag;
     }
     const auto wire = [this](QAction *a, void (TfrmMainAgenda::*handler)()) {
         connect(a, &QAction::triggered, this, [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     };
-    wire(actToday, &TfrmMainAgenda::actTodayExecute);
-    wire(acPrintPreview, &TfrmMainAgenda::acPrintingExecute);
-    wire(acPrinting, &TfrmMainAgenda::acPrintingExecute);
-    wire(acExit, &TfrmMainAgenda::acExitExecute);
-    wire(acPersLabels, &TfrmMainAgenda::acPersLabelsExecute);
-    wire(acNew, &TfrmMainAgenda::acNewExecute);
-    wire(acEdit, &TfrmMainAgenda::acEditExecute);
-    wire(acDelete, &TfrmMainAgenda::acDeleteExecute);
-
-    mainMenu = new QMenuBar(this);
-    mainMenu->setObjectName(u"mainMenu"_s);
-    QMenu *file = mainMenu->addMenu(u"&File"_s);
-    QMenu *exports = file->addMenu(u"Esporta..."_s);
-    exports->addActions({acExportHtml, acExportXml, acExportExcel, acExportText});
-    file->addAction(acPrintPreview);
-    file->addAction(acPrinting);
-    file->addSeparator();
-    file->addAction(acExit);
-    QMenu *view = mainMenu->addMenu(u"&Vista Agenda"_s);
-    view->addActions({acDay, acWorkWeek, acWeek});
-    view->addSeparator();
-    view->addAction(actToday);
-    QMenu *options = mainMenu->addMenu(u"&Opzioni"_s);
-    options->addAction(acPersLabels);
-
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(u"toolBar"_s);
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolBar->addAction(actToday);
-    toolBar->addSeparator();
-    toolBar->addAction(acPrintPreview);
-    toolBar->addAction(acPrinting);
-    toolBar->addSeparator();
-    toolBar->addActions({acDay, acWorkWeek, acWeek});
-    toolBar->addSeparator();
-    toolBar->addAction(acPersLabels);
-
-    DBPlanner->itemMenu()->addAction(acEdit);
-    DBPlanner->itemMenu()->addAction(acDelete);
+    wire(ui->actToday, &TfrmMainAgenda::actTodayExecute);
+    wire(ui->acPrintPreview, &TfrmMainAgenda::acPrintingExecute);
+    wire(ui->acPrinting, &TfrmMainAgenda::acPrintingExecute);
+    wire(ui->acExit, &TfrmMainAgenda::acExitExecute);
+    wire(ui->acPersLabels, &TfrmMainAgenda::acPersLabelsExecute);
+    wire(ui->acNew, &TfrmMainAgenda::acNewExecute);
+    wire(ui->acEdit, &TfrmMainAgenda::acEditExecute);
+    wire(ui->acDelete, &TfrmMainAgenda::acDeleteExecute);
     acEditUpdate();
 }
 
-void TfrmMainAgenda::buildGrid()
+void TfrmMainAgenda::connectPlanner()
 {
-    gridClienti = new db::DataSetGrid(tbEvents, this);
-    gridClienti->setObjectName(u"gridClienti"_s);
-    // Listed in key order, as the table is read: no sorting by header.
-    gridClienti->setHeaderClickHandler([](int) {});
-    gridClienti->horizontalHeader()->setSortIndicatorShown(false);
-    gridClienti->setAlternatingRowColors(false);
-    gridClienti->setFixedHeight(160);
-    db::DataSetModel *model = gridClienti->dataModel();
-    const auto dayDateTime = [](const QVariant &v) { return locale_it::formatDayDateTime(v.toDateTime()); };
-    model->addColumn(u"ID"_s, QString());
-    model->addColumn(u"EVENT_START"_s, u"Inizio"_s).format = dayDateTime;
-    model->addColumn(u"EVENT_FINISH"_s, u"Fine"_s).format = dayDateTime;
-    model->addColumn(u"RAGSOCIALE"_s, u"Rag. Sociale"_s);
-    model->addColumn(u"CAPTION"_s, u"Oggetto"_s);
-    model->addColumn(u"MESSAGE"_s, u"Note"_s).format = [](const QVariant &v) { return v.toString().simplified(); };
-    model->addColumn(u"LABELCOLOR"_s, QString()).format = [](const QVariant &v) {
-        return v.isNull() ? QString() : QString::number(v.toInt());
-    };
-    model->setStyler([](const db::DataSet &table, int row, const QString &, int role) -> QVariant {
-        if (role != Qt::BackgroundRole && role != Qt::ForegroundRole)
-            return {};
-        const QVariant value = table.valueAt(row, u"LABELCOLOR"_s);
-        if (value.isNull())
-            return {};
-        const QColor color = locale_it::colorFromWindows(value.toInt());
-        if (!color.isValid())
-            return {};
-        return role == Qt::BackgroundRole ? QVariant(color) : QVariant(textOn(color));
+    connect(ui->DBPlanner, &rovenzia::Planner::newItemRequested, this,
+            [this] { runGuarded([this] { NuovoAppuntamento(); }); });
+    connect(ui->DBPlanner, &rovenzia::Planner::itemDoubleClicked, this,
+            [this] { runGuarded([this] { ModificaAppuntamento(); }); });
+    connect(ui->DBPlanner, &rovenzia::Planner::deleteRequested, this,
+            [this](qint64 key) { runGuarded([this, key] { DBPlannerItemDelete(key); }); });
+    connect(ui->DBPlanner, &rovenzia::Planner::movedNext, this,
+            [this] { runGuarded([this] { DBPlannerPlannerNext(); }); });
+    connect(ui->DBPlanner, &rovenzia::Planner::movedPrevious, this,
+            [this] { runGuarded([this] { DBPlannerPlannerPrev(); }); });
+    connect(ui->DBPlanner, &rovenzia::Planner::itemSelectionChanged, this, [this] {
+        runGuarded([this] {
+            // Selecting an item moves the table to its row.
+            if (const std::optional<qint64> key = ui->DBPlanner->selectedItem())
+                locateEvent(*key);
+        });
+        acEditUpdate();
     });
-    // The given widths, wide enough for a whole start and end in this font.
-    const int dateWidth = gridClienti->fontMetrics().horizontalAdvance(u"mer 00/00/0000 00:00"_s) + 16;
-    gridClienti->setColumnWidths({46, std::max(135, dateWidth), std::max(133, dateWidth), 75, 332, 199, 200});
-    gridClienti->setSpareWidthColumn(5);
-    // A double click anywhere on the grid, also on an empty one.
-    gridClienti->viewport()->installEventFilter(this);
+    connect(ui->DBDaySource, &rovenzia::PlannerModel::changed, this, &TfrmMainAgenda::acEditUpdate);
+    // Other days shown: the planner reloads its items.
+    connect(ui->DBPlanner, &rovenzia::Planner::viewChanged, this, [this] { runGuarded([this] { loadItems(); }); });
+    connect(ui->MonthCalendar, &QCalendarWidget::clicked, this,
+            [this](const QDate &date) { runGuarded([this, date] { MonthCalendarClick(date); }); });
 }
 
 bool TfrmMainAgenda::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == gridClienti->viewport() && event->type() == QEvent::MouseButtonDblClick
+    if (watched == ui->gridClienti->viewport() && event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         runGuarded([this] { gridClientiDblClick(); });
         return true;
@@ -350,7 +191,7 @@ TfrmPersLabels *TfrmMainAgenda::labelStore()
 
 void TfrmMainAgenda::FormCreate()
 {
-    DBPlanner->setTopRow(rovenzia::Planner::FirstWorkingRow);
+    ui->DBPlanner->setTopRow(rovenzia::Planner::FirstWorkingRow);
 }
 
 void TfrmMainAgenda::showEvent(QShowEvent *event)
@@ -382,9 +223,8 @@ void TfrmMainAgenda::ApriDati(bool open)
         tbEvents->close();
         qClienti->close();
         qVeicoli->close();
-        m_days.clear();
-        m_longEvents.clear();
-        DBDaySource->clear();
+        m_dayIndex.clear();
+        ui->DBDaySource->clear();
         return;
     }
     if (!tbEvents->isActive()) {
@@ -405,20 +245,7 @@ void TfrmMainAgenda::ApriDati(bool open)
         refreshDetails();
 }
 
-namespace {
-
-// Beyond this many days an appointment is kept out of the day index and
-// looked at for every shown range instead.
-constexpr qint64 maxIndexedSpan = 62;
-
-bool entryBefore(const TfrmMainAgenda::DayEntry &a, const TfrmMainAgenda::DayEntry &b)
-{
-    return a.first != b.first ? a.first < b.first : a.key < b.key;
-}
-
-} // namespace
-
-bool TfrmMainAgenda::dayEntry(int row, DayEntry *entry) const
+bool TfrmMainAgenda::dayEntry(int row, agenda::DayIndex::Entry *entry) const
 {
     const Columns &c = *m_columns;
     qint64 startDay = 0;
@@ -440,87 +267,48 @@ bool TfrmMainAgenda::dayEntry(int row, DayEntry *entry) const
 
 void TfrmMainAgenda::buildDayIndex()
 {
-    m_days.clear();
-    m_longEvents.clear();
-    m_longestSpan = 0;
     const int rows = tbEvents->recordCount();
-    m_days.reserve(static_cast<std::size_t>(rows));
-    DayEntry entry;
-    for (int row = 0; row < rows; ++row) {
-        if (!dayEntry(row, &entry))
-            continue;
-        if (entry.last - entry.first > maxIndexedSpan) {
-            m_longEvents.push_back(entry);
-            continue;
-        }
-        m_longestSpan = std::max(m_longestSpan, entry.last - entry.first);
-        m_days.push_back(entry);
-    }
-    std::sort(m_days.begin(), m_days.end(), entryBefore);
-}
-
-void TfrmMainAgenda::unindex(qint64 key)
-{
-    const auto sameKey = [key](const DayEntry &e) { return e.key == key; };
-    std::erase_if(m_longEvents, sameKey);
-    const auto it = std::find_if(m_days.begin(), m_days.end(), sameKey);
-    if (it != m_days.end())
-        m_days.erase(it);
+    std::vector<agenda::DayIndex::Entry> entries;
+    entries.reserve(static_cast<std::size_t>(rows));
+    agenda::DayIndex::Entry entry;
+    for (int row = 0; row < rows; ++row)
+        if (dayEntry(row, &entry))
+            entries.push_back(entry);
+    m_dayIndex.build(std::move(entries));
 }
 
 void TfrmMainAgenda::indexRow(int row)
 {
-    DayEntry entry;
+    agenda::DayIndex::Entry entry;
     if (!dayEntry(row, &entry)) { // no start: on no day
         const qint64 key = tbEvents->valueAt(row, m_columns->id).toLongLong();
-        unindex(key);
-        DBDaySource->removeItem(key);
+        m_dayIndex.remove(key);
+        ui->DBDaySource->removeItem(key);
         return;
     }
-    unindex(entry.key);
-    if (entry.last - entry.first > maxIndexedSpan) {
-        m_longEvents.push_back(entry);
-    } else {
-        m_longestSpan = std::max(m_longestSpan, entry.last - entry.first);
-        m_days.insert(std::upper_bound(m_days.begin(), m_days.end(), entry, entryBefore), entry);
-    }
-    if (isShown(entry))
-        DBDaySource->setItem(DBDaySourceFieldsToItem(row));
+    m_dayIndex.put(entry);
+    const qint64 first = ui->DBPlanner->firstDate().toJulianDay();
+    const qint64 last = first + ui->DBPlanner->dayCount() - 1;
+    if (entry.first <= last && entry.last >= first)
+        ui->DBDaySource->setItem(DBDaySourceFieldsToItem(row));
     else
-        DBDaySource->removeItem(entry.key);
-}
-
-bool TfrmMainAgenda::isShown(const DayEntry &entry) const
-{
-    const qint64 first = DBPlanner->firstDate().toJulianDay();
-    const qint64 last = first + DBPlanner->dayCount() - 1;
-    return entry.first <= last && entry.last >= first;
+        ui->DBDaySource->removeItem(entry.key);
 }
 
 void TfrmMainAgenda::loadItems()
 {
     if (!m_columns) {
-        DBDaySource->clear();
+        ui->DBDaySource->clear();
         return;
     }
-    const qint64 first = DBPlanner->firstDate().toJulianDay();
-    const qint64 last = first + DBPlanner->dayCount() - 1;
+    const qint64 first = ui->DBPlanner->firstDate().toJulianDay();
     std::vector<rovenzia::PlannerItem> items;
-    const auto add = [&](const DayEntry &entry) {
-        if (entry.first > last || entry.last < first)
-            return;
+    m_dayIndex.forEachBetween(first, first + ui->DBPlanner->dayCount() - 1, [&](const agenda::DayIndex::Entry &entry) {
         const int row = rowOfKey(entry.key);
         if (row >= 0)
             items.push_back(DBDaySourceFieldsToItem(row));
-    };
-    // Those starting from the longest indexed span before the first day.
-    const DayEntry from{first - m_longestSpan, 0, std::numeric_limits<qint64>::min()};
-    for (auto it = std::lower_bound(m_days.begin(), m_days.end(), from, entryBefore);
-         it != m_days.end() && it->first <= last; ++it)
-        add(*it);
-    for (const DayEntry &entry : m_longEvents)
-        add(entry);
-    DBDaySource->setItems(std::move(items));
+    });
+    ui->DBDaySource->setItems(std::move(items));
 }
 
 rovenzia::PlannerItem TfrmMainAgenda::DBDaySourceFieldsToItem(int row) const
@@ -638,8 +426,8 @@ bool TfrmMainAgenda::tbEventsBeforeDelete()
 void TfrmMainAgenda::tbEventsAfterDelete()
 {
     if (m_deletingKey) {
-        unindex(*m_deletingKey);
-        DBDaySource->removeItem(*m_deletingKey);
+        m_dayIndex.remove(*m_deletingKey);
+        ui->DBDaySource->removeItem(*m_deletingKey);
     }
     m_deletingKey.reset();
 }
@@ -693,12 +481,12 @@ void TfrmMainAgenda::NuovoAppuntamento()
 {
     if (!tbEvents->isActive())
         return;
-    QDateTime start = DBPlanner->selectionStart();
-    QDateTime end = DBPlanner->selectionEnd();
+    QDateTime start = ui->DBPlanner->selectionStart();
+    QDateTime end = ui->DBPlanner->selectionEnd();
     if (!start.isValid()) {
         // No cells chosen: the first row shown of the first day.
-        start = DBPlanner->rowStart(0, DBPlanner->topRow());
-        end = DBPlanner->rowStart(0, DBPlanner->topRow() + 1);
+        start = ui->DBPlanner->rowStart(0, ui->DBPlanner->topRow());
+        end = ui->DBPlanner->rowStart(0, ui->DBPlanner->topRow() + 1);
     }
     try {
         tbEvents->append();
@@ -710,7 +498,7 @@ void TfrmMainAgenda::NuovoAppuntamento()
         throw;
     }
     const qint64 key = tbEvents->fieldByName(u"ID"_s).value().toLongLong();
-    DBPlanner->setSelectedItem(key);
+    ui->DBPlanner->setSelectedItem(key);
     if (!ModificaAppuntamento())
         deleteEvent(key, false);
 }
@@ -727,7 +515,7 @@ bool TfrmMainAgenda::ModificaAppuntamento()
     // Closed without OK: the appointment stays as it was saved.
     if (!ok && tbEvents->isEditing())
         tbEvents->cancel();
-    if (const std::optional<qint64> key = DBPlanner->selectedItem())
+    if (const std::optional<qint64> key = ui->DBPlanner->selectedItem())
         refreshItem(*key);
     return ok;
 }
@@ -752,18 +540,18 @@ void TfrmMainAgenda::VaiAData(const QDate &date)
 {
     if (!date.isValid())
         return;
-    if (MonthCalendar->selectedDate() != date)
-        MonthCalendar->setSelectedDate(date);
+    if (ui->MonthCalendar->selectedDate() != date)
+        ui->MonthCalendar->setSelectedDate(date);
     QDate first = date;
-    if (DBPlanner->dayCount() == 5 || DBPlanner->dayCount() == 7)
+    if (ui->DBPlanner->dayCount() == 5 || ui->DBPlanner->dayCount() == 7)
         first = date.addDays(1 - date.dayOfWeek());
-    DBPlanner->setFirstDate(first);
+    ui->DBPlanner->setFirstDate(first);
 }
 
 void TfrmMainAgenda::VaiAOggi()
 {
     VaiAData(m_context.today());
-    MonthCalendar->setSelectedDate(DBPlanner->firstDate());
+    ui->MonthCalendar->setSelectedDate(ui->DBPlanner->firstDate());
 }
 
 void TfrmMainAgenda::actTodayExecute()
@@ -773,16 +561,17 @@ void TfrmMainAgenda::actTodayExecute()
 
 void TfrmMainAgenda::acChangeViewExecute(int tag)
 {
+    static const int viewDays[] = {1, 5, 7};
     if (tag < 0 || tag > 2)
         return;
-    const QList<QAction *> views = {acDay, acWorkWeek, acWeek};
+    const QList<QAction *> views = {ui->acDay, ui->acWorkWeek, ui->acWeek};
     views[tag]->setChecked(true);
     // The day the user picked in the calendar, when the days shown hold it,
     // stays the day shown; otherwise the shown week's first day.
-    const QDate first = DBPlanner->firstDate();
-    const QDate picked = MonthCalendar->selectedDate();
-    const bool pickedShown = picked >= first && picked < first.addDays(DBPlanner->dayCount());
-    DBPlanner->setDayCount(viewDays[tag]);
+    const QDate first = ui->DBPlanner->firstDate();
+    const QDate picked = ui->MonthCalendar->selectedDate();
+    const bool pickedShown = picked >= first && picked < first.addDays(ui->DBPlanner->dayCount());
+    ui->DBPlanner->setDayCount(viewDays[tag]);
     VaiAData(pickedShown ? picked : first);
 }
 
@@ -790,14 +579,14 @@ void TfrmMainAgenda::DBPlannerPlannerNext()
 {
     // The planner has moved a day (one day shown) or a week; the calendar
     // follows a single day only.
-    if (DBPlanner->dayCount() == 1)
-        VaiAData(DBPlanner->firstDate());
+    if (ui->DBPlanner->dayCount() == 1)
+        VaiAData(ui->DBPlanner->firstDate());
 }
 
 void TfrmMainAgenda::DBPlannerPlannerPrev()
 {
-    if (DBPlanner->dayCount() == 1)
-        VaiAData(DBPlanner->firstDate());
+    if (ui->DBPlanner->dayCount() == 1)
+        VaiAData(ui->DBPlanner->firstDate());
 }
 
 void TfrmMainAgenda::MonthCalendarClick(const QDate &date)
@@ -809,9 +598,9 @@ void TfrmMainAgenda::MonthCalendarClick(const QDate &date)
 
 void TfrmMainAgenda::acEditUpdate()
 {
-    const bool selected = DBPlanner->selectedItem().has_value();
-    acEdit->setEnabled(selected);
-    acDelete->setEnabled(selected);
+    const bool selected = ui->DBPlanner->selectedItem().has_value();
+    ui->acEdit->setEnabled(selected);
+    ui->acDelete->setEnabled(selected);
 }
 
 void TfrmMainAgenda::acNewExecute()
@@ -821,13 +610,13 @@ void TfrmMainAgenda::acNewExecute()
 
 void TfrmMainAgenda::acEditExecute()
 {
-    if (DBPlanner->selectedItem())
+    if (ui->DBPlanner->selectedItem())
         ModificaAppuntamento();
 }
 
 void TfrmMainAgenda::acDeleteExecute()
 {
-    if (!DBPlanner->selectedItem() || !tbEvents->isActive() || tbEvents->recNo() < 0)
+    if (!ui->DBPlanner->selectedItem() || !tbEvents->isActive() || tbEvents->recNo() < 0)
         return;
     tbEvents->deleteRecord();
 }
@@ -860,68 +649,46 @@ void TfrmMainAgenda::acPrintingExecute()
     else if (QPrinterInfo::defaultPrinter().isNull())
         throw rovenzia::Error(u"Nessuna stampante predefinita installata"_s);
     printer.setDocName(windowTitle());
-    printer.setPageOrientation(DBPlanner->dayCount() > 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageOrientation(ui->DBPlanner->dayCount() > 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer))
         throw rovenzia::Error(u"Impossibile stampare sulla stampante %1"_s.arg(printer.printerName()));
     // Every row of the shown days on the one page.
     const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    DBPlanner->paint(painter, page);
+    ui->DBPlanner->paint(painter, page);
     if (!painter.end())
         throw rovenzia::Error(u"Impossibile stampare sulla stampante %1"_s.arg(printer.printerName()));
 }
 
 std::vector<agenda::ExportRow> TfrmMainAgenda::shownAppointments() const
 {
-    std::vector<const rovenzia::PlannerItem *> items;
-    std::set<qint64> seen;
-    for (int column = 0; column < DBPlanner->dayCount(); ++column)
-        for (const rovenzia::PlannerItem *item : DBDaySource->itemsOn(DBPlanner->dateOfColumn(column)))
-            if (seen.insert(item->key).second)
-                items.push_back(item);
-    std::stable_sort(items.begin(), items.end(), [](const rovenzia::PlannerItem *a, const rovenzia::PlannerItem *b) {
-        if (a->start.date() != b->start.date())
-            return a->start.date() < b->start.date();
-        if (a->start.time() != b->start.time())
-            return a->start.time() < b->start.time();
-        return a->key < b->key;
-    });
     std::vector<agenda::ExportRow> rows;
-    rows.reserve(items.size());
-    for (const rovenzia::PlannerItem *item : items)
-        rows.push_back({item->key, item->start, item->end, item->caption, item->customer, item->plate, item->notes});
+    std::set<qint64> seen;
+    for (int column = 0; column < ui->DBPlanner->dayCount(); ++column)
+        for (const rovenzia::PlannerItem *item : ui->DBDaySource->itemsOn(ui->DBPlanner->dateOfColumn(column)))
+            if (seen.insert(item->key).second)
+                rows.push_back(
+                    {item->key, item->start, item->end, item->caption, item->customer, item->plate, item->notes});
+    agenda::sortByStart(rows);
     return rows;
 }
 
 void TfrmMainAgenda::acExportExecute(int tag)
 {
-    static const QString extensions[] = {u".html"_s, u".xml"_s, u".xls"_s, u".txt"_s};
-    static const QStringList filters = {u"HTML File (*.html)"_s, u"XML File (*.xml)"_s, u"Excel File (*.xls)"_s,
-                                        u"Text File (*.txt)"_s, u"All Files (*)"_s};
     if (tag < 0 || tag > 3)
         return;
+    auto format = static_cast<agenda::ExportFormat>(tag);
+    const QStringList &filters = agenda::exportFilters();
     QString chosenFilter = filters[tag];
-    QString name = rovenzia::Dialogs::saveFileName(this, u"Esporta..."_s, u"Torselda"_s + extensions[tag],
-                                                   filters.join(u";;"_s), &chosenFilter);
-    if (name.isEmpty())
+    const QString chosen = rovenzia::Dialogs::saveFileName(this, u"Esporta..."_s,
+                                                           u"Torselda"_s + agenda::exportExtension(format),
+                                                           filters.join(u";;"_s), &chosenFilter);
+    if (chosen.isEmpty())
         return;
-    int type = tag;
-    const QFileInfo info(name);
-    if (info.suffix().isEmpty()) {
-        const int chosen = static_cast<int>(filters.indexOf(chosenFilter));
-        if (chosen >= 0 && chosen < 4)
-            type = chosen;
-    }
-    // Any other extension gives way to the type's.
-    const QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
-    name = info.dir().filePath(base + extensions[type]);
-
-    const QDate first = DBPlanner->firstDate();
-    const QDate last = first.addDays(DBPlanner->dayCount() - 1);
-    const QString title = first == last
-                              ? u"Agenda del %1"_s.arg(locale_it::formatDate(first))
-                              : u"Agenda dal %1 al %2"_s.arg(locale_it::formatDate(first), locale_it::formatDate(last));
-    agenda::writeExport(name, static_cast<agenda::ExportFormat>(type), shownAppointments(), title);
+    const QString name = agenda::exportFileName(chosen, chosenFilter, &format);
+    const QDate first = ui->DBPlanner->firstDate();
+    agenda::writeExport(name, format, shownAppointments(),
+                        agenda::exportTitle(first, first.addDays(ui->DBPlanner->dayCount() - 1)));
 
     if (rovenzia::Dialogs::confirm(u"Aprire il file "_s + name + u" ?"_s, rovenzia::Dialogs::defaultCaption(), this)
         == QMessageBox::Ok)

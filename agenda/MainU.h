@@ -1,5 +1,6 @@
 #pragma once
 
+#include "agenda/AgendaDayIndex.h"
 #include "platform/planner/PlannerModel.h"
 
 #include <QDate>
@@ -72,6 +73,29 @@ public:
     // The required-field check, then the save of the current appointment.
     void ValidaESalva();
 
+    // Tests print to a file: called on the printer before printing, in place
+    // of the check for a default printer.
+    void setPrinterSetup(std::function<void(QPrinter &)> setup) { m_printerSetup = std::move(setup); }
+    // The appointments of the shown days, by start then key.
+    std::vector<agenda::ExportRow> shownAppointments() const;
+
+    // The appointment table and the current appointment's customer and
+    // vehicles: the appointment editor works on them directly.
+    db::DataSet *events() const { return tbEvents; }
+    db::DataSet *customerDetails() const { return qClienti; }
+    db::DataSet *vehicleDetails() const { return qVeicoli; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Ui;
+    void FormCreate();
+    void FormShow();
+    void createDataSets();
+    void connectActions();
+    void connectPlanner();
     // ---- handlers
     void actTodayExecute();
     void acChangeViewExecute(int tag); // 0 day, 1 five days, 2 seven days
@@ -88,63 +112,6 @@ public:
     void DBPlannerPlannerPrev();
     void MonthCalendarClick(const QDate &date);
     void gridClientiDblClick();
-
-    // Tests print to a file: called on the printer before printing, in place
-    // of the check for a default printer.
-    void setPrinterSetup(std::function<void(QPrinter &)> setup) { m_printerSetup = std::move(setup); }
-    // The appointments of the shown days, by start then key.
-    std::vector<agenda::ExportRow> shownAppointments() const;
-
-    // The days an appointment covers.
-    struct DayEntry
-    {
-        qint64 first; // Julian days
-        qint64 last;
-        qint64 key;
-    };
-
-    // ---- data
-    db::DataSet *tbEvents = nullptr;
-    db::DataSet *qClienti = nullptr;
-    db::DataSet *qVeicoli = nullptr;
-    std::unique_ptr<db::StoredProc> spCalcolaID;
-
-    // ---- components (objectName = member name)
-    rovenzia::Planner *DBPlanner = nullptr;
-    rovenzia::PlannerModel *DBDaySource = nullptr;
-    QCalendarWidget *MonthCalendar = nullptr;
-    db::DataSetGrid *gridClienti = nullptr;
-    QPushButton *btNuovo = nullptr;
-    QPushButton *btEdit = nullptr;
-    QPushButton *btDelete = nullptr;
-    QMenuBar *mainMenu = nullptr;
-    QToolBar *toolBar = nullptr;
-
-    QAction *actToday = nullptr;
-    QAction *acDay = nullptr;
-    QAction *acWorkWeek = nullptr;
-    QAction *acWeek = nullptr;
-    QAction *acPrintPreview = nullptr;
-    QAction *acPrinting = nullptr;
-    QAction *acExportHtml = nullptr;
-    QAction *acExportXml = nullptr;
-    QAction *acExportExcel = nullptr;
-    QAction *acExportText = nullptr;
-    QAction *acExit = nullptr;
-    QAction *acPersLabels = nullptr;
-    QAction *acNew = nullptr;
-    QAction *acEdit = nullptr;
-    QAction *acDelete = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void FormCreate();
-    void FormShow();
-    void buildActions();
-    void buildGrid();
     // The table's hooks.
     void tbEventsAfterInsert();
     void tbEventsBeforePost();
@@ -157,11 +124,10 @@ private:
     rovenzia::PlannerItem DBDaySourceFieldsToItem(int row) const;
     // The planner gets the items of the shown days only, found through the
     // days each appointment covers, read in one pass when the table opens.
-    bool dayEntry(int row, DayEntry *entry) const;
+    bool dayEntry(int row, agenda::DayIndex::Entry *entry) const;
     void buildDayIndex();
+    // Indexes the row's appointment again; the planner shows or drops it.
     void indexRow(int row);
-    void unindex(qint64 key);
-    bool isShown(const DayEntry &entry) const;
     // Gives the planner the items of its shown days (a reload: pictures
     // start again from the first).
     void loadItems();
@@ -177,6 +143,12 @@ private:
     // Sets a text field cut to the size the agenda keeps for it.
     void setText(const QString &field, const QString &text, int size);
 
+    db::DataSet *tbEvents = nullptr;
+    db::DataSet *qClienti = nullptr;
+    db::DataSet *qVeicoli = nullptr;
+    std::unique_ptr<db::StoredProc> spCalcolaID;
+    std::unique_ptr<Ui> ui;
+
     QPointer<TfrmPersLabels> m_labels;
     TfrmPersLabels *m_ownLabels = nullptr;
     std::function<void(QPrinter &)> m_printerSetup;
@@ -185,7 +157,5 @@ private:
     bool m_dataOpening = false;
     struct Columns;
     std::unique_ptr<Columns> m_columns; // field indexes of the open table
-    std::vector<DayEntry> m_days;       // by first day, then key
-    std::vector<DayEntry> m_longEvents; // over more days than an index step should scan
-    qint64 m_longestSpan = 0;           // of those in m_days, in days
+    agenda::DayIndex m_dayIndex;
 };

@@ -16,6 +16,7 @@
 #include "database/Statement.h"
 #include "platform/planner/Planner.h"
 #include "platform/widgets/Dialogs.h"
+#include "tests/support/WindowParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -208,7 +209,7 @@ void navigationBench(const QString &path, int events)
     TfrmMainAgenda &agenda = *run.agenda;
     agenda.ApriDati(true);
     agenda.VaiAOggi();
-    rovenzia::Planner &planner = *agenda.DBPlanner;
+    rovenzia::Planner &planner = *testsupport::part<rovenzia::Planner>(agenda, u"DBPlanner"_s);
     QImage image(planner.size(), QImage::Format_ARGB32_Premultiplied);
     auto *next = planner.findChild<QToolButton *>(u"nextButton"_s);
     auto *previous = planner.findChild<QToolButton *>(u"previousButton"_s);
@@ -216,7 +217,9 @@ void navigationBench(const QString &path, int events)
     // Each step as the user meets it: the command, then the planner painted.
     Samples views, moves;
     for (int round = 0; round < 10; ++round) {
-        for (QAction *view : {agenda.acDay, agenda.acWorkWeek, agenda.acWeek})
+        for (QAction *view :
+             {testsupport::part<QAction>(agenda, u"acDay"_s), testsupport::part<QAction>(agenda, u"acWorkWeek"_s),
+              testsupport::part<QAction>(agenda, u"acWeek"_s)})
             views.add(bench::timeBoth([&] {
                 view->trigger();
                 planner.render(&image);
@@ -232,10 +235,12 @@ void navigationBench(const QString &path, int events)
 
     // The bench week in the seven-day view: the first paint after moving to
     // it (layout and text shaping) and painting it again.
-    agenda.acWeek->trigger();
+    testsupport::part<QAction>(agenda, u"acWeek"_s)->trigger();
     int shown = 0;
     for (int column = 0; column < 7; ++column)
-        shown += int(agenda.DBDaySource->itemsOn(benchWeek.addDays(column)).size());
+        shown += int(testsupport::part<rovenzia::PlannerModel>(agenda, u"DBDaySource"_s)
+                         ->itemsOn(benchWeek.addDays(column))
+                         .size());
     Samples first, repeat;
     for (int round = 0; round < 20; ++round) {
         agenda.VaiAData(benchWeek.addDays(7));
@@ -381,10 +386,10 @@ void runAgendaScreenshots()
         TfrmMainAgenda &agenda = *run.agenda;
         agenda.resize(1400, 860);
         agenda.ApriDati(true);
-        agenda.acWeek->trigger();
+        testsupport::part<QAction>(agenda, u"acWeek"_s)->trigger();
         agenda.VaiAOggi();
-        agenda.DBPlanner->setTopRow(14);
-        agenda.DBPlanner->setSelectedItem(5);
+        testsupport::part<rovenzia::Planner>(agenda, u"DBPlanner"_s)->setTopRow(14);
+        testsupport::part<rovenzia::Planner>(agenda, u"DBPlanner"_s)->setSelectedItem(5);
         QCoreApplication::processEvents();
         const auto save = [&folder](QWidget &widget, const QString &name) {
             const QString file = folder + u'/' + name;

@@ -15,6 +15,7 @@
 #include "sales/PreventiviU.h"
 #include "sales/RicercaMagazzinoU.h"
 #include "sales/SalesQuery.h"
+#include "tests/support/WindowParts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -236,7 +237,7 @@ void printLongQuote(Shop &shop, const QString &folder)
             pages = report.pageCount();
             written = report.exportToPdf(pdf);
         });
-        const double t = bench::timeIt([&] { window.btnStampa->click(); });
+        const double t = bench::timeIt([&] { testsupport::part<QPushButton>(window, u"btnStampa"_s)->click(); });
         rovenzia::report::ReportEngine::setPreviewHook(nullptr);
         if (!written)
             out << "  quote PDF: export FAILED\n";

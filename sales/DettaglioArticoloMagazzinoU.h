@@ -2,12 +2,7 @@
 
 #include <QDialog>
 
-class QButtonGroup;
-class QCheckBox;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class LookupComboBox;
+#include <memory>
 
 namespace db {
 class DataSet;
@@ -42,41 +37,21 @@ public:
     // Checks and posts; false (after telling the user) when refused.
     bool SalvaArticolo();
 
-    // ---- handlers
-    void btnOkClick();
-    void btnAnnullaClick();
-
-    // ---- data
-    db::DataSet *dtDettaglioMagazzino = nullptr;
-
-    // ---- components (objectName = member name)
-    QLineEdit *teCodice = nullptr;
-    QLineEdit *teCodRicerca = nullptr;
-    QLineEdit *teDescrizione = nullptr;
-    QLineEdit *teGiacenza = nullptr;
-    QLineEdit *tePrezzoListino = nullptr;
-    LookupComboBox *cbLarghezza = nullptr;
-    LookupComboBox *cbAltezza = nullptr;
-    LookupComboBox *cbRaggio = nullptr;
-    LookupComboBox *cbTipoGomme = nullptr;
-    LookupComboBox *cbMarche = nullptr;
-    LookupComboBox *cbCategoria = nullptr;
-    QLineEdit *teUbicazione = nullptr;
-    QCheckBox *cbRinforzato = nullptr;
-    QGroupBox *cbKitSoloGomme = nullptr;
-    QButtonGroup *cbKitSoloGommeButtons = nullptr; // ids 0 "Kit" ('S'), 1 "Solo gomme" ('N')
-    QPushButton *btnOk = nullptr;
-    QPushButton *btnAnnulla = nullptr;
-
 protected:
     // "Chiudi" and Escape discard a pending edit; the close box asks first.
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildWindow();
+    struct Ui;
+    void bindFields();
     void showKitChoice();
     void FormCloseQuery(QCloseEvent *event);
+    void btnOkClick();
+    void btnAnnullaClick();
+
+    db::DataSet *dtDettaglioMagazzino = nullptr;
+    std::unique_ptr<Ui> ui;
 
     db::FieldBinder *m_binder = nullptr;
     bool m_notFound = false;

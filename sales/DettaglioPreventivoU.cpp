@@ -1,4 +1,5 @@
 #include "sales/DettaglioPreventivoU.h"
+#include "sales/DettaglioPreventivoUi.h"
 
 #include "core/AppContext.h"
 #include "core/cvUtils.h"
@@ -12,10 +13,7 @@
 #include "platform/Errors.h"
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
-#include "platform/widgets/DateTimeTyping.h"
 #include "platform/widgets/Dialogs.h"
-#include "platform/widgets/Icons.h"
-#include "platform/widgets/Named.h"
 #include "platform/widgets/TabOrder.h"
 #include "sales/QuoteLinesGrid.h"
 #include "sales/QuoteNumbering.h"
@@ -25,23 +23,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTimeEdit>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using rovenzia::connectGuarded;
 using rovenzia::Dialogs;
-using rovenzia::named;
 
 namespace {
 
@@ -74,6 +64,19 @@ TfrmDettaglioPreventivo::TfrmDettaglioPreventivo(rovenzia::AppContext &context, 
     setObjectName(u"frmDettaglioPreventivo"_s);
     setWindowTitle(u"Rovenzia - Dettaglio preventivo"_s);
 
+    createDataSets();
+    ui = std::make_unique<Ui>(*this, tbUtenti, qVeicoli, dtRighePreventivo, [this](int id) { return stockOf(id); });
+    for (QLineEdit *lookupKey : {ui->teCodCliente, ui->teRagSociale, ui->tePIva})
+        lookupKey->installEventFilter(this);
+    bindFields();
+    resize(1180, 700);
+    rovenzia::centreOnScreen(this);
+    connectHandlers();
+    FormCreate();
+}
+
+void TfrmDettaglioPreventivo::createDataSets()
+{
     db::Database &database = m_context.database();
     dtPreventivo = new db::DataSet(database, this);
     dtPreventivo->setObjectName(u"dtPreventivo"_s);
@@ -124,9 +127,6 @@ TfrmDettaglioPreventivo::TfrmDettaglioPreventivo(rovenzia::AppContext &context, 
     frDtsPrev = std::make_unique<db::DataSetReportSource>(dtPreventivo);
     frDtsRighePrev = std::make_unique<db::DataSetReportSource>(dtRighePreventivo);
     frDtsConfig = std::make_unique<db::DataSetReportSource>(m_context.company());
-
-    buildWindow();
-    FormCreate();
 }
 
 TfrmDettaglioPreventivo::~TfrmDettaglioPreventivo()
@@ -184,181 +184,43 @@ void TfrmDettaglioPreventivo::addComputedFields()
                                           });
 }
 
-void TfrmDettaglioPreventivo::buildWindow()
+void TfrmDettaglioPreventivo::bindFields()
 {
-    auto edit = [this](const QString &name) { return named(new QLineEdit(this), name); };
-    teNumero = edit(u"teNumero"_s);
-    teNumero->setEnabled(false);
-    teNumero->setMaximumWidth(90);
-    btnRefresh = named(new QPushButton(rovenzia::icon(rovenzia::Icon::Refresh), QString(), this), u"btnRefresh"_s);
-    btnRefresh->setToolTip(u"Recupera nuovo codice"_s);
-    btnRefresh->setFixedWidth(28);
-    teDataPrev = named(new QDateTimeEdit(this), u"teDataPrev"_s);
-    teDataPrev->setDisplayFormat(locale_it::DateTimeEditFormat.toString());
-    teDataPrev->setCalendarPopup(true);
-    rovenzia::typeIntoSections(teDataPrev);
-    lblUtente = new QLabel(u"Utente"_s, this);
-    cbUtente = named(new LookupComboBox(this), u"cbUtente"_s);
-    cbUtente->setLookup(tbUtenti, u"COD_UTENTE"_s, {{u"NOME"_s, u"Utente"_s, 180}}, QSize(200, 250));
-    cbUtente->setMinimumWidth(160);
-    cbTarga = named(new LookupComboBox(this), u"cbTarga"_s);
-    cbTarga->setLookup(qVeicoli, u"TARGA"_s, {{u"TARGA"_s, u"Targa"_s, 90}, {u"MODELLO"_s, u"Modello"_s, 160}},
-                       QSize(260, 250));
-    cbTarga->setMinimumWidth(110);
-    teCodCliente = edit(u"teCodCliente"_s);
-    teCodCliente->setMaximumWidth(90);
-    teRagSociale = edit(u"teRagSociale"_s);
-    btnLookupCliente = named(new QPushButton(u"..."_s, this), u"btnLookupCliente"_s);
-    btnLookupCliente->setFixedWidth(28);
-    teIndirizzo = edit(u"teIndirizzo"_s);
-    teLocalita = edit(u"teLocalita"_s);
-    teCap = edit(u"teCap"_s);
-    teCap->setMaximumWidth(70);
-    teProv = edit(u"teProv"_s);
-    teProv->setMaximumWidth(45);
-    tePIva = edit(u"tePIva"_s);
-    teCodFiscale = edit(u"teCodFiscale"_s);
-    teTelefono = edit(u"teTelefono"_s);
-    teCellulare = edit(u"teCellulare"_s);
-    teEmail = edit(u"teEmail"_s);
-    teMarca = edit(u"teMarca"_s);
-    teModello = edit(u"teModello"_s);
-    for (QLineEdit *vehicle : {teMarca, teModello})
-        vehicle->setReadOnly(true);
-    teNote = named(new QPlainTextEdit(this), u"teNote"_s);
-    teNote->setFixedHeight(teNote->fontMetrics().height() * 3 + 12);
-    for (QLineEdit *lookupKey : {teCodCliente, teRagSociale, tePIva})
-        lookupKey->installEventFilter(this);
-
-    btnNuovaRiga = named(new QPushButton(u"Nuova riga"_s, this), u"btnNuovaRiga"_s);
-    btnEliminaRiga = named(new QPushButton(u"Elimina riga"_s, this), u"btnEliminaRiga"_s);
-    btnStampa = named(new QPushButton(u"Stampa"_s, this), u"btnStampa"_s);
-    btnAnnulla = named(new QPushButton(u"Chiudi"_s, this), u"btnAnnulla"_s);
-    btnSalva = named(new QPushButton(u"Salva"_s, this), u"btnSalva"_s);
-    // Enter belongs to the edits (customer lookup) and the grid (next cell).
-    for (QPushButton *b : {btnRefresh, btnLookupCliente, btnNuovaRiga, btnEliminaRiga, btnStampa, btnAnnulla, btnSalva})
-        b->setAutoDefault(false);
-
-    gridRighePrev = new sales::QuoteLinesGrid(
-        dtRighePreventivo, [this](int id) { return stockOf(id); }, this);
-    gridRighePrev->setObjectName(u"gridRighePrev"_s);
-    gridRighePrev->setColumnWidths({95, 220, 60, 50, 40, 35, 45, 45, 35, 45, 45, 85, 90, 55, 90, 110});
-
     m_binder = new db::FieldBinder(dtPreventivo, this);
-    m_binder->bind(teNumero, u"NUMERO"_s);
-    m_binder->bind(teDataPrev, u"DATA_PREV"_s);
-    m_binder->bind(cbUtente, u"COD_UTENTE"_s);
-    m_binder->bind(cbTarga, u"TARGA"_s);
-    const std::pair<QLineEdit *, const char16_t *> edits[] = {{teCodCliente, u"CODICE_CLIENTE"},
-                                                              {teRagSociale, u"RAGIONE_SOCIALE"},
-                                                              {teIndirizzo, u"INDIRIZZO"},
-                                                              {teLocalita, u"LOCALITA"},
-                                                              {teCap, u"CAP"},
-                                                              {teProv, u"PROVINCIA"},
-                                                              {tePIva, u"PIVA"},
-                                                              {teCodFiscale, u"CF"},
-                                                              {teTelefono, u"TELEFONO"},
-                                                              {teCellulare, u"CELLULARE"},
-                                                              {teEmail, u"EMAIL"},
-                                                              {teMarca, u"MARCA"},
-                                                              {teModello, u"MODELLO"}};
+    m_binder->bind(ui->teNumero, u"NUMERO"_s);
+    m_binder->bind(ui->teDataPrev, u"DATA_PREV"_s);
+    m_binder->bind(ui->cbUtente, u"COD_UTENTE"_s);
+    m_binder->bind(ui->cbTarga, u"TARGA"_s);
+    const std::pair<QLineEdit *, const char16_t *> edits[] = {{ui->teCodCliente, u"CODICE_CLIENTE"},
+                                                              {ui->teRagSociale, u"RAGIONE_SOCIALE"},
+                                                              {ui->teIndirizzo, u"INDIRIZZO"},
+                                                              {ui->teLocalita, u"LOCALITA"},
+                                                              {ui->teCap, u"CAP"},
+                                                              {ui->teProv, u"PROVINCIA"},
+                                                              {ui->tePIva, u"PIVA"},
+                                                              {ui->teCodFiscale, u"CF"},
+                                                              {ui->teTelefono, u"TELEFONO"},
+                                                              {ui->teCellulare, u"CELLULARE"},
+                                                              {ui->teEmail, u"EMAIL"},
+                                                              {ui->teMarca, u"MARCA"},
+                                                              {ui->teModello, u"MODELLO"}};
     for (const auto &[widget, field] : edits)
         m_binder->bind(widget, QString::fromUtf16(field));
-    m_binder->bind(teNote, u"NOTE"_s);
+    m_binder->bind(ui->teNote, u"NOTE"_s);
+}
 
-    // ---- layout: the header in two blocks, the notes with the line
-    // buttons, the lines with their sums, the window's buttons.
-    auto label = [this](const QString &text) { return new QLabel(text, this); };
-    auto *quote = new QGridLayout;
-    quote->addWidget(label(u"Preventivo N.:"_s), 0, 0);
-    auto *number = new QHBoxLayout;
-    number->addWidget(teNumero);
-    number->addWidget(btnRefresh);
-    number->addWidget(label(u"del "_s));
-    number->addWidget(teDataPrev);
-    number->addStretch();
-    quote->addLayout(number, 0, 1, 1, 3);
-    quote->addWidget(lblUtente, 1, 0);
-    quote->addWidget(cbUtente, 1, 1);
-    quote->addWidget(label(u"Targa"_s), 1, 2, Qt::AlignRight);
-    quote->addWidget(cbTarga, 1, 3);
-    quote->addWidget(label(u"Marca"_s), 2, 0);
-    quote->addWidget(teMarca, 2, 1);
-    quote->addWidget(label(u"Modello"_s), 2, 2, Qt::AlignRight);
-    quote->addWidget(teModello, 2, 3);
-    quote->setColumnStretch(1, 1);
-    quote->setColumnStretch(3, 1);
-
-    auto *customer = new QGridLayout;
-    customer->addWidget(label(u"Cliente"_s), 0, 0);
-    auto *who = new QHBoxLayout;
-    who->addWidget(teCodCliente);
-    who->addWidget(teRagSociale, 1);
-    who->addWidget(btnLookupCliente);
-    customer->addLayout(who, 0, 1, 1, 5);
-    customer->addWidget(label(u"Indirizzo"_s), 1, 0);
-    customer->addWidget(teIndirizzo, 1, 1, 1, 5);
-    customer->addWidget(label(u"Località"_s), 2, 0);
-    customer->addWidget(teLocalita, 2, 1);
-    customer->addWidget(label(u"CAP"_s), 2, 2, Qt::AlignRight);
-    customer->addWidget(teCap, 2, 3);
-    customer->addWidget(label(u"Prov."_s), 2, 4, Qt::AlignRight);
-    customer->addWidget(teProv, 2, 5);
-    customer->addWidget(label(u"P.IVA"_s), 3, 0);
-    customer->addWidget(tePIva, 3, 1);
-    customer->addWidget(label(u"C.F."_s), 3, 2, Qt::AlignRight);
-    customer->addWidget(teCodFiscale, 3, 3, 1, 3);
-    customer->addWidget(label(u"Telefono"_s), 4, 0);
-    customer->addWidget(teTelefono, 4, 1);
-    customer->addWidget(label(u"Cell."_s), 4, 2, Qt::AlignRight);
-    customer->addWidget(teCellulare, 4, 3, 1, 3);
-    customer->addWidget(label(u"EMail"_s), 5, 0);
-    customer->addWidget(teEmail, 5, 1, 1, 5);
-    customer->setColumnStretch(1, 1);
-
-    auto *top = new QHBoxLayout;
-    top->addLayout(quote, 2);
-    top->addSpacing(24);
-    top->addLayout(customer, 3);
-
-    auto *notes = new QHBoxLayout;
-    notes->addWidget(label(u"Note"_s), 0, Qt::AlignTop);
-    notes->addWidget(teNote, 1);
-    auto *lineButtons = new QVBoxLayout;
-    lineButtons->addWidget(btnNuovaRiga);
-    lineButtons->addWidget(btnEliminaRiga);
-    lineButtons->addStretch();
-    notes->addLayout(lineButtons);
-
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(0);
-    lines->addWidget(gridRighePrev, 1);
-    lines->addWidget(gridRighePrev->footer());
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btnStampa);
-    bottom->addWidget(btnAnnulla);
-    bottom->addWidget(btnSalva);
-
-    auto *main = new QVBoxLayout(this);
-    main->addLayout(top);
-    main->addLayout(notes);
-    main->addLayout(lines, 1);
-    main->addLayout(bottom);
-    resize(1180, 700);
-    rovenzia::centreOnScreen(this);
-
+void TfrmDettaglioPreventivo::connectHandlers()
+{
     connect(dtPreventivo, &db::DataSet::stateChanged, this, &TfrmDettaglioPreventivo::dsPreventivoStateChange);
     connect(dtPreventivo, &db::DataSet::currentRowChanged, this, &TfrmDettaglioPreventivo::dsPreventivoStateChange);
-    connectGuarded(btnRefresh, this, &TfrmDettaglioPreventivo::btnRefreshClick);
-    connectGuarded(btnLookupCliente, this, &TfrmDettaglioPreventivo::btnLookupClienteClick);
-    connectGuarded(btnNuovaRiga, this, &TfrmDettaglioPreventivo::btnNuovaRigaClick);
-    connectGuarded(btnEliminaRiga, this, &TfrmDettaglioPreventivo::btnEliminaRigaClick);
-    connectGuarded(btnSalva, this, &TfrmDettaglioPreventivo::btnSalvaClick);
-    connectGuarded(btnStampa, this, &TfrmDettaglioPreventivo::btnStampaClick);
-    connectGuarded(btnAnnulla, this, &TfrmDettaglioPreventivo::btnAnnullaClick);
-    connect(gridRighePrev, &QAbstractItemView::doubleClicked, this,
+    connectGuarded(ui->btnRefresh, this, &TfrmDettaglioPreventivo::btnRefreshClick);
+    connectGuarded(ui->btnLookupCliente, this, &TfrmDettaglioPreventivo::btnLookupClienteClick);
+    connectGuarded(ui->btnNuovaRiga, this, &TfrmDettaglioPreventivo::btnNuovaRigaClick);
+    connectGuarded(ui->btnEliminaRiga, this, &TfrmDettaglioPreventivo::btnEliminaRigaClick);
+    connectGuarded(ui->btnSalva, this, &TfrmDettaglioPreventivo::btnSalvaClick);
+    connectGuarded(ui->btnStampa, this, &TfrmDettaglioPreventivo::btnStampaClick);
+    connectGuarded(ui->btnAnnulla, this, &TfrmDettaglioPreventivo::btnAnnullaClick);
+    connect(ui->gridRighePrev, &QAbstractItemView::doubleClicked, this,
             [this] { rovenzia::runGuarded([this] { gridRighePrevDblClick(); }); });
 }
 
@@ -375,9 +237,9 @@ void TfrmDettaglioPreventivo::FormCreate()
     for (int row = 0; row < tbUtenti->recordCount(); ++row)
         m_userNames.insert(tbUtenti->valueAt(row, u"COD_UTENTE"_s).toString(),
                            tbUtenti->valueAt(row, u"NOME"_s).toString());
-    cbUtente->reload();
-    lblUtente->setEnabled(login.isAdmin);
-    cbUtente->setEnabled(login.isAdmin);
+    ui->cbUtente->reload();
+    ui->userLabel->setEnabled(login.isAdmin);
+    ui->cbUtente->setEnabled(login.isAdmin);
 
     // The stock of every article as it is now serves every line's mark.
     db::DataSet qryMaga(m_context.database());
@@ -430,10 +292,10 @@ void TfrmDettaglioPreventivo::btnRefreshClick()
 void TfrmDettaglioPreventivo::dsPreventivoStateChange()
 {
     const db::DataSetState state = dtPreventivo->state();
-    btnRefresh->setEnabled(state == db::DataSetState::Insert);
+    ui->btnRefresh->setEnabled(state == db::DataSetState::Insert);
     // A new quote's lines wait until its header is saved.
-    gridRighePrev->setEnabled(state == db::DataSetState::Edit
-                              || (state == db::DataSetState::Browse && dtPreventivo->recNo() >= 0));
+    ui->gridRighePrev->setEnabled(state == db::DataSetState::Edit
+                                  || (state == db::DataSetState::Browse && dtPreventivo->recNo() >= 0));
 }
 
 void TfrmDettaglioPreventivo::dtPreventivoCODICE_CLIENTEChange()
@@ -446,7 +308,7 @@ void TfrmDettaglioPreventivo::dtPreventivoCODICE_CLIENTEChange()
     qVeicoli->setParam(u"CODICE_CLIENTE"_s,
                        hasRecord ? dtPreventivo->fieldByName(u"CODICE_CLIENTE"_s).value() : QVariant(QString()));
     qVeicoli->open();
-    cbTarga->reload();
+    ui->cbTarga->reload();
     m_binder->refresh();
 }
 
@@ -503,15 +365,15 @@ void TfrmDettaglioPreventivo::ScegliCliente()
 
 bool TfrmDettaglioPreventivo::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isEnter(event) && (watched == teCodCliente || watched == teRagSociale || watched == tePIva)) {
+    if (isEnter(event) && (watched == ui->teCodCliente || watched == ui->teRagSociale || watched == ui->tePIva)) {
         rovenzia::runGuarded([&] {
-            const bool noCode = teCodCliente->text().trimmed().isEmpty();
-            if (watched == teCodCliente)
-                TrovaCliente(teCodCliente->text(), QString(), QString());
-            else if (watched == teRagSociale && noCode && !teRagSociale->text().trimmed().isEmpty())
-                TrovaCliente(QString(), teRagSociale->text(), QString());
-            else if (watched == tePIva && noCode && !tePIva->text().trimmed().isEmpty())
-                TrovaCliente(QString(), QString(), tePIva->text());
+            const bool noCode = ui->teCodCliente->text().trimmed().isEmpty();
+            if (watched == ui->teCodCliente)
+                TrovaCliente(ui->teCodCliente->text(), QString(), QString());
+            else if (watched == ui->teRagSociale && noCode && !ui->teRagSociale->text().trimmed().isEmpty())
+                TrovaCliente(QString(), ui->teRagSociale->text(), QString());
+            else if (watched == ui->tePIva && noCode && !ui->tePIva->text().trimmed().isEmpty())
+                TrovaCliente(QString(), QString(), ui->tePIva->text());
         });
         return true;
     }
@@ -528,7 +390,7 @@ void TfrmDettaglioPreventivo::btnNuovaRigaClick()
         return;
     checkQuoteStillSaved(); // no line for a quote deleted elsewhere
     dtRighePreventivo->append();
-    gridRighePrev->setFocus();
+    ui->gridRighePrev->setFocus();
     gridRighePrevDblClick();
 }
 

@@ -6,13 +6,6 @@
 #include <QHash>
 #include <memory>
 
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class LookupComboBox;
-
 namespace db {
 class DataSet;
 class DataSetReportSource;
@@ -52,6 +45,17 @@ public:
     void ScegliCliente();
     void CaricaArticolo(int articleId);
 
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Ui;
+    void FormCreate();
+    void createDataSets();
+    void bindFields();
+    void connectHandlers();
     // ---- handlers
     void btnRefreshClick();
     void dsPreventivoStateChange();
@@ -62,55 +66,6 @@ public:
     void btnSalvaClick();
     void btnStampaClick();
     void btnAnnullaClick();
-
-    // ---- data
-    db::DataSet *dtPreventivo = nullptr;
-    db::DataSet *dtRighePreventivo = nullptr;
-    db::DataSet *qVeicoli = nullptr;
-    db::DataSet *tbUtenti = nullptr;
-    db::DataSet *qryCalc = nullptr;
-    db::StoredProc *spNumeroPrev = nullptr;
-    db::StoredProc *spAggiornaUltimoNumero = nullptr;
-    rovenzia::report::ReportEngine frxReportPrev;
-    std::unique_ptr<db::DataSetReportSource> frDtsPrev, frDtsRighePrev, frDtsConfig;
-
-    // ---- components (objectName = member name)
-    QLineEdit *teNumero = nullptr;
-    QPushButton *btnRefresh = nullptr;
-    QDateTimeEdit *teDataPrev = nullptr;
-    QLabel *lblUtente = nullptr;
-    LookupComboBox *cbUtente = nullptr;
-    LookupComboBox *cbTarga = nullptr;
-    QLineEdit *teCodCliente = nullptr;
-    QLineEdit *teRagSociale = nullptr;
-    QPushButton *btnLookupCliente = nullptr;
-    QLineEdit *teIndirizzo = nullptr;
-    QLineEdit *teLocalita = nullptr;
-    QLineEdit *teCap = nullptr;
-    QLineEdit *teProv = nullptr;
-    QLineEdit *tePIva = nullptr;
-    QLineEdit *teCodFiscale = nullptr;
-    QLineEdit *teTelefono = nullptr;
-    QLineEdit *teCellulare = nullptr;
-    QLineEdit *teEmail = nullptr;
-    QLineEdit *teMarca = nullptr;
-    QLineEdit *teModello = nullptr;
-    QPlainTextEdit *teNote = nullptr;
-    QPushButton *btnNuovaRiga = nullptr;
-    QPushButton *btnEliminaRiga = nullptr;
-    QPushButton *btnStampa = nullptr;
-    QPushButton *btnAnnulla = nullptr;
-    QPushButton *btnSalva = nullptr;
-    sales::QuoteLinesGrid *gridRighePrev = nullptr;
-
-protected:
-    void reject() override;
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void FormCreate();
-    void buildWindow();
     void addComputedFields();
     void ImpostaCliente(db::DataSet &customer);
     void ImpostaArticolo(db::DataSet &article);
@@ -120,6 +75,16 @@ private:
     void checkQuoteStillSaved();
     int stockOf(int articleId) const;
 
+    db::DataSet *dtPreventivo = nullptr;
+    db::DataSet *dtRighePreventivo = nullptr;
+    db::DataSet *qVeicoli = nullptr;
+    db::DataSet *tbUtenti = nullptr;
+    db::DataSet *qryCalc = nullptr;
+    db::StoredProc *spNumeroPrev = nullptr;
+    db::StoredProc *spAggiornaUltimoNumero = nullptr;
+    rovenzia::report::ReportEngine frxReportPrev;
+    std::unique_ptr<db::DataSetReportSource> frDtsPrev, frDtsRighePrev, frDtsConfig;
+    std::unique_ptr<Ui> ui;
     db::FieldBinder *m_binder = nullptr;
     int m_quoteId = -1;
     QHash<int, int> m_stock;              // article key -> stock when the window opened

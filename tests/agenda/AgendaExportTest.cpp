@@ -3,6 +3,7 @@
 #include "AgendaFixture.h"
 
 #include "platform/Shell.h"
+#include "tests/support/WindowParts.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ protected:
         addEvent(3, at(monday, 14), at(monday, 15), u"Tagliando\tdue"_s, u"ÀÈÌ S.R.L."_s, u"FG482KL"_s);
         addEvent(4, at(monday.addDays(8), 9), at(monday.addDays(8), 10), u"Fuori"_s, u"X"_s, u"Y"_s);
         openAgenda();
-        agenda->acWeek->trigger();
+        testsupport::part<QAction>(*agenda, u"acWeek"_s)->trigger();
     }
     void TearDown() override
     {
@@ -93,9 +94,9 @@ const QStringList titles = {u"Codice"_s,       u"Inizio"_s, u"Fine"_s, u"Oggetto
 
 } // namespace
 
-TEST_F(ExportTest, HtmlIsATableOfTheShownAppointments)
+TEST_F(ExportTest, HTMLIsATableOfTheShownAppointments)
 {
-    exportAs(agenda->acExportHtml, dir.filePath(u"agenda.html"_s));
+    exportAs(testsupport::part<QAction>(*agenda, u"acExportHTML"_s), dir.filePath(u"agenda.html"_s));
     const auto &shown = rovenzia::Dialogs::shownMessages();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].kind, rovenzia::Dialogs::Kind::SaveFile);
@@ -107,9 +108,10 @@ TEST_F(ExportTest, HtmlIsATableOfTheShownAppointments)
     EXPECT_EQ(htmlRows(dir.filePath(u"agenda.html"_s)), QList<QStringList>{titles} + expectedRows());
 }
 
-TEST_F(ExportTest, XmlHasOneElementPerAppointment)
+TEST_F(ExportTest, XMLHasOneElementPerAppointment)
 {
-    exportAs(agenda->acExportXml, dir.filePath(u"agenda.xml"_s), QString(), QMessageBox::Cancel);
+    exportAs(testsupport::part<QAction>(*agenda, u"acExportXML"_s), dir.filePath(u"agenda.xml"_s), QString(),
+             QMessageBox::Cancel);
     EXPECT_TRUE(opened.isEmpty());
     QFile file(dir.filePath(u"agenda.xml"_s));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -141,7 +143,7 @@ TEST_F(ExportTest, XmlHasOneElementPerAppointment)
 
 TEST_F(ExportTest, TextHasATitleLineAndOneTabSeparatedLinePerAppointment)
 {
-    exportAs(agenda->acExportText, dir.filePath(u"agenda.txt"_s));
+    exportAs(testsupport::part<QAction>(*agenda, u"acExportText"_s), dir.filePath(u"agenda.txt"_s));
     QFile file(dir.filePath(u"agenda.txt"_s));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_s);
@@ -160,7 +162,7 @@ TEST_F(ExportTest, TextHasATitleLineAndOneTabSeparatedLinePerAppointment)
 
 TEST_F(ExportTest, ExcelIsAWorkbookWithTheTitlesAndOneRowPerAppointment)
 {
-    exportAs(agenda->acExportExcel, dir.filePath(u"agenda.xls"_s));
+    exportAs(testsupport::part<QAction>(*agenda, u"acExportExcel"_s), dir.filePath(u"agenda.xls"_s));
     EXPECT_EQ(opened, QStringList{dir.filePath(u"agenda.xls"_s)});
     // Read back by an independent reader: each cell's type and value.
     QProcess python;
@@ -230,8 +232,10 @@ const NameCase nameCases[] = {
 
 TEST_F(ExportTest, TheNameTakesTheTypesExtension)
 {
-    const QList<QAction *> actions = {agenda->acExportHtml, agenda->acExportXml, agenda->acExportExcel,
-                                      agenda->acExportText};
+    const QList<QAction *> actions = {testsupport::part<QAction>(*agenda, u"acExportHTML"_s),
+                                      testsupport::part<QAction>(*agenda, u"acExportXML"_s),
+                                      testsupport::part<QAction>(*agenda, u"acExportExcel"_s),
+                                      testsupport::part<QAction>(*agenda, u"acExportText"_s)};
     for (const NameCase &c : nameCases) {
         SCOPED_TRACE(c.name);
         opened.clear();
@@ -242,7 +246,7 @@ TEST_F(ExportTest, TheNameTakesTheTypesExtension)
     }
     // A cancelled dialog writes nothing and asks nothing.
     rovenzia::Dialogs::reset();
-    agenda->acExportHtml->trigger();
+    testsupport::part<QAction>(*agenda, u"acExportHTML"_s)->trigger();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].answer, QMessageBox::Cancel);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -250,7 +254,7 @@ TEST_F(ExportTest, TheNameTakesTheTypesExtension)
 
 TEST_F(ExportTest, AFileThatCannotBeWrittenIsReportedAndNotOffered)
 {
-    exportAs(agenda->acExportHtml, dir.filePath(u"manca/agenda.html"_s));
+    exportAs(testsupport::part<QAction>(*agenda, u"acExportHTML"_s), dir.filePath(u"manca/agenda.html"_s));
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 2);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages()[1].kind, rovenzia::Dialogs::Kind::Error);
     EXPECT_EQ(messages()[1], u"Impossibile scrivere il file %1"_s.arg(dir.filePath(u"manca/agenda.html"_s)));

@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/planner/Planner.h"
 #include "tests/support/ContextTest.h"
+#include "tests/support/WindowParts.h"
 
 #include <QApplication>
 #include <QFile>
@@ -130,8 +131,8 @@ protected:
     }
 
     // The planner's shown days and the calendar's date.
-    QDate firstDay() const { return agenda->DBPlanner->firstDate(); }
-    int dayCount() const { return agenda->DBPlanner->dayCount(); }
+    QDate firstDay() const { return testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->firstDate(); }
+    int dayCount() const { return testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->dayCount(); }
 
     std::unique_ptr<TfrmPersLabels> labels;
     std::unique_ptr<TfrmMainAgenda> agenda;
@@ -156,7 +157,7 @@ private:
         act(*editor);
         // An editor still open after its actions is closed with "Annulla".
         if (guard && guard->isVisible() && guard == QApplication::activeModalWidget() && m_editorActions.empty())
-            guard->btnCancel->click();
+            testsupport::part<QPushButton>(*guard, u"btnCancel"_s)->click();
         if (!m_editorActions.empty())
             QTimer::singleShot(0, qApp, [this] { pollEditor(); });
     }

@@ -7,6 +7,7 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/Locale.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/WindowParts.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -43,10 +44,10 @@ TEST_F(AgendaTest, CommandsSitOnTheToolbarAndMenusInTheirOrder)
     EXPECT_EQ(agenda->windowTitle(), u"Rovenzia - Agenda"_s);
     EXPECT_EQ(agenda->minimumSize(), QSize(1000, 600));
     EXPECT_TRUE(agenda->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(actionTexts(agenda->toolBar->actions()),
+    EXPECT_EQ(actionTexts(testsupport::part<QToolBar>(*agenda, u"toolBar"_s)->actions()),
               (QStringList{u"Oggi"_s, u"-"_s, u"Anteprima stampa"_s, u"Stampa"_s, u"-"_s, u"Giorno"_s, u"Sett. lav."_s,
                            u"Sett."_s, u"-"_s, u"Personalizzazione etichette"_s}));
-    const QList<QAction *> menus = agenda->mainMenu->actions();
+    const QList<QAction *> menus = testsupport::part<QMenuBar>(*agenda, u"mainMenu"_s)->actions();
     ASSERT_EQ(actionTexts(menus), (QStringList{u"&File"_s, u"&Vista Agenda"_s, u"&Opzioni"_s}));
     EXPECT_EQ(actionTexts(menus[0]->menu()->actions()),
               (QStringList{u"Esporta..."_s, u"Anteprima stampa"_s, u"Stampa"_s, u"-"_s, u"Chiudi"_s}));
@@ -55,16 +56,18 @@ TEST_F(AgendaTest, CommandsSitOnTheToolbarAndMenusInTheirOrder)
     EXPECT_EQ(actionTexts(menus[1]->menu()->actions()),
               (QStringList{u"Giorno"_s, u"Sett. lav."_s, u"Sett."_s, u"-"_s, u"Oggi"_s}));
     EXPECT_EQ(actionTexts(menus[2]->menu()->actions()), QStringList{u"Personalizzazione etichette"_s});
-    EXPECT_EQ(actionTexts(agenda->DBPlanner->itemMenu()->actions()), (QStringList{u"Modifica..."_s, u"Elimina..."_s}));
-    EXPECT_EQ(agenda->actToday->toolTip(), u"Vai a oggi"_s);
-    EXPECT_EQ(agenda->btNuovo->text(), u"Nuovo..."_s);
-    EXPECT_EQ(agenda->btNuovo->toolTip(), u"Nuovo appuntamento..."_s);
-    EXPECT_EQ(agenda->MonthCalendar->firstDayOfWeek(), Qt::Monday);
-    EXPECT_EQ(agenda->DBPlanner->topRow(), rovenzia::Planner::FirstWorkingRow);
+    EXPECT_EQ(actionTexts(testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->itemMenu()->actions()),
+              (QStringList{u"Modifica..."_s, u"Elimina..."_s}));
+    EXPECT_EQ(testsupport::part<QAction>(*agenda, u"actToday"_s)->toolTip(), u"Vai a oggi"_s);
+    EXPECT_EQ(testsupport::part<QPushButton>(*agenda, u"btNuovo"_s)->text(), u"Nuovo..."_s);
+    EXPECT_EQ(testsupport::part<QPushButton>(*agenda, u"btNuovo"_s)->toolTip(), u"Nuovo appuntamento..."_s);
+    EXPECT_EQ(testsupport::part<QCalendarWidget>(*agenda, u"MonthCalendar"_s)->firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->topRow(),
+              rovenzia::Planner::FirstWorkingRow);
     // Nothing selected: nothing to edit or delete.
-    EXPECT_FALSE(agenda->btEdit->isEnabled());
-    EXPECT_FALSE(agenda->btDelete->isEnabled());
-    EXPECT_FALSE(agenda->acEdit->isEnabled());
+    EXPECT_FALSE(testsupport::part<QPushButton>(*agenda, u"btEdit"_s)->isEnabled());
+    EXPECT_FALSE(testsupport::part<QPushButton>(*agenda, u"btDelete"_s)->isEnabled());
+    EXPECT_FALSE(testsupport::part<QAction>(*agenda, u"acEdit"_s)->isEnabled());
 }
 
 // ---- navigation -----------------------------------------------------------------
@@ -142,7 +145,7 @@ TEST_F(AgendaTest, NavigationFollowsTheViewsRules)
     openAgenda();
     for (const NavigationCase &c : navigationCases) {
         SCOPED_TRACE(c.name);
-        agenda->acDay->trigger();
+        testsupport::part<QAction>(*agenda, u"acDay"_s)->trigger();
         agenda->VaiAOggi();
         for (const auto &[step, date] : c.steps) {
             switch (step) {
@@ -150,35 +153,37 @@ TEST_F(AgendaTest, NavigationFollowsTheViewsRules)
                 agenda->VaiAData(date);
                 break;
             case Step::Next:
-                child<QToolButton>(*agenda->DBPlanner, u"nextButton"_s)->click();
+                child<QToolButton>(*testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s), u"nextButton"_s)
+                    ->click();
                 break;
             case Step::Previous:
-                child<QToolButton>(*agenda->DBPlanner, u"previousButton"_s)->click();
+                child<QToolButton>(*testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s), u"previousButton"_s)
+                    ->click();
                 break;
             case Step::Today:
                 agenda->VaiAOggi();
                 break;
             case Step::TodayCommand:
-                agenda->actToday->trigger();
+                testsupport::part<QAction>(*agenda, u"actToday"_s)->trigger();
                 break;
             case Step::Day:
-                agenda->acDay->trigger();
+                testsupport::part<QAction>(*agenda, u"acDay"_s)->trigger();
                 break;
             case Step::WorkWeek:
-                agenda->acWorkWeek->trigger();
+                testsupport::part<QAction>(*agenda, u"acWorkWeek"_s)->trigger();
                 break;
             case Step::Week:
-                agenda->acWeek->trigger();
+                testsupport::part<QAction>(*agenda, u"acWeek"_s)->trigger();
                 break;
             case Step::CalendarClick:
-                agenda->MonthCalendar->setSelectedDate(date);
-                emit agenda->MonthCalendar->clicked(date);
+                testsupport::part<QCalendarWidget>(*agenda, u"MonthCalendar"_s)->setSelectedDate(date);
+                emit testsupport::part<QCalendarWidget>(*agenda, u"MonthCalendar"_s)->clicked(date);
                 break;
             }
         }
         EXPECT_EQ(firstDay(), c.first);
         EXPECT_EQ(dayCount(), c.days);
-        EXPECT_EQ(agenda->MonthCalendar->selectedDate(), c.calendar);
+        EXPECT_EQ(testsupport::part<QCalendarWidget>(*agenda, u"MonthCalendar"_s)->selectedDate(), c.calendar);
     }
 }
 
@@ -190,8 +195,9 @@ TEST_F(AgendaTest, GiornoShowsTheDayClickedInTheCalendar)
     agenda->show();
     auto *toolbar = agenda->findChild<QToolBar *>();
     ASSERT_NE(toolbar, nullptr);
-    QTest::mouseClick(toolbar->widgetForAction(agenda->acWeek), Qt::LeftButton);
-    auto *days = agenda->MonthCalendar->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
+    QTest::mouseClick(toolbar->widgetForAction(testsupport::part<QAction>(*agenda, u"acWeek"_s)), Qt::LeftButton);
+    auto *days = testsupport::part<QCalendarWidget>(*agenda, u"MonthCalendar"_s)
+                     ->findChild<QTableView *>(u"qt_calendar_calendarview"_s);
     ASSERT_NE(days, nullptr);
     QModelIndex fifteenth;
     for (int row = 0; row < days->model()->rowCount(); ++row)
@@ -200,9 +206,9 @@ TEST_F(AgendaTest, GiornoShowsTheDayClickedInTheCalendar)
                 fifteenth = days->model()->index(row, column);
     ASSERT_TRUE(fifteenth.isValid());
     QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(fifteenth).center());
-    EXPECT_EQ(agenda->MonthCalendar->selectedDate(), QDate(2025, 5, 15));
+    EXPECT_EQ(testsupport::part<QCalendarWidget>(*agenda, u"MonthCalendar"_s)->selectedDate(), QDate(2025, 5, 15));
     EXPECT_EQ(firstDay(), QDate(2025, 5, 12));
-    QTest::mouseClick(toolbar->widgetForAction(agenda->acDay), Qt::LeftButton);
+    QTest::mouseClick(toolbar->widgetForAction(testsupport::part<QAction>(*agenda, u"acDay"_s)), Qt::LeftButton);
     EXPECT_EQ(dayCount(), 1);
     EXPECT_EQ(firstDay(), QDate(2025, 5, 15));
 }
@@ -210,10 +216,10 @@ TEST_F(AgendaTest, GiornoShowsTheDayClickedInTheCalendar)
 TEST_F(AgendaTest, EveryOpeningStartsOnTodayInTheLastView)
 {
     openAgenda();
-    agenda->acWorkWeek->trigger();
+    testsupport::part<QAction>(*agenda, u"acWorkWeek"_s)->trigger();
     agenda->VaiAData(QDate(2025, 9, 3));
     agenda->ApriDati(false);
-    EXPECT_EQ(agenda->DBDaySource->count(), 0);
+    EXPECT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->count(), 0);
     agenda->ApriDati(true);
     agenda->VaiAOggi();
     EXPECT_EQ(firstDay(), monday);
@@ -231,27 +237,27 @@ TEST_F(AgendaTest, ItemsShowTheirRowsTextAndLabelColour)
     openAgenda();
     agenda->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(agenda.get()));
-    agenda->acWeek->trigger();
+    testsupport::part<QAction>(*agenda, u"acWeek"_s)->trigger();
     // The planner holds the shown week's items.
-    ASSERT_EQ(agenda->DBDaySource->count(), 2);
-    const rovenzia::PlannerItem *item = agenda->DBDaySource->item(3);
+    ASSERT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->count(), 2);
+    const rovenzia::PlannerItem *item = testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(3);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->labelColor, firstLabelColor);
     EXPECT_EQ(rovenzia::Planner::itemText(*item), u"Cambio gomme\r\nROSSI MARIO\r\nAB123CD\r\nGomme in deposito"_s);
     EXPECT_EQ(item->start, at(today, 9));
     EXPECT_EQ(item->end, at(today, 10, 30));
     // Overlapping items share their day's column side by side.
-    const QRect a = agenda->DBPlanner->itemRect(3);
-    const QRect b = agenda->DBPlanner->itemRect(8);
+    const QRect a = testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->itemRect(3);
+    const QRect b = testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->itemRect(8);
     EXPECT_TRUE(a.isValid() && b.isValid());
     EXPECT_LE(a.right(), b.left());
-    child<QToolButton>(*agenda->DBPlanner, u"nextButton"_s)->click();
-    EXPECT_EQ(agenda->DBDaySource->count(), 1);
-    EXPECT_NE(agenda->DBDaySource->item(9), nullptr);
-    child<QToolButton>(*agenda->DBPlanner, u"previousButton"_s)->click();
+    child<QToolButton>(*testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s), u"nextButton"_s)->click();
+    EXPECT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->count(), 1);
+    EXPECT_NE(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(9), nullptr);
+    child<QToolButton>(*testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s), u"previousButton"_s)->click();
 
     // The grid lists every appointment in key order, each row in its colour.
-    db::DataSetModel *grid = agenda->gridClienti->dataModel();
+    db::DataSetModel *grid = testsupport::part<db::DataSetGrid>(*agenda, u"gridClienti"_s)->dataModel();
     ASSERT_EQ(grid->rowCount(), 3);
     EXPECT_EQ(grid->index(0, 0).data().toString(), u"3"_s);
     EXPECT_EQ(grid->index(1, 0).data().toString(), u"8"_s);
@@ -261,10 +267,10 @@ TEST_F(AgendaTest, ItemsShowTheirRowsTextAndLabelColour)
     EXPECT_EQ(grid->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(0xF6, 0xFD, 0x00));
 
     // Selecting an item moves the table to its row.
-    agenda->DBPlanner->setSelectedItem(8);
-    EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 8);
-    EXPECT_TRUE(agenda->btEdit->isEnabled());
-    EXPECT_TRUE(agenda->btDelete->isEnabled());
+    testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setSelectedItem(8);
+    EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"ID"_s).asInteger(), 8);
+    EXPECT_TRUE(testsupport::part<QPushButton>(*agenda, u"btEdit"_s)->isEnabled());
+    EXPECT_TRUE(testsupport::part<QPushButton>(*agenda, u"btDelete"_s)->isEnabled());
 }
 
 TEST_F(AgendaTest, TheShownDaysGetEveryAppointmentThatReachesThem)
@@ -276,29 +282,30 @@ TEST_F(AgendaTest, TheShownDaysGetEveryAppointmentThatReachesThem)
     addEvent(4, at(nextMonday.addDays(6), 9), at(nextMonday.addDays(6), 10), u"Domenica"_s);
     addEvent(5, at(nextMonday.addDays(7), 9), at(nextMonday.addDays(7), 10), u"Dopo"_s);
     openAgenda();
-    agenda->acWeek->trigger();
+    testsupport::part<QAction>(*agenda, u"acWeek"_s)->trigger();
     agenda->VaiAData(nextMonday);
     QList<qint64> keys;
     for (int day = 0; day < 7; ++day)
-        for (const rovenzia::PlannerItem *item : agenda->DBDaySource->itemsOn(nextMonday.addDays(day)))
+        for (const rovenzia::PlannerItem *item :
+             testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->itemsOn(nextMonday.addDays(day)))
             if (!keys.contains(item->key))
                 keys << item->key;
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (QList<qint64>{1, 3, 4}));
 
     // Moved to another week, an appointment leaves this one's planner.
-    agenda->DBPlanner->setSelectedItem(4);
+    testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setSelectedItem(4);
     onEditor([&](TcxSchedulerEventCustomEditor &editor) {
-        agenda->tbEvents->fieldByName(u"EVENT_START"_s).setValue(at(today, 9));
-        agenda->tbEvents->fieldByName(u"EVENT_FINISH"_s).setValue(at(today, 10));
-        agenda->tbEvents->fieldByName(u"RAGSOCIALE"_s).setValue(u"ROSSI"_s);
-        agenda->tbEvents->fieldByName(u"TARGA"_s).setValue(u"AB123CD"_s);
-        editor.btnOk->click();
+        testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"EVENT_START"_s).setValue(at(today, 9));
+        testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"EVENT_FINISH"_s).setValue(at(today, 10));
+        testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"RAGSOCIALE"_s).setValue(u"ROSSI"_s);
+        testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"TARGA"_s).setValue(u"AB123CD"_s);
+        testsupport::part<QPushButton>(editor, u"btnOk"_s)->click();
     });
-    agenda->acEdit->trigger();
-    EXPECT_EQ(agenda->DBDaySource->item(4), nullptr);
-    agenda->actToday->trigger();
-    EXPECT_NE(agenda->DBDaySource->item(4), nullptr);
+    testsupport::part<QAction>(*agenda, u"acEdit"_s)->trigger();
+    EXPECT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(4), nullptr);
+    testsupport::part<QAction>(*agenda, u"actToday"_s)->trigger();
+    EXPECT_NE(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(4), nullptr);
 }
 
 // ---- new appointments ---------------------------------------------------------------
@@ -309,22 +316,23 @@ TEST_F(AgendaTest, ANewAppointmentTakesTheSelectedRangeTheProceduresKeyAndLabelO
     addVehicle(u"AB123CD"_s, u"00001"_s);
     addEvent(41, at(monday, 8), at(monday, 9), u"Esistente"_s, u"ROSSI MARIO"_s, u"AB123CD"_s);
     openAgenda();
-    agenda->acWeek->trigger();
+    testsupport::part<QAction>(*agenda, u"acWeek"_s)->trigger();
     // Thursday 09:00 to 10:30: rows 18 to 20 of the fourth column.
-    agenda->DBPlanner->setCellSelection(3, 18, 20);
+    testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setCellSelection(3, 18, 20);
     int keyInEditor = 0;
     QString caption;
     onEditor([&](TcxSchedulerEventCustomEditor &editor) {
         caption = editor.windowTitle();
-        keyInEditor = agenda->tbEvents->fieldByName(u"ID"_s).asInteger();
+        keyInEditor = testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"ID"_s).asInteger();
         // Saved with its key before the editor opened.
         EXPECT_EQ(eventCount(), 2);
-        QTest::keyClicks(editor.teSubject, u"Cambio gomme"_s);
-        editor.teRagSociale->setKey(u"00001"_s);
-        emit editor.teRagSociale->activated(editor.teRagSociale->currentIndex());
-        editor.btnOk->click();
+        QTest::keyClicks(testsupport::part<QLineEdit>(editor, u"teSubject"_s), u"Cambio gomme"_s);
+        testsupport::part<LookupComboBox>(editor, u"teRagSociale"_s)->setKey(u"00001"_s);
+        emit testsupport::part<LookupComboBox>(editor, u"teRagSociale"_s)
+            ->activated(testsupport::part<LookupComboBox>(editor, u"teRagSociale"_s)->currentIndex());
+        testsupport::part<QPushButton>(editor, u"btnOk"_s)->click();
     });
-    QTest::keyClick(agenda->DBPlanner, Qt::Key_Insert);
+    QTest::keyClick(testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s), Qt::Key_Insert);
     ASSERT_EQ(editorsSeen(), 1);
     EXPECT_EQ(keyInEditor, lastIssuedKey());
     EXPECT_GT(keyInEditor, 41);
@@ -334,34 +342,38 @@ TEST_F(AgendaTest, ANewAppointmentTakesTheSelectedRangeTheProceduresKeyAndLabelO
     EXPECT_EQ(eventValue(keyInEditor, u"LABELCOLOR"_s).toInt(), 1475574);
     EXPECT_EQ(eventValue(keyInEditor, u"CAPTION"_s).toString(), u"Cambio gomme"_s);
     EXPECT_EQ(eventValue(keyInEditor, u"TARGA"_s).toString(), u"AB123CD"_s);
-    const rovenzia::PlannerItem *item = agenda->DBDaySource->item(keyInEditor);
+    const rovenzia::PlannerItem *item = testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)
+                                            ->item(keyInEditor);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->caption, u"Cambio gomme"_s);
     EXPECT_EQ(item->labelColor, firstLabelColor);
-    EXPECT_EQ(agenda->DBPlanner->selectedItem(), keyInEditor);
+    EXPECT_EQ(testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->selectedItem(), keyInEditor);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u" | "_s).toStdString();
 }
 
 TEST_F(AgendaTest, ANewAppointmentClosedWithoutOkIsDroppedWithoutAQuestionAndItsKeyStaysUsed)
 {
     openAgenda();
-    agenda->DBPlanner->setCellSelection(0, 20, 21);
+    testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setCellSelection(0, 20, 21);
     int firstKey = 0;
     onEditor([&](TcxSchedulerEventCustomEditor &editor) {
-        firstKey = agenda->tbEvents->fieldByName(u"ID"_s).asInteger();
-        QTest::keyClicks(editor.teSubject, u"Da scartare"_s);
-        editor.btnCancel->click();
+        firstKey = testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"ID"_s).asInteger();
+        QTest::keyClicks(testsupport::part<QLineEdit>(editor, u"teSubject"_s), u"Da scartare"_s);
+        testsupport::part<QPushButton>(editor, u"btnCancel"_s)->click();
     });
-    agenda->btNuovo->click();
+    testsupport::part<QPushButton>(*agenda, u"btNuovo"_s)->click();
     ASSERT_EQ(editorsSeen(), 1);
     EXPECT_EQ(eventCount(), 0);
-    EXPECT_EQ(agenda->DBDaySource->count(), 0);
+    EXPECT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->count(), 0);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u" | "_s).toStdString();
 
     // A double click on a cell makes the next one, with the next key.
     int secondKey = 0;
-    onEditor([&](TcxSchedulerEventCustomEditor &) { secondKey = agenda->tbEvents->fieldByName(u"ID"_s).asInteger(); });
-    QTest::mouseDClick(agenda->DBPlanner->viewport(), Qt::LeftButton, {}, agenda->DBPlanner->cellRect(0, 22).center());
+    onEditor([&](TcxSchedulerEventCustomEditor &) {
+        secondKey = testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"ID"_s).asInteger();
+    });
+    QTest::mouseDClick(testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->viewport(), Qt::LeftButton, {},
+                       testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->cellRect(0, 22).center());
     ASSERT_EQ(editorsSeen(), 2);
     EXPECT_EQ(secondKey, firstKey + 1);
     EXPECT_EQ(eventCount(), 0);
@@ -396,22 +408,22 @@ TEST_F(AgendaTest, TheRequiredFieldMessageListsTheMissingFieldsInOrder)
     for (const RequiredCase &c : requiredCases) {
         SCOPED_TRACE(c.name);
         rovenzia::Dialogs::reset();
-        agenda->DBPlanner->setSelectedItem(1);
+        testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setSelectedItem(1);
         onEditor([&](TcxSchedulerEventCustomEditor &editor) {
-            db::DataSet *events = agenda->tbEvents;
+            db::DataSet *events = testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s);
             events->fieldByName(u"CAPTION"_s).setValue(c.caption.isEmpty() ? QVariant() : QVariant(c.caption));
             events->fieldByName(u"RAGSOCIALE"_s)
                 .setValue(c.companyName.isEmpty() ? QVariant() : QVariant(c.companyName));
             events->fieldByName(u"TARGA"_s).setValue(c.plate.isEmpty() ? QVariant() : QVariant(c.plate));
             events->fieldByName(u"LABELCOLOR"_s).setValue(c.color);
-            editor.btnOk->click();
+            testsupport::part<QPushButton>(editor, u"btnOk"_s)->click();
             if (!c.missing.isEmpty()) {
                 // Refused: the editor stays open with the row in edit.
                 EXPECT_TRUE(editor.isVisible());
                 EXPECT_EQ(events->state(), db::DataSetState::Edit);
             }
         });
-        agenda->acEdit->trigger();
+        testsupport::part<QAction>(*agenda, u"acEdit"_s)->trigger();
         QStringList lines;
         for (const QString &field : c.missing)
             lines << u"Il campo %1 è obbligatorio"_s.arg(field);
@@ -436,37 +448,37 @@ TEST_F(AgendaTest, DeletingAsksWithTheCustomerAndTheStartAndNoKeepsTheAppointmen
              u"AB123CD"_s);
     addEvent(6, at(today, 15), at(today, 16), u"Revisione"_s, u"D'ANGELO LUCIA"_s, u"EZ119PT"_s);
     openAgenda();
-    agenda->acWeek->trigger();
+    testsupport::part<QAction>(*agenda, u"acWeek"_s)->trigger();
     const QString
         question = u"Sei sicuro di voler cancellare l'appuntamento con ROSSI MARIO di mar 06/05/2025 09:30?"_s;
 
     // "Elimina..." on the selected item; No keeps it.
-    agenda->DBPlanner->setSelectedItem(5);
-    agenda->btDelete->click();
+    testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setSelectedItem(5);
+    testsupport::part<QPushButton>(*agenda, u"btDelete"_s)->click();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].kind, rovenzia::Dialogs::Kind::Question);
     EXPECT_EQ(messages()[0], question);
     EXPECT_EQ(eventCount(), 2);
-    EXPECT_NE(agenda->DBDaySource->item(5), nullptr);
+    EXPECT_NE(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(5), nullptr);
 
     // Yes deletes the row and takes the item off the planner.
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    agenda->btDelete->click();
+    testsupport::part<QPushButton>(*agenda, u"btDelete"_s)->click();
     EXPECT_EQ(eventCount(), 1);
-    EXPECT_EQ(agenda->DBDaySource->item(5), nullptr);
+    EXPECT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(5), nullptr);
 
     // Canc on the selected item asks the same way.
     rovenzia::Dialogs::reset();
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    agenda->DBPlanner->setSelectedItem(6);
-    agenda->DBPlanner->setFocus();
-    QTest::keyClick(agenda->DBPlanner, Qt::Key_Delete);
+    testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setSelectedItem(6);
+    testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setFocus();
+    QTest::keyClick(testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s), Qt::Key_Delete);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(messages()[0],
               u"Sei sicuro di voler cancellare l'appuntamento con D'ANGELO LUCIA di mer 07/05/2025 15:00?"_s);
     EXPECT_EQ(eventCount(), 0);
-    EXPECT_EQ(agenda->DBDaySource->count(), 0);
-    EXPECT_FALSE(agenda->btDelete->isEnabled());
+    EXPECT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->count(), 0);
+    EXPECT_FALSE(testsupport::part<QPushButton>(*agenda, u"btDelete"_s)->isEnabled());
 }
 
 // ---- customer change -----------------------------------------------------------------
@@ -511,35 +523,37 @@ TEST_F(AgendaTest, ChoosingACustomerCopiesTheNameAndFillsTheOnlyPlate)
     };
     for (const CustomerCase &c : customerCases) {
         SCOPED_TRACE(c.name);
-        agenda->DBPlanner->setSelectedItem(1);
+        testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setSelectedItem(1);
         onEditor([&](TcxSchedulerEventCustomEditor &editor) {
             if (c.byCustomerSearch) {
                 searched = c.code;
-                editor.btnClearCliente->click();
+                testsupport::part<QPushButton>(editor, u"btnClearCliente"_s)->click();
             } else {
-                ASSERT_TRUE(editor.teRagSociale->setKey(c.code));
-                emit editor.teRagSociale->activated(editor.teRagSociale->currentIndex());
+                ASSERT_TRUE(testsupport::part<LookupComboBox>(editor, u"teRagSociale"_s)->setKey(c.code));
+                emit testsupport::part<LookupComboBox>(editor, u"teRagSociale"_s)
+                    ->activated(testsupport::part<LookupComboBox>(editor, u"teRagSociale"_s)->currentIndex());
             }
-            db::DataSet *events = agenda->tbEvents;
+            db::DataSet *events = testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s);
             EXPECT_EQ(events->fieldByName(u"IDCLIENTE"_s).asString(), c.code);
             EXPECT_EQ(events->fieldByName(u"RAGSOCIALE"_s).asString(), c.companyName);
             EXPECT_EQ(events->fieldByName(u"TARGA"_s).asString(), c.plate);
-            EXPECT_EQ(editor.edCLiente->text(), c.companyName);
+            EXPECT_EQ(testsupport::part<QLineEdit>(editor, u"edCLiente"_s)->text(), c.companyName);
             if (c.code == u"00011"_s) {
-                EXPECT_EQ(editor.teTarga->key(), u"FG482KL"_s);
-                EXPECT_EQ(editor.edModello->text(), u"GOLF"_s);
-                EXPECT_EQ(editor.teUbicazione1->text(), u"SCAFFALE 12"_s);
-                EXPECT_EQ(editor.teTelefono->text(), u"02 1234567"_s);
+                EXPECT_EQ(testsupport::part<LookupComboBox>(editor, u"teTarga"_s)->key(), u"FG482KL"_s);
+                EXPECT_EQ(testsupport::part<QLineEdit>(editor, u"edModello"_s)->text(), u"GOLF"_s);
+                EXPECT_EQ(testsupport::part<QLineEdit>(editor, u"teUbicazione1"_s)->text(), u"SCAFFALE 12"_s);
+                EXPECT_EQ(testsupport::part<QLineEdit>(editor, u"teTelefono"_s)->text(), u"02 1234567"_s);
             }
             if (c.code == u"00012"_s) {
-                EXPECT_EQ(editor.teTarga->count(), 2);
+                EXPECT_EQ(testsupport::part<LookupComboBox>(editor, u"teTarga"_s)->count(), 2);
             }
-            editor.btnCancel->click();
+            testsupport::part<QPushButton>(editor, u"btnCancel"_s)->click();
         });
-        agenda->acEdit->trigger();
+        testsupport::part<QAction>(*agenda, u"acEdit"_s)->trigger();
         // "Annulla": the appointment keeps its customer.
         EXPECT_EQ(eventValue(1, u"RAGSOCIALE"_s).toString(), u"VECCHIO CLIENTE"_s);
-        EXPECT_EQ(agenda->tbEvents->fieldByName(u"TARGA"_s).asString(), u"OLD0001"_s);
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"TARGA"_s).asString(),
+                  u"OLD0001"_s);
     }
 }
 
@@ -551,13 +565,14 @@ TEST_F(AgendaTest, TheCustomersNameIsStoredCutTo60AndThePlateTo15)
     addVehicle(u"RIMORCHIO1234567890"_s, u"00001"_s);
     addEvent(1, at(today, 9), at(today, 10), u"Prova"_s, u"X"_s, u"X"_s);
     openAgenda();
-    agenda->DBPlanner->setSelectedItem(1);
+    testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setSelectedItem(1);
     onEditor([&](TcxSchedulerEventCustomEditor &editor) {
-        editor.teRagSociale->setKey(u"00001"_s);
-        emit editor.teRagSociale->activated(editor.teRagSociale->currentIndex());
-        editor.btnOk->click();
+        testsupport::part<LookupComboBox>(editor, u"teRagSociale"_s)->setKey(u"00001"_s);
+        emit testsupport::part<LookupComboBox>(editor, u"teRagSociale"_s)
+            ->activated(testsupport::part<LookupComboBox>(editor, u"teRagSociale"_s)->currentIndex());
+        testsupport::part<QPushButton>(editor, u"btnOk"_s)->click();
     });
-    agenda->acEdit->trigger();
+    testsupport::part<QAction>(*agenda, u"acEdit"_s)->trigger();
     EXPECT_EQ(eventValue(1, u"RAGSOCIALE"_s).toString(), longName.left(60));
     EXPECT_EQ(eventValue(1, u"TARGA"_s).toString(), u"RIMORCHIO123456"_s);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u" | "_s).toStdString();
@@ -572,14 +587,14 @@ TEST_F(AgendaTest, PrintingPutsAllRowsOfTheShownWeekOnOnePage)
                  u"AB123CD"_s);
     addEvent(20, at(monday.addDays(2), 22), at(monday.addDays(2), 23, 30), u"Sera"_s);
     openAgenda();
-    agenda->acWeek->trigger();
+    testsupport::part<QAction>(*agenda, u"acWeek"_s)->trigger();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"agenda.pdf"_s);
     agenda->setPrinterSetup([&pdf](QPrinter &printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
     });
-    agenda->acPrinting->trigger();
+    testsupport::part<QAction>(*agenda, u"acPrinting"_s)->trigger();
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u" | "_s).toStdString();
     EXPECT_EQ(pdfcheck::info(pdf).value(u"Pages"_s), u"1"_s);
     QStringList words;
@@ -597,6 +612,6 @@ TEST_F(AgendaTest, PrintingPutsAllRowsOfTheShownWeekOnOnePage)
 
     // "Anteprima stampa" prints the same way.
     QFile::remove(pdf);
-    agenda->acPrintPreview->trigger();
+    testsupport::part<QAction>(*agenda, u"acPrintPreview"_s)->trigger();
     EXPECT_EQ(pdfcheck::info(pdf).value(u"Pages"_s), u"1"_s);
 }

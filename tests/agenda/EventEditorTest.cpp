@@ -8,6 +8,7 @@
 #include "tests/support/EngineTexts.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WindowParts.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -36,13 +37,16 @@ protected:
     // The editor on appointment `id`, as a double click on its item opens it.
     void editEvent(int id, std::function<void(TcxSchedulerEventCustomEditor &)> act)
     {
-        agenda->DBPlanner->setSelectedItem(id);
+        testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setSelectedItem(id);
         onEditor(std::move(act));
-        emit agenda->DBPlanner->itemDoubleClicked(id);
+        emit testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->itemDoubleClicked(id);
         ASSERT_GE(editorsSeen(), 1);
     }
 
-    static QString labelText(const TcxSchedulerEventCustomEditor &editor) { return editor.lbEtichetta->text(); }
+    static QString labelText(const TcxSchedulerEventCustomEditor &editor)
+    {
+        return testsupport::part<QLabel>(editor, u"lbEtichetta"_s)->text();
+    }
     static int labelStores()
     {
         int count = 0;
@@ -59,22 +63,23 @@ TEST_F(EditorTest, ShowsTheAppointmentWithItsCustomerVehicleAndLabel)
     openAgenda();
     editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
         EXPECT_EQ(editor.windowTitle(), u"Appuntamento - Codice: 1"_s);
-        EXPECT_EQ(editor.teSubject->text(), u"Cambio gomme"_s);
-        EXPECT_TRUE(editor.teSubject->hasFocus() || QApplication::focusWidget() == nullptr);
-        EXPECT_EQ(editor.teRagSociale->key(), u"00001"_s);
-        EXPECT_EQ(editor.edCLiente->text(), u"ROSSI MARIO"_s);
-        EXPECT_EQ(editor.teTarga->key(), u"AB123CD"_s);
-        EXPECT_EQ(editor.edModello->text(), u"PANDA"_s);
-        EXPECT_EQ(editor.teLocalita->text(), u"MILANO"_s);
-        EXPECT_EQ(editor.tpStart->dateTime(), at(today, 9));
-        EXPECT_EQ(editor.meNotes->toPlainText(), u"Note originali"_s);
+        EXPECT_EQ(testsupport::part<QLineEdit>(editor, u"teSubject"_s)->text(), u"Cambio gomme"_s);
+        EXPECT_TRUE(testsupport::part<QLineEdit>(editor, u"teSubject"_s)->hasFocus()
+                    || QApplication::focusWidget() == nullptr);
+        EXPECT_EQ(testsupport::part<LookupComboBox>(editor, u"teRagSociale"_s)->key(), u"00001"_s);
+        EXPECT_EQ(testsupport::part<QLineEdit>(editor, u"edCLiente"_s)->text(), u"ROSSI MARIO"_s);
+        EXPECT_EQ(testsupport::part<LookupComboBox>(editor, u"teTarga"_s)->key(), u"AB123CD"_s);
+        EXPECT_EQ(testsupport::part<QLineEdit>(editor, u"edModello"_s)->text(), u"PANDA"_s);
+        EXPECT_EQ(testsupport::part<QLineEdit>(editor, u"teLocalita"_s)->text(), u"MILANO"_s);
+        EXPECT_EQ(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s)->dateTime(), at(today, 9));
+        EXPECT_EQ(testsupport::part<QPlainTextEdit>(editor, u"meNotes"_s)->toPlainText(), u"Note originali"_s);
         EXPECT_EQ(labelText(editor), u"Cambio Gomme"_s);
         // The four default labels: four swatches, the others hidden in their places.
         for (int i = 0; i < TcxSchedulerEventCustomEditor::SwatchCount; ++i)
-            EXPECT_EQ(editor.sp[i]->isVisibleTo(&editor), i < 4) << i;
-        EXPECT_EQ(editor.sp[1]->toolTip(), u"Officina"_s);
-        EXPECT_EQ(editor.sp[1]->colorValue(), 16491780);
-        EXPECT_EQ(agenda->tbEvents->state(), db::DataSetState::Edit);
+            EXPECT_EQ(testsupport::part<LabelSwatch>(editor, u"sp%1"_s.arg(i + 1))->isVisibleTo(&editor), i < 4) << i;
+        EXPECT_EQ(testsupport::part<LabelSwatch>(editor, u"sp2"_s)->toolTip(), u"Officina"_s);
+        EXPECT_EQ(testsupport::part<LabelSwatch>(editor, u"sp2"_s)->colorValue(), 16491780);
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->state(), db::DataSetState::Edit);
     });
 }
 
@@ -82,38 +87,41 @@ TEST_F(EditorTest, AnnullaLeavesAnExistingAppointmentAsItWas)
 {
     openAgenda();
     editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
-        editor.teSubject->selectAll();
-        QTest::keyClicks(editor.teSubject, u"Cambiato"_s);
-        testsupport::typeDateTime(editor.tpStart, at(today, 14));
-        EXPECT_EQ(editor.tpStart->dateTime(), at(today, 14));
-        editor.meNotes->setPlainText(u"Altro"_s);
-        QTest::mouseClick(editor.sp[3], Qt::LeftButton);
+        testsupport::part<QLineEdit>(editor, u"teSubject"_s)->selectAll();
+        QTest::keyClicks(testsupport::part<QLineEdit>(editor, u"teSubject"_s), u"Cambiato"_s);
+        testsupport::typeDateTime(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s), at(today, 14));
+        EXPECT_EQ(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s)->dateTime(), at(today, 14));
+        testsupport::part<QPlainTextEdit>(editor, u"meNotes"_s)->setPlainText(u"Altro"_s);
+        QTest::mouseClick(testsupport::part<LabelSwatch>(editor, u"sp4"_s), Qt::LeftButton);
         EXPECT_EQ(labelText(editor), u"Tagliando"_s);
-        editor.btnCancel->click();
+        testsupport::part<QPushButton>(editor, u"btnCancel"_s)->click();
     });
     EXPECT_EQ(eventValue(1, u"CAPTION"_s).toString(), u"Cambio gomme"_s);
     EXPECT_EQ(eventValue(1, u"EVENT_START"_s).toDateTime(), at(today, 9));
     EXPECT_EQ(eventValue(1, u"LABELCOLOR"_s).toInt(), 1475574);
     EXPECT_EQ(eventValue(1, u"MESSAGE"_s).toString(), u"Note originali"_s);
-    EXPECT_EQ(agenda->tbEvents->state(), db::DataSetState::Browse);
-    EXPECT_EQ(agenda->tbEvents->fieldByName(u"CAPTION"_s).asString(), u"Cambio gomme"_s);
-    EXPECT_EQ(agenda->DBDaySource->item(1)->start, at(today, 9));
-    EXPECT_EQ(agenda->DBDaySource->item(1)->caption, u"Cambio gomme"_s);
+    EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->state(), db::DataSetState::Browse);
+    EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"CAPTION"_s).asString(),
+              u"Cambio gomme"_s);
+    EXPECT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(1)->start, at(today, 9));
+    EXPECT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(1)->caption,
+              u"Cambio gomme"_s);
 }
 
 TEST_F(EditorTest, TheTimesChosenInTheEditorAreTheOnesSaved)
 {
     openAgenda();
-    agenda->acWeek->trigger();
+    testsupport::part<QAction>(*agenda, u"acWeek"_s)->trigger();
     editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
-        testsupport::typeDateTime(editor.tpStart, at(today.addDays(1), 15));
-        testsupport::typeDateTime(editor.tpFinish, at(today.addDays(1), 16, 30));
-        QTest::mouseClick(editor.btnOk, Qt::LeftButton);
+        testsupport::typeDateTime(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s), at(today.addDays(1), 15));
+        testsupport::typeDateTime(testsupport::part<QDateTimeEdit>(editor, u"tpFinish"_s),
+                                  at(today.addDays(1), 16, 30));
+        QTest::mouseClick(testsupport::part<QPushButton>(editor, u"btnOk"_s), Qt::LeftButton);
         EXPECT_FALSE(editor.isVisible());
     });
     EXPECT_EQ(eventValue(1, u"EVENT_START"_s).toDateTime(), at(today.addDays(1), 15));
     EXPECT_EQ(eventValue(1, u"EVENT_FINISH"_s).toDateTime(), at(today.addDays(1), 16, 30));
-    const rovenzia::PlannerItem *item = agenda->DBDaySource->item(1);
+    const rovenzia::PlannerItem *item = testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(1);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->start, at(today.addDays(1), 15));
     EXPECT_EQ(item->end, at(today.addDays(1), 16, 30));
@@ -126,19 +134,19 @@ TEST_F(EditorTest, AnAppointmentDeletedElsewhereIsNotShownAsSaved)
 {
     openAgenda();
     editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
-        editor.teSubject->setFocus();
-        editor.teSubject->selectAll();
-        QTest::keyClicks(editor.teSubject, u"Convergenza"_s);
+        testsupport::part<QLineEdit>(editor, u"teSubject"_s)->setFocus();
+        testsupport::part<QLineEdit>(editor, u"teSubject"_s)->selectAll();
+        QTest::keyClicks(testsupport::part<QLineEdit>(editor, u"teSubject"_s), u"Convergenza"_s);
         testsupport::OtherWorkstation(testDb.path()).run(u"delete from AGD_EVENTS where ID = 1;"_s);
-        QTest::mouseClick(editor.btnOk, Qt::LeftButton);
+        QTest::mouseClick(testsupport::part<QPushButton>(editor, u"btnOk"_s), Qt::LeftButton);
         testsupport::expectOnlyMessage(testsupport::RecordGoneOnSave);
         EXPECT_TRUE(editor.isVisible());
-        EXPECT_EQ(editor.teSubject->text(), u"Convergenza"_s);
-        editor.btnCancel->click();
+        EXPECT_EQ(testsupport::part<QLineEdit>(editor, u"teSubject"_s)->text(), u"Convergenza"_s);
+        testsupport::part<QPushButton>(editor, u"btnCancel"_s)->click();
     });
     EXPECT_EQ(eventCount(), 1);
     EXPECT_TRUE(eventValue(1, u"CAPTION"_s).isNull());
-    const rovenzia::PlannerItem *item = agenda->DBDaySource->item(1);
+    const rovenzia::PlannerItem *item = testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(1);
     EXPECT_TRUE(item == nullptr || item->caption != u"Convergenza"_s);
 }
 
@@ -147,9 +155,9 @@ TEST_F(EditorTest, AllDayRunsFromMidnightToTheDaysLastSecond)
     addEvent(3, at(today, 23, 30), at(today.addDays(1), 1), u"Notte"_s, u"ROSSI MARIO"_s, u"AB123CD"_s);
     openAgenda();
     editEvent(3, [&](TcxSchedulerEventCustomEditor &editor) {
-        editor.BitBtn1->click();
-        EXPECT_EQ(editor.tpStart->dateTime(), QDateTime(today, QTime(0, 0, 0)));
-        editor.btnOk->click();
+        testsupport::part<QPushButton>(editor, u"BitBtn1"_s)->click();
+        EXPECT_EQ(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s)->dateTime(), QDateTime(today, QTime(0, 0, 0)));
+        testsupport::part<QPushButton>(editor, u"btnOk"_s)->click();
     });
     EXPECT_EQ(eventValue(3, u"EVENT_START"_s).toDateTime(), QDateTime(today, QTime(0, 0, 0)));
     EXPECT_EQ(eventValue(3, u"EVENT_FINISH"_s).toDateTime(), QDateTime(today, QTime(23, 59, 59)));
@@ -159,34 +167,35 @@ TEST_F(EditorTest, TheNavigatorNeverSavesAnAppointmentFailingTheRequiredCheck)
 {
     openAgenda();
     editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
-        editor.teSubject->selectAll();
-        QTest::keyClick(editor.teSubject, Qt::Key_Backspace);
-        editor.btnNext->click();
+        testsupport::part<QLineEdit>(editor, u"teSubject"_s)->selectAll();
+        QTest::keyClick(testsupport::part<QLineEdit>(editor, u"teSubject"_s), Qt::Key_Backspace);
+        testsupport::part<QToolButton>(editor, u"btnNext"_s)->click();
         // Refused: the message, and still on the first appointment, in edit.
         EXPECT_EQ(messages(), QStringList{u"Il campo Oggetto è obbligatorio"_s});
-        EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 1);
-        EXPECT_EQ(agenda->tbEvents->state(), db::DataSetState::Edit);
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"ID"_s).asInteger(), 1);
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->state(), db::DataSetState::Edit);
         EXPECT_EQ(eventValue(1, u"CAPTION"_s).toString(), u"Cambio gomme"_s);
 
         // A valid change is saved on the move.
-        QTest::keyClicks(editor.teSubject, u"Gomme estive"_s);
-        editor.btnNext->click();
+        QTest::keyClicks(testsupport::part<QLineEdit>(editor, u"teSubject"_s), u"Gomme estive"_s);
+        testsupport::part<QToolButton>(editor, u"btnNext"_s)->click();
         EXPECT_EQ(eventValue(1, u"CAPTION"_s).toString(), u"Gomme estive"_s);
-        EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 2);
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"ID"_s).asInteger(), 2);
         EXPECT_EQ(editor.windowTitle(), u"Appuntamento - Codice: 2"_s);
-        EXPECT_EQ(editor.teSubject->text(), u"Revisione"_s);
+        EXPECT_EQ(testsupport::part<QLineEdit>(editor, u"teSubject"_s)->text(), u"Revisione"_s);
         EXPECT_EQ(labelText(editor), u"Revisione"_s);
-        EXPECT_EQ(agenda->DBDaySource->item(1)->caption, u"Gomme estive"_s);
+        EXPECT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(1)->caption,
+                  u"Gomme estive"_s);
 
         // After the move OK waits for a change.
-        editor.btnOk->click();
+        testsupport::part<QPushButton>(editor, u"btnOk"_s)->click();
         EXPECT_TRUE(editor.isVisible());
         // An unchanged appointment is simply left.
-        editor.btnFirst->click();
-        EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 1);
-        editor.btnLast->click();
-        EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 2);
-        editor.btnCancel->click();
+        testsupport::part<QToolButton>(editor, u"btnFirst"_s)->click();
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"ID"_s).asInteger(), 1);
+        testsupport::part<QToolButton>(editor, u"btnLast"_s)->click();
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"ID"_s).asInteger(), 2);
+        testsupport::part<QPushButton>(editor, u"btnCancel"_s)->click();
     });
     EXPECT_EQ(messages().size(), 1);
     EXPECT_EQ(eventValue(2, u"CAPTION"_s).toString(), u"Revisione"_s);
@@ -208,19 +217,21 @@ TEST_F(EditorTest, LabelsShowTheHighestLabelOfTheColourAndASwatchSetsIt)
     openAgenda();
     editEvent(3, [&](TcxSchedulerEventCustomEditor &editor) {
         EXPECT_EQ(labelText(editor), u"Richiamo"_s);
-        EXPECT_TRUE(editor.sp[5]->isVisibleTo(&editor));
-        EXPECT_FALSE(editor.sp[6]->isVisibleTo(&editor));
-        editor.btnCancel->click();
+        EXPECT_TRUE(testsupport::part<LabelSwatch>(editor, u"sp6"_s)->isVisibleTo(&editor));
+        EXPECT_FALSE(testsupport::part<LabelSwatch>(editor, u"sp7"_s)->isVisibleTo(&editor));
+        testsupport::part<QPushButton>(editor, u"btnCancel"_s)->click();
     });
     editEvent(4, [&](TcxSchedulerEventCustomEditor &editor) {
         EXPECT_EQ(labelText(editor), QString());
-        QTest::mouseClick(editor.sp[1], Qt::RightButton);
+        QTest::mouseClick(testsupport::part<LabelSwatch>(editor, u"sp2"_s), Qt::RightButton);
         EXPECT_EQ(labelText(editor), u"Officina"_s);
-        EXPECT_EQ(agenda->tbEvents->fieldByName(u"LABELCOLOR"_s).asInteger(), 16491780);
-        editor.btnOk->click();
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"LABELCOLOR"_s).asInteger(),
+                  16491780);
+        testsupport::part<QPushButton>(editor, u"btnOk"_s)->click();
     });
     EXPECT_EQ(eventValue(4, u"LABELCOLOR"_s).toInt(), 16491780);
-    EXPECT_EQ(agenda->DBDaySource->item(4)->labelColor, QColor(0x04, 0xA5, 0xFB));
+    EXPECT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(4)->labelColor,
+              QColor(0x04, 0xA5, 0xFB));
 }
 
 TEST_F(EditorTest, EveryEditorReadsTheOneLabelStoreAgain)
@@ -230,9 +241,9 @@ TEST_F(EditorTest, EveryEditorReadsTheOneLabelStoreAgain)
     EXPECT_EQ(stores, 1);
     rovenzia::SettingsStore().write(TfrmPersLabels::settingsKey(), u"Carrozzeria"_s, u"8421504"_s);
     editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
-        EXPECT_TRUE(editor.sp[4]->isVisibleTo(&editor));
-        EXPECT_EQ(editor.sp[4]->toolTip(), u"Carrozzeria"_s);
-        editor.btnCancel->click();
+        EXPECT_TRUE(testsupport::part<LabelSwatch>(editor, u"sp5"_s)->isVisibleTo(&editor));
+        EXPECT_EQ(testsupport::part<LabelSwatch>(editor, u"sp5"_s)->toolTip(), u"Carrozzeria"_s);
+        testsupport::part<QPushButton>(editor, u"btnCancel"_s)->click();
     });
     EXPECT_EQ(labels->GetLabel(4).name, u"Carrozzeria"_s);
     EXPECT_EQ(labelStores(), stores);
@@ -245,12 +256,12 @@ TEST_F(EditorTest, TheChangeOverOpensOnTheAppointmentsPlateWhileItStaysInEdit)
     db::DataSetState state = db::DataSetState::Inactive;
     context().openers().changeOver = [&](QWidget *, const QString &p) {
         plate = p;
-        state = agenda->tbEvents->state();
+        state = testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->state();
     };
     editEvent(1, [&](TcxSchedulerEventCustomEditor &editor) {
-        editor.teSubject->setText(u"X"_s);
-        editor.btnCambioGomme->click();
-        editor.btnCancel->click();
+        testsupport::part<QLineEdit>(editor, u"teSubject"_s)->setText(u"X"_s);
+        testsupport::part<QPushButton>(editor, u"btnCambioGomme"_s)->click();
+        testsupport::part<QPushButton>(editor, u"btnCancel"_s)->click();
     });
     EXPECT_EQ(plate, u"AB123CD"_s);
     EXPECT_EQ(state, db::DataSetState::Edit);
@@ -261,19 +272,21 @@ TEST_F(EditorTest, AnEmptyTableGivesTheGridsDoubleClickANewAppointment)
     testDb.exec(u"delete from AGD_EVENTS"_s);
     openAgenda();
     onEditor([&](TcxSchedulerEventCustomEditor &editor) {
-        EXPECT_EQ(agenda->tbEvents->state(), db::DataSetState::Insert);
-        EXPECT_EQ(agenda->tbEvents->fieldByName(u"LABELCOLOR"_s).asInteger(), 1475574);
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->state(), db::DataSetState::Insert);
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"LABELCOLOR"_s).asInteger(),
+                  1475574);
         EXPECT_EQ(labelText(editor), u"Cambio Gomme"_s);
-        editor.btnOk->click();
+        testsupport::part<QPushButton>(editor, u"btnOk"_s)->click();
         EXPECT_TRUE(editor.isVisible());
-        editor.btnCancel->click();
+        testsupport::part<QPushButton>(editor, u"btnCancel"_s)->click();
     });
-    QTest::mouseDClick(agenda->gridClienti->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseDClick(testsupport::part<db::DataSetGrid>(*agenda, u"gridClienti"_s)->viewport(), Qt::LeftButton, {},
+                       QPoint(20, 20));
     ASSERT_EQ(editorsSeen(), 1);
     EXPECT_EQ(messages(), QStringList{u"Il campo Oggetto è obbligatorio\r\nIl campo Ragione Sociale è obbligatorio\r\n"
                                       u"Il campo TARGA è obbligatorio"_s});
     EXPECT_EQ(eventCount(), 0);
-    EXPECT_EQ(agenda->tbEvents->state(), db::DataSetState::Browse);
+    EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->state(), db::DataSetState::Browse);
 }
 
 // Dates and times are typed as well as stepped: a click on a part of the box
@@ -291,18 +304,18 @@ TEST_F(EditorTest, TypedTimesAndNoteLinesAreSaved)
             QTest::keyClicks(box, digits);
         };
         // "07/05/2025 09:00": the day, the month, the hours and the minutes.
-        typeInto(editor.tpStart, 1, u"16"_s);
-        typeInto(editor.tpStart, 4, u"06"_s);
-        typeInto(editor.tpStart, 12, u"08"_s);
-        typeInto(editor.tpStart, 15, u"45"_s);
-        typeInto(editor.tpFinish, 1, u"16"_s);
-        typeInto(editor.tpFinish, 4, u"06"_s);
-        EXPECT_EQ(editor.tpStart->dateTime(), at(QDate(2025, 6, 16), 8, 45));
-        editor.meNotes->selectAll();
-        QTest::keyClicks(editor.meNotes, u"Prima riga"_s);
-        QTest::keyClick(editor.meNotes, Qt::Key_Return);
-        QTest::keyClicks(editor.meNotes, u"seconda riga"_s);
-        QTest::mouseClick(editor.btnOk, Qt::LeftButton);
+        typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s), 1, u"16"_s);
+        typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s), 4, u"06"_s);
+        typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s), 12, u"08"_s);
+        typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s), 15, u"45"_s);
+        typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpFinish"_s), 1, u"16"_s);
+        typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpFinish"_s), 4, u"06"_s);
+        EXPECT_EQ(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s)->dateTime(), at(QDate(2025, 6, 16), 8, 45));
+        testsupport::part<QPlainTextEdit>(editor, u"meNotes"_s)->selectAll();
+        QTest::keyClicks(testsupport::part<QPlainTextEdit>(editor, u"meNotes"_s), u"Prima riga"_s);
+        QTest::keyClick(testsupport::part<QPlainTextEdit>(editor, u"meNotes"_s), Qt::Key_Return);
+        QTest::keyClicks(testsupport::part<QPlainTextEdit>(editor, u"meNotes"_s), u"seconda riga"_s);
+        QTest::mouseClick(testsupport::part<QPushButton>(editor, u"btnOk"_s), Qt::LeftButton);
         EXPECT_FALSE(editor.isVisible());
     });
     EXPECT_EQ(messages(), QStringList());
@@ -310,7 +323,7 @@ TEST_F(EditorTest, TypedTimesAndNoteLinesAreSaved)
     EXPECT_EQ(eventValue(1, u"EVENT_FINISH"_s).toDateTime(), at(QDate(2025, 6, 16), 10));
     EXPECT_EQ(eventValue(1, u"MESSAGE"_s).toString(), u"Prima riga\nseconda riga"_s);
     agenda->VaiAData(QDate(2025, 6, 16));
-    const rovenzia::PlannerItem *item = agenda->DBDaySource->item(1);
+    const rovenzia::PlannerItem *item = testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(1);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(rovenzia::Planner::itemText(*item).endsWith(u"\r\nPrima riga\r\nseconda riga"_s))
         << rovenzia::Planner::itemText(*item).toStdString();
@@ -326,11 +339,11 @@ TEST_F(EditorTest, ADatabaseErrorAfterTheNavigatorMovesIsShownAndTheEditorFollow
         const qint64 ours = database().selectValue(u"select CURRENT_CONNECTION from RDB$DATABASE"_s).toLongLong();
         testDb.secondConnection()->execute(u"delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = :A"_s,
                                            {{u"A"_s, ours}});
-        QTest::mouseClick(editor.btnNext, Qt::LeftButton);
+        QTest::mouseClick(testsupport::part<QToolButton>(editor, u"btnNext"_s), Qt::LeftButton);
         ASSERT_EQ(messages().size(), 1);
         EXPECT_TRUE(messages().front().startsWith(u"La connessione al database"_s)) << messages().front().toStdString();
         EXPECT_TRUE(editor.isVisible());
-        EXPECT_EQ(agenda->tbEvents->fieldByName(u"ID"_s).asInteger(), 2);
-        EXPECT_EQ(editor.teSubject->text(), u"Revisione"_s);
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"ID"_s).asInteger(), 2);
+        EXPECT_EQ(testsupport::part<QLineEdit>(editor, u"teSubject"_s)->text(), u"Revisione"_s);
     });
 }

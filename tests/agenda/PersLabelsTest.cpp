@@ -4,6 +4,7 @@
 
 #include "agenda/LabelColorPicker.h"
 #include "platform/Locale.h"
+#include "tests/support/WindowParts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,15 +128,15 @@ TEST_F(LabelsTest, AValueThatIsNoNumberGivesColourZeroWhichTheAgendaRefuses)
     addEvent(1, at(today, 9), at(today, 10), u"Prova"_s, u"ROSSI"_s, u"AB123CD"_s);
     openAgenda();
     EXPECT_EQ(labels->GetLabel(0).color, 0);
-    agenda->DBPlanner->setCellSelection(0, 30, 30);
+    testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setCellSelection(0, 30, 30);
     onEditor([&](TcxSchedulerEventCustomEditor &editor) {
-        agenda->tbEvents->fieldByName(u"CAPTION"_s).setValue(u"Prova"_s);
-        agenda->tbEvents->fieldByName(u"RAGSOCIALE"_s).setValue(u"ROSSI"_s);
-        agenda->tbEvents->fieldByName(u"TARGA"_s).setValue(u"AB123CD"_s);
-        editor.btnOk->click();
+        testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"CAPTION"_s).setValue(u"Prova"_s);
+        testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"RAGSOCIALE"_s).setValue(u"ROSSI"_s);
+        testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"TARGA"_s).setValue(u"AB123CD"_s);
+        testsupport::part<QPushButton>(editor, u"btnOk"_s)->click();
         EXPECT_TRUE(editor.isVisible());
     });
-    agenda->acNew->trigger();
+    testsupport::part<QAction>(*agenda, u"acNew"_s)->trigger();
     EXPECT_EQ(messages(), QStringList{u"Il campo Etichetta è obbligatorio"_s});
     EXPECT_EQ(eventCount(), 1);
 }
@@ -151,13 +152,14 @@ TEST_F(LabelsTest, AfterOkFromTheAgendaTheNextAppointmentTakesTheNewFirstColour)
         labels->AdvColor[0]->setColorValue(65280); // not confirmed
         labels->reject();
     });
-    agenda->acPersLabels->trigger();
+    testsupport::part<QAction>(*agenda, u"acPersLabels"_s)->trigger();
     EXPECT_EQ(stored(u"Cambio Gomme"_s), u"255"_s);
     // The colour left unconfirmed in the window is not the one taken.
-    agenda->DBPlanner->setCellSelection(0, 30, 30);
+    testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->setCellSelection(0, 30, 30);
     int color = 0;
-    onEditor(
-        [&](TcxSchedulerEventCustomEditor &) { color = agenda->tbEvents->fieldByName(u"LABELCOLOR"_s).asInteger(); });
-    agenda->acNew->trigger();
+    onEditor([&](TcxSchedulerEventCustomEditor &) {
+        color = testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"LABELCOLOR"_s).asInteger();
+    });
+    testsupport::part<QAction>(*agenda, u"acNew"_s)->trigger();
     EXPECT_EQ(color, 255);
 }

@@ -4,6 +4,7 @@
 // main menu's focused button.
 #include "tests/look/LookFixture.h"
 #include "tests/support/ModalScript.h"
+#include "tests/support/WindowParts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -124,7 +125,7 @@ TEST_F(LookTest, ArticleEditorTabsDownItsBoxes)
     showAsOpened(w);
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.teCodice->setFocus(Qt::TabFocusReason);
+    testsupport::part<QLineEdit>(w, u"teCodice"_s)->setFocus(Qt::TabFocusReason);
     QStringList order;
     for (QWidget *control : tabCycle(w))
         order << control->objectName();

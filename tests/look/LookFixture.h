@@ -36,6 +36,7 @@
 #include "tests/support/ContextTest.h"
 #include "tests/support/OdbcDrivers.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowParts.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -346,7 +347,7 @@ protected:
             {u"appuntamento"_s,
              [=, this] {
                  TfrmMainAgenda &a = agenda();
-                 a.tbEvents->locate(u"ID"_s, 1);
+                 testsupport::part<db::DataSet>(a, u"tbEvents"_s)->locate(u"ID"_s, 1);
                  return keep(new TcxSchedulerEventCustomEditor(*ctx, a));
              }},
             {u"etichette appuntamenti"_s, [this] { return &labels(); }},

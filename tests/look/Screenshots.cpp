@@ -7,6 +7,7 @@
 
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
+#include "tests/support/WindowParts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,11 +57,11 @@ TEST_F(Screenshots, States)
 {
     TfrmMainAgenda &planner = agenda();
     showAsOpened(planner);
-    planner.acWorkWeek->trigger();
+    testsupport::part<QAction>(planner, u"acWorkWeek"_s)->trigger();
     save(planner, u"agenda settimana lavorativa"_s);
-    planner.acWeek->trigger();
+    testsupport::part<QAction>(planner, u"acWeek"_s)->trigger();
     save(planner, u"agenda settimana"_s);
-    planner.acDay->trigger();
+    testsupport::part<QAction>(planner, u"acDay"_s)->trigger();
     planner.hide();
 
     TfrmRichiami recalls(context());

@@ -16,6 +16,7 @@
 #include "tests/support/EngineTexts.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WindowParts.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -43,9 +44,22 @@ protected:
     static bool typeInCell(TfrmDettaglioPreventivo &w, int row, int column, const QString &text,
                            Qt::Key end = Qt::Key_Return)
     {
-        return testsupport::typeInCell(w.gridRighePrev, lines(w)->index(row, column), text, end);
+        return testsupport::typeInCell(testsupport::part<sales::QuoteLinesGrid>(w, u"gridRighePrev"_s),
+                                       lines(w)->index(row, column), text, end);
     }
-    static QuoteLinesModel *lines(TfrmDettaglioPreventivo &w) { return w.gridRighePrev->linesModel(); }
+    // A click on the line's article code, then a double click there, where
+    // the user opens the article chooser.
+    static void doubleClickLine(TfrmDettaglioPreventivo &w, int row)
+    {
+        auto *grid = testsupport::part<sales::QuoteLinesGrid>(w, u"gridRighePrev"_s);
+        const QModelIndex code = grid->model()->index(row, QuoteLinesModel::Code);
+        testsupport::clickCell(grid, code);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(code).center());
+    }
+    static QuoteLinesModel *lines(TfrmDettaglioPreventivo &w)
+    {
+        return testsupport::part<sales::QuoteLinesGrid>(w, u"gridRighePrev"_s)->linesModel();
+    }
     static QString cell(TfrmDettaglioPreventivo &w, int row, int column)
     {
         return lines(w)->index(row, column).data().toString();
@@ -70,22 +84,23 @@ TEST_F(QuoteEditorTest, NewQuoteShowsUserDateAndNextNumberAndWaitsForItsHeader)
     addQuote(7, u"LUIGI"_s, u"2025-1-1"_s);
     auto w = openEditor(-1);
     EXPECT_EQ(w->windowTitle(), u"Rovenzia - Dettaglio preventivo"_s);
-    EXPECT_EQ(w->teNumero->text(), u"8"_s);
-    EXPECT_EQ(w->teDataPrev->dateTime(), m_now);
-    EXPECT_EQ(w->cbUtente->key(), u"MARIO"_s);
-    EXPECT_EQ(w->cbUtente->currentText(), u"Mario Bianchi"_s);
-    EXPECT_FALSE(w->cbUtente->isEnabled());
-    EXPECT_TRUE(w->btnRefresh->isEnabled());
-    EXPECT_FALSE(w->gridRighePrev->isEnabled());
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teNumero"_s)->text(), u"8"_s);
+    EXPECT_EQ(testsupport::part<QDateTimeEdit>(*w, u"teDataPrev"_s)->dateTime(), m_now);
+    EXPECT_EQ(testsupport::part<LookupComboBox>(*w, u"cbUtente"_s)->key(), u"MARIO"_s);
+    EXPECT_EQ(testsupport::part<LookupComboBox>(*w, u"cbUtente"_s)->currentText(), u"Mario Bianchi"_s);
+    EXPECT_FALSE(testsupport::part<LookupComboBox>(*w, u"cbUtente"_s)->isEnabled());
+    EXPECT_TRUE(testsupport::part<QPushButton>(*w, u"btnRefresh"_s)->isEnabled());
+    EXPECT_FALSE(testsupport::part<sales::QuoteLinesGrid>(*w, u"gridRighePrev"_s)->isEnabled());
     // The user list holds code and name only, never a password.
-    EXPECT_EQ(w->tbUtenti->fieldNames(), (QStringList{u"COD_UTENTE"_s, u"NOME"_s}));
-    EXPECT_EQ(w->tbUtenti->recordCount(), 1);
+    EXPECT_EQ(testsupport::part<db::DataSet>(*w, u"tbUtenti"_s)->fieldNames(),
+              (QStringList{u"COD_UTENTE"_s, u"NOME"_s}));
+    EXPECT_EQ(testsupport::part<db::DataSet>(*w, u"tbUtenti"_s)->recordCount(), 1);
 
-    w->btnSalva->click();
+    testsupport::part<QPushButton>(*w, u"btnSalva"_s)->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
     EXPECT_GT(w->quoteId(), 0);
-    EXPECT_TRUE(w->gridRighePrev->isEnabled());
-    EXPECT_FALSE(w->btnRefresh->isEnabled());
+    EXPECT_TRUE(testsupport::part<sales::QuoteLinesGrid>(*w, u"gridRighePrev"_s)->isEnabled());
+    EXPECT_FALSE(testsupport::part<QPushButton>(*w, u"btnRefresh"_s)->isEnabled());
     EXPECT_EQ(committed(u"select NUMERO from G_PREVENTIVI where ID_PREVENTIVO = :I"_s, {{u"I"_s, w->quoteId()}})
                   .toInt(),
               8);
@@ -98,10 +113,10 @@ TEST_F(QuoteEditorTest, NewQuoteShowsUserDateAndNextNumberAndWaitsForItsHeader)
 TEST_F(QuoteEditorTest, AdministratorChoosesAnyUser)
 {
     auto w = openEditor(-1);
-    EXPECT_TRUE(w->cbUtente->isEnabled());
-    EXPECT_EQ(w->tbUtenti->recordCount(), 3);
-    ASSERT_TRUE(w->cbUtente->setKey(u"LUIGI"_s));
-    w->btnSalva->click();
+    EXPECT_TRUE(testsupport::part<LookupComboBox>(*w, u"cbUtente"_s)->isEnabled());
+    EXPECT_EQ(testsupport::part<db::DataSet>(*w, u"tbUtenti"_s)->recordCount(), 3);
+    ASSERT_TRUE(testsupport::part<LookupComboBox>(*w, u"cbUtente"_s)->setKey(u"LUIGI"_s));
+    testsupport::part<QPushButton>(*w, u"btnSalva"_s)->click();
     EXPECT_EQ(committed(u"select COD_UTENTE from G_PREVENTIVI"_s).toString(), u"LUIGI"_s);
 }
 
@@ -110,22 +125,22 @@ TEST_F(QuoteEditorTest, AdministratorChoosesAnyUser)
 TEST_F(QuoteEditorTest, NumberingAdvancesOncePerSavedQuote)
 {
     auto first = openEditor(-1);
-    EXPECT_EQ(first->teNumero->text(), u"1"_s);
-    first->btnSalva->click();
-    first->btnSalva->click(); // saving again takes no other number
+    EXPECT_EQ(testsupport::part<QLineEdit>(*first, u"teNumero"_s)->text(), u"1"_s);
+    testsupport::part<QPushButton>(*first, u"btnSalva"_s)->click();
+    testsupport::part<QPushButton>(*first, u"btnSalva"_s)->click(); // saving again takes no other number
     EXPECT_EQ(counter(), 1);
-    EXPECT_EQ(first->teNumero->text(), u"1"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*first, u"teNumero"_s)->text(), u"1"_s);
 
     auto closed = openEditor(-1);
-    EXPECT_EQ(closed->teNumero->text(), u"2"_s);
-    closed->btnAnnulla->click();
+    EXPECT_EQ(testsupport::part<QLineEdit>(*closed, u"teNumero"_s)->text(), u"2"_s);
+    testsupport::part<QPushButton>(*closed, u"btnAnnulla"_s)->click();
     EXPECT_EQ(counter(), 1);
     EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI"_s).toInt(), 1);
 
     auto printed = openEditor(-1);
-    EXPECT_EQ(printed->teNumero->text(), u"2"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*printed, u"teNumero"_s)->text(), u"2"_s);
     rovenzia::report::ReportEngine::setPreviewHook([](rovenzia::report::ReportEngine &) {});
-    printed->btnStampa->click();
+    testsupport::part<QPushButton>(*printed, u"btnStampa"_s)->click();
     rovenzia::report::ReportEngine::setPreviewHook(nullptr);
     EXPECT_EQ(counter(), 2);
     EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI where NUMERO = 2"_s).toInt(), 1);
@@ -136,33 +151,33 @@ TEST_F(QuoteEditorTest, NumberingAdvancesOncePerSavedQuote)
 TEST_F(QuoteEditorTest, TwoWorkstationsNeverShareANumber)
 {
     auto mine = openEditor(-1);
-    EXPECT_EQ(mine->teNumero->text(), u"1"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*mine, u"teNumero"_s)->text(), u"1"_s);
     testsupport::OtherWorkstation other(testDb.path());
     other.run(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (1, 'ADMIN');"
               "execute procedure AGGIORNA_ULTIMO_NUMERO_PREV;"_s);
 
-    QTest::mouseClick(mine->btnSalva, Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<QPushButton>(*mine, u"btnSalva"_s), Qt::LeftButton);
     testsupport::expectOnlyMessage(u"Il numero 1 è stato preso nel frattempo da un'altra postazione: il preventivo "
                                    "è stato salvato con il numero 2."_s);
-    EXPECT_EQ(mine->teNumero->text(), u"2"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*mine, u"teNumero"_s)->text(), u"2"_s);
     EXPECT_EQ(committed(u"select count(distinct NUMERO) from G_PREVENTIVI"_s).toInt(), 2);
     EXPECT_EQ(counter(), 2);
 
     // A third workstation is saving number 3 right now (not committed yet).
     other.hold(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (3, 'ADMIN');"_s);
     auto next = openEditor(-1);
-    EXPECT_EQ(next->teNumero->text(), u"3"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*next, u"teNumero"_s)->text(), u"3"_s);
     Dialogs::reset();
-    QTest::mouseClick(next->btnSalva, Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<QPushButton>(*next, u"btnSalva"_s), Qt::LeftButton);
     testsupport::expectOnlyMessage(u"Il numero 3 è stato preso nel frattempo da un'altra postazione: il preventivo "
                                    "è stato salvato con il numero 4."_s);
-    EXPECT_EQ(next->teNumero->text(), u"4"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*next, u"teNumero"_s)->text(), u"4"_s);
 
     // A number nobody took is saved without a word.
     other.release();
     Dialogs::reset();
     auto last = openEditor(-1);
-    QTest::mouseClick(last->btnSalva, Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<QPushButton>(*last, u"btnSalva"_s), Qt::LeftButton);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
 }
 
@@ -173,8 +188,8 @@ TEST_F(QuoteEditorTest, AQuoteDeletedElsewhereIsNeitherBlankedNorActedOn)
 {
     const int quote = addQuote(7, u"ADMIN"_s, u"2025-3-1"_s);
     auto typed = openEditor(quote);
-    typed->teNote->setFocus();
-    QTest::keyClicks(typed->teNote, u"Consegna rapida"_s);
+    testsupport::part<QPlainTextEdit>(*typed, u"teNote"_s)->setFocus();
+    QTest::keyClicks(testsupport::part<QPlainTextEdit>(*typed, u"teNote"_s), u"Consegna rapida"_s);
     auto untouched = openEditor(quote);
     testsupport::OtherWorkstation(testDb.path())
         .run(u"delete from G_PREVENTIVI where ID_PREVENTIVO = %1;"_s.arg(quote));
@@ -182,21 +197,23 @@ TEST_F(QuoteEditorTest, AQuoteDeletedElsewhereIsNeitherBlankedNorActedOn)
     bool previewed = false;
     rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &) { previewed = true; });
     for (TfrmDettaglioPreventivo *w : {typed.get(), untouched.get()}) {
-        for (QPushButton *button : {w->btnSalva, w->btnNuovaRiga, w->btnStampa}) {
+        for (QPushButton *button :
+             {testsupport::part<QPushButton>(*w, u"btnSalva"_s), testsupport::part<QPushButton>(*w, u"btnNuovaRiga"_s),
+              testsupport::part<QPushButton>(*w, u"btnStampa"_s)}) {
             Dialogs::reset();
             QTest::mouseClick(button, Qt::LeftButton);
             SCOPED_TRACE(button->objectName().toStdString());
             testsupport::expectOnlyMessage(testsupport::RecordGoneOnSave);
             EXPECT_TRUE(w->isVisible());
-            EXPECT_EQ(w->teNumero->text(), u"7"_s);
-            EXPECT_EQ(w->teDataPrev->date(), QDate(2025, 3, 1));
-            EXPECT_EQ(w->teRagSociale->text(), u"Rossi Mario"_s);
+            EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teNumero"_s)->text(), u"7"_s);
+            EXPECT_EQ(testsupport::part<QDateTimeEdit>(*w, u"teDataPrev"_s)->date(), QDate(2025, 3, 1));
+            EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teRagSociale"_s)->text(), u"Rossi Mario"_s);
         }
     }
     rovenzia::report::ReportEngine::setPreviewHook(nullptr);
     EXPECT_FALSE(previewed);
-    EXPECT_EQ(typed->teNote->toPlainText(), u"Consegna rapida"_s);
-    EXPECT_TRUE(typed->dtPreventivo->isEditing());
+    EXPECT_EQ(testsupport::part<QPlainTextEdit>(*typed, u"teNote"_s)->toPlainText(), u"Consegna rapida"_s);
+    EXPECT_TRUE(testsupport::part<db::DataSet>(*typed, u"dtPreventivo"_s)->isEditing());
     EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI"_s).toInt(), 0);
     EXPECT_EQ(committed(u"select count(*) from G_RIGHE_PREVENTIVO"_s).toInt(), 0);
 }
@@ -316,12 +333,12 @@ TEST_F(QuoteEditorTest, NewLineSavesTheHeaderAndTakesAnArticle)
         ASSERT_TRUE(chooser.tbMagazzinoPrev->locate(u"ID_MAGAZZINO"_s, 2));
         chooser.btSeleziona->click();
     });
-    w->btnNuovaRiga->click();
+    testsupport::part<QPushButton>(*w, u"btnNuovaRiga"_s)->click();
     waitFor(script);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
     EXPECT_EQ(counter(), 1);
     ASSERT_EQ(lines(*w)->rowCount(), 1);
-    EXPECT_FALSE(w->dtRighePreventivo->isEditing());
+    EXPECT_FALSE(testsupport::part<db::DataSet>(*w, u"dtRighePreventivo"_s)->isEditing());
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"M1956515"_s);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Description), u"Michelin Alpin 6"_s);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"1"_s);
@@ -338,7 +355,7 @@ TEST_F(QuoteEditorTest, NewLineSavesTheHeaderAndTakesAnArticle)
         ASSERT_TRUE(chooser.tbMagazzinoPrev->locate(u"ID_MAGAZZINO"_s, 1));
         chooser.btSeleziona->click();
     });
-    w->btnNuovaRiga->click();
+    testsupport::part<QPushButton>(*w, u"btnNuovaRiga"_s)->click();
     waitFor(second);
     ASSERT_EQ(lines(*w)->rowCount(), 2);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"M1956515"_s);
@@ -355,10 +372,10 @@ TEST_F(QuoteEditorTest, DoubleClickReplacesTheLinesArticle)
 
     ModalScript closed;
     closed.then<TfrmRicMagazzinoPrev>([](TfrmRicMagazzinoPrev &chooser) { chooser.btnChiudi->click(); });
-    w->gridRighePrevDblClick();
+    doubleClickLine(*w, 0);
     waitFor(closed);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"P2055516"_s);
-    w->btnSalva->click();
+    testsupport::part<QPushButton>(*w, u"btnSalva"_s)->click();
     EXPECT_EQ(committed(u"select COD_ARTICOLO from G_RIGHE_PREVENTIVO"_s).toString(), u"P2055516"_s);
 
     ModalScript chosen;
@@ -366,7 +383,7 @@ TEST_F(QuoteEditorTest, DoubleClickReplacesTheLinesArticle)
         ASSERT_TRUE(chooser.tbMagazzinoPrev->locate(u"ID_MAGAZZINO"_s, 2));
         emit chooser.gridMagazzino->doubleClicked(chooser.gridMagazzino->currentIndex());
     });
-    w->gridRighePrevDblClick();
+    doubleClickLine(*w, 0);
     waitFor(chosen);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"M1956515"_s);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"4"_s);
@@ -390,11 +407,12 @@ TEST_F(QuoteEditorTest, EditedCellsArePostedWhenTheLineIsLeft)
     ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Description, u"Con l'equilibratura"_s));
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Net), u"€ 262,50"_s);
     EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"€ 342,50"_s);
-    EXPECT_TRUE(w->dtRighePreventivo->isEditing());
+    EXPECT_TRUE(testsupport::part<db::DataSet>(*w, u"dtRighePreventivo"_s)->isEditing());
     EXPECT_EQ(committed(u"select sum(QUANTITA) from G_RIGHE_PREVENTIVO"_s).toInt(), 2);
 
-    clickCell(w->gridRighePrev, model->index(1, QuoteLinesModel::Quantity));
-    EXPECT_FALSE(w->dtRighePreventivo->isEditing());
+    clickCell(testsupport::part<sales::QuoteLinesGrid>(*w, u"gridRighePrev"_s),
+              model->index(1, QuoteLinesModel::Quantity));
+    EXPECT_FALSE(testsupport::part<db::DataSet>(*w, u"dtRighePreventivo"_s)->isEditing());
     EXPECT_EQ(committed(u"select QUANTITA || '/' || SCONTO || '/' || DESCRIZIONE from G_RIGHE_PREVENTIVO "
                         "where COD_ARTICOLO = 'P2055516'"_s)
                   .toString(),
@@ -449,7 +467,7 @@ TEST_F(QuoteEditorTest, TypedLineValuesOutsideTheirLimitsAreRefused)
     typeInCell(*w, 1, QuoteLinesModel::ListPrice, u"99999999999,99"_s);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
     EXPECT_EQ(model->footerText(QuoteLinesModel::Net), u"€ 99.999.999.999,99"_s);
-    w->btnSalva->click();
+    testsupport::part<QPushButton>(*w, u"btnSalva"_s)->click();
     EXPECT_EQ(committed(u"select max(PREZZO_LISTINO) from G_RIGHE_PREVENTIVO"_s).toDouble(), 99999999999.99);
     EXPECT_EQ(committed(u"select max(SCONTO) from G_RIGHE_PREVENTIVO"_s).toDouble(), 100.0);
 }
@@ -470,15 +488,17 @@ TEST_F(QuoteEditorTest, RefusedCellsAndLinesAreShownAndTheGridGoesOn)
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"1"_s);
 
     ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"500"_s));
-    clickCell(w->gridRighePrev, model->index(1, QuoteLinesModel::Quantity));
+    clickCell(testsupport::part<sales::QuoteLinesGrid>(*w, u"gridRighePrev"_s),
+              model->index(1, QuoteLinesModel::Quantity));
     ASSERT_EQ(Dialogs::shownMessages().size(), 2);
     EXPECT_TRUE(Dialogs::shownMessages()[1].text.contains(u"CHK_TEST_QTA"_s));
     QTest::qWait(0);
-    EXPECT_EQ(w->gridRighePrev->currentIndex().row(), 0);
-    EXPECT_TRUE(w->dtRighePreventivo->isEditing());
+    EXPECT_EQ(testsupport::part<sales::QuoteLinesGrid>(*w, u"gridRighePrev"_s)->currentIndex().row(), 0);
+    EXPECT_TRUE(testsupport::part<db::DataSet>(*w, u"dtRighePreventivo"_s)->isEditing());
 
     ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"50"_s));
-    clickCell(w->gridRighePrev, model->index(1, QuoteLinesModel::Quantity));
+    clickCell(testsupport::part<sales::QuoteLinesGrid>(*w, u"gridRighePrev"_s),
+              model->index(1, QuoteLinesModel::Quantity));
     EXPECT_EQ(Dialogs::shownMessages().size(), 2);
     EXPECT_EQ(committed(u"select QUANTITA from G_RIGHE_PREVENTIVO where COD_ARTICOLO = 'P2055516'"_s).toInt(), 50);
 }
@@ -490,11 +510,11 @@ TEST_F(QuoteEditorTest, DeleteLineAsksFirst)
     addLine(quote, 2, u"M1956515"_s, 1, 80);
     auto w = openEditor(quote);
     Dialogs::queueAnswer(QMessageBox::No);
-    w->btnEliminaRiga->click();
+    testsupport::part<QPushButton>(*w, u"btnEliminaRiga"_s)->click();
     EXPECT_EQ(shownTexts(), QStringList{u"Sei sicuro di voler cancellare la riga del preventivo?"_s});
     EXPECT_EQ(committed(u"select count(*) from G_RIGHE_PREVENTIVO"_s).toInt(), 2);
     Dialogs::queueAnswer(QMessageBox::Yes);
-    w->btnEliminaRiga->click();
+    testsupport::part<QPushButton>(*w, u"btnEliminaRiga"_s)->click();
     EXPECT_EQ(committed(u"select count(*) from G_RIGHE_PREVENTIVO"_s).toInt(), 1);
     EXPECT_EQ(lines(*w)->rowCount(), 1);
 }
@@ -508,13 +528,13 @@ TEST_F(QuoteEditorTest, ChiudiAndTheCloseBoxDiscardUnsavedChanges)
         SCOPED_TRACE(closeBox ? "close box" : "Chiudi");
         Dialogs::reset();
         auto w = openEditor(quote);
-        type(w->teIndirizzo, u"Via Nuova 2"_s);
+        type(testsupport::part<QLineEdit>(*w, u"teIndirizzo"_s), u"Via Nuova 2"_s);
         ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"9"_s, Qt::Key_unknown));
-        EXPECT_TRUE(w->dtPreventivo->isEditing());
+        EXPECT_TRUE(testsupport::part<db::DataSet>(*w, u"dtPreventivo"_s)->isEditing());
         if (closeBox)
             w->close(); // what the window manager's close box sends
         else
-            QTest::mouseClick(w->btnAnnulla, Qt::LeftButton);
+            QTest::mouseClick(testsupport::part<QPushButton>(*w, u"btnAnnulla"_s), Qt::LeftButton);
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(w->result(), QDialog::Rejected);
         EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
@@ -529,7 +549,7 @@ TEST_F(QuoteEditorTest, WindowsFreedBeforeSavingSaveNothing)
 {
     {
         auto w = openEditor(-1);
-        type(w->teRagSociale, u"Bianchi"_s);
+        type(testsupport::part<QLineEdit>(*w, u"teRagSociale"_s), u"Bianchi"_s);
         TfrmAnagraficaDettPrev customer(context());
         customer.ApriCliente(QString());
         customer.show();
@@ -572,9 +592,9 @@ TEST_F(QuoteEditorTest, CustomerLookup)
         SCOPED_TRACE(c.name);
         Dialogs::reset();
         auto w = openEditor(-1);
-        type(w->teCodCliente, c.code);
-        type(w->tePIva, c.vat);
-        type(w->teRagSociale, c.companyName);
+        type(testsupport::part<QLineEdit>(*w, u"teCodCliente"_s), c.code);
+        type(testsupport::part<QLineEdit>(*w, u"tePIva"_s), c.vat);
+        type(testsupport::part<QLineEdit>(*w, u"teRagSociale"_s), c.companyName);
         ModalScript script;
         bool chooserOpened = false;
         script.then<TfrmRicClientiPrev>([&](TfrmRicClientiPrev &chooser) {
@@ -588,54 +608,57 @@ TEST_F(QuoteEditorTest, CustomerLookup)
         if (c.found.isEmpty()) {
             waitFor(script);
             EXPECT_TRUE(chooserOpened);
-            EXPECT_EQ(w->teCodCliente->text(), c.code);
+            EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teCodCliente"_s)->text(), c.code);
         } else {
             EXPECT_FALSE(chooserOpened);
-            EXPECT_EQ(w->dtPreventivo->fieldByName(u"CODICE_CLIENTE"_s).asString(), c.found);
+            EXPECT_EQ(testsupport::part<db::DataSet>(*w, u"dtPreventivo"_s)
+                          ->fieldByName(u"CODICE_CLIENTE"_s)
+                          .asString(),
+                      c.found);
         }
         EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
         EXPECT_EQ(committed(u"select count(*) from CLIENTI"_s).toInt(), 5);
-        w->btnAnnulla->click();
+        testsupport::part<QPushButton>(*w, u"btnAnnulla"_s)->click();
     }
 }
 
 TEST_F(QuoteEditorTest, FoundCustomerIsCopiedAndItsVehiclesOffered)
 {
     auto w = openEditor(-1);
-    type(w->teCodCliente, u"00001"_s);
-    pressEnter(w->teCodCliente);
-    EXPECT_EQ(w->teRagSociale->text(), u"Rossi Mario"_s);
-    EXPECT_EQ(w->teIndirizzo->text(), u"Via Roma 1"_s);
-    EXPECT_EQ(w->teCap->text(), u"20100"_s);
-    EXPECT_EQ(w->teLocalita->text(), u"Milano"_s);
-    EXPECT_EQ(w->teProv->text(), u"MI"_s);
-    EXPECT_EQ(w->tePIva->text(), u"01234567890"_s);
-    EXPECT_EQ(w->teCodFiscale->text(), u"RSSMRA80A01F205X"_s);
-    EXPECT_EQ(w->teTelefono->text(), u"02 123456"_s);
-    EXPECT_EQ(w->teCellulare->text(), u"333 1234567"_s);
-    EXPECT_EQ(w->teEmail->text(), u"mario@rossi.it"_s);
+    type(testsupport::part<QLineEdit>(*w, u"teCodCliente"_s), u"00001"_s);
+    pressEnter(testsupport::part<QLineEdit>(*w, u"teCodCliente"_s));
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teRagSociale"_s)->text(), u"Rossi Mario"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teIndirizzo"_s)->text(), u"Via Roma 1"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teCap"_s)->text(), u"20100"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teLocalita"_s)->text(), u"Milano"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teProv"_s)->text(), u"MI"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"tePIva"_s)->text(), u"01234567890"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teCodFiscale"_s)->text(), u"RSSMRA80A01F205X"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teTelefono"_s)->text(), u"02 123456"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teCellulare"_s)->text(), u"333 1234567"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teEmail"_s)->text(), u"mario@rossi.it"_s);
     // Only the vehicles with a mounted set.
-    w->qVeicoli->fetchAll();
+    testsupport::part<db::DataSet>(*w, u"qVeicoli"_s)->fetchAll();
     QStringList plates;
-    for (int row = 0; row < w->qVeicoli->recordCount(); ++row)
-        plates << w->qVeicoli->valueAt(row, u"TARGA"_s).toString();
+    for (int row = 0; row < testsupport::part<db::DataSet>(*w, u"qVeicoli"_s)->recordCount(); ++row)
+        plates << testsupport::part<db::DataSet>(*w, u"qVeicoli"_s)->valueAt(row, u"TARGA"_s).toString();
     plates.sort();
     EXPECT_EQ(plates, (QStringList{u"AB123CD"_s, u"EF456GH"_s}));
-    ASSERT_TRUE(w->cbTarga->setKey(u"EF456GH"_s));
-    w->btnSalva->click();
-    EXPECT_EQ(w->teMarca->text(), u"FIAT"_s);
-    EXPECT_EQ(w->teModello->text(), u"TIPO"_s);
+    ASSERT_TRUE(testsupport::part<LookupComboBox>(*w, u"cbTarga"_s)->setKey(u"EF456GH"_s));
+    testsupport::part<QPushButton>(*w, u"btnSalva"_s)->click();
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teMarca"_s)->text(), u"FIAT"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teModello"_s)->text(), u"TIPO"_s);
 
     // Another customer empties the plate and offers their own vehicles.
-    type(w->teCodCliente, u"00003"_s);
-    pressEnter(w->teCodCliente);
-    EXPECT_EQ(w->cbTarga->currentIndex(), -1);
-    EXPECT_TRUE(w->dtPreventivo->fieldByName(u"TARGA"_s).isNull());
-    EXPECT_EQ(w->qVeicoli->recordCount(), 1);
+    type(testsupport::part<QLineEdit>(*w, u"teCodCliente"_s), u"00003"_s);
+    pressEnter(testsupport::part<QLineEdit>(*w, u"teCodCliente"_s));
+    EXPECT_EQ(testsupport::part<LookupComboBox>(*w, u"cbTarga"_s)->currentIndex(), -1);
+    EXPECT_TRUE(testsupport::part<db::DataSet>(*w, u"dtPreventivo"_s)->fieldByName(u"TARGA"_s).isNull());
+    EXPECT_EQ(testsupport::part<db::DataSet>(*w, u"qVeicoli"_s)->recordCount(), 1);
     // A customer without such a vehicle gets an empty list.
-    type(w->teCodCliente, u"00002"_s);
-    pressEnter(w->teCodCliente);
-    EXPECT_EQ(w->qVeicoli->recordCount(), 0);
+    type(testsupport::part<QLineEdit>(*w, u"teCodCliente"_s), u"00002"_s);
+    pressEnter(testsupport::part<QLineEdit>(*w, u"teCodCliente"_s));
+    EXPECT_EQ(testsupport::part<db::DataSet>(*w, u"qVeicoli"_s)->recordCount(), 0);
 }
 
 // Chosen through "..." while the quote is only being viewed: nothing changes.
@@ -648,22 +671,22 @@ TEST_F(QuoteEditorTest, ChooserOnAViewedQuoteChangesNothing)
         ASSERT_TRUE(chooser.tbClientiPrev->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
         chooser.btSeleziona->click();
     });
-    w->btnLookupCliente->click();
+    testsupport::part<QPushButton>(*w, u"btnLookupCliente"_s)->click();
     waitFor(script);
-    EXPECT_FALSE(w->dtPreventivo->isEditing());
-    EXPECT_EQ(w->teCodCliente->text(), u"00001"_s);
+    EXPECT_FALSE(testsupport::part<db::DataSet>(*w, u"dtPreventivo"_s)->isEditing());
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teCodCliente"_s)->text(), u"00001"_s);
 
     // While it is edited the chosen customer is copied.
-    w->teNote->setPlainText(u"Consegna in settimana"_s);
+    testsupport::part<QPlainTextEdit>(*w, u"teNote"_s)->setPlainText(u"Consegna in settimana"_s);
     ModalScript again;
     again.then<TfrmRicClientiPrev>([](TfrmRicClientiPrev &chooser) {
         ASSERT_TRUE(chooser.tbClientiPrev->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
         chooser.btSeleziona->click();
     });
-    w->btnLookupCliente->click();
+    testsupport::part<QPushButton>(*w, u"btnLookupCliente"_s)->click();
     waitFor(again);
-    EXPECT_EQ(w->teRagSociale->text(), u"Rossi Gomme Srl"_s);
-    w->btnSalva->click();
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teRagSociale"_s)->text(), u"Rossi Gomme Srl"_s);
+    testsupport::part<QPushButton>(*w, u"btnSalva"_s)->click();
     EXPECT_EQ(committed(u"select CODICE_CLIENTE || ' ' || NOTE from G_PREVENTIVI"_s).toString(),
               u"00003 Consegna in settimana"_s);
 }

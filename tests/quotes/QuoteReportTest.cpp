@@ -9,6 +9,7 @@
 #include "sales/QuoteLinesGrid.h"
 #include "tests/support/PdfCheck.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WindowParts.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ protected:
         const QString pdf = m_folder.filePath(u"preventivo.pdf"_s);
         bool written = false;
         ReportEngine::setPreviewHook([&](ReportEngine &report) { written = report.exportToPdf(pdf); });
-        w.btnStampa->click();
+        testsupport::part<QPushButton>(w, u"btnStampa"_s)->click();
         EXPECT_TRUE(written);
         return pdf;
     }
@@ -169,13 +170,16 @@ TEST_F(QuoteReportTest, AQuantityBeingTypedIsSavedAndPrinted)
     w.show();
     QApplication::setActiveWindow(&w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    const QModelIndex quantity = w.gridRighePrev->linesModel()->index(0, sales::QuoteLinesModel::Quantity);
-    ASSERT_TRUE(testsupport::typeInCell(w.gridRighePrev, quantity, u"3"_s, Qt::Key_unknown));
+    const QModelIndex quantity = testsupport::part<sales::QuoteLinesGrid>(w, u"gridRighePrev"_s)
+                                     ->linesModel()
+                                     ->index(0, sales::QuoteLinesModel::Quantity);
+    ASSERT_TRUE(testsupport::typeInCell(testsupport::part<sales::QuoteLinesGrid>(w, u"gridRighePrev"_s), quantity,
+                                        u"3"_s, Qt::Key_unknown));
 
     const QString pdf = m_folder.filePath(u"preventivo.pdf"_s);
     bool written = false;
     ReportEngine::setPreviewHook([&](ReportEngine &report) { written = report.exportToPdf(pdf); });
-    QTest::mouseClick(w.btnStampa, Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<QPushButton>(w, u"btnStampa"_s), Qt::LeftButton);
     ASSERT_TRUE(written);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
     EXPECT_EQ(committed(u"select QUANTITA from G_RIGHE_PREVENTIVO"_s).toInt(), 3);

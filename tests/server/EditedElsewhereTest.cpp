@@ -19,6 +19,7 @@
 #include "tests/support/EngineTexts.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WindowParts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +85,19 @@ EditorOpener windowOn(std::function<void(Window &)> load, db::DataSet *Window::*
     };
 }
 
+// The same, with the window's record found by its object name.
+template <class Window>
+EditorOpener windowOn(std::function<void(Window &)> load, const QString &record)
+{
+    return [load, record](rovenzia::AppContext &context, const EditorAction &act) {
+        Window window(context);
+        load(window);
+        window.show();
+        activate(window);
+        act(window, *testsupport::part<db::DataSet>(window, record));
+    };
+}
+
 // The appointment editor, opened by a double click on the appointment in
 // the agenda, closed with "Annulla" once the test has acted.
 void openAppointment(rovenzia::AppContext &context, const EditorAction &act)
@@ -100,15 +114,16 @@ void openAppointment(rovenzia::AppContext &context, const EditorAction &act)
     testsupport::ModalScript script;
     script.then<TcxSchedulerEventCustomEditor>([&](TcxSchedulerEventCustomEditor &editor) {
         activate(editor);
-        act(editor, *agenda.tbEvents);
-        editor.btnCancel->click();
+        act(editor, *testsupport::part<db::DataSet>(agenda, u"tbEvents"_s));
+        testsupport::part<QPushButton>(editor, u"btnCancel"_s)->click();
     });
-    const QRect item = agenda.DBPlanner->itemRect(7);
+    const QRect item = testsupport::part<rovenzia::Planner>(agenda, u"DBPlanner"_s)->itemRect(7);
     ASSERT_FALSE(item.isEmpty());
-    QTest::mouseDClick(agenda.DBPlanner->viewport(), Qt::LeftButton, {}, item.center());
+    QTest::mouseDClick(testsupport::part<rovenzia::Planner>(agenda, u"DBPlanner"_s)->viewport(), Qt::LeftButton, {},
+                       item.center());
     ASSERT_TRUE(script.finished()) << "the editor did not open";
     // Closed without saving: the agenda does not show the typed subject.
-    const rovenzia::PlannerItem *shown = agenda.DBDaySource->item(7);
+    const rovenzia::PlannerItem *shown = testsupport::part<rovenzia::PlannerModel>(agenda, u"DBDaySource"_s)->item(7);
     EXPECT_TRUE(shown == nullptr || shown->caption != kTyped);
 }
 
@@ -143,8 +158,7 @@ UserInput brandDescription(const QString &code)
             [cell](QWidget &window) { return cell(window).second.data().toString(); }};
 }
 
-const EditorOpener kQuote = windowOn<TfrmDettaglioPreventivo>([](auto &w) { w.ApriPreventivo(7); },
-                                                              &TfrmDettaglioPreventivo::dtPreventivo);
+const EditorOpener kQuote = windowOn<TfrmDettaglioPreventivo>([](auto &w) { w.ApriPreventivo(7); }, u"dtPreventivo"_s);
 const QString kQuoteRow = u"insert into G_PREVENTIVI (ID_PREVENTIVO, NUMERO, COD_UTENTE, DATA_PREV, CODICE_CLIENTE, "
                           "RAGIONE_SOCIALE, TARGA) values (7, 1, 'ADMIN', '2025-05-07', '00001', 'ROSSI', 'AB123CD')"_s;
 
@@ -204,8 +218,7 @@ const ElsewhereCase kHeldCases[] = {
      {u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, COD_MARCA, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, "
       "COD_TIPO_GOMME, GIACENZA, PREZZO_LISTINO, DESCRIZIONE) "
       "values (7, 'P205', 'PIRELLI', '205', '55', '16', 'EST', 4, 100, 'Cinturato')"_s},
-     windowOn<TfrmDettaglioArticoloMagazzino>([](auto &w) { w.ApriArticolo(7); },
-                                              &TfrmDettaglioArticoloMagazzino::dtDettaglioMagazzino),
+     windowOn<TfrmDettaglioArticoloMagazzino>([](auto &w) { w.ApriArticolo(7); }, u"dtDettaglioMagazzino"_s),
      {u"begin"_s, u"sql update G_MAGAZZINO set GIACENZA = 99 where ID_MAGAZZINO = 7"_s},
      box("teDescrizione"),
      "btnOk",

@@ -10,6 +10,7 @@
 #include "database/StoredProc.h"
 #include "platform/Errors.h"
 #include "sales/DettaglioPreventivoU.h"
+#include "tests/support/WindowParts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -128,8 +129,8 @@ private:
             TfrmDettaglioPreventivo window(m_context);
             window.ApriPreventivo(-1);
             window.show();
-            QTest::mouseClick(window.btnSalva, Qt::LeftButton);
-            say(u"NUMBER "_s + window.teNumero->text());
+            QTest::mouseClick(testsupport::part<QPushButton>(window, u"btnSalva"_s), Qt::LeftButton);
+            say(u"NUMBER "_s + testsupport::part<QLineEdit>(window, u"teNumero"_s)->text());
         }
         say(u"OK"_s);
     }

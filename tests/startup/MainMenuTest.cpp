@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "platform/Errors.h"
+#include "tests/support/WindowParts.h"
 
 namespace {
 
@@ -290,14 +291,14 @@ TEST_F(MainMenuTest, TheAgendaWindowIsShownAndKeptForTheRun)
     QList<QDate> daysShown;
     robot.handler = [&](QWidget *window) {
         if (window == agenda.get()) {
-            openWhileShown << agenda->tbEvents->isActive();
-            daysShown << agenda->DBPlanner->firstDate();
+            openWhileShown << testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->isActive();
+            daysShown << testsupport::part<rovenzia::Planner>(*agenda, u"DBPlanner"_s)->firstDate();
             agenda->VaiAData(QDate(2025, 6, 1)); // gone again at the next opening
         }
         act(window);
     };
     menu->btnAgenda->click();
-    EXPECT_FALSE(agenda->tbEvents->isActive());
+    EXPECT_FALSE(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->isActive());
     menu->btnAgenda->click();
     idle();
     EXPECT_EQ(robot.shown.count(agenda->objectName()), 2);
@@ -306,8 +307,8 @@ TEST_F(MainMenuTest, TheAgendaWindowIsShownAndKeptForTheRun)
     EXPECT_EQ(agenda->labelStore(), &labels);
     EXPECT_FALSE(agenda->isVisible());
     // Its data is closed between openings.
-    EXPECT_FALSE(agenda->tbEvents->isActive());
-    EXPECT_EQ(agenda->DBDaySource->count(), 0);
+    EXPECT_FALSE(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->isActive());
+    EXPECT_EQ(testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->count(), 0);
     EXPECT_TRUE(messages().isEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include "database/Database.h"
 #include "database/widgets/LookupComboBox.h"
 #include "sales/DettaglioArticoloMagazzinoU.h"
+#include "tests/support/WindowParts.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -53,16 +54,17 @@ protected:
     {
         auto w = openEditor(-1);
         if (!skip.contains(u"codice"_s))
-            type(w->teCodice, u"NEW-1"_s);
-        type(w->teDescrizione, u"Nuovo articolo"_s);
+            type(testsupport::part<QLineEdit>(*w, u"teCodice"_s), u"NEW-1"_s);
+        type(testsupport::part<QLineEdit>(*w, u"teDescrizione"_s), u"Nuovo articolo"_s);
         if (!skip.contains(u"giacenza"_s))
-            type(w->teGiacenza, u"8"_s);
+            type(testsupport::part<QLineEdit>(*w, u"teGiacenza"_s), u"8"_s);
         if (!skip.contains(u"prezzo"_s))
-            type(w->tePrezzoListino, u"89,9"_s);
-        const std::pair<LookupComboBox *, QString> boxes[] = {{w->cbLarghezza, u"L205"_s},
-                                                              {w->cbAltezza, u"A55"_s},
-                                                              {w->cbRaggio, u"R16"_s},
-                                                              {w->cbTipoGomme, u"EST"_s}};
+            type(testsupport::part<QLineEdit>(*w, u"tePrezzoListino"_s), u"89,9"_s);
+        const std::pair<LookupComboBox *, QString> boxes[] =
+            {{testsupport::part<LookupComboBox>(*w, u"cbLarghezza"_s), u"L205"_s},
+             {testsupport::part<LookupComboBox>(*w, u"cbAltezza"_s), u"A55"_s},
+             {testsupport::part<LookupComboBox>(*w, u"cbRaggio"_s), u"R16"_s},
+             {testsupport::part<LookupComboBox>(*w, u"cbTipoGomme"_s), u"EST"_s}};
         for (const auto &[box, code] : boxes) {
             if (!skip.contains(box->objectName()))
                 box->setKey(code);
@@ -86,9 +88,9 @@ TEST_F(ArticleEditorTest, NewArticleIsSavedUnreinforcedAsAKitWithoutBrandOrCateg
 {
     auto w = newArticle();
     EXPECT_EQ(w->windowTitle(), u"Rovenzia - Dettaglio articolo magazzino"_s);
-    EXPECT_FALSE(w->cbRinforzato->isChecked());
+    EXPECT_FALSE(testsupport::part<QCheckBox>(*w, u"cbRinforzato"_s)->isChecked());
     EXPECT_TRUE(w->findChild<QRadioButton *>(u"cbKitSoloGomme0"_s)->isChecked());
-    w->btnOk->click();
+    testsupport::part<QPushButton>(*w, u"btnOk"_s)->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
     EXPECT_EQ(w->result(), QDialog::Accepted);
     const QVariantMap row = savedRow(u"NEW-1"_s);
@@ -105,8 +107,8 @@ TEST_F(ArticleEditorTest, KitChoiceAndReinforcedFlagAreStored)
 {
     auto w = newArticle();
     w->findChild<QRadioButton *>(u"cbKitSoloGomme1"_s)->click();
-    w->cbRinforzato->click();
-    w->btnOk->click();
+    testsupport::part<QCheckBox>(*w, u"cbRinforzato"_s)->click();
+    testsupport::part<QPushButton>(*w, u"btnOk"_s)->click();
     const QVariantMap row = savedRow(u"NEW-1"_s);
     EXPECT_EQ(row[u"FLG_COMPLETE"_s].toString(), u"N"_s);
     EXPECT_EQ(row[u"RINFORZATO"_s].toString(), u"1"_s);
@@ -128,11 +130,11 @@ TEST_F(ArticleEditorTest, RequiredFields)
         SCOPED_TRACE(missing.toStdString());
         Dialogs::reset();
         auto w = newArticle({missing});
-        w->btnOk->click();
+        testsupport::part<QPushButton>(*w, u"btnOk"_s)->click();
         EXPECT_EQ(shownTexts(), QStringList{message});
         EXPECT_TRUE(w->isVisible());
-        EXPECT_TRUE(w->dtDettaglioMagazzino->isEditing());
-        EXPECT_EQ(w->teDescrizione->text(), u"Nuovo articolo"_s);
+        EXPECT_TRUE(testsupport::part<db::DataSet>(*w, u"dtDettaglioMagazzino"_s)->isEditing());
+        EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teDescrizione"_s)->text(), u"Nuovo articolo"_s);
         EXPECT_EQ(articleCount(), 6);
     }
 }
@@ -140,7 +142,7 @@ TEST_F(ArticleEditorTest, RequiredFields)
 TEST_F(ArticleEditorTest, ChiudiDiscardsWithoutAskingTheCloseBoxAsks)
 {
     auto w = newArticle();
-    w->btnAnnulla->click();
+    testsupport::part<QPushButton>(*w, u"btnAnnulla"_s)->click();
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(w->result(), QDialog::Rejected);
     EXPECT_EQ(articleCount(), 6);
@@ -166,7 +168,7 @@ TEST_F(ArticleEditorTest, ChiudiDiscardsWithoutAskingTheCloseBoxAsks)
     EXPECT_TRUE(w->isVisible());
 
     // Yes with everything: saved, closed with OK.
-    w->cbLarghezza->setKey(u"L195"_s);
+    testsupport::part<LookupComboBox>(*w, u"cbLarghezza"_s)->setKey(u"L195"_s);
     Dialogs::queueAnswer(QMessageBox::Yes);
     w->close();
     EXPECT_FALSE(w->isVisible());
@@ -184,14 +186,14 @@ TEST_F(ArticleEditorTest, ChiudiDiscardsWithoutAskingTheCloseBoxAsks)
 TEST_F(ArticleEditorTest, EditsAnExistingArticle)
 {
     auto w = openEditor(2);
-    EXPECT_FALSE(w->dtDettaglioMagazzino->isEditing());
-    EXPECT_EQ(w->teCodice->text(), u"m195"_s);
-    EXPECT_EQ(w->cbMarche->currentText(), u"Michelin"_s);
-    EXPECT_EQ(w->cbLarghezza->currentText(), u"195"_s);
+    EXPECT_FALSE(testsupport::part<db::DataSet>(*w, u"dtDettaglioMagazzino"_s)->isEditing());
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teCodice"_s)->text(), u"m195"_s);
+    EXPECT_EQ(testsupport::part<LookupComboBox>(*w, u"cbMarche"_s)->currentText(), u"Michelin"_s);
+    EXPECT_EQ(testsupport::part<LookupComboBox>(*w, u"cbLarghezza"_s)->currentText(), u"195"_s);
     EXPECT_TRUE(w->findChild<QRadioButton *>(u"cbKitSoloGomme1"_s)->isChecked());
-    type(w->teDescrizione, u"Alpin 7"_s);
-    EXPECT_TRUE(w->dtDettaglioMagazzino->isEditing());
-    w->btnOk->click();
+    type(testsupport::part<QLineEdit>(*w, u"teDescrizione"_s), u"Alpin 7"_s);
+    EXPECT_TRUE(testsupport::part<db::DataSet>(*w, u"dtDettaglioMagazzino"_s)->isEditing());
+    testsupport::part<QPushButton>(*w, u"btnOk"_s)->click();
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_EQ(savedRow(u"m195"_s)[u"DESCRIZIONE"_s].toString(), u"Alpin 7"_s);
 }
@@ -203,8 +205,8 @@ TEST_F(ArticleEditorTest, NonAdministratorCannotSave)
     for (const int id : {-1, 2}) {
         Dialogs::reset();
         auto w = id < 0 ? newArticle() : openEditor(id);
-        EXPECT_FALSE(w->btnOk->isEnabled());
-        type(w->teDescrizione, u"Cambiata"_s);
+        EXPECT_FALSE(testsupport::part<QPushButton>(*w, u"btnOk"_s)->isEnabled());
+        type(testsupport::part<QLineEdit>(*w, u"teDescrizione"_s), u"Cambiata"_s);
         EXPECT_FALSE(w->SalvaArticolo());
         Dialogs::queueAnswer(QMessageBox::Yes);
         w->close();
@@ -213,7 +215,7 @@ TEST_F(ArticleEditorTest, NonAdministratorCannotSave)
         EXPECT_EQ(shownTexts().last(), shownTexts().first());
         EXPECT_EQ(articleCount(), 6);
         EXPECT_EQ(testDb.value(u"select count(*) from G_MAGAZZINO where DESCRIZIONE = 'Cambiata'"_s).toInt(), 0);
-        w->btnAnnulla->click();
+        testsupport::part<QPushButton>(*w, u"btnAnnulla"_s)->click();
     }
 }
 
@@ -225,18 +227,18 @@ TEST_F(ArticleEditorTest, LockHeldElsewhereKeepsTheEdit)
     other.hold(u"update G_MAGAZZINO set GIACENZA = 99 where ID_MAGAZZINO = 2;"_s); // not committed
 
     auto w = openEditor(2);
-    type(w->teDescrizione, u"Alpin 7"_s);
-    type(w->teGiacenza, u"12"_s);
-    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    type(testsupport::part<QLineEdit>(*w, u"teDescrizione"_s), u"Alpin 7"_s);
+    type(testsupport::part<QLineEdit>(*w, u"teGiacenza"_s), u"12"_s);
+    QTest::mouseClick(testsupport::part<QPushButton>(*w, u"btnOk"_s), Qt::LeftButton);
     testsupport::expectOnlyMessage(testsupport::LockedElsewhere);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->dtDettaglioMagazzino->isEditing());
-    EXPECT_EQ(w->teDescrizione->text(), u"Alpin 7"_s);
-    EXPECT_EQ(w->teGiacenza->text(), u"12"_s);
+    EXPECT_TRUE(testsupport::part<db::DataSet>(*w, u"dtDettaglioMagazzino"_s)->isEditing());
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teDescrizione"_s)->text(), u"Alpin 7"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teGiacenza"_s)->text(), u"12"_s);
 
     other.release(); // rolled back
     Dialogs::reset();
-    w->btnOk->click();
+    testsupport::part<QPushButton>(*w, u"btnOk"_s)->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
     EXPECT_EQ(w->result(), QDialog::Accepted);
     const QVariantMap row = savedRow(u"m195"_s);
@@ -284,7 +286,7 @@ TEST_F(ArticleEditorTest, NumbersAreJudgedWhenTheBoxIsLeftOrSaved)
         QTest::mouseClick(box, Qt::LeftButton);
         type(box, c.typed);
         EXPECT_EQ(box->text(), c.typed);
-        QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        QTest::mouseClick(testsupport::part<QPushButton>(*w, u"btnOk"_s), Qt::LeftButton);
         EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
         EXPECT_EQ(w->result(), QDialog::Accepted);
         EXPECT_EQ(savedRow(u"m195"_s)[c.column].toDouble(), c.stored.toDouble());
@@ -297,11 +299,11 @@ TEST_F(ArticleEditorTest, NumbersAreJudgedWhenTheBoxIsLeftOrSaved)
     auto w = openEditor(2);
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    QTest::mouseClick(w->teGiacenza, Qt::LeftButton);
-    type(w->teGiacenza, u"-"_s);
-    QTest::mouseClick(w->btnOk, Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<QLineEdit>(*w, u"teGiacenza"_s), Qt::LeftButton);
+    type(testsupport::part<QLineEdit>(*w, u"teGiacenza"_s), u"-"_s);
+    QTest::mouseClick(testsupport::part<QPushButton>(*w, u"btnOk"_s), Qt::LeftButton);
     EXPECT_EQ(shownTexts(), QStringList{u"'-' non è un valore intero valido"_s});
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->teGiacenza->text(), u"-"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teGiacenza"_s)->text(), u"-"_s);
     EXPECT_EQ(savedRow(u"m195"_s)[u"GIACENZA"_s].toInt(), stock);
 }
