@@ -2,8 +2,8 @@
 
 #include "agenda/EventEditorU.h"
 
-class QGroupBox;
-class QHBoxLayout;
+#include <QGroupBox>
+#include <QHBoxLayout>
 
 // The appointment editor's controls: subject, customer and vehicle; the
 // times; the label swatches; the notes; the navigator and the buttons.

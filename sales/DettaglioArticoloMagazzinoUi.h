@@ -1,13 +1,13 @@
 #pragma once
 
+#include "database/widgets/LookupComboBox.h"
 #include "sales/DettaglioArticoloMagazzinoU.h"
 
-class QButtonGroup;
-class QCheckBox;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class LookupComboBox;
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 // The article window's controls, built in the order they are read.
 struct TfrmDettaglioArticoloMagazzino::Ui

@@ -1,17 +1,15 @@
 #pragma once
 
+#include "database/widgets/LookupComboBox.h"
 #include "sales/DettaglioPreventivoU.h"
 
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <functional>
-
-class QBoxLayout;
-class QDateTimeEdit;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class LookupComboBox;
 
 // The quote window's controls: the header in two blocks, the notes with the
 // line buttons, the lines with their sums, the window's buttons.
