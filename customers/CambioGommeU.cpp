@@ -122,26 +122,22 @@ void TfrmCambioGomme::createDataSets()
 
 void TfrmCambioGomme::bindData()
 {
+    auto bindSet = [](db::FieldBinder *binder, const Ui::SetBoxes &boxes) {
+        binder->bind(boxes.type, u"COD_TIPO_GOMME"_s);
+        binder->bind(boxes.brand, u"COD_MARCA"_s);
+        binder->bind(boxes.width, u"COD_LARGHEZZA"_s);
+        binder->bind(boxes.aspectRatio, u"COD_ALTEZZA"_s);
+        binder->bind(boxes.rim, u"COD_RAGGIO"_s);
+        binder->bind(boxes.category, u"COD_CATEGORIA"_s);
+        for (std::size_t i = 0; i < 4; ++i)
+            binder->bind(boxes.depths[i], QString::fromUtf16(kDepthFields[i]));
+    };
     m_mountedBinder = new db::FieldBinder(dtGommeMontate, this);
-    m_mountedBinder->bind(ui->mountedType, u"COD_TIPO_GOMME"_s);
-    m_mountedBinder->bind(ui->mountedBrand, u"COD_MARCA"_s);
-    m_mountedBinder->bind(ui->mountedWidth, u"COD_LARGHEZZA"_s);
-    m_mountedBinder->bind(ui->mountedAspectRatio, u"COD_ALTEZZA"_s);
-    m_mountedBinder->bind(ui->mountedRim, u"COD_RAGGIO"_s);
-    m_mountedBinder->bind(ui->mountedCategory, u"COD_CATEGORIA"_s);
+    bindSet(m_mountedBinder, ui->mounted);
     m_stockBinder = new db::FieldBinder(dtGommeStock, this);
     m_stockBinder->bind(ui->storedLocation, u"UBICAZIONE"_s);
     m_stockBinder->bind(ui->storedLocation2, u"UBICAZIONE_2"_s);
-    m_stockBinder->bind(ui->storedType, u"COD_TIPO_GOMME"_s);
-    m_stockBinder->bind(ui->storedBrand, u"COD_MARCA"_s);
-    m_stockBinder->bind(ui->storedWidth, u"COD_LARGHEZZA"_s);
-    m_stockBinder->bind(ui->storedAspectRatio, u"COD_ALTEZZA"_s);
-    m_stockBinder->bind(ui->storedRim, u"COD_RAGGIO"_s);
-    m_stockBinder->bind(ui->storedCategory, u"COD_CATEGORIA"_s);
-    for (std::size_t i = 0; i < 4; ++i) {
-        m_mountedBinder->bind(ui->mountedDepths[i], QString::fromUtf16(kDepthFields[i]));
-        m_stockBinder->bind(ui->storedDepths[i], QString::fromUtf16(kDepthFields[i]));
-    }
+    bindSet(m_stockBinder, ui->stored);
     m_customerBinder = new db::FieldBinder(dtDatiCliente, this);
     m_customerBinder->bind(ui->companyName, u"RAGIONE_SOCIALE"_s);
     m_customerBinder->bind(ui->address, u"INDIRIZZO"_s);
@@ -421,12 +417,12 @@ void TfrmCambioGomme::updateNoteMarkers(db::DataSet *set, const std::array<QLabe
 
 void TfrmCambioGomme::AggiornaNoteMontate()
 {
-    updateNoteMarkers(dtGommeMontate, ui->mountedNoteMarkers, ui->mountedDepths);
+    updateNoteMarkers(dtGommeMontate, ui->mountedNoteMarkers, ui->mounted.depths);
 }
 
 void TfrmCambioGomme::AggiornaNoteStock()
 {
-    updateNoteMarkers(dtGommeStock, ui->storedNoteMarkers, ui->storedDepths);
+    updateNoteMarkers(dtGommeStock, ui->storedNoteMarkers, ui->stored.depths);
 }
 
 // ---- the change-over --------------------------------------------------------------------
@@ -463,10 +459,10 @@ void TfrmCambioGomme::btnCambioGommeClick()
             == QMessageBox::Yes) {
             TfrmDettaglioTrenoGomme editor(m_context, this);
             editor.ImpostaTarga(m_plate);
-            editor.ImpostaLarghezza(ui->mountedWidth->text());
-            editor.ImpostaAltezza(ui->mountedAspectRatio->text());
-            editor.ImpostaRaggio(ui->mountedRim->text());
-            editor.ImpostaCategoria(ui->mountedCategory->text());
+            editor.ImpostaLarghezza(ui->mounted.width->text());
+            editor.ImpostaAltezza(ui->mounted.aspectRatio->text());
+            editor.ImpostaRaggio(ui->mounted.rim->text());
+            editor.ImpostaCategoria(ui->mounted.category->text());
             editor.ImpostaModoStock(true);
             editor.ImpostaTipoGomme(otherSeasonType(dtGommeMontate->fieldByName(u"COD_TIPO_GOMME"_s).asString()));
             editor.CaricaTreno(-1);

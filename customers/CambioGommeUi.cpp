@@ -1,6 +1,7 @@
 #include "customers/CambioGommeUi.h"
 
 #include "customers/TyrePictures.h"
+#include "customers/WheelMarks.h"
 #include "database/widgets/DataSetGrid.h"
 #include "platform/widgets/Icons.h"
 
@@ -46,25 +47,6 @@ QLineEdit *depthField(QWidget *parent, const QString &name)
     return e;
 }
 
-QLabel *noteStar(QWidget *parent, const QString &name)
-{
-    auto *l = new QLabel(u"*"_s, parent);
-    l->setObjectName(name);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::red);
-    l->setPalette(p);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSize(14);
-    l->setFont(f);
-    // Shown and hidden with the note: it keeps its place so the wheels stay put.
-    QSizePolicy policy = l->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    l->setSizePolicy(policy);
-    l->setVisible(false);
-    return l;
-}
-
 QPushButton *plainButton(QWidget *parent, const QString &name, const QString &text, const QString &hint = QString())
 {
     auto *b = new QPushButton(text, parent);
@@ -85,13 +67,28 @@ std::array<QLineEdit *, 4> depthFields(QWidget *parent, const QString &suffix)
     return boxes;
 }
 
+// A read-only list of `data` on a tab page: whole rows, the given columns
+// (field, title) and widths.
+db::DataSetGrid *listGrid(db::DataSet *data, QWidget *page, const QString &name,
+                          std::initializer_list<std::pair<QString, QString>> columns, const QList<int> &widths)
+{
+    auto *grid = new db::DataSetGrid(data, page);
+    grid->setObjectName(name);
+    for (const auto &[field, title] : columns)
+        grid->dataModel()->addColumn(field, title);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setColumnWidths(widths);
+    return grid;
+}
+
 // The four "*" markers of a set, objectNames "lblNote<infix><wheel>".
 std::array<QLabel *, 4> noteStars(QWidget *parent, const QString &infix)
 {
     std::array<QLabel *, 4> markers{};
     const char16_t *const wheels[4] = {u"AntSX", u"AntDX", u"PostSX", u"PostDX"};
     for (std::size_t i = 0; i < markers.size(); ++i)
-        markers[i] = noteStar(parent, u"lblNote"_s + infix + QString::fromUtf16(wheels[i]));
+        markers[i] = customers::noteMarker(parent, u"lblNote"_s + infix + QString::fromUtf16(wheels[i]));
     return markers;
 }
 
@@ -116,16 +113,6 @@ QVBoxLayout *movementDatesRow(QLineEdit *a, QLineEdit *b)
     return row;
 }
 
-QLabel *wheelCaption(QWidget *parent, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
 // Four wheels around a car seen from above.
 QGridLayout *wheelsAroundCar(QWidget *parent, const std::array<QLineEdit *, 4> &depths,
                              const std::array<QLabel *, 4> &markers, const std::array<QPushButton *, 4> *notes)
@@ -134,7 +121,7 @@ QGridLayout *wheelsAroundCar(QWidget *parent, const std::array<QLineEdit *, 4> &
     auto *car = new QLabel(parent);
     car->setPixmap(tyre_pictures::carTop(QSize(56, 110)));
     car->setAlignment(Qt::AlignCenter);
-    grid->addWidget(wheelCaption(parent, u"ANT."_s), 0, 1);
+    grid->addWidget(customers::wheelCaption(parent, u"ANT."_s), 0, 1);
     for (std::size_t i = 0; i < 4; ++i) {
         // The depth with its marker; the note button, when there is one, above it.
         auto *cell = new QVBoxLayout;
@@ -154,9 +141,9 @@ QGridLayout *wheelsAroundCar(QWidget *parent, const std::array<QLineEdit *, 4> &
         grid->addLayout(cell, i < 2 ? 1 : 3, left ? 0 : 2);
     }
     grid->addWidget(car, 1, 1, 3, 1);
-    grid->addWidget(wheelCaption(parent, u"SX"_s), 2, 0);
-    grid->addWidget(wheelCaption(parent, u"DX"_s), 2, 2);
-    grid->addWidget(wheelCaption(parent, u"POST."_s), 4, 1);
+    grid->addWidget(customers::wheelCaption(parent, u"SX"_s), 2, 0);
+    grid->addWidget(customers::wheelCaption(parent, u"DX"_s), 2, 2);
+    grid->addWidget(customers::wheelCaption(parent, u"POST."_s), 4, 1);
     return grid;
 }
 
@@ -180,6 +167,18 @@ void TfrmCambioGomme::Ui::build(QDialog *window, db::DataSet *vehicles, db::Data
     buildStockPanel(window);
     buildTabs(window, vehicles, compatibleSets);
     arrange(window);
+}
+
+TfrmCambioGomme::Ui::SetBoxes TfrmCambioGomme::Ui::setBoxes(QWidget *panel, const QString &suffix)
+{
+    SetBoxes boxes;
+    boxes.type = readOnlyField(panel, u"edTipo"_s + suffix, 70);
+    boxes.brand = readOnlyField(panel, u"edMarca"_s + suffix, 150);
+    boxes.width = readOnlyField(panel, u"edLarghezza"_s + suffix, 50);
+    boxes.aspectRatio = readOnlyField(panel, u"edAltezza"_s + suffix, 50);
+    boxes.rim = readOnlyField(panel, u"edRaggio"_s + suffix, 50);
+    boxes.category = readOnlyField(panel, u"edCategoria"_s + suffix, 150);
+    return boxes;
 }
 
 void TfrmCambioGomme::Ui::buildPlateBox(QWidget *window)
@@ -213,15 +212,10 @@ void TfrmCambioGomme::Ui::buildVehiclePanel(QWidget *window)
     vehiclePanel->setObjectName(u"gbVeicolo"_s);
     buildPlateBox(window);
     QWidget *panel = vehiclePanel;
-    mountedType = readOnlyField(panel, u"edTipoMontate"_s, 70);
-    mountedBrand = readOnlyField(panel, u"edMarcaMontate"_s, 150);
-    mountedWidth = readOnlyField(panel, u"edLarghezzaMontate"_s, 50);
-    mountedAspectRatio = readOnlyField(panel, u"edAltezzaMontate"_s, 50);
-    mountedRim = readOnlyField(panel, u"edRaggioMontate"_s, 50);
-    mountedCategory = readOnlyField(panel, u"edCategoriaMontate"_s, 150);
+    mounted = setBoxes(panel, u"Montate"_s);
     mountedOn = readOnlyField(panel, u"edDataMontMontate"_s, 150);
     mountedRemovedOn = readOnlyField(panel, u"edDataSmontMontate"_s, 150);
-    mountedDepths = depthFields(panel, u"Montate"_s);
+    mounted.depths = depthFields(panel, u"Montate"_s);
     const char16_t *const noteNames[4] = {u"btnNoteAntSX", u"btnNoteAntDX", u"btnNotePostSX", u"btnNotePostDX"};
     const char16_t *const noteHints[4] = {u"Note gomma ant. sx.", u"Note gomma ant. dx.", u"Note gomma post. sx.",
                                           u"Note gomma post. dx."};
@@ -251,13 +245,13 @@ void TfrmCambioGomme::Ui::layOutVehiclePanel()
     plateRow->addStretch();
     form->addLayout(plateRow, row++, 1);
     form->addWidget(new QLabel(u"Gomme montate:"_s, panel), row, 0);
-    form->addWidget(mountedType, row++, 1, Qt::AlignLeft);
+    form->addWidget(mounted.type, row++, 1, Qt::AlignLeft);
     form->addWidget(new QLabel(u"Marca"_s, panel), row, 0);
-    form->addWidget(mountedBrand, row++, 1);
+    form->addWidget(mounted.brand, row++, 1);
     form->addWidget(new QLabel(u"Misura"_s, panel), row, 0);
-    form->addLayout(tyreSizeRow(mountedWidth, mountedAspectRatio, mountedRim, panel), row++, 1);
+    form->addLayout(tyreSizeRow(mounted.width, mounted.aspectRatio, mounted.rim, panel), row++, 1);
     form->addWidget(new QLabel(u"Categoria"_s, panel), row, 0);
-    form->addWidget(mountedCategory, row++, 1);
+    form->addWidget(mounted.category, row++, 1);
     form->addWidget(new QLabel(u"Data mont./smont."_s, panel), row, 0);
     form->addLayout(movementDatesRow(mountedOn, mountedRemovedOn), row++, 1);
     form->setRowStretch(row, 1);
@@ -266,7 +260,7 @@ void TfrmCambioGomme::Ui::layOutVehiclePanel()
     left->addLayout(leftButtonRow({btnInsertMontate, btnModificaMontate, btnStampaMontate}));
     auto *layout = new QHBoxLayout(panel);
     layout->addLayout(left);
-    layout->addLayout(wheelsAroundCar(panel, mountedDepths, mountedNoteMarkers, &noteButtons));
+    layout->addLayout(wheelsAroundCar(panel, mounted.depths, mountedNoteMarkers, &noteButtons));
 }
 
 void TfrmCambioGomme::Ui::buildCustomerPanel(QWidget *window)
@@ -321,13 +315,8 @@ void TfrmCambioGomme::Ui::buildStockPanel(QWidget *window)
     storedRemovedOn = readOnlyField(panel, u"edDataSmontStock"_s, 150);
     storedLocation = readOnlyField(panel, u"edUbicazioneStock"_s);
     storedLocation2 = readOnlyField(panel, u"edUbicazione2Stock"_s);
-    storedType = readOnlyField(panel, u"edTipoStock"_s, 70);
-    storedBrand = readOnlyField(panel, u"edMarcaStock"_s, 150);
-    storedWidth = readOnlyField(panel, u"edLarghezzaStock"_s, 50);
-    storedAspectRatio = readOnlyField(panel, u"edAltezzaStock"_s, 50);
-    storedRim = readOnlyField(panel, u"edRaggioStock"_s, 50);
-    storedCategory = readOnlyField(panel, u"edCategoriaStock"_s, 150);
-    storedDepths = depthFields(panel, u"Stock"_s);
+    stored = setBoxes(panel, u"Stock"_s);
+    stored.depths = depthFields(panel, u"Stock"_s);
     storedNoteMarkers = noteStars(panel, u"Stock"_s);
     btnInsertStock = plainButton(panel, u"btnInsertStock"_s, u"Nuovo"_s, u"Inserisci nuovo treno"_s);
     btnModificaStock = plainButton(panel, u"btnModificaStock"_s, u"Modifica"_s, u"Modifica treno"_s);
@@ -350,13 +339,13 @@ void TfrmCambioGomme::Ui::layOutStockPanel()
     places->addWidget(storedLocation2);
     form->addLayout(places, row++, 1);
     form->addWidget(new QLabel(u"Gomme a stock"_s, panel), row, 0);
-    form->addWidget(storedType, row++, 1, Qt::AlignLeft);
+    form->addWidget(stored.type, row++, 1, Qt::AlignLeft);
     form->addWidget(new QLabel(u"Marca"_s, panel), row, 0);
-    form->addWidget(storedBrand, row++, 1);
+    form->addWidget(stored.brand, row++, 1);
     form->addWidget(new QLabel(u"Misura"_s, panel), row, 0);
-    form->addLayout(tyreSizeRow(storedWidth, storedAspectRatio, storedRim, panel), row++, 1);
+    form->addLayout(tyreSizeRow(stored.width, stored.aspectRatio, stored.rim, panel), row++, 1);
     form->addWidget(new QLabel(u"Categoria"_s, panel), row, 0);
-    form->addWidget(storedCategory, row++, 1);
+    form->addWidget(stored.category, row++, 1);
     form->setRowStretch(row, 1);
     auto *left = new QVBoxLayout;
     left->addLayout(form);
@@ -364,7 +353,7 @@ void TfrmCambioGomme::Ui::layOutStockPanel()
     left->addLayout(leftButtonRow({btnSpostaUsato, btnSmaltimento}));
     auto *layout = new QHBoxLayout(panel);
     layout->addLayout(left);
-    layout->addLayout(wheelsAroundCar(panel, storedDepths, storedNoteMarkers, nullptr));
+    layout->addLayout(wheelsAroundCar(panel, stored.depths, storedNoteMarkers, nullptr));
 }
 
 void TfrmCambioGomme::Ui::buildTabs(QWidget *window, db::DataSet *vehicles, db::DataSet *compatibleSets)
@@ -373,29 +362,23 @@ void TfrmCambioGomme::Ui::buildTabs(QWidget *window, db::DataSet *vehicles, db::
     pcCambioGomme->setObjectName(u"pcCambioGomme"_s);
     tsVeicoli = new QWidget(pcCambioGomme);
     tsVeicoli->setObjectName(u"tsVeicoli"_s);
-    gridVeicoliCliente = new db::DataSetGrid(vehicles, tsVeicoli);
-    gridVeicoliCliente->setObjectName(u"gridVeicoliCliente"_s);
-    gridVeicoliCliente->dataModel()->addColumn(u"TARGA"_s, u"Targa"_s);
-    gridVeicoliCliente->dataModel()->addColumn(u"MARCA"_s, u"Marca"_s);
-    gridVeicoliCliente->dataModel()->addColumn(u"MODELLO"_s, u"Modello"_s);
-    gridVeicoliCliente->dataModel()->addColumn(u"COD_TIPO_GOMME"_s, u"Gomme montate"_s);
-    gridVeicoliCliente->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridVeicoliCliente->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridVeicoliCliente->setColumnWidths({80, 70, 80, 90});
+    gridVeicoliCliente = listGrid(vehicles, tsVeicoli, u"gridVeicoliCliente"_s,
+                                  {{u"TARGA"_s, u"Targa"_s},
+                                   {u"MARCA"_s, u"Marca"_s},
+                                   {u"MODELLO"_s, u"Modello"_s},
+                                   {u"COD_TIPO_GOMME"_s, u"Gomme montate"_s}},
+                                  {80, 70, 80, 90});
     (new QVBoxLayout(tsVeicoli))->addWidget(gridVeicoliCliente);
     pcCambioGomme->addTab(tsVeicoli, u"VEICOLI CLIENTE"_s);
 
     tsGommeCompatibili = new QWidget(pcCambioGomme);
     tsGommeCompatibili->setObjectName(u"tsGommeCompatibili"_s);
-    DBAdvGrid1 = new db::DataSetGrid(compatibleSets, tsGommeCompatibili);
-    DBAdvGrid1->setObjectName(u"DBAdvGrid1"_s);
-    DBAdvGrid1->dataModel()->addColumn(u"COD_MARCA"_s, u"Marca"_s);
-    DBAdvGrid1->dataModel()->addColumn(u"COD_TIPO_GOMME"_s, u"Tipo"_s);
-    DBAdvGrid1->dataModel()->addColumn(u"UBICAZIONE_2"_s, u"Ub. 2"_s);
-    DBAdvGrid1->dataModel()->addColumn(u"NUOVO_USATO"_s, u"Nuovo / Usato"_s);
-    DBAdvGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBAdvGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBAdvGrid1->setColumnWidths({80, 60, 80, 100});
+    DBAdvGrid1 = listGrid(compatibleSets, tsGommeCompatibili, u"DBAdvGrid1"_s,
+                          {{u"COD_MARCA"_s, u"Marca"_s},
+                           {u"COD_TIPO_GOMME"_s, u"Tipo"_s},
+                           {u"UBICAZIONE_2"_s, u"Ub. 2"_s},
+                           {u"NUOVO_USATO"_s, u"Nuovo / Usato"_s}},
+                          {80, 60, 80, 100});
     btnAssociaGomme = plainButton(tsGommeCompatibili, u"btnAssociaGomme"_s, u"ASSOCIA"_s);
     auto *layout = new QVBoxLayout(tsGommeCompatibili);
     layout->addWidget(DBAdvGrid1);

@@ -11,14 +11,21 @@ class QStandardItemModel;
 // right, rear left, rear right.
 struct TfrmCambioGomme::Ui
 {
+    // The boxes of one set's data.
+    struct SetBoxes
+    {
+        QLineEdit *type = nullptr, *brand = nullptr, *width = nullptr, *aspectRatio = nullptr, *rim = nullptr,
+                  *category = nullptr;
+        std::array<QLineEdit *, 4> depths{};
+    };
+
     // " DATI VEICOLO ": the plate and the mounted set.
     QGroupBox *vehiclePanel = nullptr;
     QComboBox *cbTarga = nullptr;
     QStandardItemModel *plates = nullptr; // the plate box's list: plate and customer
     QPushButton *btnRefresh = nullptr;
-    QLineEdit *mountedType = nullptr, *mountedBrand = nullptr, *mountedWidth = nullptr, *mountedAspectRatio = nullptr,
-              *mountedRim = nullptr, *mountedCategory = nullptr, *mountedOn = nullptr, *mountedRemovedOn = nullptr;
-    std::array<QLineEdit *, 4> mountedDepths{};
+    SetBoxes mounted;
+    QLineEdit *mountedOn = nullptr, *mountedRemovedOn = nullptr;
     std::array<QPushButton *, 4> noteButtons{};   // btnNoteAntSX ...
     std::array<QLabel *, 4> mountedNoteMarkers{}; // lblNoteAntSX ...
     QPushButton *btnInsertMontate = nullptr, *btnModificaMontate = nullptr, *btnStampaMontate = nullptr;
@@ -32,10 +39,9 @@ struct TfrmCambioGomme::Ui
 
     // " A STOCK ": the stored set.
     QGroupBox *stockPanel = nullptr;
+    SetBoxes stored;
     QLineEdit *storedMountedOn = nullptr, *storedRemovedOn = nullptr, *storedLocation = nullptr,
-              *storedLocation2 = nullptr, *storedType = nullptr, *storedBrand = nullptr, *storedWidth = nullptr,
-              *storedAspectRatio = nullptr, *storedRim = nullptr, *storedCategory = nullptr;
-    std::array<QLineEdit *, 4> storedDepths{};
+              *storedLocation2 = nullptr;
     std::array<QLabel *, 4> storedNoteMarkers{}; // lblNoteStockAntSX ...
     QPushButton *btnInsertStock = nullptr, *btnModificaStock = nullptr, *btnStampaStock = nullptr;
     QPushButton *btnSpostaUsato = nullptr, *btnSmaltimento = nullptr;
@@ -52,6 +58,9 @@ struct TfrmCambioGomme::Ui
     void build(QDialog *window, db::DataSet *vehicles, db::DataSet *compatibleSets);
 
 private:
+    // The boxes of a set's type, brand, size and category, objectNames
+    // "ed<what><suffix>"; no depths yet.
+    static SetBoxes setBoxes(QWidget *panel, const QString &suffix);
     void buildPlateBox(QWidget *window);
     void buildVehiclePanel(QWidget *window);
     void layOutVehiclePanel();

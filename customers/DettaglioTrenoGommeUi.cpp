@@ -1,6 +1,7 @@
 #include "customers/DettaglioTrenoGommeUi.h"
 
 #include "customers/TyrePictures.h"
+#include "customers/WheelMarks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,16 +65,6 @@ QLabel *redCaption(QWidget *parent, const QString &text)
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, Qt::red);
     l->setPalette(p);
-    return l;
-}
-
-QLabel *boldCentredCaption(QWidget *parent, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    l->setAlignment(Qt::AlignCenter);
     return l;
 }
 
@@ -144,16 +135,7 @@ void TfrmDettaglioTrenoGomme::Ui::buildWheels(QWidget *window)
         wheel.noteButton = withName(new QPushButton(u"Note"_s, gbBattistrada), QString::fromUtf16(d.button));
         wheel.noteButton->setToolTip(QString::fromUtf16(d.hint));
         wheel.noteButton->setAutoDefault(false);
-        wheel.noteMarker = withName(redCaption(window, u"*"_s), QString::fromUtf16(d.marker));
-        QFont f = wheel.noteMarker->font();
-        f.setBold(true);
-        f.setPointSize(14);
-        wheel.noteMarker->setFont(f);
-        // Shown and hidden with the note: it keeps its place so the fields stay put.
-        QSizePolicy policy = wheel.noteMarker->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        wheel.noteMarker->setSizePolicy(policy);
-        wheel.noteMarker->setVisible(false);
+        wheel.noteMarker = customers::noteMarker(window, QString::fromUtf16(d.marker));
     }
 }
 
@@ -196,16 +178,16 @@ void TfrmDettaglioTrenoGomme::Ui::buildTreadPanel(QWidget *window)
     imgAutoTop->setToolTip(u"Doppio click per assegnare il battistrada della \ngomma ANT-SX a tutte le altre"_s);
 
     // A car seen from above: the front on top.
-    grid->addWidget(boldCentredCaption(window, u"ANT."_s), 0, 1);
-    grid->addWidget(boldCentredCaption(window, u"SX"_s), 1, 0, Qt::AlignLeft);
-    grid->addWidget(boldCentredCaption(window, u"DX"_s), 1, 2, Qt::AlignRight);
+    grid->addWidget(customers::wheelCaption(window, u"ANT."_s), 0, 1);
+    grid->addWidget(customers::wheelCaption(window, u"SX"_s), 1, 0, Qt::AlignLeft);
+    grid->addWidget(customers::wheelCaption(window, u"DX"_s), 1, 2, Qt::AlignRight);
     grid->addLayout(wheelLayout(wheels[0], true), 2, 0);
     grid->addLayout(wheelLayout(wheels[1], false), 2, 2);
     grid->addWidget(imgAutoTop, 2, 1, 3, 1);
     grid->setRowStretch(3, 1);
     grid->addLayout(wheelLayout(wheels[2], true), 4, 0);
     grid->addLayout(wheelLayout(wheels[3], false), 4, 2);
-    grid->addWidget(boldCentredCaption(window, u"POST."_s), 5, 1);
+    grid->addWidget(customers::wheelCaption(window, u"POST."_s), 5, 1);
 }
 
 void TfrmDettaglioTrenoGomme::Ui::buildDataControls(QWidget *window)
