@@ -57,14 +57,17 @@ QPushButton *plainButton(QWidget *parent, const QString &name, const QString &te
     return b;
 }
 
-// The four depths of a set, objectNames "batt<wheel><suffix>".
-std::array<QLineEdit *, 4> depthFields(QWidget *parent, const QString &suffix)
+// One control per wheel, front left to rear right, made by `make` and named
+// "<prefix><AntSX|AntDX|PostSX|PostDX><suffix>".
+template <class Control>
+std::array<Control *, 4> fourWheels(Control *(*make)(QWidget *, const QString &), QWidget *parent,
+                                    const QString &prefix, const QString &suffix)
 {
-    std::array<QLineEdit *, 4> boxes{};
+    std::array<Control *, 4> controls{};
     const char16_t *const wheels[4] = {u"AntSX", u"AntDX", u"PostSX", u"PostDX"};
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        boxes[i] = depthField(parent, u"batt"_s + QString::fromUtf16(wheels[i]) + suffix);
-    return boxes;
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        controls[i] = make(parent, prefix + QString::fromUtf16(wheels[i]) + suffix);
+    return controls;
 }
 
 // A read-only list of `data` on a tab page: whole rows, the given columns
@@ -80,16 +83,6 @@ db::DataSetGrid *listGrid(db::DataSet *data, QWidget *page, const QString &name,
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setColumnWidths(widths);
     return grid;
-}
-
-// The four "*" markers of a set, objectNames "lblNote<infix><wheel>".
-std::array<QLabel *, 4> noteStars(QWidget *parent, const QString &infix)
-{
-    std::array<QLabel *, 4> markers{};
-    const char16_t *const wheels[4] = {u"AntSX", u"AntDX", u"PostSX", u"PostDX"};
-    for (std::size_t i = 0; i < markers.size(); ++i)
-        markers[i] = customers::noteMarker(parent, u"lblNote"_s + infix + QString::fromUtf16(wheels[i]));
-    return markers;
 }
 
 QHBoxLayout *tyreSizeRow(QLineEdit *w, QLineEdit *a, QLineEdit *r, QWidget *parent)
@@ -215,7 +208,7 @@ void TfrmCambioGomme::Ui::buildVehiclePanel(QWidget *window)
     mounted = setBoxes(panel, u"Montate"_s);
     mountedOn = readOnlyField(panel, u"edDataMontMontate"_s, 150);
     mountedRemovedOn = readOnlyField(panel, u"edDataSmontMontate"_s, 150);
-    mounted.depths = depthFields(panel, u"Montate"_s);
+    mounted.depths = fourWheels(depthField, panel, u"batt"_s, u"Montate"_s);
     const char16_t *const noteNames[4] = {u"btnNoteAntSX", u"btnNoteAntDX", u"btnNotePostSX", u"btnNotePostDX"};
     const char16_t *const noteHints[4] = {u"Note gomma ant. sx.", u"Note gomma ant. dx.", u"Note gomma post. sx.",
                                           u"Note gomma post. dx."};
@@ -226,7 +219,7 @@ void TfrmCambioGomme::Ui::buildVehiclePanel(QWidget *window)
     // push the wheels apart.
     for (QPushButton *b : noteButtons)
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 28);
-    mountedNoteMarkers = noteStars(panel, QString());
+    mountedNoteMarkers = fourWheels(customers::noteMarker, panel, u"lblNote"_s, QString());
     btnInsertMontate = plainButton(panel, u"btnInsertMontate"_s, u"Nuovo"_s, u"Inserisci nuovo treno"_s);
     btnModificaMontate = plainButton(panel, u"btnModificaMontate"_s, u"Modifica"_s, u"Modifica treno"_s);
     btnStampaMontate = plainButton(panel, u"btnStampaMontate"_s, u"Etichette"_s, u"Stampa etichette treno"_s);
@@ -316,8 +309,8 @@ void TfrmCambioGomme::Ui::buildStockPanel(QWidget *window)
     storedLocation = readOnlyField(panel, u"edUbicazioneStock"_s);
     storedLocation2 = readOnlyField(panel, u"edUbicazione2Stock"_s);
     stored = setBoxes(panel, u"Stock"_s);
-    stored.depths = depthFields(panel, u"Stock"_s);
-    storedNoteMarkers = noteStars(panel, u"Stock"_s);
+    stored.depths = fourWheels(depthField, panel, u"batt"_s, u"Stock"_s);
+    storedNoteMarkers = fourWheels(customers::noteMarker, panel, u"lblNoteStock"_s, QString());
     btnInsertStock = plainButton(panel, u"btnInsertStock"_s, u"Nuovo"_s, u"Inserisci nuovo treno"_s);
     btnModificaStock = plainButton(panel, u"btnModificaStock"_s, u"Modifica"_s, u"Modifica treno"_s);
     btnStampaStock = plainButton(panel, u"btnStampaStock"_s, u"Etichette"_s, u"Stampa etichette treno"_s);
