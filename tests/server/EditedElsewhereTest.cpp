@@ -72,30 +72,33 @@ void activate(QWidget &window)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
-// A window of its own, loaded by `load`, shown and active.
+// A window of its own, loaded by `load`, shown and active; `record` gives
+// the dataset the test acts on.
 template <class Window>
-EditorOpener windowOn(std::function<void(Window &)> load, db::DataSet *Window::*record)
+EditorOpener windowOn(std::function<void(Window &)> load, std::function<db::DataSet &(Window &)> record)
 {
     return [load, record](rovenzia::AppContext &context, const EditorAction &act) {
         Window window(context);
         load(window);
         window.show();
         activate(window);
-        act(window, *(window.*record));
+        act(window, record(window));
     };
 }
 
-// The same, with the window's record found by its object name.
 template <class Window>
-EditorOpener windowOn(std::function<void(Window &)> load, const QString &record)
+EditorOpener windowOn(std::function<void(Window &)> load, db::DataSet *Window::*record)
 {
-    return [load, record](rovenzia::AppContext &context, const EditorAction &act) {
-        Window window(context);
-        load(window);
-        window.show();
-        activate(window);
-        act(window, *testsupport::part<db::DataSet>(window, record));
-    };
+    return windowOn<Window>(load, [record](Window &window) -> db::DataSet & { return *(window.*record); });
+}
+
+// The same, the window's dataset found by its objectName.
+template <class Window>
+EditorOpener windowOn(std::function<void(Window &)> load, const char16_t *record)
+{
+    return windowOn<Window>(load, [record](Window &window) -> db::DataSet & {
+        return *testsupport::part<db::DataSet>(window, QString::fromUtf16(record));
+    });
 }
 
 // The appointment editor, opened by a double click on the appointment in
@@ -158,7 +161,7 @@ UserInput brandDescription(const QString &code)
             [cell](QWidget &window) { return cell(window).second.data().toString(); }};
 }
 
-const EditorOpener kQuote = windowOn<TfrmDettaglioPreventivo>([](auto &w) { w.ApriPreventivo(7); }, u"dtPreventivo"_s);
+const EditorOpener kQuote = windowOn<TfrmDettaglioPreventivo>([](auto &w) { w.ApriPreventivo(7); }, u"dtPreventivo");
 const QString kQuoteRow = u"insert into G_PREVENTIVI (ID_PREVENTIVO, NUMERO, COD_UTENTE, DATA_PREV, CODICE_CLIENTE, "
                           "RAGIONE_SOCIALE, TARGA) values (7, 1, 'ADMIN', '2025-05-07', '00001', 'ROSSI', 'AB123CD')"_s;
 
@@ -197,7 +200,7 @@ const ElsewhereCase kGoneCases[] = {
     {"TyreSet",
      {u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, "
       "FLG_MONTATE, FLG_STOCK, UBICAZIONE) values (7, 'AB123CD', 'INV', '205', '55', '16', 'N', 'S', 'A1')"_s},
-     windowOn<TfrmDettaglioTrenoGomme>([](auto &w) { w.CaricaTreno(7); }, &TfrmDettaglioTrenoGomme::dtDettaglioGomme),
+     windowOn<TfrmDettaglioTrenoGomme>([](auto &w) { w.CaricaTreno(7); }, u"dtDettaglioGomme"),
      {u"sql delete from GOMME where ID_TRENO_GOMMA = 7"_s},
      box("teUbicazione"),
      "btnOk",
@@ -218,7 +221,7 @@ const ElsewhereCase kHeldCases[] = {
      {u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, COD_MARCA, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, "
       "COD_TIPO_GOMME, GIACENZA, PREZZO_LISTINO, DESCRIZIONE) "
       "values (7, 'P205', 'PIRELLI', '205', '55', '16', 'EST', 4, 100, 'Cinturato')"_s},
-     windowOn<TfrmDettaglioArticoloMagazzino>([](auto &w) { w.ApriArticolo(7); }, u"dtDettaglioMagazzino"_s),
+     windowOn<TfrmDettaglioArticoloMagazzino>([](auto &w) { w.ApriArticolo(7); }, u"dtDettaglioMagazzino"),
      {u"begin"_s, u"sql update G_MAGAZZINO set GIACENZA = 99 where ID_MAGAZZINO = 7"_s},
      box("teDescrizione"),
      "btnOk",
