@@ -12,6 +12,18 @@ namespace customers {
 
 // ---- customer editors and vehicles
 
+// The customer detail's one row: the customer whose code equals :CODICE,
+// compared without regard to case.
+QString customerDetailSql();
+
+// The vehicles of the customer :codCLiente.
+QString vehiclesSql();
+// The set mounted on the plate :targa, and the set stored for it.
+QString mountedSetSql();
+QString storedSetSql();
+// How many vehicles have the plate :TARGA, of any customer (CONTA).
+QString plateCountSql();
+
 // ---- change-over and tyre-set editor
 
 } // namespace customers

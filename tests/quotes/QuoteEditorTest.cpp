@@ -16,12 +16,15 @@
 #include "tests/support/EngineTexts.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WindowParts.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+using testsupport::part;
 
 using rovenzia::Dialogs;
 using sales::QuoteLinesModel;
@@ -533,7 +536,7 @@ TEST_F(QuoteEditorTest, WindowsFreedBeforeSavingSaveNothing)
         TfrmAnagraficaDettPrev customer(context());
         customer.ApriCliente(QString());
         customer.show();
-        type(customer.teRagSociale, u"Verdi"_s);
+        type(part<QLineEdit>(customer, u"teRagSociale"_s), u"Verdi"_s);
     }
     EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI"_s).toInt(), 0);
     EXPECT_EQ(counter(), 0);

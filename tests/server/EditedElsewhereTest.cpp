@@ -19,6 +19,7 @@
 #include "tests/support/EngineTexts.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WindowParts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +82,19 @@ EditorOpener windowOn(std::function<void(Window &)> load, db::DataSet *Window::*
         window.show();
         activate(window);
         act(window, *(window.*record));
+    };
+}
+
+// The same for a window whose record is found by its objectName.
+template <class Window>
+EditorOpener windowOn(std::function<void(Window &)> load, const QString &record)
+{
+    return [load, record](rovenzia::AppContext &context, const EditorAction &act) {
+        Window window(context);
+        load(window);
+        window.show();
+        activate(window);
+        act(window, *testsupport::part<db::DataSet>(window, record));
     };
 }
 
@@ -172,9 +186,10 @@ const ElsewhereCase kGoneCases[] = {
          [](TfrmVeicoliCliente &w) {
              w.CaricaVeicoli(u"00001"_s);
              w.show();
-             testsupport::clickCell(w.gridVeicoliCliente, w.gridVeicoliCliente->model()->index(0, 0));
+             auto *grid = testsupport::part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s);
+             testsupport::clickCell(grid, grid->model()->index(0, 0));
          },
-         &TfrmVeicoliCliente::dtVeicoli),
+         u"dtVeicoli"_s),
      {u"sql update VEICOLI set TARGA = 'ZZ999ZZ' where TARGA = 'AB123CD'"_s},
      box("teModello"),
      "btnSalva",
