@@ -72,30 +72,33 @@ void activate(QWidget &window)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
-// A window of its own, loaded by `load`, shown and active.
+// A window of its own, loaded by `load`, shown and active; `record` gives
+// the dataset the test acts on.
 template <class Window>
-EditorOpener windowOn(std::function<void(Window &)> load, db::DataSet *Window::*record)
+EditorOpener windowOn(std::function<void(Window &)> load, std::function<db::DataSet &(Window &)> record)
 {
     return [load, record](rovenzia::AppContext &context, const EditorAction &act) {
         Window window(context);
         load(window);
         window.show();
         activate(window);
-        act(window, *(window.*record));
+        act(window, record(window));
     };
 }
 
-// The same for a window whose record is found by its objectName.
 template <class Window>
-EditorOpener windowOn(std::function<void(Window &)> load, const QString &record)
+EditorOpener windowOn(std::function<void(Window &)> load, db::DataSet *Window::*record)
 {
-    return [load, record](rovenzia::AppContext &context, const EditorAction &act) {
-        Window window(context);
-        load(window);
-        window.show();
-        activate(window);
-        act(window, *testsupport::part<db::DataSet>(window, record));
-    };
+    return windowOn<Window>(load, [record](Window &window) -> db::DataSet & { return *(window.*record); });
+}
+
+// The same, the window's dataset found by its objectName.
+template <class Window>
+EditorOpener windowOn(std::function<void(Window &)> load, const char16_t *record)
+{
+    return windowOn<Window>(load, [record](Window &window) -> db::DataSet & {
+        return *testsupport::part<db::DataSet>(window, QString::fromUtf16(record));
+    });
 }
 
 // The appointment editor, opened by a double click on the appointment in
@@ -189,7 +192,7 @@ const ElsewhereCase kGoneCases[] = {
              auto *grid = testsupport::part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s);
              testsupport::clickCell(grid, grid->model()->index(0, 0));
          },
-         u"dtVeicoli"_s),
+         u"dtVeicoli"),
      {u"sql update VEICOLI set TARGA = 'ZZ999ZZ' where TARGA = 'AB123CD'"_s},
      box("teModello"),
      "btnSalva",
@@ -198,7 +201,7 @@ const ElsewhereCase kGoneCases[] = {
     {"TyreSet",
      {u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, "
       "FLG_MONTATE, FLG_STOCK, UBICAZIONE) values (7, 'AB123CD', 'INV', '205', '55', '16', 'N', 'S', 'A1')"_s},
-     windowOn<TfrmDettaglioTrenoGomme>([](auto &w) { w.CaricaTreno(7); }, &TfrmDettaglioTrenoGomme::dtDettaglioGomme),
+     windowOn<TfrmDettaglioTrenoGomme>([](auto &w) { w.CaricaTreno(7); }, u"dtDettaglioGomme"),
      {u"sql delete from GOMME where ID_TRENO_GOMMA = 7"_s},
      box("teUbicazione"),
      "btnOk",

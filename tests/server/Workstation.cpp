@@ -106,7 +106,7 @@ private:
         window.show();
         window.ImpostaTarga(plate);
         rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-        QTest::mouseClick(window.btnCambioGomme, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(window, u"btnCambioGomme"_s), Qt::LeftButton);
         say(u"OK"_s);
     }
 
