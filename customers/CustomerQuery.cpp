@@ -20,12 +20,7 @@ QString vehiclesSql()
     return u"select * from VEICOLI where CODICE_CLIENTE = :codCLiente"_s;
 }
 
-QString mountedSetSql()
-{
-    return u"select * from GOMME where TARGA = :targa and FLG_MONTATE = 'S'"_s;
-}
-
-QString storedSetSql()
+QString vehicleStoredSetSql()
 {
     return u"select * from GOMME \n where TARGA = :targa \n and FLG_STOCK = 'S'"_s;
 }

@@ -18,9 +18,9 @@ QString customerDetailSql();
 
 // The vehicles of the customer :codCLiente.
 QString vehiclesSql();
-// The set mounted on the plate :targa, and the set stored for it.
-QString mountedSetSql();
-QString storedSetSql();
+// The set stored for the plate :targa, as the vehicles window reads it (the
+// set mounted on it: mountedSetSql below).
+QString vehicleStoredSetSql();
 // How many vehicles have the plate :TARGA, of any customer (CONTA).
 QString plateCountSql();
 
