@@ -1,21 +1,14 @@
 #pragma once
 
-#include "core/CustomerRegistry.h"
-
 #include <QDialog>
 #include <QString>
 
-class QLineEdit;
-class QPushButton;
-
-namespace db {
-class DataSet;
-class FieldBinder;
-} // namespace db
+#include <memory>
 
 namespace rovenzia {
 class AppContext;
-}
+class CustomerForm;
+} // namespace rovenzia
 
 // One customer of CLIENTI: edits an existing one or creates a new one with a
 // proposed code.
@@ -39,46 +32,21 @@ public:
     // Looks the CAP up in COMUNI and fills town and province.
     void CompletaComuneDaCap();
 
-    // ---- handlers
-    void btnOkClick();
-    void btnCancelClick();
-    void btnRefreshClick();
-    void dsClientiStateChange();
-
-    // ---- data
-    db::DataSet *tbClienti = nullptr;
-
-    // ---- components (objectName = member name)
-    QLineEdit *teCodiceCliente = nullptr;
-    QPushButton *btnRefresh = nullptr;
-    QLineEdit *teRagSociale = nullptr;
-    QLineEdit *teNome = nullptr;
-    QLineEdit *teNomeBreve = nullptr;
-    QLineEdit *teIndirizzo = nullptr;
-    QLineEdit *teCap = nullptr;
-    QLineEdit *teLocalita = nullptr;
-    QLineEdit *teProvincia = nullptr;
-    QLineEdit *teCF = nullptr;
-    QLineEdit *tePIva = nullptr;
-    QLineEdit *teTelefono = nullptr;
-    QLineEdit *teCellulare = nullptr;
-    QLineEdit *teEmail = nullptr;
-    QPushButton *btnCancel = nullptr;
-    QPushButton *btnOk = nullptr;
-
     // The code proposed after the last code handed out: n + 1, padded with
     // zeros to five digits, never cut ("" or null counts as 0).
     static QString proposedCode(const QVariant &lastCode);
 
 protected:
     void reject() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
+    void btnOkClick();
+    void btnCancelClick();
+    void btnRefreshClick();
+    void dsClientiStateChange();
 
-    db::FieldBinder *m_binder = nullptr;
+    std::unique_ptr<rovenzia::CustomerForm> ui;
     QString m_savedCode;
     bool m_notFound = false;
-    rovenzia::customerdata::NewCustomerCode m_newCode;
 };

@@ -12,6 +12,18 @@ namespace customers {
 
 // ---- customer editors and vehicles
 
+// The customer detail's one row: the customer whose code equals :CODICE,
+// compared without regard to case.
+QString customerDetailSql();
+
+// The vehicles of the customer :codCLiente.
+QString vehiclesSql();
+// The set stored for the plate :targa, as the vehicles window reads it (the
+// set mounted on it: mountedSetSql below).
+QString vehicleStoredSetSql();
+// How many vehicles have the plate :TARGA, of any customer (CONTA).
+QString plateCountSql();
+
 // ---- change-over and tyre-set editor
 
 // Every plate of the registry with its customer's name: TARGA, RAGIONE_SOCIALE.

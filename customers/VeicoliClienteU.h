@@ -3,17 +3,13 @@
 #include <QDialog>
 #include <QString>
 
-class QComboBox;
-class QGroupBox;
+#include <memory>
+
 class QLineEdit;
-class QPushButton;
 
 namespace db {
 class DataSet;
-class DataSetGrid;
-class FieldBinder;
-class StoredProc;
-} // namespace db
+}
 
 namespace rovenzia {
 class AppContext;
@@ -37,12 +33,6 @@ public:
     void PulisciGomme();
     void ColoraBattistrade();
 
-    // Saves the vehicle being edited or entered; false when a check refused it
-    // (its message has been shown). Database errors are thrown.
-    bool saveVehicle();
-    // "Salva veicolo"'s checks, run before every post of the vehicle.
-    bool vehicleIsValid();
-
     // Red below 3 after rounding to a whole number, halves to the even one.
     static bool isTreadLow(const QVariant &value);
 
@@ -50,7 +40,15 @@ public:
     int mountedSetId() const { return m_mountedSetId; }
     int storedSetId() const { return m_storedSetId; }
 
-    // ---- handlers
+protected:
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+
+private:
+    struct Ui;
+
+    void FormCreate();
+    void connectHandlers();
     void btnResetClick();
     void btnNuovoClick();
     void btnSalvaClick();
@@ -65,73 +63,11 @@ public:
     void btnStampaCertificatoClick();
     void dsVeicoliStateChange();
 
-    // ---- data
-    db::DataSet *dtVeicoli = nullptr;
-    db::DataSet *dtGommeMontate = nullptr;
-    db::DataSet *dtGommeStock = nullptr;
-    db::DataSet *qryCalc = nullptr;
-    db::StoredProc *spEliminaVeicolo = nullptr;
-
-    // ---- components (objectName = member name)
-    QLineEdit *teCodiceCliente = nullptr;
-    QLineEdit *teTarga = nullptr;
-    QLineEdit *teMarca = nullptr;
-    QLineEdit *teModello = nullptr;
-    QComboBox *cbLarghezza = nullptr;
-    QComboBox *cbAltezza = nullptr;
-    QComboBox *cbRaggio = nullptr;
-    QComboBox *cbCategoria = nullptr;
-    QPushButton *btnReset = nullptr;
-    QPushButton *btnNuovo = nullptr;
-    QPushButton *btnSalva = nullptr;
-    QPushButton *btnElimina = nullptr;
-    QPushButton *btnChiudi = nullptr;
-    db::DataSetGrid *gridVeicoliCliente = nullptr;
-
-    QGroupBox *gbGommeMontate = nullptr;
-    QLineEdit *teTipoMontate = nullptr;
-    QLineEdit *teMarcaMontate = nullptr;
-    QLineEdit *teLarghezzaMontate = nullptr;
-    QLineEdit *teAltezzaMontate = nullptr;
-    QLineEdit *teRaggioMontate = nullptr;
-    QLineEdit *teCategoriaMontate = nullptr;
-    QLineEdit *teDataMontaggioMontate = nullptr;
-    QLineEdit *teDataSmontaggioMontate = nullptr;
-    QLineEdit *battAntSXMontate = nullptr;
-    QLineEdit *battAntDXMontate = nullptr;
-    QLineEdit *battPostSXMontate = nullptr;
-    QLineEdit *battPostDXMontate = nullptr;
-    QPushButton *btnInsertMontate = nullptr;
-    QPushButton *btnModificaMontate = nullptr;
-    QPushButton *btnStampaMontate = nullptr;
-
-    QGroupBox *gbGommeStock = nullptr;
-    QLineEdit *teTipoStock = nullptr;
-    QLineEdit *teMarcaStock = nullptr;
-    QLineEdit *teLarghezzaStock = nullptr;
-    QLineEdit *teAltezzaStock = nullptr;
-    QLineEdit *teRaggioStock = nullptr;
-    QLineEdit *teCategoriaStock = nullptr;
-    QLineEdit *teUbicazioneStock = nullptr;
-    QLineEdit *teUbicazione2Stock = nullptr;
-    QLineEdit *teDataMontaggioStock = nullptr;
-    QLineEdit *teDataSmontaggioStock = nullptr;
-    QLineEdit *battAntSXStock = nullptr;
-    QLineEdit *battAntDXStock = nullptr;
-    QLineEdit *battPostSXStock = nullptr;
-    QLineEdit *battPostDXStock = nullptr;
-    QPushButton *btnInsertStock = nullptr;
-    QPushButton *btnModificaStock = nullptr;
-    QPushButton *btnStampaStock = nullptr;
-    QPushButton *btnStampaCertificato = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void reject() override;
-
-private:
-    void FormCreate();
-    QGroupBox *buildSetPanel(bool stock);
+    // Saves the vehicle being edited or entered; false when a check refused it
+    // (its message has been shown). Database errors are thrown.
+    bool saveVehicle();
+    // "Salva veicolo"'s checks, run before every post of the vehicle.
+    bool vehicleIsValid();
     void ColoraBattistrada(QLineEdit *edit, db::DataSet *dataSet, const QString &field);
     void loadMovementDates();
     void enableSetButtons();
@@ -141,9 +77,7 @@ private:
     // Asks about a pending edit; true when the window may close.
     bool canClose();
 
-    db::FieldBinder *m_binder = nullptr;
-    db::FieldBinder *m_mountedBinder = nullptr;
-    db::FieldBinder *m_binderStock = nullptr;
+    std::unique_ptr<Ui> ui;
     QString m_customerCode;
     QString m_currentPlate;
     int m_mountedSetId = -1;

@@ -15,13 +15,13 @@ TfrmGestioneMail::TfrmGestioneMail(rovenzia::AppContext &context, QWidget *paren
                           parent)
 {
     // The body below the grid.
-    gbTesto = new QGroupBox(u"Testo della mail"_s, this);
-    gbTesto->setObjectName(u"gbTesto"_s);
-    MemoEdit = new QPlainTextEdit(gbTesto);
+    auto *bodyGroup = new QGroupBox(u"Testo della mail"_s, this);
+    bodyGroup->setObjectName(u"bodyGroup"_s);
+    MemoEdit = new QPlainTextEdit(bodyGroup);
     MemoEdit->setObjectName(u"MemoEdit"_s);
-    auto *box = new QVBoxLayout(gbTesto);
+    auto *box = new QVBoxLayout(bodyGroup);
     box->addWidget(MemoEdit);
-    mainLayout()->insertWidget(1, gbTesto, 1);
+    mainLayout()->insertWidget(1, bodyGroup, 1);
 
     m_binder = new db::FieldBinder(tbMessaggi, this);
     m_binder->bind(MemoEdit, u"TESTO"_s);

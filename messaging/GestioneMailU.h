@@ -2,7 +2,6 @@
 
 #include "messaging/StandardTextsEditor.h"
 
-class QGroupBox;
 class QPlainTextEdit;
 
 namespace db {
@@ -17,7 +16,6 @@ public:
     explicit TfrmGestioneMail(rovenzia::AppContext &context, QWidget *parent = nullptr);
 
     // ---- components (objectName = member name)
-    QGroupBox *gbTesto = nullptr;
     QPlainTextEdit *MemoEdit = nullptr;
 
 private:

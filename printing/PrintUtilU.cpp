@@ -9,6 +9,7 @@
 #include "platform/widgets/WaitCursor.h"
 #include "printing/DMStampaA4U.h"
 #include "printing/LabelText.h"
+#include "printing/PrintQuery.h"
 #include "printing/RAWPrinting.h"
 
 #include <QComboBox>
@@ -47,17 +48,7 @@ QString GetLabelTemplateName(const rovenzia::AppContext &context)
 
 QString GetStockLabelSql()
 {
-    return QStringList{
-        u"select G.* , M.DESCRIZIONE as DESCR_MARCA, C.RAGIONE_SOCIALE, C.NOME, V.MARCA as MARCA_VEICOLO, V.MODELLO as MODELLO_VEICOLO,"_s,
-        u"(select max(CG.DATA_SMONTAGGIO) from CAMBIO_GOMME CG"_s,
-        u"where CG.ID_TRENO_GOMMA = G.ID_TRENO_GOMMA and CG.TARGA = G.TARGA and COALESCE(CG.SMALTITE, 'N') = 'N') as DATA_SMONTAGGIO"_s,
-        u"from GOMME G"_s,
-        u"left outer join MARCHE M on(M.COD_MARCA = G.COD_MARCA)"_s,
-        u"left outer join VEICOLI V on(V.TARGA = G.TARGA)"_s,
-        u"left outer join CLIENTI C on(C.CODICE_CLIENTE = V.CODICE_CLIENTE)"_s,
-        u"where G.ID_TRENO_GOMMA = :idTreno"_s,
-    }
-        .join(u"\r\n"_s);
+    return printing::stockLabelSql();
 }
 
 bool isLabelTemplateName(const QString &name)

@@ -9,6 +9,7 @@
 #include "platform/pdf/QVPDFUtils.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/WrittenDocument.h"
+#include "printing/PrintQuery.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,33 +57,6 @@ QString fontFile(bool bold)
 
 // Where the logo goes, in the library's own measure.
 constexpr int LogoLeft = 320, LogoTop = 810, LogoWidth = 250, LogoHeight = 100;
-
-const QStringList TyresQuery = {
-    u"select C.RAGIONE_SOCIALE, C.NOME, C.CELLULARE, C.EMAIL,"_s,
-    u"V.TARGA, V.MARCA as MARCA_VEICOLO, V.MODELLO,"_s,
-    u"G.ID_TRENO_GOMMA, G.FLG_MONTATE,"_s,
-    u"T.DESCRIZIONE as TIPO_GOMME, M.DESCRIZIONE as MARCA,"_s,
-    u"L.VALORE as LARGHEZZA, A.VALORE as ALTEZZA, R.VALORE as RAGGIO, G.COD_CATEGORIA,"_s,
-    u"G.BATTI_SX_ANT, G.BATTI_SX_POST, G.BATTI_DX_ANT, G.BATTI_DX_POST,"_s,
-    u"G.FLG_COMPLETE,"_s,
-    u"(select max(CG1.DATA_SMONTAGGIO) from CAMBIO_GOMME CG1 where CG1.ID_TRENO_GOMMA = G.ID_TRENO_GOMMA) as DATA_SMONTAGGIO,"_s,
-    u"(select max(CG2.DATA_MONTAGGIO) from CAMBIO_GOMME CG2 where CG2.ID_TRENO_GOMMA = G.ID_TRENO_GOMMA) as DATA_MONTAGGIO"_s,
-    u"from GOMME G"_s,
-    u"left outer join VEICOLI V on(V.TARGA = G.TARGA)"_s,
-    u"left outer join CLIENTI C on(C.CODICE_CLIENTE = V.CODICE_CLIENTE)"_s,
-    u"left outer join TIPI_GOMME T on(T.COD_TIPO_GOMME = G.COD_TIPO_GOMME)"_s,
-    u"left outer join MARCHE M on(M.COD_MARCA = G.COD_MARCA)"_s,
-    u"left outer join ALTEZZA A on(A.COD_ALTEZZA = G.COD_ALTEZZA)"_s,
-    u"left outer join LARGHEZZA L on(L.COD_LARGHEZZA = G.COD_LARGHEZZA)"_s,
-    u"left outer join RAGGIO R on(R.COD_RAGGIO = G.COD_RAGGIO)"_s,
-    u"where G.DATA_SMALTIMENTO is null"_s,
-    u"and G.TARGA = :targa"_s,
-    u"and G.FLG_MONTATE = :flgMontate"_s,
-};
-
-// The one company row, as the configuration window's table shows it first.
-const QString CompanyQuery = u"select RAGSOC, INDIRIZZO, CAP, LOCALITA, PROV, TELEFONO, FAX, EMAIL, SITOWEB, "
-                             u"LOGOAZIENDA from CONFIG order by ID"_s;
 
 // The value of a field of the current row; the empty text for a null and
 // when the dataset has no row.
@@ -169,10 +143,10 @@ TdmStampa::TdmStampa(db::Database &database, QObject *parent)
     , m_tbConfig(new db::DataSet(database, this))
 {
     m_qryGomme->setObjectName(u"qryGomme"_s);
-    m_qryGomme->setSql(TyresQuery.join(u'\n'));
+    m_qryGomme->setSql(printing::certificateTyresSql());
     m_qryGomme->setReadOnly(true);
     m_tbConfig->setObjectName(u"tbConfig"_s);
-    m_tbConfig->setSql(CompanyQuery);
+    m_tbConfig->setSql(printing::companySql());
     m_tbConfig->setReadOnly(true);
     try {
         m_pdf = std::make_unique<PdfLibrary>();

@@ -1,21 +1,14 @@
 #pragma once
 
-#include "core/CustomerRegistry.h"
-
 #include <QDialog>
 #include <QString>
 
-class QLineEdit;
-class QPushButton;
-
-namespace db {
-class DataSet;
-class FieldBinder;
-} // namespace db
+#include <memory>
 
 namespace rovenzia {
 class AppContext;
-}
+class CustomerForm;
+} // namespace rovenzia
 
 // The quote area's quick customer window: registers a new customer with the
 // next free code.
@@ -30,41 +23,21 @@ public:
 
     // An empty code starts a new customer.
     void ApriCliente(const QString &code);
+    // The code the customer was saved with (after OK).
+    QString savedCode() const { return m_savedCode; }
 
     // Looks the postal code up in COMUNI and fills town and province.
     void CercaComune();
 
-    // ---- handlers
+protected:
+    void reject() override;
+
+private:
     void btnRefreshClick();
     void dsClientiStateChange();
     void btnOkClick();
     void btnCancelClick();
 
-    // ---- data
-    db::DataSet *tbClienti = nullptr;
-
-    // ---- components (objectName = member name)
-    QLineEdit *teCodiceCliente = nullptr;
-    QPushButton *btnRefresh = nullptr;
-    QLineEdit *teRagSociale = nullptr;
-    QLineEdit *teNome = nullptr;
-    QLineEdit *teIndirizzo = nullptr;
-    QLineEdit *teCap = nullptr;
-    QLineEdit *teLocalita = nullptr;
-    QLineEdit *teProvincia = nullptr;
-    QLineEdit *teCF = nullptr;
-    QLineEdit *tePIva = nullptr;
-    QLineEdit *teTelefono = nullptr;
-    QLineEdit *teCellulare = nullptr;
-    QLineEdit *teEmail = nullptr;
-    QPushButton *btnOk = nullptr;
-    QPushButton *btnCancel = nullptr;
-
-protected:
-    void reject() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    db::FieldBinder *m_binder = nullptr;
-    rovenzia::customerdata::NewCustomerCode m_newCode;
+    std::unique_ptr<rovenzia::CustomerForm> ui;
+    QString m_savedCode;
 };

@@ -107,7 +107,7 @@ void TfrmRicClientiPrev::btnNuovoCliClick()
     // The new customer becomes the current row; the user still chooses it.
     tbClientiPrev->close();
     tbClientiPrev->open();
-    const QString code = customer.teCodiceCliente->text();
+    const QString code = customer.savedCode();
     if (!tbClientiPrev->locate(u"CODICE_CLIENTE"_s, code, Qt::CaseInsensitive) && tbClientiPrev->isFiltered()) {
         // A header filter hides the new customer: the list shows everyone again.
         DBAdvGrid1->clearHeaderFilters();

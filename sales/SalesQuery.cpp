@@ -117,6 +117,11 @@ QString customerListSql()
     return u"select * from CLIENTI order by CODICE_CLIENTE"_s;
 }
 
+QString quickCustomerSql()
+{
+    return u"select * from CLIENTI where CODICE_CLIENTE = :CODICE"_s;
+}
+
 Query customerLookupSql(const QString &code, const QString &name, const QString &vatNumber)
 {
     if (!code.trimmed().isEmpty())

@@ -52,6 +52,8 @@ QString articleStockSql();
 
 // Every customer in code order, for the quote's customer chooser.
 QString customerListSql();
+// The quick customer window's one row: the customer whose code is :CODICE.
+QString quickCustomerSql();
 
 // How the quote editor looks a customer up: the first of code, VAT number and
 // name whose trimmed text is not empty decides. An empty query (no SQL) means

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "tests/customers/CustomersFixture.h"
 #include "tests/support/OtherWorkstation.h"
+#include "tests/support/WindowParts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+
+using testsupport::part;
 
 namespace {
 
@@ -46,9 +49,9 @@ TEST_F(DetailTest, ProposesTheNextCodePaddedToFiveAndNeverCut)
         setCounter(last);
         TfrmAnagraficaDett window(context());
         window.ApriCliente(QString());
-        EXPECT_EQ(window.teCodiceCliente->text(), proposed);
-        EXPECT_TRUE(window.teCodiceCliente->isEnabled());
-        EXPECT_TRUE(window.btnRefresh->isEnabled());
+        EXPECT_EQ(part<QLineEdit>(window, u"teCodiceCliente"_s)->text(), proposed);
+        EXPECT_TRUE(part<QLineEdit>(window, u"teCodiceCliente"_s)->isEnabled());
+        EXPECT_TRUE(part<QPushButton>(window, u"btnRefresh"_s)->isEnabled());
     }
     EXPECT_THROW(TfrmAnagraficaDett::proposedCode(u"12A"_s), rovenzia::Error);
 }
@@ -59,15 +62,15 @@ TEST_F(DetailTest, SavesANewCustomerInCapitalsAndAdvancesTheCounter)
     TfrmAnagraficaDett window(context());
     window.ApriCliente(QString());
     window.show();
-    QTest::keyClicks(window.teRagSociale, u"rossi"_s);
-    QTest::keyClicks(window.teCF, u"rssmra80a01f205x"_s);
-    QTest::keyClicks(window.teEmail, u"Mario@Example.it"_s);
-    QTest::keyClicks(window.teNomeBreve, u"abcdefghijklmnopqrstuvwxyz0123"_s);
-    window.btnOk->click();
+    QTest::keyClicks(part<QLineEdit>(window, u"teRagSociale"_s), u"rossi"_s);
+    QTest::keyClicks(part<QLineEdit>(window, u"teCF"_s), u"rssmra80a01f205x"_s);
+    QTest::keyClicks(part<QLineEdit>(window, u"teEmail"_s), u"Mario@Example.it"_s);
+    QTest::keyClicks(part<QLineEdit>(window, u"teNomeBreve"_s), u"abcdefghijklmnopqrstuvwxyz0123"_s);
+    part<QPushButton>(window, u"btnOk"_s)->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(window.savedCode(), u"00043"_s);
-    EXPECT_EQ(window.teCodiceCliente->text(), u"00043"_s); // the code handed out and saved
+    EXPECT_EQ(part<QLineEdit>(window, u"teCodiceCliente"_s)->text(), u"00043"_s); // the code handed out and saved
     EXPECT_EQ(counter(), u"43"_s);
     EXPECT_EQ(testDb.value(u"select CF from CLIENTI where CODICE_CLIENTE = '00043'"_s).toString(),
               u"RSSMRA80A01F205X"_s);
@@ -84,9 +87,9 @@ TEST_F(DetailTest, CapitalsKeepSharpSAsTheDatabaseDoes)
     TfrmAnagraficaDett window(context());
     window.ApriCliente(QString());
     window.show();
-    QTest::keyClicks(window.teRagSociale, u"weiß"_s);
-    EXPECT_EQ(window.teRagSociale->text(), u"WEIß"_s);
-    window.btnOk->click();
+    QTest::keyClicks(part<QLineEdit>(window, u"teRagSociale"_s), u"weiß"_s);
+    EXPECT_EQ(part<QLineEdit>(window, u"teRagSociale"_s)->text(), u"WEIß"_s);
+    part<QPushButton>(window, u"btnOk"_s)->click();
     EXPECT_EQ(testDb.value(u"select count(*) from CLIENTI where RAGIONE_SOCIALE = UPPER('weiß')"_s).toInt(), 1);
 }
 
@@ -103,14 +106,14 @@ TEST_F(DetailTest, RequiredFieldsKeepTheWindowOpen)
         TfrmAnagraficaDett window(context());
         window.ApriCliente(QString());
         window.show();
-        window.teCodiceCliente->selectAll();
-        QTest::keyClick(window.teCodiceCliente, Qt::Key_Backspace);
-        QTest::keyClicks(window.teCodiceCliente, c.code);
-        QTest::keyClicks(window.teRagSociale, c.name);
-        window.btnOk->click();
+        part<QLineEdit>(window, u"teCodiceCliente"_s)->selectAll();
+        QTest::keyClick(part<QLineEdit>(window, u"teCodiceCliente"_s), Qt::Key_Backspace);
+        QTest::keyClicks(part<QLineEdit>(window, u"teCodiceCliente"_s), c.code);
+        QTest::keyClicks(part<QLineEdit>(window, u"teRagSociale"_s), c.name);
+        part<QPushButton>(window, u"btnOk"_s)->click();
         EXPECT_EQ(shownTexts(), QStringList{u"Compilare i dati obbligatori!"_s});
         EXPECT_TRUE(window.isVisible());
-        EXPECT_EQ(window.tbClienti->state(), db::DataSetState::Insert);
+        EXPECT_EQ(part<db::DataSet>(window, u"tbClienti"_s)->state(), db::DataSetState::Insert);
         EXPECT_EQ(count(u"select count(*) from CLIENTI"_s), 0);
     }
 }
@@ -125,17 +128,17 @@ TEST_F(DetailTest, AProposalTakenMeanwhileSavesWithTheNextFreeCode)
     TfrmAnagraficaDett window(context());
     window.ApriCliente(QString());
     window.show();
-    ASSERT_EQ(window.teCodiceCliente->text(), u"00001"_s);
+    ASSERT_EQ(part<QLineEdit>(window, u"teCodiceCliente"_s)->text(), u"00001"_s);
     testsupport::OtherWorkstation(testDb.path())
         .run(u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values ('00001', 'ROSSI');"
              "insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values ('00002', 'BIANCHI');"_s);
-    QTest::keyClicks(window.teRagSociale, u"verdi"_s);
-    QTest::mouseClick(window.btnOk, Qt::LeftButton);
+    QTest::keyClicks(part<QLineEdit>(window, u"teRagSociale"_s), u"verdi"_s);
+    QTest::mouseClick(part<QPushButton>(window, u"btnOk"_s), Qt::LeftButton);
     EXPECT_EQ(shownTexts(), QStringList{u"Il codice 00001 è stato preso nel frattempo da un'altra postazione: il "
                                         "cliente è stato salvato con il codice 00003."_s});
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(window.savedCode(), u"00003"_s);
-    EXPECT_EQ(window.teCodiceCliente->text(), u"00003"_s);
+    EXPECT_EQ(part<QLineEdit>(window, u"teCodiceCliente"_s)->text(), u"00003"_s);
     EXPECT_EQ(testDb.value(u"select RAGIONE_SOCIALE from CLIENTI where CODICE_CLIENTE = '00003'"_s).toString(),
               u"VERDI"_s);
     EXPECT_EQ(counter(), u"3"_s);
@@ -151,25 +154,25 @@ TEST_F(DetailTest, ADuplicateCodeShowsTheDatabaseMessageAndKeepsTheEdit)
     TfrmAnagraficaDett window(context());
     window.ApriCliente(QString());
     window.show();
-    ASSERT_EQ(window.teCodiceCliente->text(), u"00006"_s);
-    window.teCodiceCliente->clear();
-    QTest::keyClicks(window.teCodiceCliente, u"00001"_s);
-    QTest::keyClicks(window.teRagSociale, u"verdi"_s);
-    window.btnOk->click();
+    ASSERT_EQ(part<QLineEdit>(window, u"teCodiceCliente"_s)->text(), u"00006"_s);
+    part<QLineEdit>(window, u"teCodiceCliente"_s)->clear();
+    QTest::keyClicks(part<QLineEdit>(window, u"teCodiceCliente"_s), u"00001"_s);
+    QTest::keyClicks(part<QLineEdit>(window, u"teRagSociale"_s), u"verdi"_s);
+    part<QPushButton>(window, u"btnOk"_s)->click();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().kind, rovenzia::Dialogs::Kind::Error);
     EXPECT_EQ(shownTexts().first(), u"Esiste già un cliente con codice '00001': indicare un valore diverso."_s);
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().first().details.contains(u"PK_CLIENTI"_s));
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.tbClienti->state(), db::DataSetState::Insert);
+    EXPECT_EQ(part<db::DataSet>(window, u"tbClienti"_s)->state(), db::DataSetState::Insert);
     EXPECT_EQ(counter(), u"5"_s); // no number handed out
     EXPECT_EQ(testDb.value(u"select RAGIONE_SOCIALE from CLIENTI"_s).toString(), u"ROSSI"_s);
 
-    window.teCodiceCliente->clear();
-    QTest::keyClicks(window.teCodiceCliente, u"00002"_s);
-    window.btnOk->click();
+    part<QLineEdit>(window, u"teCodiceCliente"_s)->clear();
+    QTest::keyClicks(part<QLineEdit>(window, u"teCodiceCliente"_s), u"00002"_s);
+    part<QPushButton>(window, u"btnOk"_s)->click();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.teCodiceCliente->text(), u"00002"_s);
+    EXPECT_EQ(part<QLineEdit>(window, u"teCodiceCliente"_s)->text(), u"00002"_s);
     EXPECT_EQ(count(u"select count(*) from CLIENTI"_s), 2);
     EXPECT_EQ(counter(), u"5"_s);
 }
@@ -179,12 +182,12 @@ TEST_F(DetailTest, EditingKeepsTheCodeAndAMissingCustomerIsReported)
     addCustomer(u"00001"_s, u"ROSSI"_s);
     TfrmAnagraficaDett window(context());
     window.ApriCliente(u"00001"_s);
-    EXPECT_FALSE(window.teCodiceCliente->isEnabled());
-    EXPECT_FALSE(window.btnRefresh->isEnabled());
-    EXPECT_EQ(window.teRagSociale->text(), u"ROSSI"_s);
+    EXPECT_FALSE(part<QLineEdit>(window, u"teCodiceCliente"_s)->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(window, u"btnRefresh"_s)->isEnabled());
+    EXPECT_EQ(part<QLineEdit>(window, u"teRagSociale"_s)->text(), u"ROSSI"_s);
     window.show();
-    QTest::keyClicks(window.teTelefono, u"02 123"_s);
-    window.btnOk->click();
+    QTest::keyClicks(part<QLineEdit>(window, u"teTelefono"_s), u"02 123"_s);
+    part<QPushButton>(window, u"btnOk"_s)->click();
     EXPECT_EQ(testDb.value(u"select TELEFONO from CLIENTI"_s).toString(), u"02 123"_s);
     EXPECT_EQ(counter(), u"0"_s);
 
@@ -201,8 +204,9 @@ TEST_F(DetailTest, AnnullaEscAndTheCloseBoxDiscardTheEdits)
 {
     addCustomer(u"00001"_s, u"ROSSI"_s);
     const std::pair<const char *, std::function<void(TfrmAnagraficaDett &)>> ways[] = {
-        {"Annulla", [](TfrmAnagraficaDett &w) { QTest::mouseClick(w.btnCancel, Qt::LeftButton); }},
-        {"Esc", [](TfrmAnagraficaDett &w) { QTest::keyClick(w.teRagSociale, Qt::Key_Escape); }},
+        {"Annulla",
+         [](TfrmAnagraficaDett &w) { QTest::mouseClick(part<QPushButton>(w, u"btnCancel"_s), Qt::LeftButton); }},
+        {"Esc", [](TfrmAnagraficaDett &w) { QTest::keyClick(part<QLineEdit>(w, u"teRagSociale"_s), Qt::Key_Escape); }},
         {"close box", [](TfrmAnagraficaDett &w) { w.close(); }},
     };
     for (const auto &[name, closeIt] : ways) {
@@ -212,8 +216,8 @@ TEST_F(DetailTest, AnnullaEscAndTheCloseBoxDiscardTheEdits)
             TfrmAnagraficaDett window(context());
             window.ApriCliente(code);
             window.show();
-            window.teRagSociale->setFocus();
-            QTest::keyClicks(window.teRagSociale, u"BIANCHI"_s);
+            part<QLineEdit>(window, u"teRagSociale"_s)->setFocus();
+            QTest::keyClicks(part<QLineEdit>(window, u"teRagSociale"_s), u"BIANCHI"_s);
             closeIt(window);
             EXPECT_FALSE(window.isVisible());
             EXPECT_EQ(window.result(), QDialog::Rejected);
@@ -246,26 +250,27 @@ TEST_F(DetailTest, CapLooksUpTownAndProvince)
         window.ApriCliente(QString());
         window.show();
         QApplication::setActiveWindow(&window);
-        QTest::keyClicks(window.teLocalita, u"pavia"_s);
-        QTest::keyClicks(window.teProvincia, u"pv"_s);
-        window.teCap->setFocus();
-        QTest::keyClicks(window.teCap, c.cap);
-        QTest::keyClick(window.teCap, Qt::Key_Return);
-        EXPECT_EQ(window.teLocalita->text(), c.town);
-        EXPECT_EQ(window.teProvincia->text(), c.province);
+        QTest::keyClicks(part<QLineEdit>(window, u"teLocalita"_s), u"pavia"_s);
+        QTest::keyClicks(part<QLineEdit>(window, u"teProvincia"_s), u"pv"_s);
+        part<QLineEdit>(window, u"teCap"_s)->setFocus();
+        QTest::keyClicks(part<QLineEdit>(window, u"teCap"_s), c.cap);
+        QTest::keyClick(part<QLineEdit>(window, u"teCap"_s), Qt::Key_Return);
+        EXPECT_EQ(part<QLineEdit>(window, u"teLocalita"_s)->text(), c.town);
+        EXPECT_EQ(part<QLineEdit>(window, u"teProvincia"_s)->text(), c.province);
         EXPECT_TRUE(window.isVisible()); // Enter in the CAP edit does not press "Ok"
-        EXPECT_EQ(QApplication::focusWidget(), c.found ? window.teCF : window.teCap);
+        EXPECT_EQ(QApplication::focusWidget(),
+                  c.found ? part<QLineEdit>(window, u"teCF"_s) : part<QLineEdit>(window, u"teCap"_s));
     }
     // Both the exact and the area row exist: one of them fills the town.
     TfrmAnagraficaDett window(context());
     window.ApriCliente(QString());
     window.show();
-    QTest::keyClicks(window.teCap, u"20121"_s);
-    QTest::keyClick(window.teCap, Qt::Key_Return);
-    EXPECT_TRUE(window.teLocalita->text().startsWith(u"MILANO"_s));
+    QTest::keyClicks(part<QLineEdit>(window, u"teCap"_s), u"20121"_s);
+    QTest::keyClick(part<QLineEdit>(window, u"teCap"_s), Qt::Key_Return);
+    EXPECT_TRUE(part<QLineEdit>(window, u"teLocalita"_s)->text().startsWith(u"MILANO"_s));
     // At most five characters.
-    QTest::keyClicks(window.teCap, u"123"_s);
-    EXPECT_EQ(window.teCap->text(), u"20121"_s);
+    QTest::keyClicks(part<QLineEdit>(window, u"teCap"_s), u"123"_s);
+    EXPECT_EQ(part<QLineEdit>(window, u"teCap"_s)->text(), u"20121"_s);
 }
 
 } // namespace
@@ -297,8 +302,8 @@ TEST(CustomerCodesChild, DISABLED_Workstation)
         TfrmAnagraficaDett window(context);
         window.ApriCliente(QString());
         window.show();
-        QTest::keyClicks(window.teRagSociale, u"cliente"_s);
-        window.btnOk->click();
+        QTest::keyClicks(part<QLineEdit>(window, u"teRagSociale"_s), u"cliente"_s);
+        part<QPushButton>(window, u"btnOk"_s)->click();
         std::printf("CODE %s\n", qPrintable(window.savedCode()));
     }
     for (const rovenzia::Dialogs::Shown &shown : rovenzia::Dialogs::shownMessages())

@@ -6,12 +6,15 @@
 #include "database/Statement.h"
 #include "database/widgets/DataSetGrid.h"
 #include "tests/customers/CustomersFixture.h"
+#include "tests/support/WindowParts.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+using testsupport::part;
 
 namespace {
 
@@ -293,10 +296,10 @@ TEST_F(SearchTest, AfterANewCustomerTheListStandsOnTheCodeItWasSavedWith)
     window.show();
     whenShown<TfrmAnagraficaDett>([](TfrmAnagraficaDett &detail) {
         // The user types a code of his own instead of the proposed one.
-        detail.teCodiceCliente->clear();
-        QTest::keyClicks(detail.teCodiceCliente, u"00077"_s);
-        QTest::keyClicks(detail.teRagSociale, u"nuovo cliente"_s);
-        detail.btnOk->click();
+        part<QLineEdit>(detail, u"teCodiceCliente"_s)->clear();
+        QTest::keyClicks(part<QLineEdit>(detail, u"teCodiceCliente"_s), u"00077"_s);
+        QTest::keyClicks(part<QLineEdit>(detail, u"teRagSociale"_s), u"nuovo cliente"_s);
+        part<QPushButton>(detail, u"btnOk"_s)->click();
     });
     window.btnNuovoCli->click();
     EXPECT_EQ(count(u"select count(*) from CLIENTI where CODICE_CLIENTE = '00077'"_s), 1);
@@ -358,8 +361,8 @@ TEST_F(SearchTest, VeicoliCellOpensTheVehiclesAndADoubleClickTheDetail)
 
     QString shownCustomer;
     whenShown<TfrmVeicoliCliente>([&shownCustomer](TfrmVeicoliCliente &vehicles) {
-        shownCustomer = vehicles.teCodiceCliente->text();
-        vehicles.btnChiudi->click();
+        shownCustomer = part<QLineEdit>(vehicles, u"teCodiceCliente"_s)->text();
+        part<QPushButton>(vehicles, u"btnChiudi"_s)->click();
     });
     const QRect cell = window.gridClienti->visualRect(model->index(1, TfrmAnagraficaRic::ColVehicles));
     QTest::mouseClick(window.gridClienti->viewport(), Qt::LeftButton, {}, cell.center());
@@ -367,8 +370,8 @@ TEST_F(SearchTest, VeicoliCellOpensTheVehiclesAndADoubleClickTheDetail)
 
     QString edited;
     whenShown<TfrmAnagraficaDett>([&edited](TfrmAnagraficaDett &detail) {
-        edited = detail.teRagSociale->text();
-        detail.btnCancel->click();
+        edited = part<QLineEdit>(detail, u"teRagSociale"_s)->text();
+        part<QPushButton>(detail, u"btnCancel"_s)->click();
     });
     window.qryClienti->setRecNo(2);
     emit window.gridClienti->doubleClicked(model->index(2, 1));

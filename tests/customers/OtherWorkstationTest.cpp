@@ -9,10 +9,13 @@
 #include "database/widgets/DataSetGrid.h"
 #include "tests/customers/CustomersFixture.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WindowParts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+using testsupport::part;
 
 namespace {
 
@@ -46,11 +49,12 @@ std::unique_ptr<QDialog> openVehicle(rovenzia::AppContext &context)
     w->CaricaVeicoli(u"00001"_s);
     w->show();
     // The user picks the vehicle in the list.
-    db::DataSet &vehicles = *w->dtVeicoli;
+    db::DataSet &vehicles = *part<db::DataSet>(*w, u"dtVeicoli"_s);
+    db::DataSetGrid *grid = part<db::DataSetGrid>(*w, u"gridVeicoliCliente"_s);
     vehicles.fetchAll();
     for (int row = 0; row < vehicles.recordCount(); ++row)
         if (vehicles.valueAt(row, u"TARGA"_s).toString() == u"CC333CC"_s)
-            testsupport::clickCell(w->gridVeicoliCliente, w->gridVeicoliCliente->model()->index(row, 0));
+            testsupport::clickCell(grid, grid->model()->index(row, 0));
     EXPECT_EQ(vehicles.fieldByName(u"TARGA"_s).asString(), u"CC333CC"_s);
     return w;
 }

@@ -5,10 +5,13 @@
 #include "customers/VeicoliClienteU.h"
 #include "database/DataSet.h"
 #include "tests/customers/CustomersFixture.h"
+#include "tests/support/WindowParts.h"
 
 #include <QDir>
 #include <QPixmap>
 #include <QTest>
+
+using testsupport::part;
 
 namespace {
 
@@ -86,7 +89,7 @@ TEST_F(ScreenshotTest, Windows)
 
     TfrmVeicoliCliente vehicles(context());
     vehicles.CaricaVeicoli(u"00001"_s);
-    vehicles.dtVeicoli->locate(u"TARGA"_s, u"FG482KL"_s);
+    part<db::DataSet>(vehicles, u"dtVeicoli"_s)->locate(u"TARGA"_s, u"FG482KL"_s);
     vehicles.show();
     QTest::qWait(300); // the grids fetch their first screen from the event loop
     save(vehicles, u"veicoli-cliente.png"_s);

@@ -47,7 +47,7 @@ protected:
     static bool red(QLineEdit *edit) { return edit->palette().color(QPalette::Text) == QColor(Qt::red); }
     static void choose(TfrmVeicoliCliente &w, const QString &plate)
     {
-        ASSERT_TRUE(w.dtVeicoli->locate(u"TARGA"_s, plate));
+        ASSERT_TRUE(part<db::DataSet>(w, u"dtVeicoli"_s)->locate(u"TARGA"_s, plate));
     }
     int mounted = 0, stored = 0;
 };
@@ -56,53 +56,53 @@ TEST_F(VehiclesTest, PanelsForMountedOnlyStoredOnlyAndNone)
 {
     TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00001"_s);
-    w.dtVeicoli->fetchAll();
-    EXPECT_EQ(w.dtVeicoli->recordCount(), 3);
-    EXPECT_TRUE(w.btnElimina->isEnabled());
+    part<db::DataSet>(w, u"dtVeicoli"_s)->fetchAll();
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->recordCount(), 3);
+    EXPECT_TRUE(part<QPushButton>(w, u"btnElimina"_s)->isEnabled());
 
     choose(w, u"AA111AA"_s);
     EXPECT_EQ(w.mountedSetId(), mounted);
     EXPECT_EQ(w.storedSetId(), -1);
-    EXPECT_EQ(w.teTipoMontate->text(), u"EST"_s);
-    EXPECT_EQ(w.teDataMontaggioMontate->text(), u"02/04/2024"_s);
-    EXPECT_TRUE(w.teDataSmontaggioMontate->text().isEmpty());
-    EXPECT_TRUE(w.teTipoStock->text().isEmpty());
-    EXPECT_TRUE(w.btnModificaMontate->isEnabled());
-    EXPECT_FALSE(w.btnInsertMontate->isEnabled());
-    EXPECT_TRUE(w.btnInsertStock->isEnabled());
-    EXPECT_FALSE(w.btnModificaStock->isEnabled());
-    EXPECT_FALSE(w.btnStampaCertificato->isEnabled());
+    EXPECT_EQ(part<QLineEdit>(w, u"teTipoMontate"_s)->text(), u"EST"_s);
+    EXPECT_EQ(part<QLineEdit>(w, u"teDataMontaggioMontate"_s)->text(), u"02/04/2024"_s);
+    EXPECT_TRUE(part<QLineEdit>(w, u"teDataSmontaggioMontate"_s)->text().isEmpty());
+    EXPECT_TRUE(part<QLineEdit>(w, u"teTipoStock"_s)->text().isEmpty());
+    EXPECT_TRUE(part<QPushButton>(w, u"btnModificaMontate"_s)->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, u"btnInsertMontate"_s)->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, u"btnInsertStock"_s)->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, u"btnModificaStock"_s)->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, u"btnStampaCertificato"_s)->isEnabled());
 
     choose(w, u"BB222BB"_s);
     EXPECT_EQ(w.mountedSetId(), -1);
     EXPECT_EQ(w.storedSetId(), stored);
-    EXPECT_TRUE(w.teTipoMontate->text().isEmpty());
-    EXPECT_EQ(w.teTipoStock->text(), u"INV"_s);
-    EXPECT_EQ(w.teDataMontaggioStock->text(), u"10/11/2023"_s); // the latest of each
-    EXPECT_EQ(w.teDataSmontaggioStock->text(), u"03/04/2024"_s);
-    EXPECT_TRUE(w.btnInsertMontate->isEnabled());
-    EXPECT_FALSE(w.btnModificaMontate->isEnabled());
-    EXPECT_TRUE(w.btnModificaStock->isEnabled());
-    EXPECT_TRUE(w.btnStampaCertificato->isEnabled());
-    EXPECT_FALSE(w.btnInsertStock->isEnabled());
+    EXPECT_TRUE(part<QLineEdit>(w, u"teTipoMontate"_s)->text().isEmpty());
+    EXPECT_EQ(part<QLineEdit>(w, u"teTipoStock"_s)->text(), u"INV"_s);
+    EXPECT_EQ(part<QLineEdit>(w, u"teDataMontaggioStock"_s)->text(), u"10/11/2023"_s); // the latest of each
+    EXPECT_EQ(part<QLineEdit>(w, u"teDataSmontaggioStock"_s)->text(), u"03/04/2024"_s);
+    EXPECT_TRUE(part<QPushButton>(w, u"btnInsertMontate"_s)->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, u"btnModificaMontate"_s)->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, u"btnModificaStock"_s)->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, u"btnStampaCertificato"_s)->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, u"btnInsertStock"_s)->isEnabled());
 
     choose(w, u"CC333CC"_s);
     EXPECT_EQ(w.mountedSetId(), -1);
     EXPECT_EQ(w.storedSetId(), -1);
-    EXPECT_TRUE(w.teTipoMontate->text().isEmpty());
-    EXPECT_TRUE(w.teTipoStock->text().isEmpty());
-    EXPECT_TRUE(w.teDataMontaggioStock->text().isEmpty());
-    EXPECT_TRUE(w.btnInsertMontate->isEnabled());
-    EXPECT_TRUE(w.btnInsertStock->isEnabled());
-    EXPECT_FALSE(w.btnModificaMontate->isEnabled());
-    EXPECT_FALSE(w.btnModificaStock->isEnabled());
+    EXPECT_TRUE(part<QLineEdit>(w, u"teTipoMontate"_s)->text().isEmpty());
+    EXPECT_TRUE(part<QLineEdit>(w, u"teTipoStock"_s)->text().isEmpty());
+    EXPECT_TRUE(part<QLineEdit>(w, u"teDataMontaggioStock"_s)->text().isEmpty());
+    EXPECT_TRUE(part<QPushButton>(w, u"btnInsertMontate"_s)->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, u"btnInsertStock"_s)->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, u"btnModificaMontate"_s)->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, u"btnModificaStock"_s)->isEnabled());
 
     // Disposed movements do not count.
     exec(
         u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO, SMALTITE) values (:I, 'AA111AA', '2025-1-1', 'S')"_s,
         {{u"I"_s, mounted}});
     choose(w, u"AA111AA"_s);
-    EXPECT_EQ(w.teDataMontaggioMontate->text(), u"02/04/2024"_s);
+    EXPECT_EQ(part<QLineEdit>(w, u"teDataMontaggioMontate"_s)->text(), u"02/04/2024"_s);
 }
 
 TEST_F(VehiclesTest, DepthsBelowThreeAfterRoundingHalvesToEvenAreRed)
@@ -120,14 +120,15 @@ TEST_F(VehiclesTest, DepthsBelowThreeAfterRoundingHalvesToEvenAreRed)
     TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"AA111AA"_s);
-    EXPECT_EQ(w.battAntSXMontate->text(), u"2,5"_s);
-    EXPECT_TRUE(red(w.battAntSXMontate));
-    EXPECT_FALSE(red(w.battAntDXMontate));
-    EXPECT_FALSE(red(w.battPostSXMontate));
-    EXPECT_TRUE(red(w.battPostDXMontate));
+    EXPECT_EQ(part<QLineEdit>(w, u"battAntSXMontate"_s)->text(), u"2,5"_s);
+    EXPECT_TRUE(red(part<QLineEdit>(w, u"battAntSXMontate"_s)));
+    EXPECT_FALSE(red(part<QLineEdit>(w, u"battAntDXMontate"_s)));
+    EXPECT_FALSE(red(part<QLineEdit>(w, u"battPostSXMontate"_s)));
+    EXPECT_TRUE(red(part<QLineEdit>(w, u"battPostDXMontate"_s)));
 
     choose(w, u"BB222BB"_s);
-    for (QLineEdit *e : {w.battAntSXStock, w.battAntDXStock, w.battPostSXStock, w.battPostDXStock})
+    for (QLineEdit *e : {part<QLineEdit>(w, u"battAntSXStock"_s), part<QLineEdit>(w, u"battAntDXStock"_s),
+                         part<QLineEdit>(w, u"battPostSXStock"_s), part<QLineEdit>(w, u"battPostDXStock"_s)})
         EXPECT_FALSE(red(e)) << e->objectName().toStdString();
 }
 
@@ -135,52 +136,54 @@ TEST_F(VehiclesTest, ACustomerWithoutVehiclesStartsOnANewOne)
 {
     TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00003"_s);
-    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
-    EXPECT_EQ(w.teCodiceCliente->text(), u"00003"_s);
-    EXPECT_TRUE(w.teTarga->isEnabled());
-    EXPECT_FALSE(w.btnElimina->isEnabled());
-    EXPECT_TRUE(w.btnSalva->isEnabled());
-    for (QPushButton *b : {w.btnInsertMontate, w.btnModificaMontate, w.btnStampaMontate, w.btnInsertStock,
-                           w.btnModificaStock, w.btnStampaStock, w.btnStampaCertificato})
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Insert);
+    EXPECT_EQ(part<QLineEdit>(w, u"teCodiceCliente"_s)->text(), u"00003"_s);
+    EXPECT_TRUE(part<QLineEdit>(w, u"teTarga"_s)->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, u"btnElimina"_s)->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, u"btnSalva"_s)->isEnabled());
+    for (QPushButton *b : {part<QPushButton>(w, u"btnInsertMontate"_s), part<QPushButton>(w, u"btnModificaMontate"_s),
+                           part<QPushButton>(w, u"btnStampaMontate"_s), part<QPushButton>(w, u"btnInsertStock"_s),
+                           part<QPushButton>(w, u"btnModificaStock"_s), part<QPushButton>(w, u"btnStampaStock"_s),
+                           part<QPushButton>(w, u"btnStampaCertificato"_s)})
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 
-    QTest::keyClicks(w.teTarga, u"EE555EE"_s);
-    QTest::keyClicks(w.teMarca, u"Opel"_s);
-    w.cbLarghezza->setCurrentIndex(w.cbLarghezza->findData(u"205"_s));
-    w.btnSalva->click();
+    QTest::keyClicks(part<QLineEdit>(w, u"teTarga"_s), u"EE555EE"_s);
+    QTest::keyClicks(part<QLineEdit>(w, u"teMarca"_s), u"Opel"_s);
+    part<QComboBox>(w, u"cbLarghezza"_s)->setCurrentIndex(part<QComboBox>(w, u"cbLarghezza"_s)->findData(u"205"_s));
+    part<QPushButton>(w, u"btnSalva"_s)->click();
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty()) << shownTexts().join(u'\n').toStdString();
     EXPECT_EQ(
         count(
             u"select count(*) from VEICOLI where TARGA = 'EE555EE' and CODICE_CLIENTE = '00003' and MARCA = 'Opel'"_s),
         1);
-    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
-    EXPECT_FALSE(w.teTarga->isEnabled());
-    EXPECT_TRUE(w.btnElimina->isEnabled());
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Browse);
+    EXPECT_FALSE(part<QLineEdit>(w, u"teTarga"_s)->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, u"btnElimina"_s)->isEnabled());
     EXPECT_EQ(w.currentPlate(), u"EE555EE"_s);
-    EXPECT_TRUE(w.btnInsertMontate->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, u"btnInsertMontate"_s)->isEnabled());
 }
 
 TEST_F(VehiclesTest, RequiredFieldsAndDuplicatePlatesPostNothing)
 {
     TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00002"_s);
-    w.btnNuovo->click();
-    ASSERT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
-    w.btnSalva->click();
+    part<QPushButton>(w, u"btnNuovo"_s)->click();
+    ASSERT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Insert);
+    part<QPushButton>(w, u"btnSalva"_s)->click();
     EXPECT_EQ(shownTexts(), QStringList{u"Compilare i dati obbligatori!"_s});
 
     rovenzia::Dialogs::reset();
-    QTest::keyClicks(w.teTarga, u"AA111AA"_s); // another customer's plate
-    w.btnSalva->click();
+    QTest::keyClicks(part<QLineEdit>(w, u"teTarga"_s), u"AA111AA"_s); // another customer's plate
+    part<QPushButton>(w, u"btnSalva"_s)->click();
     EXPECT_EQ(shownTexts(), QStringList{u"Attenzione: la targa inserita è già presente in archivio!"_s});
-    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Insert);
     EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'AA111AA' and CODICE_CLIENTE = '00001'"_s), 1);
     EXPECT_EQ(count(u"select count(*) from VEICOLI"_s), 4);
 
     // "Reset" drops the new vehicle and goes back to the one in the list.
-    w.btnReset->click();
-    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
-    EXPECT_EQ(w.teTarga->text(), u"DD444DD"_s);
+    part<QPushButton>(w, u"btnReset"_s)->click();
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Browse);
+    EXPECT_EQ(part<QLineEdit>(w, u"teTarga"_s)->text(), u"DD444DD"_s);
 }
 
 TEST_F(VehiclesTest, NewVehicleWhileAnEditIsPendingKeepsBoth)
@@ -189,23 +192,24 @@ TEST_F(VehiclesTest, NewVehicleWhileAnEditIsPendingKeepsBoth)
     w.show();
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"BB222BB"_s);
-    QTest::keyClicks(w.teModello, u" TI"_s);
-    ASSERT_EQ(w.dtVeicoli->state(), db::DataSetState::Edit);
-    w.btnNuovo->click(); // the pending edit is saved on its own vehicle
-    ASSERT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
+    QTest::keyClicks(part<QLineEdit>(w, u"teModello"_s), u" TI"_s);
+    ASSERT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Edit);
+    part<QPushButton>(w, u"btnNuovo"_s)->click(); // the pending edit is saved on its own vehicle
+    ASSERT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Insert);
     EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'BB222BB' and MODELLO = 'GIULIA TI'"_s), 1);
-    EXPECT_TRUE(w.teTarga->text().isEmpty());
-    QTest::keyClicks(w.teTarga, u"NN000NN"_s);
-    QTest::keyClicks(w.teMarca, u"FORD"_s);
-    w.btnSalva->click();
+    EXPECT_TRUE(part<QLineEdit>(w, u"teTarga"_s)->text().isEmpty());
+    QTest::keyClicks(part<QLineEdit>(w, u"teTarga"_s), u"NN000NN"_s);
+    QTest::keyClicks(part<QLineEdit>(w, u"teMarca"_s), u"FORD"_s);
+    part<QPushButton>(w, u"btnSalva"_s)->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
-    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Browse);
     EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'NN000NN' and CODICE_CLIENTE = '00001'"_s), 1);
-    EXPECT_EQ(w.dtVeicoli->recordCount(), 4);
-    const int row = w.gridVeicoliCliente->currentIndex().row();
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->recordCount(), 4);
+    const int row = part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s)->currentIndex().row();
     ASSERT_GE(row, 0);
-    EXPECT_EQ(w.gridVeicoliCliente->model()->index(row, 0).data().toString(), u"NN000NN"_s);
-    EXPECT_EQ(w.dtVeicoli->valueAt(1, u"MODELLO"_s).toString(), u"GIULIA TI"_s);
+    EXPECT_EQ(part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s)->model()->index(row, 0).data().toString(),
+              u"NN000NN"_s);
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->valueAt(1, u"MODELLO"_s).toString(), u"GIULIA TI"_s);
 }
 
 // A vehicle another workstation deleted (or re-plated) while it was edited
@@ -216,13 +220,13 @@ TEST_F(VehiclesTest, AVehicleDeletedElsewhereIsNotShownAsSaved)
     w.show();
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"CC333CC"_s);
-    QTest::keyClicks(w.teModello, u" HF"_s);
+    QTest::keyClicks(part<QLineEdit>(w, u"teModello"_s), u" HF"_s);
     testsupport::OtherWorkstation(testDb.path())
         .run(u"update VEICOLI set TARGA = 'CC333XX' where TARGA = 'CC333CC';"_s);
-    QTest::mouseClick(w.btnSalva, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, u"btnSalva"_s), Qt::LeftButton);
     testsupport::expectOnlyMessage(testsupport::RecordGoneOnSave);
-    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Edit);
-    EXPECT_EQ(w.teModello->text(), u"YPSILON HF"_s);
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Edit);
+    EXPECT_EQ(part<QLineEdit>(w, u"teModello"_s)->text(), u"YPSILON HF"_s);
     EXPECT_EQ(count(u"select count(*) from VEICOLI where MODELLO = 'YPSILON HF'"_s), 0);
     EXPECT_EQ(count(u"select count(*) from VEICOLI"_s), 4);
 }
@@ -233,30 +237,33 @@ TEST_F(VehiclesTest, ARowClickDuringANewVehicleRunsTheWindowsChecks)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     w.CaricaVeicoli(u"00001"_s);
-    w.btnNuovo->click();
-    QTest::keyClicks(w.teMarca, u"FORD"_s); // no plate
-    db::DataSetGrid *grid = w.gridVeicoliCliente;
+    part<QPushButton>(w, u"btnNuovo"_s)->click();
+    QTest::keyClicks(part<QLineEdit>(w, u"teMarca"_s), u"FORD"_s); // no plate
+    db::DataSetGrid *grid = part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s);
     const QRect cell = grid->visualRect(grid->model()->index(2, 0));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     // The refusal is shown, then the grid goes back to the new vehicle's place.
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return !shownTexts().isEmpty() && grid->selectionModel()->selectedRows().isEmpty(); }));
     EXPECT_EQ(shownTexts(), QStringList{u"Compilare i dati obbligatori!"_s});
-    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert) << "the new vehicle stays, as typed";
-    EXPECT_EQ(w.teMarca->text(), u"FORD"_s);
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Insert)
+        << "the new vehicle stays, as typed";
+    EXPECT_EQ(part<QLineEdit>(w, u"teMarca"_s)->text(), u"FORD"_s);
     EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 0) << "the grid shows no other vehicle as current";
     EXPECT_EQ(count(u"select count(*) from VEICOLI"_s), 4);
 
     // With a plate the same click saves it and moves on.
     rovenzia::Dialogs::reset();
-    QTest::keyClicks(w.teTarga, u"NN000NN"_s);
+    QTest::keyClicks(part<QLineEdit>(w, u"teTarga"_s), u"NN000NN"_s);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->currentIndex().row() == w.dtVeicoli->recNo(); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return grid->currentIndex().row() == part<db::DataSet>(w, u"dtVeicoli"_s)->recNo(); }));
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'\n').toStdString();
-    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Browse);
     EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'NN000NN'"_s), 1);
-    EXPECT_EQ(grid->currentIndex().row(), w.dtVeicoli->recNo());
-    EXPECT_EQ(w.teTarga->text(), w.dtVeicoli->fieldByName(u"TARGA"_s).asString());
+    EXPECT_EQ(grid->currentIndex().row(), part<db::DataSet>(w, u"dtVeicoli"_s)->recNo());
+    EXPECT_EQ(part<QLineEdit>(w, u"teTarga"_s)->text(),
+              part<db::DataSet>(w, u"dtVeicoli"_s)->fieldByName(u"TARGA"_s).asString());
 }
 
 TEST_F(VehiclesTest, AnIncompleteNewVehicleSaysSoOnceAndWaitsForTheUser)
@@ -265,8 +272,8 @@ TEST_F(VehiclesTest, AnIncompleteNewVehicleSaysSoOnceAndWaitsForTheUser)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.CaricaVeicoli(u"00001"_s);
-    QTest::mouseClick(w.btnNuovo, Qt::LeftButton);
-    QTest::keyClicks(w.teMarca, u"FORD"_s); // no plate
+    QTest::mouseClick(part<QPushButton>(w, u"btnNuovo"_s), Qt::LeftButton);
+    QTest::keyClicks(part<QLineEdit>(w, u"teMarca"_s), u"FORD"_s); // no plate
 
     // Real message boxes, closed with Enter as a user would.
     rovenzia::Dialogs::setScripted(false);
@@ -278,26 +285,26 @@ TEST_F(VehiclesTest, AnIncompleteNewVehicleSaysSoOnceAndWaitsForTheUser)
             return;
         boxes << box->text();
         if (boxes.size() == 5)
-            w.dtVeicoli->cancel(); // endless: give up the new vehicle to get out
+            part<db::DataSet>(w, u"dtVeicoli"_s)->cancel(); // endless: give up the new vehicle to get out
         QTest::keyClick(box, Qt::Key_Return);
         // The window manager gives the window its focus back.
         QTimer::singleShot(0, &w, [&w] { w.activateWindow(); });
     });
     user.start(10);
-    db::DataSetGrid *grid = w.gridVeicoliCliente;
+    db::DataSetGrid *grid = part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 0)).center());
     QTest::qWait(300);
     user.stop();
     rovenzia::Dialogs::setScripted(true);
     EXPECT_EQ(boxes, QStringList{u"Compilare i dati obbligatori!"_s});
-    ASSERT_EQ(w.dtVeicoli->state(), db::DataSetState::Insert);
-    EXPECT_EQ(w.teMarca->text(), u"FORD"_s);
+    ASSERT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Insert);
+    EXPECT_EQ(part<QLineEdit>(w, u"teMarca"_s)->text(), u"FORD"_s);
 
     // The user completes it and saves.
-    QTest::keyClicks(w.teTarga, u"NN000NN"_s);
-    QTest::mouseClick(w.btnSalva, Qt::LeftButton);
+    QTest::keyClicks(part<QLineEdit>(w, u"teTarga"_s), u"NN000NN"_s);
+    QTest::mouseClick(part<QPushButton>(w, u"btnSalva"_s), Qt::LeftButton);
     EXPECT_EQ(testDb.value(u"select MARCA from VEICOLI where TARGA = 'NN000NN'"_s).toString(), u"FORD"_s);
-    EXPECT_EQ(w.dtVeicoli->state(), db::DataSetState::Browse);
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Browse);
 }
 
 TEST_F(VehiclesTest, DeletingTheOnlyVehicleEmptiesTheList)
@@ -307,20 +314,20 @@ TEST_F(VehiclesTest, DeletingTheOnlyVehicleEmptiesTheList)
     TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00002"_s);
     rovenzia::Dialogs::queueAnswer(QMessageBox::No);
-    w.btnElimina->click();
+    part<QPushButton>(w, u"btnElimina"_s)->click();
     EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'DD444DD'"_s), 1);
 
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    w.btnElimina->click();
+    part<QPushButton>(w, u"btnElimina"_s)->click();
     EXPECT_EQ(shownTexts().last(), u"Si vuole eliminare il veicolo evidenziato e tutte \r\n"
                                    u"le gomme ad esso collegate (inclusi eventuali movimenti)?"_s);
     EXPECT_EQ(count(u"select count(*) from VEICOLI where TARGA = 'DD444DD'"_s), 0);
     EXPECT_EQ(count(u"select count(*) from GOMME where TARGA = 'DD444DD'"_s), 0);
     EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME where TARGA = 'DD444DD'"_s), 0);
     EXPECT_EQ(count(u"select count(*) from VEICOLI"_s), 3);
-    EXPECT_EQ(w.dtVeicoli->recordCount(), 0);
-    EXPECT_FALSE(w.btnElimina->isEnabled());
-    EXPECT_FALSE(w.btnModificaMontate->isEnabled());
+    EXPECT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->recordCount(), 0);
+    EXPECT_FALSE(part<QPushButton>(w, u"btnElimina"_s)->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, u"btnModificaMontate"_s)->isEnabled());
 }
 
 TEST_F(VehiclesTest, ClosingWithAPendingEditAsks)
@@ -344,10 +351,10 @@ TEST_F(VehiclesTest, ClosingWithAPendingEditAsks)
         w.CaricaVeicoli(u"00001"_s);
         choose(w, u"AA111AA"_s);
         w.show();
-        QTest::keyClicks(w.teMarca, u" 2"_s);
-        ASSERT_EQ(w.dtVeicoli->state(), db::DataSetState::Edit);
+        QTest::keyClicks(part<QLineEdit>(w, u"teMarca"_s), u" 2"_s);
+        ASSERT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Edit);
         rovenzia::Dialogs::queueAnswer(c.answer);
-        w.btnChiudi->click();
+        part<QPushButton>(w, u"btnChiudi"_s)->click();
         ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
         EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().text, u"Ci sono modifiche in sospeso. Salvare?"_s);
         EXPECT_EQ(rovenzia::Dialogs::shownMessages().first().caption, u"Rovenzia"_s);
@@ -360,8 +367,8 @@ TEST_F(VehiclesTest, ClosingWithAPendingEditAsks)
     TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00002"_s);
     w.show();
-    w.btnNuovo->click();
-    QTest::keyClicks(w.teTarga, u"BB222BB"_s);
+    part<QPushButton>(w, u"btnNuovo"_s)->click();
+    QTest::keyClicks(part<QLineEdit>(w, u"teTarga"_s), u"BB222BB"_s);
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
     w.close();
     EXPECT_TRUE(w.isVisible());
@@ -378,9 +385,9 @@ TEST_F(VehiclesTest, ANewMountedSetTakesThePlateAndSizeOfTheVehicle)
     // Cancelled: no set, the panel stays empty.
     whenShown<TfrmDettaglioTrenoGomme>(
         [](TfrmDettaglioTrenoGomme &editor) { part<QPushButton>(editor, u"btnAnnulla"_s)->click(); });
-    w.btnInsertMontate->click();
+    part<QPushButton>(w, u"btnInsertMontate"_s)->click();
     EXPECT_EQ(w.mountedSetId(), -1);
-    EXPECT_TRUE(w.teTipoMontate->text().isEmpty());
+    EXPECT_TRUE(part<QLineEdit>(w, u"teTipoMontate"_s)->text().isEmpty());
     EXPECT_EQ(count(u"select count(*) from GOMME where TARGA = 'CC333CC'"_s), 0);
 
     whenShown<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) {
@@ -391,11 +398,11 @@ TEST_F(VehiclesTest, ANewMountedSetTakesThePlateAndSizeOfTheVehicle)
         if (editor.isVisible())
             part<QPushButton>(editor, u"btnAnnulla"_s)->click();
     });
-    w.btnInsertMontate->click();
+    part<QPushButton>(w, u"btnInsertMontate"_s)->click();
     ASSERT_NE(w.mountedSetId(), -1);
-    EXPECT_EQ(w.teTipoMontate->text(), u"EST"_s);
-    EXPECT_TRUE(w.btnModificaMontate->isEnabled());
-    EXPECT_FALSE(w.btnInsertMontate->isEnabled());
+    EXPECT_EQ(part<QLineEdit>(w, u"teTipoMontate"_s)->text(), u"EST"_s);
+    EXPECT_TRUE(part<QPushButton>(w, u"btnModificaMontate"_s)->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, u"btnInsertMontate"_s)->isEnabled());
     const QVariantMap key{{u"I"_s, w.mountedSetId()}};
     EXPECT_EQ(testDb
                   .value(u"select TARGA || '|' || COD_LARGHEZZA || '|' || COD_ALTEZZA || '|' || COD_RAGGIO || '|' || "
@@ -410,16 +417,16 @@ TEST_F(VehiclesTest, ModifyingASetRefreshesThePanelAndItsColours)
     TfrmVeicoliCliente w(context());
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"BB222BB"_s);
-    ASSERT_FALSE(red(w.battAntSXStock));
+    ASSERT_FALSE(red(part<QLineEdit>(w, u"battAntSXStock"_s)));
     whenShown<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) {
         part<QDoubleSpinBox>(editor, u"battAntSX"_s)->setValue(2.5);
         part<QPushButton>(editor, u"btnOk"_s)->click();
         if (editor.isVisible())
             part<QPushButton>(editor, u"btnAnnulla"_s)->click();
     });
-    w.btnModificaStock->click();
-    EXPECT_EQ(w.battAntSXStock->text(), u"2,5"_s);
-    EXPECT_TRUE(red(w.battAntSXStock));
+    part<QPushButton>(w, u"btnModificaStock"_s)->click();
+    EXPECT_EQ(part<QLineEdit>(w, u"battAntSXStock"_s)->text(), u"2,5"_s);
+    EXPECT_TRUE(red(part<QLineEdit>(w, u"battAntSXStock"_s)));
 }
 
 struct PrintCase

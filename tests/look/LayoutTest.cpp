@@ -44,16 +44,18 @@ TEST_F(LookTest, ListColumnsTakeTheWidthOfTheirFirstRowsAndKeepIt)
     w.CaricaVeicoli(u"00001"_s);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    const QHeaderView *header = w.gridVeicoliCliente->horizontalHeader();
+    const QHeaderView *header = part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s)->horizontalHeader();
     const int model = 2;
-    const int longest = w.gridVeicoliCliente->fontMetrics().horizontalAdvance(u"SPRINTER 316 CDI FURGONE TETTO ALTO"_s);
+    const int longest = part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s)
+                            ->fontMetrics()
+                            .horizontalAdvance(u"SPRINTER 316 CDI FURGONE TETTO ALTO"_s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return header->sectionSize(model) >= longest; }))
         << header->sectionSize(model) << " < " << longest;
     const int shown = header->sectionSize(model);
     w.CaricaVeicoli(u"00002"_s); // another customer's list moves nothing
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return w.gridVeicoliCliente->model()->rowCount() > 0
-               && w.dtVeicoli->fieldByName(u"CODICE_CLIENTE"_s).asString() == u"00002"_s;
+        return part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s)->model()->rowCount() > 0
+               && part<db::DataSet>(w, u"dtVeicoli"_s)->fieldByName(u"CODICE_CLIENTE"_s).asString() == u"00002"_s;
     }));
     QCoreApplication::processEvents();
     EXPECT_EQ(header->sectionSize(model), shown);
@@ -80,10 +82,10 @@ TEST_F(LookTest, LocationBoxesShareOneWidthAndTheCustomerDetailOneRightEdge)
     TfrmAnagraficaDett detail(context());
     detail.ApriCliente(u"00001"_s);
     showAsOpened(detail);
-    const int edge = rightEdge(detail.teRagSociale);
-    for (const QWidget *box :
-         {detail.teNome, detail.teIndirizzo, detail.teProvincia, detail.tePIva, detail.teCellulare, detail.teEmail})
-        EXPECT_EQ(rightEdge(box), edge) << box->objectName().toStdString();
+    const int edge = rightEdge(part<QLineEdit>(detail, u"teRagSociale"_s));
+    for (const QString &name :
+         {u"teNome"_s, u"teIndirizzo"_s, u"teProvincia"_s, u"tePIva"_s, u"teCellulare"_s, u"teEmail"_s})
+        EXPECT_EQ(rightEdge(part<QLineEdit>(detail, name)), edge) << name.toStdString();
 }
 
 TEST_F(LookTest, LongValuesShowTheirBeginning)

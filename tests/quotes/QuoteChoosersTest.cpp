@@ -5,10 +5,13 @@
 #include "sales/AnagraficaDettPrevU.h"
 #include "sales/RicercaClientiPrevU.h"
 #include "sales/RicercaMagazzinoPrevU.h"
+#include "tests/support/WindowParts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+using testsupport::part;
 
 namespace {
 void type(QLineEdit *edit, const QString &text)
@@ -71,19 +74,19 @@ TEST_F(QuotesTest, NewCustomerFromTheChooser)
     QString proposed;
     script.then<TfrmAnagraficaDettPrev>([&](TfrmAnagraficaDettPrev &w) {
         EXPECT_EQ(w.windowTitle(), u"Rovenzia - Dettaglio anagrafica cliente per preventivi"_s);
-        proposed = w.teCodiceCliente->text();
-        EXPECT_TRUE(w.teCodiceCliente->isEnabled());
-        EXPECT_TRUE(w.btnRefresh->isEnabled());
+        proposed = part<QLineEdit>(w, u"teCodiceCliente"_s)->text();
+        EXPECT_TRUE(part<QLineEdit>(w, u"teCodiceCliente"_s)->isEnabled());
+        EXPECT_TRUE(part<QPushButton>(w, u"btnRefresh"_s)->isEnabled());
         // Required: company name and code.
-        w.btnOk->click();
+        part<QPushButton>(w, u"btnOk"_s)->click();
         EXPECT_EQ(shownTexts(), QStringList{u"Compilare i dati obbligatori!"_s});
-        type(w.teRagSociale, u"bianchi luca"_s);
-        type(w.teCap, u"20145"_s);
-        QTest::keyClick(w.teCap, Qt::Key_Return); // the area's generic entry
-        EXPECT_EQ(w.teLocalita->text(), u"Milano"_s);
-        EXPECT_EQ(w.teProvincia->text(), u"MI"_s);
-        type(w.teCellulare, u"3331234567"_s);
-        w.btnOk->click();
+        type(part<QLineEdit>(w, u"teRagSociale"_s), u"bianchi luca"_s);
+        type(part<QLineEdit>(w, u"teCap"_s), u"20145"_s);
+        QTest::keyClick(part<QLineEdit>(w, u"teCap"_s), Qt::Key_Return); // the area's generic entry
+        EXPECT_EQ(part<QLineEdit>(w, u"teLocalita"_s)->text(), u"Milano"_s);
+        EXPECT_EQ(part<QLineEdit>(w, u"teProvincia"_s)->text(), u"MI"_s);
+        type(part<QLineEdit>(w, u"teCellulare"_s), u"3331234567"_s);
+        part<QPushButton>(w, u"btnOk"_s)->click();
     });
     chooser.btnNuovoCli->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 30000));
@@ -109,18 +112,18 @@ TEST_F(QuotesTest, QuickCustomerWindowNeverSavesATakenCode)
     {
         TfrmAnagraficaDettPrev w(context());
         w.ApriCliente(QString());
-        EXPECT_EQ(w.teCodiceCliente->text(), u"00001"_s);
+        EXPECT_EQ(part<QLineEdit>(w, u"teCodiceCliente"_s)->text(), u"00001"_s);
         // Meanwhile another workstation registers customer 00006.
         testDb.exec(u"update NUMERATORE_CLIENTI set ULTIMO_NUMERO = '5'"_s);
         auto other = testDb.secondConnection();
         other->execute(u"execute procedure AGGIORNA_ULTIMO_CODICE"_s);
         w.show();
-        type(w.teRagSociale, u"Verdi"_s);
-        w.btnOk->click();
+        type(part<QLineEdit>(w, u"teRagSociale"_s), u"Verdi"_s);
+        part<QPushButton>(w, u"btnOk"_s)->click();
         EXPECT_EQ(shownTexts(), QStringList{u"Il codice 00001 è stato preso nel frattempo da un'altra postazione: il "
                                             "cliente è stato salvato con il codice 00007."_s});
         EXPECT_EQ(w.result(), QDialog::Accepted);
-        EXPECT_EQ(w.teCodiceCliente->text(), u"00007"_s);
+        EXPECT_EQ(part<QLineEdit>(w, u"teCodiceCliente"_s)->text(), u"00007"_s);
         EXPECT_EQ(committed(u"select RAGIONE_SOCIALE from CLIENTI where CODICE_CLIENTE = '00007'"_s).toString(),
                   u"Verdi"_s);
     }
@@ -128,17 +131,17 @@ TEST_F(QuotesTest, QuickCustomerWindowNeverSavesATakenCode)
     TfrmAnagraficaDettPrev w(context());
     w.ApriCliente(QString());
     w.show();
-    type(w.teCodiceCliente, u"00001"_s);
-    type(w.teRagSociale, u"Doppione"_s);
-    w.btnOk->click();
+    type(part<QLineEdit>(w, u"teCodiceCliente"_s), u"00001"_s);
+    type(part<QLineEdit>(w, u"teRagSociale"_s), u"Doppione"_s);
+    part<QPushButton>(w, u"btnOk"_s)->click();
     ASSERT_EQ(shownTexts().size(), 1);
     EXPECT_EQ(shownTexts()[0], u"Esiste già un cliente con codice '00001': indicare un valore diverso."_s);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.tbClienti->isEditing());
+    EXPECT_TRUE(part<db::DataSet>(w, u"tbClienti"_s)->isEditing());
     EXPECT_EQ(committed(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"7"_s);
-    type(w.teCodiceCliente, u"A-100"_s);
+    type(part<QLineEdit>(w, u"teCodiceCliente"_s), u"A-100"_s);
     rovenzia::Dialogs::reset();
-    w.btnOk->click();
+    part<QPushButton>(w, u"btnOk"_s)->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << "a code typed by hand is saved as typed, without a word";
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(committed(u"select count(*) from CLIENTI where CODICE_CLIENTE = 'A-100'"_s).toInt(), 1);

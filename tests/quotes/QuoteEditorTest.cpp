@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using testsupport::part;
+
 using rovenzia::Dialogs;
 using sales::QuoteLinesModel;
 using testsupport::clickCell;
@@ -553,7 +555,7 @@ TEST_F(QuoteEditorTest, WindowsFreedBeforeSavingSaveNothing)
         TfrmAnagraficaDettPrev customer(context());
         customer.ApriCliente(QString());
         customer.show();
-        type(customer.teRagSociale, u"Verdi"_s);
+        type(part<QLineEdit>(customer, u"teRagSociale"_s), u"Verdi"_s);
     }
     EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI"_s).toInt(), 0);
     EXPECT_EQ(counter(), 0);

@@ -189,9 +189,10 @@ const ElsewhereCase kGoneCases[] = {
          [](TfrmVeicoliCliente &w) {
              w.CaricaVeicoli(u"00001"_s);
              w.show();
-             testsupport::clickCell(w.gridVeicoliCliente, w.gridVeicoliCliente->model()->index(0, 0));
+             auto *grid = testsupport::part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s);
+             testsupport::clickCell(grid, grid->model()->index(0, 0));
          },
-         &TfrmVeicoliCliente::dtVeicoli),
+         u"dtVeicoli"),
      {u"sql update VEICOLI set TARGA = 'ZZ999ZZ' where TARGA = 'AB123CD'"_s},
      box("teModello"),
      "btnSalva",

@@ -117,8 +117,8 @@ private:
             TfrmAnagraficaDett window(m_context);
             window.ApriCliente(QString());
             window.show();
-            QTest::keyClicks(window.teRagSociale, u"cliente %1"_s.arg(i));
-            QTest::mouseClick(window.btnOk, Qt::LeftButton);
+            QTest::keyClicks(part<QLineEdit>(window, u"teRagSociale"_s), u"cliente %1"_s.arg(i));
+            QTest::mouseClick(part<QPushButton>(window, u"btnOk"_s), Qt::LeftButton);
             say(u"CODE "_s + window.savedCode());
         }
         say(u"OK"_s);

@@ -311,14 +311,14 @@ TEST_P(CustomerEditedElsewhere, SaysSoAndKeepsTheTypedValues)
     window.show();
     for (const QString &command : GetParam().other)
         ASSERT_EQ(other->run(command), QStringList{u"OK"_s}) << command.toStdString();
-    QTest::keyClicks(window.teNomeBreve, u"ROSSINO"_s);
-    QTest::mouseClick(window.btnOk, Qt::LeftButton);
+    QTest::keyClicks(part<QLineEdit>(window, u"teNomeBreve"_s), u"ROSSINO"_s);
+    QTest::mouseClick(part<QPushButton>(window, u"btnOk"_s), Qt::LeftButton);
 
     ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
     EXPECT_TRUE(messages().constFirst().startsWith(QString::fromUtf8(GetParam().message)))
         << messages().constFirst().toStdString();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.teNomeBreve->text(), u"ROSSINO"_s);
+    EXPECT_EQ(part<QLineEdit>(window, u"teNomeBreve"_s)->text(), u"ROSSINO"_s);
     EXPECT_EQ(committed(u"select count(*) from CLIENTI where NOME_BREVE = 'ROSSINO'"_s), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "database/Database.h"
 #include "platform/widgets/Dialogs.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WindowParts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@
 
 #include <csignal>
 #include <cstdio>
+
+using testsupport::part;
 
 using namespace Qt::StringLiterals;
 
@@ -41,7 +44,7 @@ TEST(TerminationChild, DISABLED_WaitsWithWorkHalfDone)
         TfrmVeicoliCliente vehicles(*appContext);
         vehicles.CaricaVeicoli(u"00001"_s);
         vehicles.show();
-        QTest::keyClicks(vehicles.teModello, u" MEZZO SCRITTO"_s);
+        QTest::keyClicks(part<QLineEdit>(vehicles, u"teModello"_s), u" MEZZO SCRITTO"_s);
         db::UnitOfWork unit(appContext->database());
         appContext->database().execute(
             u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) values ('99999', 'A META')"_s);
