@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 // The stock query: every tyre set with its vehicle, customer, brand and
@@ -12,6 +13,13 @@ namespace stock {
 // The SELECT as the stock window keeps it: ends with "where (1=1)" and an
 // empty line, without ORDER BY.
 QString stockBaseSql();
+
+// A search on the base SELECT (its filter lines and ORDER BY as they
+// follow it) giving only the named columns, joined only to the tables those
+// and the filter lines read: the same rows, for a few columns of a long
+// list. Any other text, or a name the base does not give, comes back as it
+// is.
+QString stockLeanSql(const QString &searchSql, const QStringList &fieldNames);
 
 // The filters both searches share. Texts are taken as typed (a text of
 // blanks counts as filled); the lookup filters hold the chosen code, empty

@@ -59,6 +59,14 @@ QVariant convertTo(FieldType type, int size, const QVariant &v)
     return v;
 }
 
+// The statement's column of that name, in any case; null when it has none.
+const FieldDef *columnNamed(const QVector<FieldDef> &fields, const QString &name)
+{
+    const auto found = std::find_if(fields.cbegin(), fields.cend(),
+                                    [&](const FieldDef &f) { return f.name.compare(name, Qt::CaseInsensitive) == 0; });
+    return found == fields.cend() ? nullptr : &*found;
+}
+
 QString quotedName(const QString &name)
 {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -226,6 +234,7 @@ void DataSet::setSql(const QString &selectSql)
 {
     close();
     m_selectSql = selectSql;
+    m_leanSql = nullptr;
     m_select.reset();
 }
 
@@ -356,7 +365,7 @@ void DataSet::ensureSelect()
             // The plain statement names the conditions' fields; the cursor
             // reads the narrowed one, whose columns are the same.
             QVariantMap unused;
-            m_select->prepare(narrowedSql(QStringLiteral("*"), m_conditions, unused));
+            m_select->prepare(narrowedSql(m_selectSql, QStringLiteral("*"), m_conditions, unused));
         }
     }
 }
@@ -379,19 +388,17 @@ QVariantMap DataSet::boundParams() const
     return params;
 }
 
-QString DataSet::narrowedSql(const QString &columns, const std::vector<FieldCondition> &conditions,
-                             QVariantMap &params) const
+QString DataSet::narrowedSql(const QString &selectSql, const QString &columns,
+                             const std::vector<FieldCondition> &conditions, QVariantMap &params) const
 {
     static const QString Alias = QStringLiteral("NARROWED_ROWS");
     const QVector<FieldDef> fields = m_select->outputColumns();
-    QStringList lines{QStringLiteral("select %1 from (").arg(columns), m_selectSql, QStringLiteral(") ") + Alias,
+    QStringList lines{QStringLiteral("select %1 from (").arg(columns), selectSql, QStringLiteral(") ") + Alias,
                       QStringLiteral("where (1=1)")};
     for (std::size_t c = 0; c < conditions.size(); ++c) {
         const FieldCondition &condition = conditions[c];
-        const auto def = std::find_if(fields.cbegin(), fields.cend(), [&](const FieldDef &f) {
-            return f.name.compare(condition.field, Qt::CaseInsensitive) == 0;
-        });
-        if (def == fields.cend())
+        const FieldDef *def = columnNamed(fields, condition.field);
+        if (!def)
             throw rovenzia::ProgrammingError(
                 QStringLiteral("Cannot filter %1 on %2: no such column").arg(objectName(), condition.field));
         const QString column = Alias + u'.' + quotedName(def->name);
@@ -499,14 +506,18 @@ QVariantList DataSet::distinctValues(const QString &fieldName, const std::vector
     ensureSelect();
     QVariantMap params = boundParams();
     const QVector<FieldDef> fields = m_select->outputColumns();
-    const auto def = std::find_if(fields.cbegin(), fields.cend(), [&](const FieldDef &f) {
-        return f.name.compare(fieldName, Qt::CaseInsensitive) == 0;
-    });
-    if (def == fields.cend())
+    const FieldDef *def = columnNamed(fields, fieldName);
+    if (!def)
         throw rovenzia::ProgrammingError(
             QStringLiteral("Cannot list %1 of %2: no such column").arg(fieldName, objectName()));
+    // The fields the lean statement must give: this one and the conditions'.
+    QStringList needed{def->name};
+    for (const FieldCondition &condition : conditions)
+        if (const FieldDef *other = columnNamed(fields, condition.field); other && !needed.contains(other->name))
+            needed.append(other->name);
+    const QString selectSql = m_leanSql ? m_leanSql(needed) : m_selectSql;
     Statement statement(db());
-    statement.prepare(narrowedSql(QStringLiteral("distinct ") + quotedName(def->name), conditions, params));
+    statement.prepare(narrowedSql(selectSql, QStringLiteral("distinct ") + quotedName(def->name), conditions, params));
     RowStore rows;
     statement.openCursor(params, rows);
     while (statement.fetch(rows)) {
@@ -525,7 +536,7 @@ void DataSet::open()
     ensureSelect();
     QVariantMap params = boundParams();
     if (!m_conditions.empty())
-        narrowedSql(QString(), m_conditions, params); // the values of the conditions' parameters
+        narrowedSql(m_selectSql, QString(), m_conditions, params); // the values of the conditions' parameters
     m_select->openCursor(params, m_rows);
     m_state = DataSetState::Browse;
     m_current = -1;

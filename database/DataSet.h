@@ -184,6 +184,13 @@ public:
     // conditions (whatever the dataset's own), read from the database with
     // the statement's parameters; the row filter plays no part.
     QVariantList distinctValues(const QString &fieldName, const std::vector<FieldCondition> &conditions);
+    // For distinctValues, which needs a few fields only: given their names,
+    // the text of a statement that gives the same rows as the dataset's own
+    // with those fields (the same names and values) from the same
+    // parameters, typically without the joins they do not need. setSql()
+    // drops it.
+    using LeanSql = std::function<QString(const QStringList &fieldNames)>;
+    void setLeanSql(LeanSql leanSql) { m_leanSql = std::move(leanSql); }
     // Runs `visit` on every row, those the filter hides as well (fetching
     // them all first): while it runs, rows are numbered in the whole list.
     // `visit` reads values only.
@@ -274,12 +281,13 @@ private:
     void checkRequired() const;
     void applyRowFilter();
     QVariantMap boundParams() const;
-    QString narrowedSql(const QString &columns, const std::vector<FieldCondition> &conditions,
+    QString narrowedSql(const QString &selectSql, const QString &columns, const std::vector<FieldCondition> &conditions,
                         QVariantMap &params) const;
     void applySort(int fieldIndex, bool ascending);
 
     Database *m_database;
     QString m_selectSql, m_insertSql, m_modifySql, m_deleteSql;
+    LeanSql m_leanSql;
     QString m_table, m_updateTable;
     QStringList m_keyFields;
     bool m_readOnly = false;

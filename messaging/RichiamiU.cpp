@@ -321,6 +321,8 @@ void TfrmRichiami::openList(const stock::StockSql &query)
     qryStock->close();
     m_ticked.clear();
     qryStock->setSql(query.sql);
+    // A header drop-down reads its column without the joins it does not need.
+    qryStock->setLeanSql([sql = query.sql](const QStringList &fields) { return stock::stockLeanSql(sql, fields); });
     qryStock->clearParams();
     for (auto it = query.params.cbegin(); it != query.params.cend(); ++it)
         qryStock->setParam(it.key(), it.value());

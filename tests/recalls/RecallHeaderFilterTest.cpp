@@ -3,10 +3,14 @@
 // hand-off to the SMS dialog.
 #include "RecallFixture.h"
 
+#include "database/Statement.h"
 #include "tests/support/HeaderDropDown.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
+#include <map>
 
 using namespace testsupport;
 
@@ -141,4 +145,114 @@ TEST_F(RecallHeaderFilterTest, FiltersCombineAndWhatTheWindowDoesActsOnTheRowsSh
     EXPECT_EQ(listedIds(*w.qryStock).size(), 7u);
     EXPECT_FALSE(filterHeader(grid)->isFiltered(Type));
     EXPECT_FALSE(filterHeader(grid)->isFiltered(InStock));
+}
+
+namespace {
+
+// A search typed into the window's boxes and the header filters picked on
+// its list, then every listed column's drop-down.
+struct ListedCase
+{
+    const char *name;
+    QString companyName, plate, wearFrom, locationFrom, locationTo;
+    int contact; // 0 Tutti, 1 Solo Email, 2 Solo cellulare
+    std::vector<std::pair<int, QString>> picks;
+};
+
+enum ListedColumn {
+    Customer = 2,
+    Mobile = 3,
+    Email = 4,
+    Brand = 5,
+    Category = 9,
+    NewUsed = 13,
+    Location = 14,
+    FrontLeft = 16
+};
+
+} // namespace
+
+// A long list, not fetched whole: each column's drop-down lists from the
+// database exactly the texts the column shows on the rows the search and
+// the other columns' filters let through, whichever tables they come from.
+TEST_F(RecallHeaderFilterTest, ALongListsDropDownsOfferWhatItsColumnsShow)
+{
+    insertFixture();
+    for (const QString &sql : {
+             u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('PIR', 'Pirelli l''Alpin % _')"_s,
+             u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('SUV', 'Sport è utilità')"_s,
+             u"insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, NOME, CELLULARE, EMAIL) "
+             "values ('00006', 'D''ANGELO % _', 'Nicolò', ' 347 ', 'dangelo@example.it')"_s,
+             u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('FF666FF', '00006')"_s,
+             u"insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('GG777GG', '00099')"_s, // no such customer
+         })
+        testDb.exec(sql);
+    // 4,000 sets: plates of a known, a missing and no vehicle, brands and
+    // categories with and without a row, blank locations, used sets.
+    db::Statement fill(testDb.database());
+    fill.prepare(u"execute block as declare i integer = 101; declare d integer; begin "
+                 "while (i <= 4100) do begin d = mod(i, 9); "
+                 "insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_MARCA, COD_CATEGORIA, FLG_STOCK, "
+                 "FLG_MONTATE, UBICAZIONE, BATTI_SX_ANT, BATTI_DX_ANT, BATTI_SX_POST, BATTI_DX_POST, DATA_USATO) "
+                 "values (:i, decode(mod(:i, 5), 0, 'AA111AA', 1, 'FF666FF', 2, 'GG777GG', 3, null, 'ZZ000ZZ'), "
+                 "iif(mod(:i, 2) = 0, 'INV', 'EST'), decode(mod(:i / 2, 4), 0, 'MICH', 1, 'PIR', 2, null, 'NONE'), "
+                 "decode(mod(:i, 3), 0, 'AUTO', 1, 'SUV', null), 'S', 'N', "
+                 "iif(mod(:i, 7) = 6, '   ', 'D' || mod(:i, 7)), :d, :d, :d, :d, "
+                 "iif(mod(:i, 11) = 0, timestamp '2024-03-01 10:00:00', null)); "
+                 "i = i + 1; end end"_s,
+                 false); // its own variables
+    fill.execute({});
+    const ListedCase cases[] = {
+        {"every set", {}, {}, {}, {}, {}, 0, {}},
+        {"type and brand", {}, {}, {}, {}, {}, 0, {{Type, u"INV"_s}, {Brand, u"Pirelli l'Alpin % _"_s}}},
+        {"company name", u"ROSSI"_s, {}, {}, {}, {}, 0, {{Type, u"INV"_s}}},
+        {"plate and customer", {}, u"FF"_s, {}, {}, {}, 0, {{Customer, u"D'ANGELO % _ Nicolò"_s}}},
+        {"e-mail, depth and category", {}, {}, u"4"_s, {}, {}, 1, {{Category, u"Sport è utilità"_s}}},
+        {"location and blank brand", {}, {}, {}, u"D1"_s, u"D4"_s, 0, {{Brand, u"(Vuoti)"_s}}},
+    };
+    TfrmRichiami &w = openWindow();
+    showForClicks(w, {1400, 800});
+    db::DataSetGrid &grid = *w.AdvgridStock;
+    for (const ListedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(&w, Qt::Key_Escape); // empties the boxes
+        const std::pair<QLineEdit *, QString> typed[] = {{w.teRagioneSociale, c.companyName},
+                                                         {w.teTarga, c.plate},
+                                                         {w.teUsuraDa, c.wearFrom},
+                                                         {w.teUbiDa, c.locationFrom},
+                                                         {w.teUbiA, c.locationTo}};
+        for (const auto &[box, text] : typed)
+            QTest::keyClicks(box, text);
+        QTest::mouseClick(w.cbSoloCellEmailButtons->button(c.contact), Qt::LeftButton);
+        QTest::mouseClick(w.btnCerca, Qt::LeftButton);
+        for (const auto &[column, entry] : c.picks)
+            filterColumn(grid, column, entry);
+        ASSERT_FALSE(w.qryStock->allFetched());
+
+        const int columns[] = {Plate, Customer, Mobile, Email, Brand, Category, Type, NewUsed, Location, FrontLeft};
+        std::map<int, QStringList> listed;
+        for (const int column : columns) {
+            clickDropDownButton(grid, column);
+            QStringList entries = dropDownEntries(grid);
+            QTest::keyClick(dropDownSearch(grid), Qt::Key_Escape);
+            ASSERT_EQ(entries.value(0), u"Tutti"_s);
+            entries.removeFirst();
+            entries.sort();
+            listed[column] = entries;
+        }
+        for (const int column : columns) {
+            // A filtered column lists what the other filters let through.
+            if (std::any_of(c.picks.cbegin(), c.picks.cend(), [&](const auto &pick) { return pick.first == column; }))
+                continue;
+            QStringList shown;
+            for (const QString &text : columnTexts(grid, column)) {
+                const QString entry = text.trimmed().isEmpty() ? u"(Vuoti)"_s : text;
+                if (!shown.contains(entry))
+                    shown.append(entry);
+            }
+            shown.sort();
+            EXPECT_EQ(listed[column], shown) << "column " << column;
+        }
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    }
 }
