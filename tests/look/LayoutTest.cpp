@@ -5,11 +5,13 @@
 #include "tests/look/LookFixture.h"
 
 #include "database/widgets/DataSetGrid.h"
+#include "tests/support/WindowParts.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTabWidget>
 
 namespace looktest {
 namespace {
@@ -98,7 +100,7 @@ TEST_F(LookTest, ConfigurationWindowOpensAtItsSizeWideningOnlyForItsTabs)
     w.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.height(), 597);
-    const int tabs = w.pgcConfigurazione->tabBar()->sizeHint().width();
+    const int tabs = testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->tabBar()->sizeHint().width();
     EXPECT_GE(w.width(), 869);
     if (w.width() > 869) {
         EXPECT_LE(w.width(), tabs + 40) << "wider than its tabs need";
