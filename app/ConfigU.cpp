@@ -37,9 +37,6 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 
-#include <array>
-#include <utility>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -52,35 +49,6 @@ QTime timeFromSetting(const QString &text, const QString &fallback)
             return t;
     }
     return QTime::fromString(fallback, TfrmConfig::Ui::timeFormat());
-}
-
-// The working days' boxes, Monday first, and their settings.
-std::array<std::pair<QCheckBox *, const rovenzia::settings::Key *>, 7> workDays(const TfrmConfig::Ui &ui)
-{
-    namespace settings = rovenzia::settings;
-    return {{{ui.cbLun, &settings::WorkMonday},
-             {ui.cbMar, &settings::WorkTuesday},
-             {ui.cbMer, &settings::WorkWednesday},
-             {ui.cbGio, &settings::WorkThursday},
-             {ui.cbVen, &settings::WorkFriday},
-             {ui.cbSab, &settings::WorkSaturday},
-             {ui.cbDom, &settings::WorkSunday}}};
-}
-
-// The mail server's boxes and the SMS provider's address and login, each
-// showing its setting as it is.
-std::array<std::pair<QLineEdit *, const rovenzia::settings::Key *>, 9> mailAndSMSBoxes(const TfrmConfig::Ui &ui)
-{
-    namespace settings = rovenzia::settings;
-    return {{{ui.teServerSMTP, &settings::SmtpServer},
-             {ui.tePortaSMTP, &settings::SmtpPort},
-             {ui.teUsernameSMTP, &settings::SmtpUser},
-             {ui.tePasswordSMTP, &settings::SmtpPassword},
-             {ui.teMittenteSMTP, &settings::SmtpSender},
-             {ui.teNomeMittenteSMTP, &settings::SmtpSenderName},
-             {ui.teServerSMS, &settings::SMSServer},
-             {ui.teUsernameSMS, &settings::SMSUser},
-             {ui.tePasswordSMS, &settings::SMSPassword}}};
 }
 
 } // namespace
@@ -328,12 +296,12 @@ void TfrmConfig::LoadSettings()
     ui->cbDebugPrint->setChecked(read(settings::DebugPrint) == u"1"_s);
     ui->cbTemplate->setEditText(read(settings::LabelTemplate));
 
-    for (const auto &[box, key] : workDays(*ui))
+    for (const auto &[box, key] : ui->workDays())
         box->setChecked(read(*key) == u"1"_s);
     ui->teStart->setTime(timeFromSetting(read(settings::WorkTimeStart), u"08.00"_s));
     ui->teEnd->setTime(timeFromSetting(read(settings::WorkTimeEnd), u"19.00"_s));
 
-    for (const auto &[box, key] : mailAndSMSBoxes(*ui))
+    for (const auto &[box, key] : ui->mailAndSMSBoxes())
         box->setText(read(*key));
     // The sender fields come before the kind: a kind that is not a number
     // raises its conversion error here, after every other field is filled,
@@ -366,11 +334,11 @@ void TfrmConfig::SaveSettings()
     write(settings::LabelsOnA4, flag(ui->chkStampaEtichetteA4));
     write(settings::DebugPrint, flag(ui->cbDebugPrint));
     write(settings::LabelTemplate, ui->cbTemplate->currentText());
-    for (const auto &[box, key] : workDays(*ui))
+    for (const auto &[box, key] : ui->workDays())
         write(*key, flag(box));
     write(settings::WorkTimeStart, ui->teStart->time().toString(Ui::timeFormat()));
     write(settings::WorkTimeEnd, ui->teEnd->time().toString(Ui::timeFormat()));
-    for (const auto &[box, key] : mailAndSMSBoxes(*ui))
+    for (const auto &[box, key] : ui->mailAndSMSBoxes())
         write(*key, box->text());
     write(settings::SMSKind, QString::number(ui->smsKindButtons->checkedId()));
     write(settings::SMSSenderNumber, ui->teNumeroMittenteSMS->text());

@@ -1,9 +1,11 @@
 #include "app/ConfigUi.h"
 
 #include "core/ConfigGrid.h"
+#include "core/Settings.h"
 #include "platform/widgets/ConnectionStatus.h"
 #include "platform/widgets/DateTimeTyping.h"
 #include "platform/widgets/Icons.h"
+#include "platform/widgets/Named.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -46,16 +48,9 @@ protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 };
 
-QLineEdit *namedLineEdit(QWidget *parent, const QString &name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
 QLineEdit *formRow(QFormLayout *form, QWidget *parent, const QString &name, const QString &caption)
 {
-    QLineEdit *edit = namedLineEdit(parent, name);
+    QLineEdit *edit = rovenzia::named(new QLineEdit(parent), name);
     form->addRow(caption, edit);
     return edit;
 }
@@ -92,6 +87,32 @@ QString TfrmConfig::Ui::timeFormat()
     return u"HH.mm"_s;
 }
 
+TfrmConfig::Ui::WorkDays TfrmConfig::Ui::workDays() const
+{
+    namespace settings = rovenzia::settings;
+    return {{{cbLun, &settings::WorkMonday},
+             {cbMar, &settings::WorkTuesday},
+             {cbMer, &settings::WorkWednesday},
+             {cbGio, &settings::WorkThursday},
+             {cbVen, &settings::WorkFriday},
+             {cbSab, &settings::WorkSaturday},
+             {cbDom, &settings::WorkSunday}}};
+}
+
+TfrmConfig::Ui::SettingBoxes TfrmConfig::Ui::mailAndSMSBoxes() const
+{
+    namespace settings = rovenzia::settings;
+    return {{{teServerSMTP, &settings::SmtpServer},
+             {tePortaSMTP, &settings::SmtpPort},
+             {teUsernameSMTP, &settings::SmtpUser},
+             {tePasswordSMTP, &settings::SmtpPassword},
+             {teMittenteSMTP, &settings::SmtpSender},
+             {teNomeMittenteSMTP, &settings::SmtpSenderName},
+             {teServerSMS, &settings::SMSServer},
+             {teUsernameSMS, &settings::SMSUser},
+             {tePasswordSMS, &settings::SMSPassword}}};
+}
+
 void TfrmConfig::Ui::build(TfrmConfig *window, const DataSets &dataSets, bool importWired)
 {
     buildDatabaseGroup(window, importWired);
@@ -122,20 +143,14 @@ void TfrmConfig::Ui::buildDatabaseGroup(QWidget *window, bool importWired)
     btnImport->setVisible(false);
     // Enabled once the app layer has wired the import window.
     btnImport->setEnabled(importWired);
-    edDatasource = namedLineEdit(gbDatabase, u"edDatasource"_s);
-    edCatalog = namedLineEdit(gbDatabase, u"edCatalog"_s);
-    edUsername = namedLineEdit(gbDatabase, u"edUsername"_s);
-    edPassword = namedLineEdit(gbDatabase, u"edPassword"_s);
+    edDatasource = rovenzia::named(new QLineEdit(gbDatabase), u"edDatasource"_s);
+    edCatalog = rovenzia::named(new QLineEdit(gbDatabase), u"edCatalog"_s);
+    edUsername = rovenzia::named(new QLineEdit(gbDatabase), u"edUsername"_s);
+    edPassword = rovenzia::named(new QLineEdit(gbDatabase), u"edPassword"_s);
     edPassword->setEchoMode(QLineEdit::Password);
-    lblConnDB = new QLabel(u"KO"_s, gbDatabase);
-    lblConnDB->setObjectName(u"lblConnDB"_s);
-    lblConnDB->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont bold = lblConnDB->font();
-    bold.setBold(true);
-    lblConnDB->setFont(bold);
+    lblConnDB = rovenzia::connectionStatusLabel(gbDatabase);
     lblConnDB->setMinimumWidth(40);
-    rovenzia::setRed(lblConnDB, true);
-    edErrors = namedLineEdit(gbDatabase, u"edErrors"_s);
+    edErrors = rovenzia::named(new QLineEdit(gbDatabase), u"edErrors"_s);
     edErrors->setReadOnly(true);
 
     auto *g = new QGridLayout(gbDatabase);
@@ -185,7 +200,7 @@ void TfrmConfig::Ui::buildCompanyPage()
     auto *form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto row = [&](const QString &name, const QString &caption) {
-        QLineEdit *e = namedLineEdit(tsAzienda, name);
+        QLineEdit *e = rovenzia::named(new QLineEdit(tsAzienda), name);
         e->setMinimumWidth(260);
         form->addRow(caption, e);
         return e;
@@ -274,7 +289,7 @@ void TfrmConfig::Ui::buildLookupPages(const DataSets &dataSets)
 
 void TfrmConfig::Ui::buildCounterPage()
 {
-    edUltimoNumero = namedLineEdit(tbsNumeratoreClientiPrev, u"edUltimoNumero"_s);
+    edUltimoNumero = rovenzia::named(new QLineEdit(tbsNumeratoreClientiPrev), u"edUltimoNumero"_s);
     edUltimoNumero->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edUltimoNumero->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), edUltimoNumero));
     edUltimoNumero->setFixedWidth(160);

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <array>
+#include <utility>
+
 class ConfigGrid;
 class QAction;
 class QBoxLayout;
@@ -17,6 +20,10 @@ class QPushButton;
 class QTabWidget;
 class QTimeEdit;
 class QToolBar;
+
+namespace rovenzia::settings {
+struct Key;
+}
 
 // The configuration window's widgets, built one group at a time. They carry
 // the objectNames the tests and the screenshots find them by; what they do
@@ -36,6 +43,14 @@ struct TfrmConfig::Ui
     static QString emptyLogoHint();
     // How the working hours are shown and stored.
     static QString timeFormat();
+
+    // The working days' boxes, Monday first, with their settings.
+    using WorkDays = std::array<std::pair<QCheckBox *, const rovenzia::settings::Key *>, 7>;
+    WorkDays workDays() const;
+    // The mail server's boxes and the SMS provider's address and login, each
+    // showing its setting as it is.
+    using SettingBoxes = std::array<std::pair<QLineEdit *, const rovenzia::settings::Key *>, 9>;
+    SettingBoxes mailAndSMSBoxes() const;
 
     QGroupBox *gbDatabase = nullptr;
     QPushButton *btnConnect = nullptr;

@@ -1,6 +1,7 @@
 #include "import/SQLConfigUi.h"
 
 #include "platform/widgets/ConnectionStatus.h"
+#include "platform/widgets/Named.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,13 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QLineEdit *sourceLineEdit(QWidget *window, const QString &name)
-{
-    auto *edit = new QLineEdit(window);
-    edit->setObjectName(name);
-    return edit;
-}
 
 QPushButton *sourceButton(QWidget *window, const QString &text, const QString &name)
 {
@@ -50,11 +44,11 @@ void TfrmSQLConfig::Ui::buildConnectionFields(QWidget *window)
     cbProvider = new QComboBox(window);
     cbProvider->setObjectName(u"cbProvider"_s);
     cbProvider->setEditable(false);
-    edDatasource = sourceLineEdit(window, u"edDatasource"_s);
-    edUsername = sourceLineEdit(window, u"edUsername"_s);
-    edPassword = sourceLineEdit(window, u"edPassword"_s);
+    edDatasource = rovenzia::named(new QLineEdit(window), u"edDatasource"_s);
+    edUsername = rovenzia::named(new QLineEdit(window), u"edUsername"_s);
+    edPassword = rovenzia::named(new QLineEdit(window), u"edPassword"_s);
     edPassword->setEchoMode(QLineEdit::Password);
-    edCatalog = sourceLineEdit(window, u"edCatalog"_s);
+    edCatalog = rovenzia::named(new QLineEdit(window), u"edCatalog"_s);
     edConnString = new QPlainTextEdit(window);
     edConnString->setObjectName(u"edConnString"_s);
     edConnString->setReadOnly(true);
@@ -63,14 +57,8 @@ void TfrmSQLConfig::Ui::buildConnectionFields(QWidget *window)
     btnConnect = sourceButton(window, u"Test Connessione"_s, u"btnConnect"_s);
     btnConnect->setToolTip(u"Test connessione"_s);
     btnConnect->setDefault(true);
-    lblConnDB = new QLabel(u"KO"_s, window);
-    lblConnDB->setObjectName(u"lblConnDB"_s);
-    lblConnDB->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont bold = lblConnDB->font();
-    bold.setBold(true);
-    lblConnDB->setFont(bold);
-    rovenzia::setRed(lblConnDB, true);
-    edErrors = sourceLineEdit(window, u"edErrors"_s);
+    lblConnDB = rovenzia::connectionStatusLabel(window);
+    edErrors = rovenzia::named(new QLineEdit(window), u"edErrors"_s);
     edErrors->setReadOnly(true);
 }
 
