@@ -7,6 +7,7 @@
 #include "app/StartU.h"
 #include "app/WindowWiring.h"
 #include "core/AppContext.h"
+#include "database/Database.h"
 #include "platform/TerminationSignals.h"
 #include "platform/widgets/Application.h"
 
@@ -36,7 +37,7 @@ QString unreachableDatabaseText()
     return u"Impossibile collegarsi al database: i moduli non potranno leggere né salvare dati finché la "
            "connessione non riesce.\n\n%1\n\nControllare in Configurazione i parametri di accesso al database "
            "(Server: \"%2\", Database: \"%3\", Utente: \"%4\" e la password), che il server sia acceso e "
-           "raggiungibile, poi premere \"Test Connessione\"."_s.arg(configWindow->edErrors->text(), p.host,
+           "raggiungibile, poi premere \"Test Connessione\"."_s.arg(configWindow->connectionError(), p.host,
                                                                     p.databaseName, p.user);
 }
 } // namespace

@@ -56,8 +56,7 @@ int ConfigGridModel::textSize(int column) const
 }
 
 ConfigGridModel::ConfigGridModel(db::DataSet *dataSet, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_dataSet(dataSet)
+    : db::EditableRowsModel(dataSet, parent)
 {
     using db::DataSet;
     connect(dataSet, &DataSet::opened, this, &ConfigGridModel::reset);
@@ -68,11 +67,7 @@ ConfigGridModel::ConfigGridModel(db::DataSet *dataSet, QObject *parent)
     connect(dataSet, &DataSet::rowInserted, this, &ConfigGridModel::rowInserted);
     connect(dataSet, &DataSet::rowRemoved, this, &ConfigGridModel::rowRemoved);
     connect(dataSet, &DataSet::rowChanged, this, &ConfigGridModel::rowChanged);
-    connect(dataSet, &DataSet::currentValuesChanged, this, [this] {
-        const int row = currentRow();
-        if (row >= 0 && row < rowCount())
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
+    connect(dataSet, &DataSet::currentValuesChanged, this, [this] { rowCellsChanged(currentRow()); });
     connect(dataSet, &DataSet::currentRowChanged, this, &ConfigGridModel::currentMoved);
     reset();
 }
@@ -82,20 +77,6 @@ void ConfigGridModel::addColumn(const QString &field, const QString &title, Kind
     beginResetModel();
     m_columns.push_back({field.toUpper(), title, kind});
     endResetModel();
-}
-
-int ConfigGridModel::currentRow() const
-{
-    if (!m_dataSet || !m_dataSet->isActive())
-        return -1;
-    if (m_insertRow)
-        return m_rows;
-    return m_dataSet->recNo();
-}
-
-int ConfigGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rows + (m_insertRow ? 1 : 0);
 }
 
 int ConfigGridModel::columnCount(const QModelIndex &parent) const
@@ -108,14 +89,7 @@ QVariant ConfigGridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || !m_dataSet || !m_dataSet->isActive() || index.row() >= rowCount())
         return QVariant();
     const Column &col = m_columns[static_cast<std::size_t>(index.column())];
-    const bool insertRow = m_insertRow && index.row() == m_rows;
-    QVariant v;
-    if (insertRow) {
-        const int i = m_dataSet->fieldIndex(col.field);
-        v = i >= 0 ? m_dataSet->field(i).value() : QVariant();
-    } else {
-        v = m_dataSet->valueAt(index.row(), col.field);
-    }
+    const QVariant v = fieldValue(index.row(), col.field);
     switch (role) {
     case Qt::DisplayRole:
         if (col.kind == Kind::Flag)
@@ -184,8 +158,7 @@ bool ConfigGridModel::writeCell(const QModelIndex &index, const QVariant &value,
         break;
     }
 
-    const bool insertRow = m_insertRow && index.row() == m_rows;
-    if (!insertRow) {
+    if (!isInsertRow(index.row())) {
         if (m_dataSet->state() == db::DataSetState::Insert)
             m_dataSet->post();
         if (m_dataSet->recNo() != index.row())
@@ -335,20 +308,15 @@ void ConfigGridModel::currentMoved()
 // ---------------------------------------------------------------------------
 
 ConfigGrid::ConfigGrid(db::DataSet *dataSet, QWidget *parent)
-    : QTableView(parent)
+    : db::EditableGrid(parent)
     , m_model(new ConfigGridModel(dataSet, this))
 {
     setModel(m_model);
     setItemDelegate(new ConfigCellDelegate(this));
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUpRows(6, 20);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setFixedWidth(20);
     horizontalHeader()->setStretchLastSection(true);
-    horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setSortIndicatorShown(true);
     horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
@@ -356,7 +324,7 @@ ConfigGrid::ConfigGrid(db::DataSet *dataSet, QWidget *parent)
     // Leaving a row posts it (the dataset posts when its current row moves).
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
-                if (m_syncing || !current.isValid() || !this->dataSet())
+                if (isFollowing() || !current.isValid() || !this->dataSet())
                     return;
                 if (previous.isValid() && current.row() == previous.row())
                     return;
@@ -379,29 +347,6 @@ ConfigGrid::ConfigGrid(db::DataSet *dataSet, QWidget *parent)
     connect(dataSet, &db::DataSet::stateChanged, this, &ConfigGrid::followDataSet);
     connect(dataSet, &db::DataSet::updateRecordRequested, this, &ConfigGrid::commitOpenEditor);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ConfigGrid::followDataSet);
-}
-
-void ConfigGrid::setColumnWidths(const QList<int> &widths)
-{
-    for (int i = 0; i < widths.size(); ++i)
-        setColumnWidth(i, widths[i]);
-}
-
-void ConfigGrid::followDataSet()
-{
-    if (m_syncing)
-        return;
-    m_syncing = true;
-    const int row = m_model->currentRow();
-    while (row >= m_model->rowCount() && m_model->canFetchMore(QModelIndex()))
-        m_model->fetchMore(QModelIndex());
-    if (row >= 0 && row < m_model->rowCount()) {
-        const QModelIndex idx = m_model->index(row, std::max(0, currentIndex().column()));
-        if (currentIndex() != idx)
-            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
-        scrollTo(idx);
-    }
-    m_syncing = false;
 }
 
 bool ConfigGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
@@ -444,23 +389,6 @@ void ConfigGrid::commitOpenEditor()
     // editor open: its text is the user's input all the same.
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
-void ConfigGrid::keyPressEvent(QKeyEvent *event)
-{
-    // Enter moves to the next cell, and from the last cell to the next row.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
-        const QModelIndex cur = currentIndex();
-        if (cur.isValid()) {
-            QModelIndex next = cur.column() + 1 < m_model->columnCount() ? m_model->index(cur.row(), cur.column() + 1)
-                                                                         : m_model->index(cur.row() + 1, 0);
-            if (next.isValid())
-                setCurrentIndex(next);
-        }
-        event->accept();
-        return;
-    }
-    QTableView::keyPressEvent(event);
 }
 
 void ConfigGrid::showEvent(QShowEvent *event)

@@ -1,17 +1,15 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QPointer>
-#include <QTableView>
 #include <vector>
 
 #include "database/DataSet.h"
+#include "database/widgets/EditableGrid.h"
 
 // The in-place editing grids (the configuration window's tables, the standard
 // texts of the messaging dialogs): a model that shows
 // a dataset's rows plus the row being inserted, writes edits into the
 // dataset, and a view that posts a row when the cursor leaves it.
-class ConfigGridModel : public QAbstractTableModel
+class ConfigGridModel : public db::EditableRowsModel
 {
     Q_OBJECT
 public:
@@ -24,16 +22,11 @@ public:
     };
 
     explicit ConfigGridModel(db::DataSet *dataSet, QObject *parent = nullptr);
-    db::DataSet *dataSet() const { return m_dataSet; }
     void addColumn(const QString &field, const QString &title, Kind kind = Kind::Text);
     const std::vector<Column> &columns() const { return m_columns; }
-    // The row that stands for the dataset's current record (the insert row
-    // while inserting), or -1.
-    int currentRow() const;
     // A text column's declared size, 0 when it has none.
     int textSize(int column) const;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -45,6 +38,9 @@ public:
     // What the users grid shows for a stored password.
     static QString maskedPassword() { return QStringLiteral("********"); }
 
+protected:
+    int storedRows() const override { return m_rows; }
+
 private:
     bool writeCell(const QModelIndex &index, const QVariant &value, int role);
     void reset();
@@ -55,37 +51,31 @@ private:
     void rowChanged(int row);
     void currentMoved();
 
-    QPointer<db::DataSet> m_dataSet;
     std::vector<Column> m_columns;
-    int m_rows = 0;           // dataset rows announced to the views
-    bool m_insertRow = false; // one more row at the end: the record being inserted
+    int m_rows = 0; // dataset rows announced to the views
     int m_lastCurrent = -1;
 };
 
-class ConfigGrid : public QTableView
+class ConfigGrid : public db::EditableGrid
 {
     Q_OBJECT
 public:
     ConfigGrid(db::DataSet *dataSet, QWidget *parent = nullptr);
     ConfigGridModel *gridModel() const { return m_model; }
     db::DataSet *dataSet() const { return m_model->dataSet(); }
-    void setColumnWidths(const QList<int> &widths);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void commitData(QWidget *editor) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void followDataSet();
     // The dataset posts or moves: what the open cell editor holds goes
     // into the row first, and the editor closes.
     void commitOpenEditor();
     ConfigGridModel *m_model;
     QPersistentModelIndex m_editing; // the cell of the open editor
     bool m_committing = false;
-    bool m_syncing = false;
     bool m_columnsFitted = false;
 };

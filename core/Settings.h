@@ -53,12 +53,12 @@ inline const Key SmtpUser{QStringLiteral("Username SMTP"), QString()};
 inline const Key SmtpPassword{QStringLiteral("Password SMTP"), QString()};
 inline const Key SmtpSender{QStringLiteral("Mittente SMTP"), QString()};
 inline const Key SmtpSenderName{QStringLiteral("Nome Mittente SMTP"), QString()};
-inline const Key SmsServer{QStringLiteral("Server SMS"), QString()};
-inline const Key SmsUser{QStringLiteral("Username SMS"), QString()};
-inline const Key SmsPassword{QStringLiteral("Password SMS"), QString()};
-inline const Key SmsKind{QStringLiteral("Tipo SMS"), QStringLiteral("0")};
-inline const Key SmsSenderNumber{QStringLiteral("Numero SMS"), QString()};
-inline const Key SmsSenderName{QStringLiteral("Nome SMS"), QString()};
+inline const Key SMSServer{QStringLiteral("Server SMS"), QString()};
+inline const Key SMSUser{QStringLiteral("Username SMS"), QString()};
+inline const Key SMSPassword{QStringLiteral("Password SMS"), QString()};
+inline const Key SMSKind{QStringLiteral("Tipo SMS"), QStringLiteral("0")};
+inline const Key SMSSenderNumber{QStringLiteral("Numero SMS"), QString()};
+inline const Key SMSSenderName{QStringLiteral("Nome SMS"), QString()};
 
 // The appointment labels: a key of their own below the program's, one value
 // per label, named as the label and holding its colour as a decimal number.

@@ -54,6 +54,13 @@ public:
     bool isSourceConnected() const { return m_source.isOpen(); }
     bool isImporting() const { return m_importing; }
 
+    struct Ui;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+
+private:
     // ---- handlers
     void btnConnectClick();
     void edConnParamChange();
@@ -63,34 +70,6 @@ public:
     void btSalvaClick();
     void btnEsciClick();
 
-    // ---- components (objectName = member name)
-    QComboBox *cbProvider = nullptr;
-    QLineEdit *edDatasource = nullptr;
-    QLineEdit *edUsername = nullptr;
-    QLineEdit *edPassword = nullptr;
-    QLineEdit *edCatalog = nullptr;
-    QPlainTextEdit *edConnString = nullptr;
-    QPushButton *btnConnect = nullptr;
-    QLabel *lblConnDB = nullptr;
-    QLineEdit *edErrors = nullptr;
-    QTabBar *tcTabelle = nullptr;
-    QTableView *dgTabella = nullptr;
-    QGroupBox *gbErrors = nullptr;
-    QPlainTextEdit *MemoError = nullptr;
-    QPushButton *btSalva = nullptr;
-    QPushButton *btImportTabella = nullptr;
-    QPushButton *btImportAll = nullptr;
-    QPushButton *btnEsci = nullptr;
-    // While rows are copied: the table and the row count, and the cancel.
-    QLabel *importStatus = nullptr;
-    QProgressBar *importProgress = nullptr;
-    QPushButton *cancelImport = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void reject() override;
-
-private:
     void FormCreate();
     void showConnectionState(bool connected, const QString &message);
     void showSelectedTable();
@@ -98,6 +77,7 @@ private:
     void importTables(const QList<int> &tables);
     void setImporting(bool importing);
 
+    std::unique_ptr<Ui> ui;
     legacy::LegacySource m_source;
     QString m_connectionString; // the real one, used to connect
     std::unique_ptr<QSqlQueryModel> m_model;

@@ -19,15 +19,15 @@ TSkebbyGateway::TSkebbyGateway(const SettingReader &readSetting)
 {
     FText.clear();
     namespace settings = rovenzia::settings;
-    FServer = readSetting(settings::SmsServer);
-    FUsername = readSetting(settings::SmsUser);
-    FPassword = readSetting(settings::SmsPassword);
+    FServer = readSetting(settings::SMSServer);
+    FUsername = readSetting(settings::SMSUser);
+    FPassword = readSetting(settings::SMSPassword);
     bool ok = false;
-    FSmsType = readSetting(settings::SmsKind).toInt(&ok);
+    FSmsType = readSetting(settings::SMSKind).toInt(&ok);
     if (!ok)
         FSmsType = 0;
-    FSenderNumber = readSetting(settings::SmsSenderNumber);
-    FSenderName = readSetting(settings::SmsSenderName);
+    FSenderNumber = readSetting(settings::SMSSenderNumber);
+    FSenderName = readSetting(settings::SMSSenderName);
 }
 
 TSkebbyGateway::TSkebbyGateway()

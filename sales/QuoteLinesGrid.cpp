@@ -144,8 +144,7 @@ protected:
 // ---- model ------------------------------------------------------------------------
 
 QuoteLinesModel::QuoteLinesModel(db::DataSet *lines, std::function<int(int)> stock, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_lines(lines)
+    : db::EditableRowsModel(lines, parent)
     , m_stock(std::move(stock))
 {
     using db::DataSet;
@@ -155,18 +154,15 @@ QuoteLinesModel::QuoteLinesModel(db::DataSet *lines, std::function<int(int)> sto
     connect(lines, &DataSet::rowRemoved, this, &QuoteLinesModel::reset);
     connect(lines, &DataSet::rowsAppended, this, &QuoteLinesModel::reset);
     connect(lines, &DataSet::stateChanged, this, [this] {
-        if (m_lines && (m_lines->state() == db::DataSetState::Insert) != m_appending)
+        if (m_dataSet && (m_dataSet->state() == db::DataSetState::Insert) != m_insertRow)
             reset();
     });
     connect(lines, &DataSet::rowChanged, this, [this](int row) {
-        if (row >= 0 && row < rowCount())
-            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        rowCellsChanged(row);
         emit totalsChanged();
     });
     connect(lines, &DataSet::currentValuesChanged, this, [this] {
-        const int row = currentRow();
-        if (row >= 0 && row < rowCount())
-            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        rowCellsChanged(currentRow());
         emit totalsChanged();
     });
     reset();
@@ -181,33 +177,21 @@ void QuoteLinesModel::reset()
 {
     beginResetModel();
     // A quote has few lines: all of them are read at once.
-    if (m_lines && m_lines->isActive())
-        m_lines->fetchAll();
-    m_appending = m_lines && m_lines->state() == db::DataSetState::Insert;
+    if (m_dataSet && m_dataSet->isActive())
+        m_dataSet->fetchAll();
+    m_insertRow = m_dataSet && m_dataSet->state() == db::DataSetState::Insert;
     endResetModel();
     emit totalsChanged();
 }
 
 int QuoteLinesModel::storedRows() const
 {
-    return m_lines && m_lines->isActive() ? m_lines->recordCount() : 0;
-}
-
-bool QuoteLinesModel::isAppendRow(int row) const
-{
-    return m_appending && row == storedRows();
-}
-
-int QuoteLinesModel::currentRow() const
-{
-    if (!m_lines || !m_lines->isActive())
-        return -1;
-    return m_appending ? storedRows() : m_lines->recNo();
+    return m_dataSet && m_dataSet->isActive() ? m_dataSet->recordCount() : 0;
 }
 
 QVariant QuoteLinesModel::value(int row, const QString &field) const
 {
-    if (!m_lines || row < 0 || row >= rowCount())
+    if (!m_dataSet || row < 0 || row >= rowCount())
         return QVariant();
     if (field.startsWith(u"CALC_"_s)) {
         const LineValues line = lineValues(value(row, u"QUANTITA"_s), value(row, u"PREZZO_LISTINO"_s),
@@ -218,11 +202,7 @@ QVariant QuoteLinesModel::value(int row, const QString &field) const
             return line.net;
         return line.unavailable ? u"ND"_s : u"  "_s;
     }
-    if (isAppendRow(row)) {
-        const int i = m_lines->fieldIndex(field);
-        return i >= 0 ? m_lines->field(i).value() : QVariant();
-    }
-    return m_lines->valueAt(row, field);
+    return fieldValue(row, field);
 }
 
 QString QuoteLinesModel::footerText(int column) const
@@ -249,11 +229,6 @@ double QuoteLinesModel::otherLinesNet(int row) const
         if (r != row)
             sum += value(r, u"CALC_NETTO_RIGA"_s).toDouble();
     return sum;
-}
-
-int QuoteLinesModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : storedRows() + (m_appending ? 1 : 0);
 }
 
 int QuoteLinesModel::columnCount(const QModelIndex &parent) const
@@ -300,7 +275,7 @@ QVariant QuoteLinesModel::data(const QModelIndex &index, int role) const
 
 bool QuoteLinesModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || !m_lines || !m_lines->isActive() || index.row() >= rowCount()
+    if (!index.isValid() || role != Qt::EditRole || !m_dataSet || !m_dataSet->isActive() || index.row() >= rowCount()
         || !isEditable(index.column()))
         return false;
     const int column = index.column();
@@ -320,15 +295,15 @@ bool QuoteLinesModel::setData(const QModelIndex &index, const QVariant &value, i
         (column == Quantity ? quantity : column == ListPrice ? price : discount) = stored;
         checkLine(quantity, price, discount, otherLinesNet(index.row()));
     }
-    if (!isAppendRow(index.row())) {
-        if (m_lines->state() == db::DataSetState::Insert || m_lines->recNo() != index.row()) {
-            m_lines->post(); // the line being left
-            m_lines->setRecNo(index.row());
+    if (!isInsertRow(index.row())) {
+        if (m_dataSet->state() == db::DataSetState::Insert || m_dataSet->recNo() != index.row()) {
+            m_dataSet->post(); // the line being left
+            m_dataSet->setRecNo(index.row());
         }
-        if (!m_lines->isEditing())
-            m_lines->edit();
+        if (!m_dataSet->isEditing())
+            m_dataSet->edit();
     }
-    m_lines->fieldByName(fieldOf(column)).setValue(stored);
+    m_dataSet->fieldByName(fieldOf(column)).setValue(stored);
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
     emit totalsChanged();
     return true;
@@ -392,23 +367,18 @@ void QuoteLinesFooter::paintEvent(QPaintEvent *)
 // ---- grid -------------------------------------------------------------------------
 
 QuoteLinesGrid::QuoteLinesGrid(db::DataSet *lines, std::function<int(int)> stock, QWidget *parent)
-    : QTableView(parent)
+    : db::EditableGrid(parent)
     , m_lines(lines)
     , m_model(new QuoteLinesModel(lines, std::move(stock), this))
 {
     setModel(m_model);
     setItemDelegate(new LineDelegate(this));
     m_footer = new QuoteLinesFooter(this);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUpRows(8, 16);
     // Cells are edited as soon as the cursor is on them; a double click
     // belongs to the window (it chooses the line's article).
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::AnyKeyPressed
                     | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setFixedWidth(16);
-    horizontalHeader()->setHighlightSections(false);
     db::setSpareWidthColumn(*this, QuoteLinesModel::Description);
 
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -421,30 +391,9 @@ QuoteLinesGrid::QuoteLinesGrid(db::DataSet *lines, std::function<int(int)> stock
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &QuoteLinesGrid::fitColumns, Qt::QueuedConnection);
 }
 
-void QuoteLinesGrid::setColumnWidths(const QList<int> &widths)
-{
-    for (int i = 0; i < widths.size(); ++i)
-        setColumnWidth(i, widths[i]);
-}
-
-void QuoteLinesGrid::followDataSet()
-{
-    if (m_syncing)
-        return;
-    m_syncing = true;
-    const int row = m_model->currentRow();
-    if (row >= 0 && row < m_model->rowCount()) {
-        const QModelIndex idx = m_model->index(row, std::max(0, currentIndex().column()));
-        if (currentIndex() != idx)
-            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect);
-        scrollTo(idx);
-    }
-    m_syncing = false;
-}
-
 void QuoteLinesGrid::rowLeft(const QModelIndex &current, const QModelIndex &previous)
 {
-    if (m_syncing || !current.isValid() || !m_lines->isActive())
+    if (isFollowing() || !current.isValid() || !m_lines->isActive())
         return;
     if (previous.isValid() && current.row() == previous.row())
         return;
@@ -460,24 +409,6 @@ void QuoteLinesGrid::rowLeft(const QModelIndex &current, const QModelIndex &prev
         QTimer::singleShot(0, this, &QuoteLinesGrid::followDataSet);
         throw;
     }
-}
-
-void QuoteLinesGrid::keyPressEvent(QKeyEvent *event)
-{
-    // Enter moves to the next cell, and from the last cell to the next line.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
-        const QModelIndex cur = currentIndex();
-        if (cur.isValid()) {
-            const QModelIndex next = cur.column() + 1 < m_model->columnCount()
-                                         ? m_model->index(cur.row(), cur.column() + 1)
-                                         : m_model->index(cur.row() + 1, 0);
-            if (next.isValid())
-                setCurrentIndex(next);
-        }
-        event->accept();
-        return;
-    }
-    QTableView::keyPressEvent(event);
 }
 
 void QuoteLinesGrid::showEvent(QShowEvent *event)

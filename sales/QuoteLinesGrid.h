@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QPointer>
-#include <QTableView>
+#include "database/widgets/EditableGrid.h"
+
 #include <functional>
 
 namespace db {
@@ -14,7 +13,7 @@ namespace sales {
 // The lines of a quote as the editor's grid shows them: the dataset's rows
 // plus the line being appended, the computed totals and the stock mark, and
 // the four editable cells that write into the dataset.
-class QuoteLinesModel : public QAbstractTableModel
+class QuoteLinesModel : public db::EditableRowsModel
 {
     Q_OBJECT
 public:
@@ -44,15 +43,12 @@ public:
     // A line's value by field name, stored or computed (CALC_TOTALE_LISTINO,
     // CALC_NETTO_RIGA, CALC_COLOR_DISP); the line being appended included.
     QVariant value(int row, const QString &field) const;
-    // The row standing for the dataset's current record, or -1.
-    int currentRow() const;
     // The footer: sums of "Q.tà", "Prezzo list.", "Totale list." and "Netto"
     // over the lines shown; empty for other columns.
     QString footerText(int column) const;
     // The net total of every line but `row`.
     double otherLinesNet(int row) const;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -62,14 +58,13 @@ public:
 signals:
     void totalsChanged();
 
+protected:
+    int storedRows() const override;
+
 private:
     void reset();
-    bool isAppendRow(int row) const;
-    int storedRows() const;
 
-    QPointer<db::DataSet> m_lines;
     std::function<int(int)> m_stock;
-    bool m_appending = false;
 };
 
 class QuoteLinesGrid;
@@ -91,7 +86,7 @@ private:
 
 // The grid of the quote's lines: cells open for editing as the cursor
 // reaches them, Enter moves to the next cell, leaving a row posts it.
-class QuoteLinesGrid : public QTableView
+class QuoteLinesGrid : public db::EditableGrid
 {
     Q_OBJECT
 public:
@@ -99,20 +94,16 @@ public:
     QuoteLinesModel *linesModel() const { return m_model; }
     // The sums row, to be laid out right under the grid.
     QuoteLinesFooter *footer() const { return m_footer; }
-    void setColumnWidths(const QList<int> &widths);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void followDataSet();
     void rowLeft(const QModelIndex &current, const QModelIndex &previous);
 
     db::DataSet *m_lines;
     QuoteLinesModel *m_model;
     QuoteLinesFooter *m_footer;
-    bool m_syncing = false;
     void fitColumns();
 };
 

@@ -15,6 +15,18 @@ void setRed(QWidget *widget, bool red)
     widget->setPalette(p);
 }
 
+QLabel *connectionStatusLabel(QWidget *parent)
+{
+    auto *label = new QLabel(QStringLiteral("KO"), parent);
+    label->setObjectName(QStringLiteral("lblConnDB"));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    setRed(label, true);
+    return label;
+}
+
 void showConnectionStatus(QLabel *status, QLineEdit *errors, bool connected, const QString &message)
 {
     status->setText(connected ? QStringLiteral("OK") : QStringLiteral("KO"));

@@ -3,10 +3,12 @@
 #include "app/ConfigU.h"
 #include "core/AppContext.h"
 #include "core/cvUtils.h"
+#include "database/DataSet.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Dialogs.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowParts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +50,7 @@ protected:
         TfrmConfig &w = newWindow();
         w.LoadSettings();
         w.ConnectDatabase();
-        EXPECT_TRUE(w.IsConnected()) << w.edErrors->text().toStdString();
+        EXPECT_TRUE(w.IsConnected()) << testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().toStdString();
         return w;
     }
 

@@ -65,30 +65,32 @@ TEST_P(LocationRule, FindsTheDatabaseAndShowsTheOutcome)
     const QString expected = c.expectedCatalog == u"TEST"_s      ? testDb.path()
                              : c.expectedCatalog == u"DEFAULT"_s ? rovenzia::AppContext::defaultDatabaseFileName()
                                                                  : c.expectedCatalog;
-    EXPECT_EQ(w.edCatalog->text(), expected);
-    EXPECT_EQ(w.edDatasource->text(), c.host);
-    EXPECT_EQ(w.edUsername->text(), c.expectedUser);
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edCatalog"_s)->text(), expected);
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edDatasource"_s)->text(), c.host);
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edUsername"_s)->text(), c.expectedUser);
 
     w.ConnectDatabase();
-    EXPECT_EQ(w.IsConnected(), c.connects) << w.edErrors->text().toStdString();
-    EXPECT_EQ(w.lblConnDB->text(), c.connects ? u"OK"_s : u"KO"_s);
-    EXPECT_EQ(isRed(w.lblConnDB), !c.connects);
-    EXPECT_EQ(isRed(w.edErrors), !c.connects);
+    EXPECT_EQ(w.IsConnected(), c.connects) << testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().toStdString();
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), c.connects ? u"OK"_s : u"KO"_s);
+    EXPECT_EQ(isRed(testsupport::part<QLabel>(w, u"lblConnDB"_s)), !c.connects);
+    EXPECT_EQ(isRed(testsupport::part<QLineEdit>(w, u"edErrors"_s)), !c.connects);
     if (c.connects) {
-        EXPECT_EQ(w.edErrors->text(), u"Connessione al database riuscita!"_s);
-        EXPECT_EQ(w.pgcConfigurazione->currentWidget(), w.tsAzienda);
-        EXPECT_FALSE(w.btnImport->isHidden());
+        EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text(), u"Connessione al database riuscita!"_s);
+        EXPECT_EQ(testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->currentWidget(),
+                  testsupport::part<QWidget>(w, u"tsAzienda"_s));
+        EXPECT_FALSE(testsupport::part<QPushButton>(w, u"btnImport"_s)->isHidden());
     } else {
-        EXPECT_FALSE(w.edErrors->text().isEmpty());
-        EXPECT_EQ(w.pgcConfigurazione->currentWidget(), w.tsUtenti);
-        EXPECT_TRUE(w.btnImport->isHidden());
+        EXPECT_FALSE(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().isEmpty());
+        EXPECT_EQ(testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->currentWidget(),
+                  testsupport::part<QWidget>(w, u"tsUtenti"_s));
+        EXPECT_TRUE(testsupport::part<QPushButton>(w, u"btnImport"_s)->isHidden());
     }
     if (!c.host.isEmpty() && c.host.compare(u"localhost"_s, Qt::CaseInsensitive) != 0) {
-        EXPECT_EQ(w.edErrors->text(), Unreachable.arg(c.host));
+        EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text(), Unreachable.arg(c.host));
     }
     if (c.host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0) {
         EXPECT_EQ(w.context().database().databaseName(), c.host + u':' + expected); // no port test: the server is asked
-        EXPECT_NE(w.edErrors->text(), Unreachable.arg(c.host));
+        EXPECT_NE(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text(), Unreachable.arg(c.host));
     }
     // The rule never writes a setting.
     EXPECT_EQ(ReadSetting(u"DatabaseName"_s, u"?"_s), c.databaseName == u"TEST"_s ? testDb.path() : c.databaseName);
@@ -120,8 +122,8 @@ TEST_F(ConfigTest, ClosedServerPortIsReportedWithoutTryingTheDatabase)
     w.LoadSettings();
     w.ConnectDatabase();
     EXPECT_FALSE(w.IsConnected());
-    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
-    EXPECT_EQ(w.edErrors->text(), Unreachable.arg(u"127.0.0.1"_s));
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text(), Unreachable.arg(u"127.0.0.1"_s));
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty()); // no message box, only the window's line
 }
 
@@ -130,11 +132,11 @@ TEST_F(ConfigTest, ClosedServerPortIsReportedWithoutTryingTheDatabase)
 TEST_F(ConfigTest, TestConnessioneSavesTheSettingsAndReconnects)
 {
     TfrmConfig &w = connectedWindow();
-    w.edPassword->setText(u"altra"_s);
-    w.chkStampaEtichetteA4->setChecked(true);
-    w.teServerSMS->setText(u"http://sms.example/api"_s);
-    w.smsKindButtons->button(2)->setChecked(true);
-    w.btnConnect->click();
+    testsupport::part<QLineEdit>(w, u"edPassword"_s)->setText(u"altra"_s);
+    testsupport::part<QCheckBox>(w, u"chkStampaEtichetteA4"_s)->setChecked(true);
+    testsupport::part<QLineEdit>(w, u"teServerSMS"_s)->setText(u"http://sms.example/api"_s);
+    testsupport::part<QButtonGroup>(w, u"smsKindButtons"_s)->button(2)->setChecked(true);
+    testsupport::part<QPushButton>(w, u"btnConnect"_s)->click();
     EXPECT_TRUE(w.IsConnected());
     EXPECT_EQ(ReadSetting(u"DatabaseName"_s, {}), testDb.path());
     EXPECT_EQ(ReadSetting(u"Password"_s, {}), u"altra"_s);
@@ -142,8 +144,8 @@ TEST_F(ConfigTest, TestConnessioneSavesTheSettingsAndReconnects)
     EXPECT_EQ(ReadSetting(u"Server SMS"_s, {}), u"http://sms.example/api"_s);
     EXPECT_EQ(ReadSetting(u"Tipo SMS"_s, {}), u"2"_s);
     // The tables came back with the new connection.
-    EXPECT_TRUE(w.tbMarche->isActive());
-    EXPECT_TRUE(w.tbConfig->isActive());
+    EXPECT_TRUE(w.context().brands()->isActive());
+    EXPECT_TRUE(w.context().company()->isActive());
 }
 
 TEST_F(ConfigTest, EmptyEditsFailThenTheDefaultFileIsShownAndTheSecondPressConnects)
@@ -152,19 +154,19 @@ TEST_F(ConfigTest, EmptyEditsFailThenTheDefaultFileIsShownAndTheSecondPressConne
     writeMarker();
     TfrmConfig &w = newWindow();
     w.LoadSettings();
-    w.edCatalog->clear();
-    w.btnConnect->click();
+    testsupport::part<QLineEdit>(w, u"edCatalog"_s)->clear();
+    testsupport::part<QPushButton>(w, u"btnConnect"_s)->click();
     EXPECT_FALSE(w.IsConnected());
-    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
-    EXPECT_TRUE(isRed(w.edErrors));
-    EXPECT_EQ(w.edCatalog->text(), rovenzia::AppContext::defaultDatabaseFileName());
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
+    EXPECT_TRUE(isRed(testsupport::part<QLineEdit>(w, u"edErrors"_s)));
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edCatalog"_s)->text(), rovenzia::AppContext::defaultDatabaseFileName());
 
-    w.btnConnect->click();
+    testsupport::part<QPushButton>(w, u"btnConnect"_s)->click();
     EXPECT_TRUE(w.IsConnected());
-    EXPECT_EQ(w.lblConnDB->text(), u"OK"_s);
-    EXPECT_EQ(w.lblConnDB->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-    EXPECT_EQ(w.edErrors->text(), u"Connessione al database riuscita!"_s);
-    EXPECT_FALSE(isRed(w.edErrors));
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"OK"_s);
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text(), u"Connessione al database riuscita!"_s);
+    EXPECT_FALSE(isRed(testsupport::part<QLineEdit>(w, u"edErrors"_s)));
 }
 
 TEST_F(ConfigTest, FailedReconnectionLeavesTheLoginStateAlone)
@@ -172,12 +174,12 @@ TEST_F(ConfigTest, FailedReconnectionLeavesTheLoginStateAlone)
     TfrmConfig &w = connectedWindow();
     ASSERT_TRUE(login().userConnected); // USELOGIN 0: the default administrator
     context->setLogin({true, false, login().isAdmin, login().currentUser});
-    w.edCatalog->setText(programDir.path() + u"/missing.fdb"_s);
-    w.btnConnect->click();
+    testsupport::part<QLineEdit>(w, u"edCatalog"_s)->setText(programDir.path() + u"/missing.fdb"_s);
+    testsupport::part<QPushButton>(w, u"btnConnect"_s)->click();
     EXPECT_FALSE(w.IsConnected());
     EXPECT_TRUE(login().enabled);
     EXPECT_FALSE(login().userConnected);
-    EXPECT_FALSE(w.tbMarche->isActive());
+    EXPECT_FALSE(w.context().brands()->isActive());
 }
 
 // ---- settings ----------------------------------------------------------------
@@ -231,28 +233,28 @@ TEST_F(ConfigTest, SettingsSurviveARestart)
     {
         TfrmConfig &w = newWindow();
         w.LoadSettings();
-        w.chkStampaEtichetteA4->setChecked(true);
-        w.cbSab->setChecked(true);
-        w.teStart->setTime(QTime(7, 30));
-        w.teStart->stepBy(1); // ten minutes
-        w.cbTemplate->setEditText(u"etichettaStock_altro.txt"_s);
+        testsupport::part<QCheckBox>(w, u"chkStampaEtichetteA4"_s)->setChecked(true);
+        testsupport::part<QCheckBox>(w, u"cbSab"_s)->setChecked(true);
+        testsupport::part<QTimeEdit>(w, u"teStart"_s)->setTime(QTime(7, 30));
+        testsupport::part<QTimeEdit>(w, u"teStart"_s)->stepBy(1); // ten minutes
+        testsupport::part<QComboBox>(w, u"cbTemplate"_s)->setEditText(u"etichettaStock_altro.txt"_s);
         w.SaveSettings();
     }
     TfrmConfig &w = newWindow();
     w.LoadSettings();
-    EXPECT_TRUE(w.chkStampaEtichetteA4->isChecked());
-    EXPECT_FALSE(w.cbPrinter->isEnabled());
-    EXPECT_FALSE(w.cbTemplate->isEnabled());
-    EXPECT_FALSE(w.cbDebugPrint->isEnabled());
-    EXPECT_TRUE(w.cbSab->isChecked());
+    EXPECT_TRUE(testsupport::part<QCheckBox>(w, u"chkStampaEtichetteA4"_s)->isChecked());
+    EXPECT_FALSE(testsupport::part<QComboBox>(w, u"cbPrinter"_s)->isEnabled());
+    EXPECT_FALSE(testsupport::part<QComboBox>(w, u"cbTemplate"_s)->isEnabled());
+    EXPECT_FALSE(testsupport::part<QCheckBox>(w, u"cbDebugPrint"_s)->isEnabled());
+    EXPECT_TRUE(testsupport::part<QCheckBox>(w, u"cbSab"_s)->isChecked());
     EXPECT_EQ(ReadSetting(u"WorkTimeStart"_s, {}), u"07.40"_s);
-    EXPECT_EQ(w.teStart->time(), QTime(7, 40));
-    EXPECT_EQ(w.cbTemplate->currentText(), u"etichettaStock_altro.txt"_s);
+    EXPECT_EQ(testsupport::part<QTimeEdit>(w, u"teStart"_s)->time(), QTime(7, 40));
+    EXPECT_EQ(testsupport::part<QComboBox>(w, u"cbTemplate"_s)->currentText(), u"etichettaStock_altro.txt"_s);
 
-    w.chkStampaEtichetteA4->setChecked(false);
-    EXPECT_TRUE(w.cbPrinter->isEnabled());
-    EXPECT_TRUE(w.cbTemplate->isEnabled());
-    EXPECT_TRUE(w.cbDebugPrint->isEnabled());
+    testsupport::part<QCheckBox>(w, u"chkStampaEtichetteA4"_s)->setChecked(false);
+    EXPECT_TRUE(testsupport::part<QComboBox>(w, u"cbPrinter"_s)->isEnabled());
+    EXPECT_TRUE(testsupport::part<QComboBox>(w, u"cbTemplate"_s)->isEnabled());
+    EXPECT_TRUE(testsupport::part<QCheckBox>(w, u"cbDebugPrint"_s)->isEnabled());
 }
 
 TEST_F(ConfigTest, APrinterThatIsGoneIsNotSelected)
@@ -260,7 +262,7 @@ TEST_F(ConfigTest, APrinterThatIsGoneIsNotSelected)
     WriteSetting(u"Printer"_s, u"Stampante che non esiste più"_s);
     TfrmConfig &w = newWindow();
     w.LoadSettings();
-    EXPECT_EQ(w.cbPrinter->currentIndex(), -1);
+    EXPECT_EQ(testsupport::part<QComboBox>(w, u"cbPrinter"_s)->currentIndex(), -1);
 }
 
 TEST_F(ConfigTest, ATipoSmsThatIsNotANumberStopsTheCreationBeforeConnecting)
@@ -275,7 +277,7 @@ TEST_F(ConfigTest, ATipoSmsThatIsNotANumberStopsTheCreationBeforeConnecting)
         EXPECT_EQ(e.message(), u"'due' non è un valore intero valido"_s);
     }
     EXPECT_FALSE(w.IsConnected());
-    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
 }
 
 TEST_F(ConfigTest, AnUnreadableSettingsFileGivesDefaultsAndIsNotOverwritten)
@@ -289,11 +291,11 @@ TEST_F(ConfigTest, AnUnreadableSettingsFileGivesDefaultsAndIsNotOverwritten)
     }
     TfrmConfig &w = newWindow();
     w.LoadSettings();
-    EXPECT_EQ(w.edUsername->text(), u"SYSDBA"_s);
-    EXPECT_EQ(w.edPassword->text(), u"plumtrove"_s);
-    EXPECT_EQ(w.teEnd->time(), QTime(19, 0));
-    EXPECT_TRUE(w.cbLun->isChecked());
-    EXPECT_EQ(w.smsKindButtons->checkedId(), 0);
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edUsername"_s)->text(), u"SYSDBA"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edPassword"_s)->text(), u"plumtrove"_s);
+    EXPECT_EQ(testsupport::part<QTimeEdit>(w, u"teEnd"_s)->time(), QTime(19, 0));
+    EXPECT_TRUE(testsupport::part<QCheckBox>(w, u"cbLun"_s)->isChecked());
+    EXPECT_EQ(testsupport::part<QButtonGroup>(w, u"smsKindButtons"_s)->checkedId(), 0);
     EXPECT_THROW(w.SaveSettings(), rovenzia::Error);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -315,16 +317,16 @@ TEST_F(ConfigTest, SavingOnAFullDiskSaysSoAndKeepsTheServerForTheNextStart)
 
     TfrmConfig &w = newWindow();
     w.LoadSettings();
-    ASSERT_EQ(w.edDatasource->text(), u"server.officina"_s);
+    ASSERT_EQ(testsupport::part<QLineEdit>(w, u"edDatasource"_s)->text(), u"server.officina"_s);
     disk.fill();
-    w.edDatasource->setText(u"altro.server"_s);
-    rovenzia::runGuarded([&] { w.btnEsci->click(); });
+    testsupport::part<QLineEdit>(w, u"edDatasource"_s)->setText(u"altro.server"_s);
+    rovenzia::runGuarded([&] { testsupport::part<QPushButton>(w, u"btnEsci"_s)->click(); });
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages()[0].text.startsWith(u"Impossibile scrivere le impostazioni"_s))
         << rovenzia::Dialogs::shownMessages()[0].text.toStdString();
 
     TfrmConfig &next = newWindow();
     next.LoadSettings();
-    EXPECT_EQ(next.edDatasource->text(), u"server.officina"_s);
-    EXPECT_EQ(next.edCatalog->text(), u"/dati/ROVENZIA.FDB"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(next, u"edDatasource"_s)->text(), u"server.officina"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(next, u"edCatalog"_s)->text(), u"/dati/ROVENZIA.FDB"_s);
 }

@@ -41,7 +41,7 @@ using testsupport::typeInCell;
 // The window on the screen with one of its tabs in front, ready for the mouse.
 void showTab(TfrmConfig &w, QWidget *tab)
 {
-    w.pgcConfigurazione->setCurrentWidget(tab);
+    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->setCurrentWidget(tab);
     w.show();
     QApplication::setActiveWindow(&w);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -62,31 +62,31 @@ void trigger(QAction *action)
 TEST_F(ConfigTest, LookupGridInsertsEditsTheKeyAndDeletesAfterTheQuestion)
 {
     TfrmConfig &w = connectedWindow();
-    showTab(w, w.tbsMarche);
-    ConfigGridModel *model = modelOf(w.gridMarche);
+    showTab(w, testsupport::part<QWidget>(w, u"tbsMarche"_s));
+    ConfigGridModel *model = modelOf(testsupport::part<QTableView>(w, u"gridMarche"_s));
     ASSERT_NE(model, nullptr);
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
 
-    ASSERT_TRUE(w.DataSetInsert1->isEnabled());
-    w.DataSetInsert1->trigger();
+    ASSERT_TRUE(testsupport::part<QAction>(w, u"DataSetInsert1"_s)->isEnabled());
+    testsupport::part<QAction>(w, u"DataSetInsert1"_s)->trigger();
     ASSERT_EQ(model->rowCount(), 1);
-    EXPECT_TRUE(w.Registra->isEnabled());
-    ASSERT_TRUE(typeInCell(w.gridMarche, model->index(0, 0), u"MICH"_s));
-    ASSERT_TRUE(typeInCell(w.gridMarche, model->index(0, 1), u"Michelin"_s));
-    w.Registra->trigger();
+    EXPECT_TRUE(testsupport::part<QAction>(w, u"Registra"_s)->isEnabled());
+    ASSERT_TRUE(typeInCell(testsupport::part<QTableView>(w, u"gridMarche"_s), model->index(0, 0), u"MICH"_s));
+    ASSERT_TRUE(typeInCell(testsupport::part<QTableView>(w, u"gridMarche"_s), model->index(0, 1), u"Michelin"_s));
+    testsupport::part<QAction>(w, u"Registra"_s)->trigger();
     EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE where COD_MARCA = 'MICH'"_s).toString(), u"Michelin"_s);
     EXPECT_EQ(model->rowCount(), 1);
 
     // The key itself may change: the row is found by its old value.
-    ASSERT_TRUE(typeInCell(w.gridMarche, model->index(0, 0), u"MICHELIN"_s));
-    QTest::mouseClick(w.btnRegistra, Qt::LeftButton);
+    ASSERT_TRUE(typeInCell(testsupport::part<QTableView>(w, u"gridMarche"_s), model->index(0, 0), u"MICHELIN"_s));
+    QTest::mouseClick(testsupport::part<QPushButton>(w, u"btnRegistra"_s), Qt::LeftButton);
     EXPECT_EQ(testDb.value(u"select count(*) from MARCHE where COD_MARCA = 'MICH'"_s).toInt(), 0);
     EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE where COD_MARCA = 'MICHELIN'"_s).toString(), u"Michelin"_s);
 
     for (auto answer : {QMessageBox::No, QMessageBox::Cancel}) {
         rovenzia::Dialogs::reset();
         rovenzia::Dialogs::queueAnswer(answer);
-        trigger(w.DataSetDelete1);
+        trigger(testsupport::part<QAction>(w, u"DataSetDelete1"_s));
         ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
         EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].text, u"Attenzione: confermi cancellazione del record?"_s);
         EXPECT_EQ(testDb.value(u"select count(*) from MARCHE"_s).toInt(), 1);
@@ -94,7 +94,7 @@ TEST_F(ConfigTest, LookupGridInsertsEditsTheKeyAndDeletesAfterTheQuestion)
     }
     rovenzia::Dialogs::reset();
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    trigger(w.DataSetDelete1);
+    trigger(testsupport::part<QAction>(w, u"DataSetDelete1"_s));
     EXPECT_EQ(testDb.value(u"select count(*) from MARCHE"_s).toInt(), 0);
     EXPECT_EQ(model->rowCount(), 0);
 }
@@ -102,19 +102,19 @@ TEST_F(ConfigTest, LookupGridInsertsEditsTheKeyAndDeletesAfterTheQuestion)
 TEST_F(ConfigTest, NumbersTypedInAGridReadWithACommaOrAPoint)
 {
     TfrmConfig &w = connectedWindow();
-    showTab(w, w.tbsLarghezza);
-    ConfigGridModel *model = modelOf(w.gridLarghezze);
-    w.DataSetInsert1->trigger();
-    ASSERT_TRUE(typeInCell(w.gridLarghezze, model->index(0, 0), u"205"_s));
-    ASSERT_TRUE(typeInCell(w.gridLarghezze, model->index(0, 1), u"205,5"_s));
-    w.Registra->trigger();
+    showTab(w, testsupport::part<QWidget>(w, u"tbsLarghezza"_s));
+    ConfigGridModel *model = modelOf(testsupport::part<QTableView>(w, u"gridLarghezze"_s));
+    testsupport::part<QAction>(w, u"DataSetInsert1"_s)->trigger();
+    ASSERT_TRUE(typeInCell(testsupport::part<QTableView>(w, u"gridLarghezze"_s), model->index(0, 0), u"205"_s));
+    ASSERT_TRUE(typeInCell(testsupport::part<QTableView>(w, u"gridLarghezze"_s), model->index(0, 1), u"205,5"_s));
+    testsupport::part<QAction>(w, u"Registra"_s)->trigger();
     EXPECT_DOUBLE_EQ(testDb.value(u"select VALORE from LARGHEZZA"_s).toDouble(), 205.5);
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"205,5"_s);
-    ASSERT_TRUE(typeInCell(w.gridLarghezze, model->index(0, 1), u"205.25"_s));
-    w.Registra->trigger();
+    ASSERT_TRUE(typeInCell(testsupport::part<QTableView>(w, u"gridLarghezze"_s), model->index(0, 1), u"205.25"_s));
+    testsupport::part<QAction>(w, u"Registra"_s)->trigger();
     EXPECT_DOUBLE_EQ(testDb.value(u"select VALORE from LARGHEZZA"_s).toDouble(), 205.25);
     // A cell's edit comes from a slot of the view: the error is shown there.
-    ASSERT_TRUE(typeInCell(w.gridLarghezze, model->index(0, 1), u"largo"_s));
+    ASSERT_TRUE(typeInCell(testsupport::part<QTableView>(w, u"gridLarghezze"_s), model->index(0, 1), u"largo"_s));
     ASSERT_FALSE(rovenzia::Dialogs::shownMessages().isEmpty());
     EXPECT_EQ(rovenzia::Dialogs::shownMessages().last().text, u"'largo' non è un valore in virgola mobile valido"_s);
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"205,25"_s);
@@ -126,14 +126,14 @@ TEST_F(ConfigTest, HeaderClicksOrderTheLookupQueryAndEveryListThatUsesIt)
     testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('B', 'alfa')"_s);
     testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('C', 'mu')"_s);
     TfrmConfig &w = connectedWindow();
-    showTab(w, w.tbsMarche);
+    showTab(w, testsupport::part<QWidget>(w, u"tbsMarche"_s));
 
     // A lookup list of another window over the same data source.
     db::DataSet vehicles(w.context().database());
     vehicles.setSql(u"select * from VEICOLI"_s);
     db::FieldBinder binder(&vehicles);
     QComboBox combo;
-    binder.bindLookup(&combo, u"COD_MARCA"_s, w.dsMarche, u"COD_MARCA"_s, u"DESCRIZIONE"_s);
+    binder.bindLookup(&combo, u"COD_MARCA"_s, w.context().brands(), u"COD_MARCA"_s, u"DESCRIZIONE"_s);
     auto comboTexts = [&combo] {
         QStringList t;
         for (int i = 1; i < combo.count(); ++i)
@@ -142,57 +142,59 @@ TEST_F(ConfigTest, HeaderClicksOrderTheLookupQueryAndEveryListThatUsesIt)
     };
     EXPECT_EQ(comboTexts(), (QStringList{u"zeta"_s, u"alfa"_s, u"mu"_s}));
 
-    QHeaderView *header = w.gridMarche->horizontalHeader();
-    clickHeader(w.gridMarche, 1);
-    EXPECT_EQ(w.tbMarche->sql().split(u'\n').value(1), u"ORDER BY DESCRIZIONE"_s);
-    EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"B"_s, u"C"_s, u"A"_s}));
+    QHeaderView *header = testsupport::part<QTableView>(w, u"gridMarche"_s)->horizontalHeader();
+    clickHeader(testsupport::part<QTableView>(w, u"gridMarche"_s), 1);
+    EXPECT_EQ(w.context().brands()->sql().split(u'\n').value(1), u"ORDER BY DESCRIZIONE"_s);
+    EXPECT_EQ(column(w.context().brands(), u"COD_MARCA"_s), (QStringList{u"B"_s, u"C"_s, u"A"_s}));
     EXPECT_EQ(comboTexts(), (QStringList{u"alfa"_s, u"mu"_s, u"zeta"_s}));
     EXPECT_EQ(header->sortIndicatorSection(), 1);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
-    clickHeader(w.gridMarche, 1);
-    EXPECT_EQ(w.tbMarche->sql().split(u'\n').value(1), u"ORDER BY DESCRIZIONE DESC"_s);
-    EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
+    clickHeader(testsupport::part<QTableView>(w, u"gridMarche"_s), 1);
+    EXPECT_EQ(w.context().brands()->sql().split(u'\n').value(1), u"ORDER BY DESCRIZIONE DESC"_s);
+    EXPECT_EQ(column(w.context().brands(), u"COD_MARCA"_s), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
     EXPECT_EQ(comboTexts(), (QStringList{u"zeta"_s, u"mu"_s, u"alfa"_s}));
 
     // The order survives a reconnection.
-    w.btnConnect->click();
+    testsupport::part<QPushButton>(w, u"btnConnect"_s)->click();
     ASSERT_TRUE(w.IsConnected());
-    EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
+    EXPECT_EQ(column(w.context().brands(), u"COD_MARCA"_s), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
 
-    clickHeader(w.gridMarche, 0);
-    EXPECT_EQ(w.tbMarche->sql(), u"SELECT * FROM MARCHE\nORDER BY COD_MARCA"_s);
-    EXPECT_EQ(column(w.dsMarche, u"COD_MARCA"_s), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    clickHeader(testsupport::part<QTableView>(w, u"gridMarche"_s), 0);
+    EXPECT_EQ(w.context().brands()->sql(), u"SELECT * FROM MARCHE\nORDER BY COD_MARCA"_s);
+    EXPECT_EQ(column(w.context().brands(), u"COD_MARCA"_s), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
 
     // Sorting one table leaves the others alone; the users grid does not sort.
-    EXPECT_EQ(w.tbCategorie->sql(), u"SELECT * FROM CATEGORIA\nORDER BY COD_CATEGORIA"_s);
-    const QString usersSql = w.tbUtenti->sql();
-    showTab(w, w.tsUtenti);
-    clickHeader(w.DBAdvGrid1, 1);
-    EXPECT_EQ(w.tbUtenti->sql(), usersSql);
+    EXPECT_EQ(w.context().categories()->sql(), u"SELECT * FROM CATEGORIA\nORDER BY COD_CATEGORIA"_s);
+    const QString usersSql = w.context().users()->sql();
+    showTab(w, testsupport::part<QWidget>(w, u"tsUtenti"_s));
+    clickHeader(testsupport::part<QTableView>(w, u"DBAdvGrid1"_s), 1);
+    EXPECT_EQ(w.context().users()->sql(), usersSql);
 }
 
 TEST_F(ConfigTest, InserisciIsEnabledOnlyOnTabsWithADataset)
 {
     TfrmConfig &w = connectedWindow();
-    const QList<std::pair<QWidget *, bool>> tabs{{w.tsAzienda, true},
-                                                 {w.tbsMarche, true},
-                                                 {w.tbsLarghezza, true},
-                                                 {w.tbsAltezze, true},
-                                                 {w.tbsRaggio, true},
-                                                 {w.tbsCategorie, true},
-                                                 {w.tsPreferenzeStampa, false},
-                                                 {w.tsAgenda, false},
-                                                 {w.tsMailingSMS, false},
-                                                 {w.tbsNumeratoreClientiPrev, false},
-                                                 {w.tsUtenti, true}};
-    ASSERT_EQ(w.pgcConfigurazione->count(), tabs.size());
+    const QList<std::pair<QWidget *, bool>> tabs{{testsupport::part<QWidget>(w, u"tsAzienda"_s), true},
+                                                 {testsupport::part<QWidget>(w, u"tbsMarche"_s), true},
+                                                 {testsupport::part<QWidget>(w, u"tbsLarghezza"_s), true},
+                                                 {testsupport::part<QWidget>(w, u"tbsAltezze"_s), true},
+                                                 {testsupport::part<QWidget>(w, u"tbsRaggio"_s), true},
+                                                 {testsupport::part<QWidget>(w, u"tbsCategorie"_s), true},
+                                                 {testsupport::part<QWidget>(w, u"tsPreferenzeStampa"_s), false},
+                                                 {testsupport::part<QWidget>(w, u"tsAgenda"_s), false},
+                                                 {testsupport::part<QWidget>(w, u"tsMailingSMS"_s), false},
+                                                 {testsupport::part<QWidget>(w, u"tbsNumeratoreClientiPrev"_s), false},
+                                                 {testsupport::part<QWidget>(w, u"tsUtenti"_s), true}};
+    ASSERT_EQ(testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i) {
-        w.pgcConfigurazione->setCurrentIndex(i);
-        EXPECT_EQ(w.pgcConfigurazione->currentWidget(), tabs[i].first);
-        EXPECT_EQ(w.DataSetInsert1->isEnabled(), tabs[i].second) << w.pgcConfigurazione->tabText(i).toStdString();
+        testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->setCurrentIndex(i);
+        EXPECT_EQ(testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->currentWidget(), tabs[i].first);
+        EXPECT_EQ(testsupport::part<QAction>(w, u"DataSetInsert1"_s)->isEnabled(), tabs[i].second)
+            << testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->tabText(i).toStdString();
     }
-    EXPECT_EQ(w.pgcConfigurazione->tabText(8), u"Mailing && SMS"_s); // shown as "Mailing & SMS"
+    EXPECT_EQ(testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->tabText(8),
+              u"Mailing && SMS"_s); // shown as "Mailing & SMS"
 }
 
 TEST_F(ConfigTest, ChangingTabShowsWhatAnotherProgramChanged)
@@ -200,8 +202,9 @@ TEST_F(ConfigTest, ChangingTabShowsWhatAnotherProgramChanged)
     testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, IS_ADMIN) values ('ANNA', 'Anna', 'N')"_s);
     TfrmConfig &w = connectedWindow();
     testDb.exec(u"update G_UTENTI set NOME = 'Anna Bianchi' where COD_UTENTE = 'ANNA'"_s);
-    w.pgcConfigurazione->setCurrentWidget(w.tsUtenti);
-    ConfigGridModel *model = modelOf(w.DBAdvGrid1);
+    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+        ->setCurrentWidget(testsupport::part<QWidget>(w, u"tsUtenti"_s));
+    ConfigGridModel *model = modelOf(testsupport::part<QTableView>(w, u"DBAdvGrid1"_s));
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"Anna Bianchi"_s);
 }
@@ -214,11 +217,12 @@ TEST_F(ConfigTest, CancellingAnEditKeepsOtherWindowsWork)
     w.context().database().execute(
         u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('SUV', 'Fuoristrada')"_s);
 
-    w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
-    ConfigGridModel *model = modelOf(w.gridMarche);
+    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+        ->setCurrentWidget(testsupport::part<QWidget>(w, u"tbsMarche"_s));
+    ConfigGridModel *model = modelOf(testsupport::part<QTableView>(w, u"gridMarche"_s));
     model->setData(model->index(0, 1), u"due"_s);
-    ASSERT_TRUE(w.DataSetCancel1->isEnabled());
-    w.DataSetCancel1->trigger();
+    ASSERT_TRUE(testsupport::part<QAction>(w, u"DataSetCancel1"_s)->isEnabled());
+    testsupport::part<QAction>(w, u"DataSetCancel1"_s)->trigger();
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"uno"_s);
     EXPECT_EQ(w.context().database().selectValue(u"select count(*) from CATEGORIA"_s).toInt(), 1);
     EXPECT_EQ(testDb.secondConnection()->selectValue(u"select count(*) from CATEGORIA"_s).toInt(), 1);
@@ -229,15 +233,15 @@ TEST_F(ConfigTest, CancellingAnEditKeepsOtherWindowsWork)
 TEST_F(ConfigTest, UsersGridStoresAHashAndNeverShowsIt)
 {
     TfrmConfig &w = connectedWindow();
-    showTab(w, w.tsUtenti);
-    ConfigGridModel *model = modelOf(w.DBAdvGrid1);
+    showTab(w, testsupport::part<QWidget>(w, u"tsUtenti"_s));
+    ConfigGridModel *model = modelOf(testsupport::part<QTableView>(w, u"DBAdvGrid1"_s));
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
-    w.DataSetInsert1->trigger();
-    ASSERT_TRUE(typeInCell(w.DBAdvGrid1, model->index(0, 0), u"MARIO"_s));
-    ASSERT_TRUE(typeInCell(w.DBAdvGrid1, model->index(0, 1), u"Mario Rossi"_s));
-    ASSERT_TRUE(typeInCell(w.DBAdvGrid1, model->index(0, 2), u"segreta"_s));
-    testsupport::clickCheckBox(w.DBAdvGrid1, model->index(0, 4));
-    w.Registra->trigger();
+    testsupport::part<QAction>(w, u"DataSetInsert1"_s)->trigger();
+    ASSERT_TRUE(typeInCell(testsupport::part<QTableView>(w, u"DBAdvGrid1"_s), model->index(0, 0), u"MARIO"_s));
+    ASSERT_TRUE(typeInCell(testsupport::part<QTableView>(w, u"DBAdvGrid1"_s), model->index(0, 1), u"Mario Rossi"_s));
+    ASSERT_TRUE(typeInCell(testsupport::part<QTableView>(w, u"DBAdvGrid1"_s), model->index(0, 2), u"segreta"_s));
+    testsupport::clickCheckBox(testsupport::part<QTableView>(w, u"DBAdvGrid1"_s), model->index(0, 4));
+    testsupport::part<QAction>(w, u"Registra"_s)->trigger();
 
     const QString stored = testDb.value(u"select PASSWD from G_UTENTI where COD_UTENTE = 'MARIO'"_s).toString();
     EXPECT_TRUE(stored.startsWith(u"$argon2id$"_s)) << stored.toStdString();
@@ -262,16 +266,16 @@ TEST_F(ConfigTest, UsersGridStoresAHashAndNeverShowsIt)
 
     // A new password typed over the masked one replaces the hash; an empty entry keeps it.
     model->setData(model->index(0, 2), QString());
-    EXPECT_FALSE(w.tbUtenti->isEditing());
+    EXPECT_FALSE(w.context().users()->isEditing());
     model->setData(model->index(0, 2), u"nuova"_s);
-    w.Registra->trigger();
+    testsupport::part<QAction>(w, u"Registra"_s)->trigger();
     EXPECT_TRUE(w.context().checkLogin(u"MARIO"_s, u"nuova"_s));
     EXPECT_FALSE(w.context().checkLogin(u"MARIO"_s, u"segreta"_s));
 
     // Any other route into the table is hashed as well.
-    w.tbUtenti->edit();
-    w.tbUtenti->fieldByName(u"PASSWD"_s).setValue(u"terza"_s);
-    w.tbUtenti->post();
+    w.context().users()->edit();
+    w.context().users()->fieldByName(u"PASSWD"_s).setValue(u"terza"_s);
+    w.context().users()->post();
     EXPECT_NE(testDb.value(u"select PASSWD from G_UTENTI where COD_UTENTE = 'MARIO'"_s).toString(), u"terza"_s);
     EXPECT_TRUE(w.context().checkLogin(u"MARIO"_s, u"terza"_s));
 }
@@ -334,17 +338,17 @@ TEST_F(ConfigTest, TickingTheLoginBoxSwitchesLoginOnAndKeepsTheAdministratorLogg
     TfrmConfig &w = connectedWindow();
     ASSERT_FALSE(login().enabled);
     ASSERT_TRUE(login().userConnected);
-    w.cbUseLogin->setChecked(true);
-    ASSERT_TRUE(w.Registra->isEnabled());
-    w.Registra->trigger();
+    testsupport::part<QCheckBox>(w, u"cbUseLogin"_s)->setChecked(true);
+    ASSERT_TRUE(testsupport::part<QAction>(w, u"Registra"_s)->isEnabled());
+    testsupport::part<QAction>(w, u"Registra"_s)->trigger();
     EXPECT_EQ(testDb.value(u"select USELOGIN from CONFIG"_s).toInt(), 1);
     EXPECT_TRUE(login().enabled);
     EXPECT_TRUE(login().userConnected);
     EXPECT_TRUE(login().isAdmin);
 
     context->setLogin({true, false, false, login().currentUser});
-    w.cbUseLogin->setChecked(false);
-    w.Registra->trigger();
+    testsupport::part<QCheckBox>(w, u"cbUseLogin"_s)->setChecked(false);
+    testsupport::part<QAction>(w, u"Registra"_s)->trigger();
     EXPECT_FALSE(login().enabled);
     EXPECT_TRUE(login().userConnected);
     EXPECT_TRUE(login().isAdmin);
@@ -364,11 +368,11 @@ TEST_F(ConfigTest, LogoIsStoredByteForByteAndShownShrunk)
     const QByteArray bytes = f.readAll();
 
     rovenzia::Dialogs::queueFileName(jpeg);
-    w.edLogoClick();
+    QTest::mouseClick(testsupport::part<QLabel>(w, u"edLogo"_s), Qt::LeftButton);
     const QByteArray stored = testDb.value(u"select LOGOAZIENDA from CONFIG"_s).toByteArray();
     EXPECT_EQ(stored.size(), bytes.size());
     EXPECT_TRUE(stored == bytes);
-    EXPECT_EQ(w.edLogo->pixmap().size(), QSize(500, 200));
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"edLogo"_s)->pixmap().size(), QSize(500, 200));
     EXPECT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].caption, u"Carica logo aziendale"_s);
 
@@ -380,27 +384,27 @@ TEST_F(ConfigTest, LogoIsStoredByteForByteAndShownShrunk)
     t.close();
     rovenzia::Dialogs::reset();
     rovenzia::Dialogs::queueFileName(text);
-    w.edLogoClick();
+    QTest::mouseClick(testsupport::part<QLabel>(w, u"edLogo"_s), Qt::LeftButton);
     EXPECT_EQ(testDb.value(u"select LOGOAZIENDA from CONFIG"_s).toByteArray(),
               QByteArray("non sono un'immagine\0\x01\xff", 23));
-    EXPECT_TRUE(w.edLogo->pixmap().isNull());
+    EXPECT_TRUE(testsupport::part<QLabel>(w, u"edLogo"_s)->pixmap().isNull());
     EXPECT_EQ(rovenzia::Dialogs::shownMessages().size(), 1); // only the file dialog
 
     // A new window shows the stored picture again when it connects.
     testDb.exec(u"update CONFIG set LOGOAZIENDA = :L"_s, {{u"L"_s, bytes}});
     window.reset();
     TfrmConfig &again = connectedWindow();
-    EXPECT_EQ(again.edLogo->pixmap().size(), QSize(500, 200));
+    EXPECT_EQ(testsupport::part<QLabel>(again, u"edLogo"_s)->pixmap().size(), QSize(500, 200));
 }
 
 TEST_F(ConfigTest, ChiudiPostsThePendingCompanyEditAndSavesTheSettings)
 {
     TfrmConfig &w = connectedWindow();
-    w.edRagSoc->clear();
-    QTest::keyClicks(w.edRagSoc, u"Gomme Rossi"_s);
-    ASSERT_TRUE(w.tbConfig->isEditing());
-    w.teServerSMTP->setText(u"smtp.example"_s);
-    w.btnEsci->click();
+    testsupport::part<QLineEdit>(w, u"edRagSoc"_s)->clear();
+    QTest::keyClicks(testsupport::part<QLineEdit>(w, u"edRagSoc"_s), u"Gomme Rossi"_s);
+    ASSERT_TRUE(w.context().company()->isEditing());
+    testsupport::part<QLineEdit>(w, u"teServerSMTP"_s)->setText(u"smtp.example"_s);
+    testsupport::part<QPushButton>(w, u"btnEsci"_s)->click();
     EXPECT_EQ(testDb.value(u"select RAGSOC from CONFIG"_s).toString(), u"Gomme Rossi"_s);
     EXPECT_EQ(ReadSetting(u"Server SMTP"_s, {}), u"smtp.example"_s);
     EXPECT_FALSE(w.isVisible());
@@ -409,18 +413,19 @@ TEST_F(ConfigTest, ChiudiPostsThePendingCompanyEditAndSavesTheSettings)
 TEST_F(ConfigTest, CounterTabEditsTheCustomerCounter)
 {
     TfrmConfig &w = connectedWindow();
-    w.pgcConfigurazione->setCurrentWidget(w.tbsNumeratoreClientiPrev);
-    EXPECT_EQ(w.edUltimoNumero->text(), u"0"_s);
-    w.edUltimoNumero->clear();
-    QTest::keyClicks(w.edUltimoNumero, u"12a3"_s); // digits only
-    EXPECT_EQ(w.edUltimoNumero->text(), u"123"_s);
-    w.btnRegistra->click();
+    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+        ->setCurrentWidget(testsupport::part<QWidget>(w, u"tbsNumeratoreClientiPrev"_s));
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edUltimoNumero"_s)->text(), u"0"_s);
+    testsupport::part<QLineEdit>(w, u"edUltimoNumero"_s)->clear();
+    QTest::keyClicks(testsupport::part<QLineEdit>(w, u"edUltimoNumero"_s), u"12a3"_s); // digits only
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edUltimoNumero"_s)->text(), u"123"_s);
+    testsupport::part<QPushButton>(w, u"btnRegistra"_s)->click();
     EXPECT_EQ(testDb.value(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"123"_s);
 
     // Showing the window reads the counter again.
     testDb.exec(u"update NUMERATORE_CLIENTI set ULTIMO_NUMERO = '200'"_s);
     w.show();
-    EXPECT_EQ(w.edUltimoNumero->text(), u"200"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edUltimoNumero"_s)->text(), u"200"_s);
     w.hide();
 }
 
@@ -429,8 +434,8 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
     testDb.exec(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('A', 'Auto')"_s);
     testDb.exec(u"insert into CATEGORIA (COD_CATEGORIA, DESCRIZIONE) values ('C', 'Commerciale')"_s);
     TfrmConfig &w = connectedWindow();
-    showTab(w, w.tbsCategorie);
-    QTableView *grid = w.gridCategoria;
+    showTab(w, testsupport::part<QWidget>(w, u"tbsCategorie"_s));
+    QTableView *grid = testsupport::part<QTableView>(w, u"gridCategoria"_s);
     ConfigGridModel *model = modelOf(grid);
     while (model->canFetchMore({})) // what the view does as it scrolls
         model->fetchMore({});
@@ -440,31 +445,31 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
     const QModelIndex cell = model->index(0, 1);
     ASSERT_TRUE(typeInCell(grid, cell, u"Autovettura"_s));
     EXPECT_EQ(model->data(cell).toString(), u"Autovettura"_s);
-    EXPECT_TRUE(w.tbCategorie->isEditing());
+    EXPECT_TRUE(w.context().categories()->isEditing());
     EXPECT_EQ(testDb.value(u"select DESCRIZIONE from CATEGORIA where COD_CATEGORIA = 'A'"_s).toString(), u"Auto"_s);
 
     // Leaving the row posts it.
     testsupport::clickCell(grid, model->index(1, 0));
-    EXPECT_FALSE(w.tbCategorie->isEditing());
-    EXPECT_EQ(w.tbCategorie->recNo(), 1);
+    EXPECT_FALSE(w.context().categories()->isEditing());
+    EXPECT_EQ(w.context().categories()->recNo(), 1);
     EXPECT_EQ(testDb.value(u"select DESCRIZIONE from CATEGORIA where COD_CATEGORIA = 'A'"_s).toString(),
               u"Autovettura"_s);
 
     // A new row that is cancelled goes away again; "Annulla input" leaves the data as it was.
-    w.DataSetInsert1->trigger();
+    testsupport::part<QAction>(w, u"DataSetInsert1"_s)->trigger();
     EXPECT_EQ(model->rowCount(), 3);
     EXPECT_EQ(grid->currentIndex().row(), 2);
-    w.btnAnnulla->click();
+    testsupport::part<QPushButton>(w, u"btnAnnulla"_s)->click();
     EXPECT_EQ(model->rowCount(), 2);
     EXPECT_EQ(testDb.value(u"select count(*) from CATEGORIA"_s).toInt(), 2);
 
     // A duplicate code is refused by the database; the row stays in insert mode.
-    w.DataSetInsert1->trigger();
+    testsupport::part<QAction>(w, u"DataSetInsert1"_s)->trigger();
     ASSERT_TRUE(typeInCell(grid, model->index(2, 0), u"C"_s));
-    EXPECT_THROW(w.tbCategorie->post(), rovenzia::Error);
-    EXPECT_EQ(w.tbCategorie->state(), db::DataSetState::Insert);
+    EXPECT_THROW(w.context().categories()->post(), rovenzia::Error);
+    EXPECT_EQ(w.context().categories()->state(), db::DataSetState::Insert);
     ASSERT_TRUE(typeInCell(grid, model->index(2, 0), u"M"_s));
-    w.Registra->trigger();
+    testsupport::part<QAction>(w, u"Registra"_s)->trigger();
     EXPECT_EQ(testDb.value(u"select count(*) from CATEGORIA"_s).toInt(), 3);
     EXPECT_EQ(model->rowCount(), 3);
 }
@@ -475,8 +480,9 @@ TEST_F(ConfigTest, PlusWithACellEditorOpenPostsWhatWasTypedThenOpensTheNewRow)
     TfrmConfig &w = connectedWindow();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
-    QTableView *grid = w.gridMarche;
+    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+        ->setCurrentWidget(testsupport::part<QWidget>(w, u"tbsMarche"_s));
+    QTableView *grid = testsupport::part<QTableView>(w, u"gridMarche"_s);
     const QPoint description = grid->visualRect(grid->model()->index(0, 1)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, description);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, description);
@@ -484,13 +490,15 @@ TEST_F(ConfigTest, PlusWithACellEditorOpenPostsWhatWasTypedThenOpensTheNewRow)
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, u"Michelin Italia"_s); // no Enter
-    QTest::mouseClick(w.paNavigator->widgetForAction(w.DataSetInsert1), Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<QToolBar>(w, u"paNavigator"_s)
+                          ->widgetForAction(testsupport::part<QAction>(w, u"DataSetInsert1"_s)),
+                      Qt::LeftButton);
     QTest::qWait(20);
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty())
         << rovenzia::Dialogs::shownMessages()[0].text.toStdString();
     EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE where COD_MARCA = 'MICH'"_s).toString(),
               u"Michelin Italia"_s);
-    EXPECT_EQ(w.tbMarche->state(), db::DataSetState::Insert);
+    EXPECT_EQ(w.context().brands()->state(), db::DataSetState::Insert);
     EXPECT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(grid->currentIndex().row(), 1);
 }
@@ -525,8 +533,9 @@ TEST_P(GridRefusalTest, OneItalianMessageAndTheRowKeepsItsValues)
     testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('PIR', 'Pirelli')"_s);
     TfrmConfig &w = connectedWindow();
     w.show();
-    w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
-    QTableView *grid = w.gridMarche;
+    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+        ->setCurrentWidget(testsupport::part<QWidget>(w, u"tbsMarche"_s));
+    QTableView *grid = testsupport::part<QTableView>(w, u"gridMarche"_s);
     ConfigGridModel *model = modelOf(grid);
     auto typeInto = [&](const QModelIndex &cell, const QString &text) {
         grid->setCurrentIndex(cell);
@@ -544,7 +553,7 @@ TEST_P(GridRefusalTest, OneItalianMessageAndTheRowKeepsItsValues)
     testsupport::OtherWorkstation other(testDb.path());
     int row = 1;
     if (c.newRow) {
-        w.DataSetInsert1->trigger();
+        testsupport::part<QAction>(w, u"DataSetInsert1"_s)->trigger();
         row = model->rowCount() - 1;
         if (!c.code.isEmpty())
             typeInto(model->index(row, 0), c.code);
@@ -552,7 +561,7 @@ TEST_P(GridRefusalTest, OneItalianMessageAndTheRowKeepsItsValues)
     } else {
         typeInto(model->index(row, 1), u"Nuova"_s);
     }
-    ASSERT_TRUE(w.tbMarche->isEditing());
+    ASSERT_TRUE(w.context().brands()->isEditing());
     rovenzia::Dialogs::reset();
     if (!c.elsewhere.isEmpty())
         c.holds ? other.hold(c.elsewhere) : other.run(c.elsewhere);
@@ -560,10 +569,10 @@ TEST_P(GridRefusalTest, OneItalianMessageAndTheRowKeepsItsValues)
     if (c.byRowClick)
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(0, 1)).center());
     else
-        QTest::mouseClick(w.btnRegistra, Qt::LeftButton);
+        QTest::mouseClick(testsupport::part<QPushButton>(w, u"btnRegistra"_s), Qt::LeftButton);
     QTest::qWait(20); // the grid follows the refused row once the click is over
     testsupport::expectOnlyMessage(c.message);
-    EXPECT_TRUE(w.tbMarche->isEditing());
+    EXPECT_TRUE(w.context().brands()->isEditing());
     EXPECT_EQ(model->data(model->index(row, 1)).toString(), u"Nuova"_s);
     EXPECT_EQ(testDb.value(u"select count(*) from MARCHE where DESCRIZIONE = 'Nuova'"_s).toInt(), 0);
 }
@@ -629,58 +638,71 @@ TEST_P(KeepEditTest, TheEditIsSavedAndShown)
     w.show();
     const KeepEditCase &c = GetParam();
     if (c.onBrands) {
-        w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
-        ASSERT_TRUE(modelOf(w.gridMarche)->setData(modelOf(w.gridMarche)->index(0, 1), u"Marca uno"_s));
-        ASSERT_TRUE(w.tbMarche->isEditing());
+        testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+            ->setCurrentWidget(testsupport::part<QWidget>(w, u"tbsMarche"_s));
+        ASSERT_TRUE(
+            modelOf(testsupport::part<QTableView>(w, u"gridMarche"_s))
+                ->setData(modelOf(testsupport::part<QTableView>(w, u"gridMarche"_s))->index(0, 1), u"Marca uno"_s));
+        ASSERT_TRUE(w.context().brands()->isEditing());
     } else {
-        QTest::keyClicks(w.edRagSoc, u" SRL"_s);
-        ASSERT_TRUE(w.tbConfig->isEditing());
+        QTest::keyClicks(testsupport::part<QLineEdit>(w, u"edRagSoc"_s), u" SRL"_s);
+        ASSERT_TRUE(w.context().company()->isEditing());
     }
     c.closePath(w);
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
     if (c.onBrands) {
         EXPECT_EQ(testDb.value(u"select DESCRIZIONE from MARCHE"_s).toString(), u"Marca uno"_s);
-        EXPECT_EQ(modelOf(w.gridMarche)->data(modelOf(w.gridMarche)->index(0, 1)).toString(), u"Marca uno"_s);
+        EXPECT_EQ(modelOf(testsupport::part<QTableView>(w, u"gridMarche"_s))
+                      ->data(modelOf(testsupport::part<QTableView>(w, u"gridMarche"_s))->index(0, 1))
+                      .toString(),
+                  u"Marca uno"_s);
     } else {
         EXPECT_EQ(testDb.value(u"select RAGSOC from CONFIG"_s).toString(), u"Officina SRL"_s);
-        EXPECT_EQ(w.edRagSoc->text(), u"Officina SRL"_s);
+        EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edRagSoc"_s)->text(), u"Officina SRL"_s);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, KeepEditTest,
-    ::testing::Values(KeepEditCase{"TabChangedAndBack", false,
-                                   [](TfrmConfig &w) {
-                                       w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
-                                       w.pgcConfigurazione->setCurrentWidget(w.tsAzienda);
-                                   }},
-                      KeepEditCase{"RileggiDatiDalDB", false, [](TfrmConfig &w) { trigger(w.DataSetRefresh1); }},
-                      KeepEditCase{"TestConnessione", false, [](TfrmConfig &w) { w.btnConnect->click(); }},
-                      KeepEditCase{"MarcheHeaderClick", true,
-                                   [](TfrmConfig &w) {
-                                       QHeaderView *header = w.gridMarche->horizontalHeader();
-                                       QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                                                         QPoint(header->sectionViewportPosition(1) + 5, 5));
-                                   }},
-                      KeepEditCase{"MarcheTabChangedAndBack", true,
-                                   [](TfrmConfig &w) {
-                                       w.pgcConfigurazione->setCurrentWidget(w.tsAzienda);
-                                       w.pgcConfigurazione->setCurrentWidget(w.tbsMarche);
-                                   }}),
+    ::testing::Values(
+        KeepEditCase{"TabChangedAndBack", false,
+                     [](TfrmConfig &w) {
+                         testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+                             ->setCurrentWidget(testsupport::part<QWidget>(w, u"tbsMarche"_s));
+                         testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+                             ->setCurrentWidget(testsupport::part<QWidget>(w, u"tsAzienda"_s));
+                     }},
+        KeepEditCase{"RileggiDatiDalDB", false,
+                     [](TfrmConfig &w) { trigger(testsupport::part<QAction>(w, u"DataSetRefresh1"_s)); }},
+        KeepEditCase{"TestConnessione", false,
+                     [](TfrmConfig &w) { testsupport::part<QPushButton>(w, u"btnConnect"_s)->click(); }},
+        KeepEditCase{"MarcheHeaderClick", true,
+                     [](TfrmConfig &w) {
+                         QHeaderView *header = testsupport::part<QTableView>(w, u"gridMarche"_s)->horizontalHeader();
+                         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                           QPoint(header->sectionViewportPosition(1) + 5, 5));
+                     }},
+        KeepEditCase{"MarcheTabChangedAndBack", true,
+                     [](TfrmConfig &w) {
+                         testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+                             ->setCurrentWidget(testsupport::part<QWidget>(w, u"tsAzienda"_s));
+                         testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+                             ->setCurrentWidget(testsupport::part<QWidget>(w, u"tbsMarche"_s));
+                     }}),
     [](const ::testing::TestParamInfo<KeepEditCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ConfigTest, ARefusedPostKeepsTheEditAndTheDataSetOpen)
 {
     TfrmConfig &w = connectedWindow();
     w.show();
-    w.edRagSoc->selectAll();
-    QTest::keyClick(w.edRagSoc, Qt::Key_Delete); // the company name is required
-    ASSERT_TRUE(w.tbConfig->isEditing());
-    trigger(w.DataSetRefresh1);
+    testsupport::part<QLineEdit>(w, u"edRagSoc"_s)->selectAll();
+    QTest::keyClick(testsupport::part<QLineEdit>(w, u"edRagSoc"_s), Qt::Key_Delete); // the company name is required
+    ASSERT_TRUE(w.context().company()->isEditing());
+    trigger(testsupport::part<QAction>(w, u"DataSetRefresh1"_s));
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
-    EXPECT_TRUE(w.tbConfig->isEditing());
-    EXPECT_TRUE(w.edRagSoc->text().isEmpty());
-    QTest::keyClicks(w.edRagSoc, u"Gomme Verdi"_s);
-    trigger(w.DataSetRefresh1);
+    EXPECT_TRUE(w.context().company()->isEditing());
+    EXPECT_TRUE(testsupport::part<QLineEdit>(w, u"edRagSoc"_s)->text().isEmpty());
+    QTest::keyClicks(testsupport::part<QLineEdit>(w, u"edRagSoc"_s), u"Gomme Verdi"_s);
+    trigger(testsupport::part<QAction>(w, u"DataSetRefresh1"_s));
     EXPECT_EQ(testDb.value(u"select RAGSOC from CONFIG"_s).toString(), u"Gomme Verdi"_s);
 }

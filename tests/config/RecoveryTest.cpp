@@ -23,15 +23,15 @@ TEST_F(ConfigTest, AConnectionOpenedOnDemandAppliesTheLoginSettingAndShowsOk)
     w.LoadSettings();
     w.ConnectDatabase();
     ASSERT_FALSE(w.IsConnected());
-    ASSERT_EQ(w.lblConnDB->text(), u"KO"_s);
+    ASSERT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
     ASSERT_TRUE(QFile::rename(away, testDb.path())); // and comes up later
 
     context->database().ensureConnected(); // as a module's first query does
 
-    EXPECT_EQ(w.lblConnDB->text(), u"OK"_s);
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"OK"_s);
     EXPECT_TRUE(login().enabled);
     EXPECT_FALSE(login().userConnected);
-    EXPECT_TRUE(w.tbMarche->isActive());
+    EXPECT_TRUE(w.context().brands()->isActive());
 }
 
 // After "+" the new row has the focus: digits typed next go into its first
@@ -41,15 +41,17 @@ TEST_F(ConfigTest, ANewLookupRowTakesTheFocusInItsFirstCell)
     TfrmConfig &w = connectedWindow();
     w.show();
     QApplication::setActiveWindow(&w);
-    w.pgcConfigurazione->setCurrentWidget(w.tbsLarghezza);
-    w.DataSetInsert1->trigger();
+    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+        ->setCurrentWidget(testsupport::part<QWidget>(w, u"tbsLarghezza"_s));
+    testsupport::part<QAction>(w, u"DataSetInsert1"_s)->trigger();
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(QApplication::focusWidget(), w.gridLarghezze);
-    EXPECT_EQ(w.gridLarghezze->currentIndex().row(), w.gridLarghezze->model()->rowCount() - 1);
-    EXPECT_EQ(w.gridLarghezze->currentIndex().column(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), testsupport::part<QTableView>(w, u"gridLarghezze"_s));
+    EXPECT_EQ(testsupport::part<QTableView>(w, u"gridLarghezze"_s)->currentIndex().row(),
+              testsupport::part<QTableView>(w, u"gridLarghezze"_s)->model()->rowCount() - 1);
+    EXPECT_EQ(testsupport::part<QTableView>(w, u"gridLarghezze"_s)->currentIndex().column(), 0);
     QTest::keyClicks(QApplication::focusWidget(), u"205"_s);
-    EXPECT_TRUE(w.edDatasource->text().isEmpty());
+    EXPECT_TRUE(testsupport::part<QLineEdit>(w, u"edDatasource"_s)->text().isEmpty());
 }
 
 // A damaged settings file no longer traps "Chiudi": the user may replace it
@@ -66,14 +68,14 @@ TEST_F(ConfigTest, ADamagedSettingsFileIsReplacedOnRequestAndKeptAsBackup)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("{ danneggiato");
     }
-    w.edDatasource->setText(u"192.0.2.7"_s);
+    testsupport::part<QLineEdit>(w, u"edDatasource"_s)->setText(u"192.0.2.7"_s);
 
     rovenzia::Dialogs::queueAnswer(QMessageBox::No);
-    w.btnEsci->click();
+    testsupport::part<QPushButton>(w, u"btnEsci"_s)->click();
     EXPECT_TRUE(store.isDamaged(defaultSettingsKey())) << "a No leaves everything as it was";
 
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    w.btnEsci->click();
+    testsupport::part<QPushButton>(w, u"btnEsci"_s)->click();
     EXPECT_FALSE(store.isDamaged(defaultSettingsKey()));
     EXPECT_EQ(ReadSetting(u"Host"_s, QString()), u"192.0.2.7"_s);
     const QStringList backups = QDir(QFileInfo(file).absolutePath())
@@ -88,9 +90,10 @@ TEST_F(ConfigTest, ADamagedSettingsFileIsReplacedOnRequestAndKeptAsBackup)
 TEST_F(ConfigTest, TheCompanyRowCannotBeDeleted)
 {
     TfrmConfig &w = connectedWindow();
-    w.pgcConfigurazione->setCurrentWidget(w.tsAzienda);
-    ASSERT_TRUE(w.DataSetDelete1->isEnabled());
-    w.DataSetDelete1->trigger();
+    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+        ->setCurrentWidget(testsupport::part<QWidget>(w, u"tsAzienda"_s));
+    ASSERT_TRUE(testsupport::part<QAction>(w, u"DataSetDelete1"_s)->isEnabled());
+    testsupport::part<QAction>(w, u"DataSetDelete1"_s)->trigger();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().first().text.contains(u"non possono essere eliminati"_s));
     EXPECT_EQ(testDb.value(u"select count(*) from CONFIG"_s).toInt(), 1);
@@ -104,18 +107,18 @@ TEST_F(ConfigTest, LoginCannotBeSwitchedOnWithoutAnAdministratorWithAPassword)
                 {{u"p"_s, rovenzia::hashPassword(u"mario"_s)}});
     testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, IS_ADMIN) values ('ADMIN', 'Admin', 'S')"_s);
     TfrmConfig &w = connectedWindow();
-    w.cbUseLogin->setChecked(true);
-    w.Registra->trigger();
+    testsupport::part<QCheckBox>(w, u"cbUseLogin"_s)->setChecked(true);
+    testsupport::part<QAction>(w, u"Registra"_s)->trigger();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().first().text.contains(u"amministratore con password"_s));
     EXPECT_EQ(testDb.value(u"select USELOGIN from CONFIG"_s).toInt(), 0);
     EXPECT_FALSE(login().enabled);
-    EXPECT_TRUE(w.tbConfig->isEditing());
-    EXPECT_TRUE(w.cbUseLogin->isChecked());
+    EXPECT_TRUE(w.context().company()->isEditing());
+    EXPECT_TRUE(testsupport::part<QCheckBox>(w, u"cbUseLogin"_s)->isChecked());
 
     testDb.exec(u"update G_UTENTI set PASSWD = :p where COD_UTENTE = 'ADMIN'"_s,
                 {{u"p"_s, rovenzia::hashPassword(u"segreta"_s)}});
-    w.Registra->trigger();
+    testsupport::part<QAction>(w, u"Registra"_s)->trigger();
     EXPECT_EQ(testDb.value(u"select USELOGIN from CONFIG"_s).toInt(), 1);
     EXPECT_TRUE(login().enabled);
 }
@@ -129,7 +132,7 @@ TEST_F(ConfigTest, AnUnreachableDatabaseIsReportedInItalianWithWhereToFixIt)
     TfrmConfig &w = newWindow();
     w.LoadSettings();
     w.ConnectDatabase();
-    const QString text = w.edErrors->text();
+    const QString text = testsupport::part<QLineEdit>(w, u"edErrors"_s)->text();
     EXPECT_TRUE(text.startsWith(u"Impossibile aprire il database \"%1\""_s.arg(missing))) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Configurazione"_s));
     try {

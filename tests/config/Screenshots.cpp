@@ -16,8 +16,8 @@ TEST_F(ConfigTest, Screenshots)
     TfrmConfig &w = connectedWindow();
     w.show();
     QDir().mkpath(folder);
-    for (int i = 0; i < w.pgcConfigurazione->count(); ++i) {
-        w.pgcConfigurazione->setCurrentIndex(i);
+    for (int i = 0; i < testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->count(); ++i) {
+        testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->setCurrentIndex(i);
         QCoreApplication::processEvents();
         EXPECT_TRUE(w.grab().save(u"%1/config-%2.png"_s.arg(folder).arg(i, 2, 10, QChar(u'0'))));
     }

@@ -45,11 +45,12 @@ TEST_P(SmsButtons, ShowTheGatewaysAnswer)
     TfrmConfig &w = newWindow();
     w.LoadSettings();
     w.show();
-    w.pgcConfigurazione->setCurrentWidget(w.tsMailingSMS);
-    w.teServerSMS->setFocus();
-    QTest::keyClicks(w.teServerSMS, url);
-    w.teUsernameSMS->setFocus();
-    QTest::keyClicks(w.teUsernameSMS, u"officina"_s);
+    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+        ->setCurrentWidget(testsupport::part<QWidget>(w, u"tsMailingSMS"_s));
+    testsupport::part<QLineEdit>(w, u"teServerSMS"_s)->setFocus();
+    QTest::keyClicks(testsupport::part<QLineEdit>(w, u"teServerSMS"_s), url);
+    testsupport::part<QLineEdit>(w, u"teUsernameSMS"_s)->setFocus();
+    QTest::keyClicks(testsupport::part<QLineEdit>(w, u"teUsernameSMS"_s), u"officina"_s);
     QTest::mouseClick(w.findChild<QPushButton *>(QString::fromLatin1(c.button)), Qt::LeftButton);
 
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
@@ -61,7 +62,7 @@ TEST_P(SmsButtons, ShowTheGatewaysAnswer)
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].body, QByteArray("method=test%5Fsend%5Fsms%5Fclassic&username=officina&password=&"
                                                "text=Invio%20sms%20di%20prova&recipients[]=")
-                                        + TfrmConfig::testSmsNumber().toLatin1() + "&");
+                                        + TfrmConfig::testSMSNumber().toLatin1() + "&");
     }
 }
 

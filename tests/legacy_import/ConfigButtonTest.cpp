@@ -1,8 +1,10 @@
 #include "app/ConfigU.h"
 #include "app/WindowWiring.h"
 #include "tests/legacy_import/LegacyImportFixture.h"
+#include "tests/support/WindowParts.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -37,18 +39,18 @@ TEST_F(ConfigImportButton, ShowsWhenConnectedAndOpensTheImport)
     window->LoadSettings();
     window->ConnectDatabase();
     ASSERT_TRUE(window->IsConnected());
-    EXPECT_FALSE(window->btnImport->isHidden());
-    EXPECT_TRUE(window->btnImport->isEnabled());
-    EXPECT_EQ(window->btnImport->text(), u"Importa i vecchi dati"_s);
+    EXPECT_FALSE(testsupport::part<QPushButton>(*window, u"btnImport"_s)->isHidden());
+    EXPECT_TRUE(testsupport::part<QPushButton>(*window, u"btnImport"_s)->isEnabled());
+    EXPECT_EQ(testsupport::part<QPushButton>(*window, u"btnImport"_s)->text(), u"Importa i vecchi dati"_s);
 
     bool opened = false;
     QTimer::singleShot(0, [&] {
         auto *import = qobject_cast<TfrmSQLConfig *>(QApplication::activeModalWidget());
         opened = import && import->windowTitle() == u"Acquisizione dati da database SQL"_s && import->isModal();
         if (import)
-            import->btnEsci->click();
+            testsupport::part<QPushButton>(*import, u"btnEsci"_s)->click();
     });
-    window->btnImport->click();
+    testsupport::part<QPushButton>(*window, u"btnImport"_s)->click();
     EXPECT_TRUE(opened);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -19,7 +19,7 @@ class LegacyImport : public LegacyImportTest
 protected:
     QStringList errorLines(const TfrmSQLConfig &w) const
     {
-        return w.MemoError->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+        return testsupport::part<QPlainTextEdit>(w, u"MemoError"_s)->toPlainText().split(u'\n', Qt::SkipEmptyParts);
     }
 };
 
@@ -33,11 +33,11 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
 
     // What the progress showed while rows were copied.
     QStringList shown;
-    QObject::connect(w.importProgress, &QProgressBar::valueChanged, &w, [&] {
-        if (!w.importProgress->isHidden())
-            shown.append(w.importStatus->text());
+    QObject::connect(testsupport::part<QProgressBar>(w, u"importProgress"_s), &QProgressBar::valueChanged, &w, [&] {
+        if (!testsupport::part<QProgressBar>(w, u"importProgress"_s)->isHidden())
+            shown.append(testsupport::part<QLabel>(w, u"importStatus"_s)->text());
     });
-    w.btImportAll->click();
+    testsupport::part<QPushButton>(w, u"btImportAll"_s)->click();
 
     EXPECT_EQ(count(u"CLIENTI"_s), 41);
     EXPECT_EQ(count(u"VEICOLI"_s), 38);
@@ -48,14 +48,14 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
 
     // Exactly one line for the customer that was already there; ours stays.
     const QStringList lines = errorLines(w);
-    ASSERT_EQ(lines.size(), 1) << w.MemoError->toPlainText().toStdString();
+    ASSERT_EQ(lines.size(), 1) << testsupport::part<QPlainTextEdit>(w, u"MemoError"_s)->toPlainText().toStdString();
     EXPECT_TRUE(lines[0].startsWith(u"Errore Tabella: CLIENTI - "_s)) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(u"Esiste già un cliente con codice '00003'"_s)) << lines[0].toStdString();
-    EXPECT_FALSE(w.gbErrors->isHidden());
+    EXPECT_FALSE(testsupport::part<QGroupBox>(w, u"gbErrors"_s)->isHidden());
     // The line is longer than the list is wide, and is read from its start.
     QTest::qWait(50);
-    EXPECT_GT(w.MemoError->horizontalScrollBar()->maximum(), 0);
-    EXPECT_EQ(w.MemoError->horizontalScrollBar()->value(), 0);
+    EXPECT_GT(testsupport::part<QPlainTextEdit>(w, u"MemoError"_s)->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(testsupport::part<QPlainTextEdit>(w, u"MemoError"_s)->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(testDb.value(u"SELECT RAGIONE_SOCIALE FROM CLIENTI WHERE CODICE_CLIENTE = '00003'"_s).toString(),
               u"Nostro"_s);
 
@@ -110,15 +110,15 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
     EXPECT_EQ(code.codeToSave(context().database(), proposed), u"01501"_s);
 
     EXPECT_TRUE(shown.contains(u"Importazione GOMME: 101 di 101 righe"_s)) << shown.join(u" | "_s).toStdString();
-    EXPECT_TRUE(w.importProgress->isHidden());
-    EXPECT_EQ(w.importStatus->text(), u"Importazione terminata"_s);
-    EXPECT_TRUE(w.btImportAll->isEnabled());
-    EXPECT_NE(w.dgTabella->model(), nullptr);
+    EXPECT_TRUE(testsupport::part<QProgressBar>(w, u"importProgress"_s)->isHidden());
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"importStatus"_s)->text(), u"Importazione terminata"_s);
+    EXPECT_TRUE(testsupport::part<QPushButton>(w, u"btImportAll"_s)->isEnabled());
+    EXPECT_NE(testsupport::part<QTableView>(w, u"dgTabella"_s)->model(), nullptr);
 
     // "Salva Errori" writes the list.
     const QString file = sourceDir.path() + u"/errori.txt"_s;
     rovenzia::Dialogs::queueFileName(file);
-    w.btSalva->click();
+    testsupport::part<QPushButton>(w, u"btSalva"_s)->click();
     QFile saved(file);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), lines[0] + u'\n');
@@ -136,23 +136,23 @@ TEST_F(LegacyImport, ALookupTableComesByItsTabAndTheConfigurationLookupsShowIt)
         context().brands()->fetchAll();
         return context().brands()->recordCount();
     }();
-    w.tcTabelle->setCurrentIndex(0);
-    w.btImportTabella->click();
+    testsupport::part<QTabBar>(w, u"tcTabelle"_s)->setCurrentIndex(0);
+    testsupport::part<QPushButton>(w, u"btImportTabella"_s)->click();
     EXPECT_EQ(count(u"MARCHE"_s), 3);
-    EXPECT_TRUE(w.gbErrors->isHidden());
+    EXPECT_TRUE(testsupport::part<QGroupBox>(w, u"gbErrors"_s)->isHidden());
     context().brands()->fetchAll();
     EXPECT_EQ(context().brands()->recordCount(), before + 3);
     EXPECT_TRUE(context().brands()->locate(u"COD_MARCA"_s, u"PIR"_s));
     EXPECT_TRUE(testDb.value(u"SELECT DESCRIZIONE FROM MARCHE WHERE COD_MARCA = 'CONT'"_s).isNull());
 
     // A second run refuses every row, each with its line, and changes nothing.
-    w.btImportTabella->click();
+    testsupport::part<QPushButton>(w, u"btImportTabella"_s)->click();
     EXPECT_EQ(errorLines(w).size(), 3);
     EXPECT_EQ(count(u"MARCHE"_s), 3);
 
     // Decimals of a value table.
     w.ImportTable(1);
-    EXPECT_EQ(w.tcTabelle->currentIndex(), 1);
+    EXPECT_EQ(testsupport::part<QTabBar>(w, u"tcTabelle"_s)->currentIndex(), 1);
     EXPECT_DOUBLE_EQ(testDb.value(u"SELECT VALORE FROM RAGGIO WHERE COD_RAGGIO = 'R17'"_s).toDouble(), 17.5);
 }
 
@@ -181,8 +181,8 @@ TEST_P(CounterImport, TheSourceCounterIsTakenWhateverOursHeld)
     testDb.exec(QString::fromUtf16(c.ours));
     source->exec(u"UPDATE NUMERATORE_CLIENTI SET ULTIMO_NUMERO = '%1'"_s.arg(QString::fromUtf16(c.source)));
     TfrmSQLConfig &w = connectedWindow();
-    w.tcTabelle->setCurrentIndex(6);
-    w.btImportTabella->click();
+    testsupport::part<QTabBar>(w, u"tcTabelle"_s)->setCurrentIndex(6);
+    testsupport::part<QPushButton>(w, u"btImportTabella"_s)->click();
     EXPECT_EQ(count(u"NUMERATORE_CLIENTI"_s), 1);
     EXPECT_EQ(testDb.value(u"SELECT ULTIMO_NUMERO FROM NUMERATORE_CLIENTI"_s).toString(), QString::fromUtf16(c.after));
     const QStringList lines = errorLines(w);
@@ -205,24 +205,27 @@ TEST_F(LegacyImport, ACancelHalfWayLeavesNothingImported)
     testDb.exec(u"INSERT INTO CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE) VALUES ('00003', 'Nostro')"_s);
     TfrmSQLConfig &w = connectedWindow();
     // Customers, vehicles and tyre sets are copied when the movements start.
-    const auto cancelling = QObject::connect(w.importProgress, &QProgressBar::valueChanged, &w, [&] {
-        if (w.importStatus->text().startsWith(u"Importazione CAMBIO_GOMME"_s) && !w.cancelImport->isHidden())
-            w.cancelImport->click();
-    });
-    w.btImportAll->click();
+    const auto cancelling =
+        QObject::connect(testsupport::part<QProgressBar>(w, u"importProgress"_s), &QProgressBar::valueChanged, &w, [&] {
+            if (testsupport::part<QLabel>(w, u"importStatus"_s)->text().startsWith(u"Importazione CAMBIO_GOMME"_s)
+                && !testsupport::part<QPushButton>(w, u"cancelImport"_s)->isHidden())
+                testsupport::part<QPushButton>(w, u"cancelImport"_s)->click();
+        });
+    testsupport::part<QPushButton>(w, u"btImportAll"_s)->click();
 
-    EXPECT_EQ(w.importStatus->text(), u"Importazione annullata: nessun dato importato"_s);
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"importStatus"_s)->text(),
+              u"Importazione annullata: nessun dato importato"_s);
     EXPECT_EQ(count(u"CLIENTI"_s), 1);
     EXPECT_EQ(count(u"VEICOLI"_s), 0);
     EXPECT_EQ(count(u"GOMME"_s), 0);
     EXPECT_EQ(count(u"CAMBIO_GOMME"_s), 0);
     EXPECT_EQ(testDb.value(u"SELECT ULTIMO_NUMERO FROM NUMERATORE_CLIENTI"_s).toString(), u"0"_s);
-    EXPECT_TRUE(w.btImportAll->isEnabled());
-    EXPECT_TRUE(w.cancelImport->isHidden());
+    EXPECT_TRUE(testsupport::part<QPushButton>(w, u"btImportAll"_s)->isEnabled());
+    EXPECT_TRUE(testsupport::part<QPushButton>(w, u"cancelImport"_s)->isHidden());
 
     // The next run copies everything.
     QObject::disconnect(cancelling);
-    w.btImportAll->click();
+    testsupport::part<QPushButton>(w, u"btImportAll"_s)->click();
     EXPECT_EQ(count(u"GOMME"_s), 101);
     EXPECT_EQ(count(u"AGD_EVENTS"_s), 2);
 }
@@ -231,11 +234,12 @@ TEST_F(LegacyImport, ClosingTheWindowDuringACopyCancelsItAndCloses)
 {
     TfrmSQLConfig &w = connectedWindow();
     w.show();
-    QObject::connect(w.importProgress, &QProgressBar::valueChanged, &w, [&] {
-        if (w.importStatus->text().startsWith(u"Importazione VEICOLI"_s) && w.isVisible())
+    QObject::connect(testsupport::part<QProgressBar>(w, u"importProgress"_s), &QProgressBar::valueChanged, &w, [&] {
+        if (testsupport::part<QLabel>(w, u"importStatus"_s)->text().startsWith(u"Importazione VEICOLI"_s)
+            && w.isVisible())
             w.close();
     });
-    w.btImportAll->click();
+    testsupport::part<QPushButton>(w, u"btImportAll"_s)->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(count(u"CLIENTI"_s), 0);
     EXPECT_EQ(count(u"VEICOLI"_s), 0);
@@ -247,8 +251,8 @@ TEST_F(LegacyImport, AnEmptySourceTableImportsNothing)
     TfrmSQLConfig &w = connectedWindow();
     w.ImportTable(3);
     EXPECT_EQ(count(u"CATEGORIA"_s), 0);
-    EXPECT_TRUE(w.gbErrors->isHidden());
-    EXPECT_EQ(w.importStatus->text(), u"Importazione terminata"_s);
+    EXPECT_TRUE(testsupport::part<QGroupBox>(w, u"gbErrors"_s)->isHidden());
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"importStatus"_s)->text(), u"Importazione terminata"_s);
 }
 
 } // namespace

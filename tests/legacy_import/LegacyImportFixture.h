@@ -6,6 +6,7 @@
 #include "tests/support/ContextTest.h"
 #include "tests/support/OdbcDrivers.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowParts.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -70,14 +71,15 @@ protected:
         WriteSetting(u"Password"_s, u"segreta"_s, LegacyKey);
         WriteSetting(u"Catalog"_s, sourcePath, LegacyKey);
         window = std::make_unique<TfrmSQLConfig>(context(), nullptr, 5);
-        window->cbProvider->setCurrentText(u"SQLite3"_s);
-        window->btnConnect->click();
+        testsupport::part<QComboBox>(*window, u"cbProvider"_s)->setCurrentText(u"SQLite3"_s);
+        testsupport::part<QPushButton>(*window, u"btnConnect"_s)->click();
         return *window;
     }
     TfrmSQLConfig &connectedWindow()
     {
         openWindow();
-        EXPECT_EQ(window->lblConnDB->text(), u"OK"_s) << window->edErrors->text().toStdString();
+        EXPECT_EQ(testsupport::part<QLabel>(*window, u"lblConnDB"_s)->text(), u"OK"_s)
+            << testsupport::part<QLineEdit>(*window, u"edErrors"_s)->text().toStdString();
         return *window;
     }
 

@@ -22,7 +22,7 @@ protected:
         WriteSetting(u"Data Source"_s, server, LegacyKey);
         WriteSetting(u"Password"_s, password, LegacyKey);
         window = std::make_unique<TfrmSQLConfig>(context(), nullptr, loginTimeout);
-        EXPECT_EQ(window->cbProvider->currentText(), u"FreeTDS"_s);
+        EXPECT_EQ(testsupport::part<QComboBox>(*window, u"cbProvider"_s)->currentText(), u"FreeTDS"_s);
         return *window;
     }
 };
@@ -32,78 +32,84 @@ TEST_F(SourceConnection, WithoutLegacySettingsTheFieldsShowTheDefaultsAndNoPassw
     window = std::make_unique<TfrmSQLConfig>(context(), nullptr, 5);
     TfrmSQLConfig &w = *window;
     EXPECT_EQ(w.windowTitle(), u"Acquisizione dati da database SQL"_s);
-    EXPECT_EQ(w.edDatasource->text(), u"localhost"_s);
-    EXPECT_EQ(w.edUsername->text(), u"calvetra"_s);
-    EXPECT_EQ(w.edPassword->text(), QString());
-    EXPECT_EQ(w.edPassword->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(w.edCatalog->text(), u"CALVETRA"_s);
-    EXPECT_EQ(w.cbProvider->itemText(0), u"FreeTDS"_s);
-    EXPECT_FALSE(w.cbProvider->isEditable());
-    EXPECT_EQ(w.edConnString->toPlainText(),
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edDatasource"_s)->text(), u"localhost"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edUsername"_s)->text(), u"calvetra"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edPassword"_s)->text(), QString());
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edPassword"_s)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edCatalog"_s)->text(), u"CALVETRA"_s);
+    EXPECT_EQ(testsupport::part<QComboBox>(w, u"cbProvider"_s)->itemText(0), u"FreeTDS"_s);
+    EXPECT_FALSE(testsupport::part<QComboBox>(w, u"cbProvider"_s)->isEditable());
+    EXPECT_EQ(testsupport::part<QPlainTextEdit>(w, u"edConnString"_s)->toPlainText(),
               u"Driver={FreeTDS};Server=localhost;TDS_Version=7.3;UID=calvetra;PWD=**********;Database=CALVETRA;"_s);
     // No password, no real connection string: the connection on opening failed.
     EXPECT_EQ(w.BuildConnectionString(false), QString());
-    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
-    EXPECT_TRUE(isRed(w.lblConnDB));
-    EXPECT_FALSE(w.edErrors->text().isEmpty());
-    EXPECT_FALSE(w.btImportTabella->isEnabled());
-    EXPECT_FALSE(w.btImportAll->isEnabled());
-    EXPECT_TRUE(w.btnConnect->isDefault());
-    EXPECT_TRUE(w.gbErrors->isHidden());
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
+    EXPECT_TRUE(isRed(testsupport::part<QLabel>(w, u"lblConnDB"_s)));
+    EXPECT_FALSE(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().isEmpty());
+    EXPECT_FALSE(testsupport::part<QPushButton>(w, u"btImportTabella"_s)->isEnabled());
+    EXPECT_FALSE(testsupport::part<QPushButton>(w, u"btImportAll"_s)->isEnabled());
+    EXPECT_TRUE(testsupport::part<QPushButton>(w, u"btnConnect"_s)->isDefault());
+    EXPECT_TRUE(testsupport::part<QGroupBox>(w, u"gbErrors"_s)->isHidden());
 }
 
 TEST_F(SourceConnection, TheStringsFollowTheFields)
 {
     TfrmSQLConfig &w = connectedWindow();
-    EXPECT_TRUE(w.edConnString->toPlainText().contains(u"Database="_s + sourcePath + u';'));
-    EXPECT_TRUE(w.edConnString->toPlainText().contains(u"PWD=**********;"_s));
-    EXPECT_FALSE(w.edConnString->toPlainText().contains(u"segreta"_s));
+    EXPECT_TRUE(testsupport::part<QPlainTextEdit>(w, u"edConnString"_s)
+                    ->toPlainText()
+                    .contains(u"Database="_s + sourcePath + u';'));
+    EXPECT_TRUE(testsupport::part<QPlainTextEdit>(w, u"edConnString"_s)->toPlainText().contains(u"PWD=**********;"_s));
+    EXPECT_FALSE(testsupport::part<QPlainTextEdit>(w, u"edConnString"_s)->toPlainText().contains(u"segreta"_s));
 
     // Another catalog is the next connection's database.
     const QString other = sourceDir.path() + u"/other.db"_s;
-    w.edCatalog->setText(other);
-    EXPECT_TRUE(w.edConnString->toPlainText().contains(u"Database="_s + other + u';'));
+    testsupport::part<QLineEdit>(w, u"edCatalog"_s)->setText(other);
+    EXPECT_TRUE(
+        testsupport::part<QPlainTextEdit>(w, u"edConnString"_s)->toPlainText().contains(u"Database="_s + other + u';'));
     EXPECT_TRUE(w.BuildConnectionString(false).contains(u"Database="_s + other + u';'));
 
     // Without a user both strings are empty, and connecting fails.
-    w.edUsername->clear();
-    EXPECT_EQ(w.edConnString->toPlainText(), QString());
+    testsupport::part<QLineEdit>(w, u"edUsername"_s)->clear();
+    EXPECT_EQ(testsupport::part<QPlainTextEdit>(w, u"edConnString"_s)->toPlainText(), QString());
     EXPECT_EQ(w.BuildConnectionString(false), QString());
-    w.btnConnect->click();
-    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
-    EXPECT_FALSE(w.btImportAll->isEnabled());
-    EXPECT_EQ(w.dgTabella->model(), nullptr);
+    testsupport::part<QPushButton>(w, u"btnConnect"_s)->click();
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
+    EXPECT_FALSE(testsupport::part<QPushButton>(w, u"btImportAll"_s)->isEnabled());
+    EXPECT_EQ(testsupport::part<QTableView>(w, u"dgTabella"_s)->model(), nullptr);
 }
 
 TEST_F(SourceConnection, ConnectedTheTabsShowTheSourceTables)
 {
     TfrmSQLConfig &w = connectedWindow();
-    EXPECT_EQ(w.lblConnDB->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-    EXPECT_EQ(w.edErrors->text(), QString());
-    EXPECT_TRUE(w.btImportTabella->isEnabled());
-    EXPECT_TRUE(w.btImportAll->isEnabled());
-    ASSERT_EQ(w.tcTabelle->count(), 12);
-    EXPECT_EQ(w.tcTabelle->tabText(0), u"Marche"_s);
-    EXPECT_EQ(w.tcTabelle->tabText(6), u"Numeratore_clienti"_s);
-    EXPECT_EQ(w.tcTabelle->tabText(11), u"Eventi"_s);
-    ASSERT_NE(w.dgTabella->model(), nullptr);
-    EXPECT_EQ(w.dgTabella->model()->rowCount(), 3);
-    EXPECT_EQ(w.dgTabella->model()->headerData(0, Qt::Horizontal).toString(), u"COD_MARCA"_s);
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text(), QString());
+    EXPECT_TRUE(testsupport::part<QPushButton>(w, u"btImportTabella"_s)->isEnabled());
+    EXPECT_TRUE(testsupport::part<QPushButton>(w, u"btImportAll"_s)->isEnabled());
+    ASSERT_EQ(testsupport::part<QTabBar>(w, u"tcTabelle"_s)->count(), 12);
+    EXPECT_EQ(testsupport::part<QTabBar>(w, u"tcTabelle"_s)->tabText(0), u"Marche"_s);
+    EXPECT_EQ(testsupport::part<QTabBar>(w, u"tcTabelle"_s)->tabText(6), u"Numeratore_clienti"_s);
+    EXPECT_EQ(testsupport::part<QTabBar>(w, u"tcTabelle"_s)->tabText(11), u"Eventi"_s);
+    ASSERT_NE(testsupport::part<QTableView>(w, u"dgTabella"_s)->model(), nullptr);
+    EXPECT_EQ(testsupport::part<QTableView>(w, u"dgTabella"_s)->model()->rowCount(), 3);
+    EXPECT_EQ(testsupport::part<QTableView>(w, u"dgTabella"_s)->model()->headerData(0, Qt::Horizontal).toString(),
+              u"COD_MARCA"_s);
 
-    w.tcTabelle->setCurrentIndex(11);
-    ASSERT_NE(w.dgTabella->model(), nullptr);
-    EXPECT_EQ(w.dgTabella->model()->columnCount(), 24);
-    EXPECT_EQ(w.dgTabella->model()->rowCount(), 2);
-    EXPECT_EQ(w.dgTabella->model()->headerData(3, Qt::Horizontal).toString(), u"Type"_s);
+    testsupport::part<QTabBar>(w, u"tcTabelle"_s)->setCurrentIndex(11);
+    ASSERT_NE(testsupport::part<QTableView>(w, u"dgTabella"_s)->model(), nullptr);
+    EXPECT_EQ(testsupport::part<QTableView>(w, u"dgTabella"_s)->model()->columnCount(), 24);
+    EXPECT_EQ(testsupport::part<QTableView>(w, u"dgTabella"_s)->model()->rowCount(), 2);
+    EXPECT_EQ(testsupport::part<QTableView>(w, u"dgTabella"_s)->model()->headerData(3, Qt::Horizontal).toString(),
+              u"Type"_s);
 }
 
 TEST_F(SourceConnection, ASourceTableThatCannotBeReadIsKo)
 {
     source->exec(u"DROP TABLE AGD_EVENTS"_s);
     TfrmSQLConfig &w = openWindow();
-    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
-    EXPECT_TRUE(w.edErrors->text().contains(u"AGD_EVENTS"_s)) << w.edErrors->text().toStdString();
-    EXPECT_FALSE(w.btImportAll->isEnabled());
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
+    EXPECT_TRUE(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().contains(u"AGD_EVENTS"_s))
+        << testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().toStdString();
+    EXPECT_FALSE(testsupport::part<QPushButton>(w, u"btImportAll"_s)->isEnabled());
 }
 
 // ---- FreeTDS, against local peers
@@ -113,27 +119,28 @@ TEST_F(SourceConnection, FreeTdsCarriesTheFieldsWhole)
     TdsPeer peer;
     const QString password = u"pa;ss}wo{rd }"_s;
     TfrmSQLConfig &w = freeTdsWindow(u"127.0.0.1,%1"_s.arg(peer.port()), password);
-    w.edCatalog->setText(u"CALVETRA;X"_s);
-    w.btnConnect->click();
+    testsupport::part<QLineEdit>(w, u"edCatalog"_s)->setText(u"CALVETRA;X"_s);
+    testsupport::part<QPushButton>(w, u"btnConnect"_s)->click();
 
     const auto logins = peer.logins();
     ASSERT_EQ(logins.size(), 2u); // on opening, and on the button
     EXPECT_EQ(logins.back().user, u"calvetra"_s);
     EXPECT_EQ(logins.back().password, password);
     EXPECT_EQ(logins.back().database, u"CALVETRA;X"_s);
-    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
-    EXPECT_TRUE(isRed(w.lblConnDB));
-    EXPECT_TRUE(isRed(w.edErrors));
-    EXPECT_TRUE(w.edErrors->text().contains(u"Login failed for user 'calvetra'."_s))
-        << w.edErrors->text().toStdString();
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
+    EXPECT_TRUE(isRed(testsupport::part<QLabel>(w, u"lblConnDB"_s)));
+    EXPECT_TRUE(isRed(testsupport::part<QLineEdit>(w, u"edErrors"_s)));
+    EXPECT_TRUE(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().contains(u"Login failed for user 'calvetra'."_s))
+        << testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().toStdString();
 }
 
 TEST_F(SourceConnection, AValueFreeTdsCannotReadIsNotSent)
 {
     TdsPeer peer;
     TfrmSQLConfig &w = freeTdsWindow(u"127.0.0.1,%1"_s.arg(peer.port()), u"x};Server=elsewhere"_s);
-    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
-    EXPECT_TRUE(w.edErrors->text().contains(u"\"};\""_s)) << w.edErrors->text().toStdString();
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
+    EXPECT_TRUE(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().contains(u"\"};\""_s))
+        << testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().toStdString();
     EXPECT_EQ(peer.connections(), 0);
 }
 
@@ -145,17 +152,19 @@ TEST_F(SourceConnection, ASilentServerIsKoWithinTheLoginTimeout)
     TfrmSQLConfig &w = freeTdsWindow(u"127.0.0.1,%1"_s.arg(silent.port()), u"segreta"_s, 2);
     EXPECT_LT(clock.elapsed(), 6000);
     EXPECT_GE(silent.connections(), 1);
-    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
-    EXPECT_TRUE(isRed(w.lblConnDB));
-    EXPECT_TRUE(w.edErrors->text().contains(u"Timeout"_s, Qt::CaseInsensitive)) << w.edErrors->text().toStdString();
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
+    EXPECT_TRUE(isRed(testsupport::part<QLabel>(w, u"lblConnDB"_s)));
+    EXPECT_TRUE(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().contains(u"Timeout"_s, Qt::CaseInsensitive))
+        << testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().toStdString();
 }
 
 TEST_F(SourceConnection, NoServerListeningIsKoWithTheDriversMessage)
 {
     HttpListener::ClosedPort closed;
     TfrmSQLConfig &w = freeTdsWindow(u"127.0.0.1,%1"_s.arg(closed.port()), u"segreta"_s);
-    EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
-    EXPECT_TRUE(w.edErrors->text().contains(u"FreeTDS"_s)) << w.edErrors->text().toStdString();
+    EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
+    EXPECT_TRUE(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().contains(u"FreeTDS"_s))
+        << testsupport::part<QLineEdit>(w, u"edErrors"_s)->text().toStdString();
 }
 
 // An empty server, user or password is refused before the driver is called,
@@ -184,10 +193,10 @@ TEST_F(SourceConnection, AnEmptyFieldIsRefusedBeforeTheDriverIsCalled)
         QTest::mouseClick(box, Qt::LeftButton);
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::mouseClick(w.btnConnect, Qt::LeftButton);
-        EXPECT_EQ(w.lblConnDB->text(), u"KO"_s);
-        EXPECT_EQ(w.edErrors->text(), c.message);
-        EXPECT_FALSE(w.btImportAll->isEnabled());
+        QTest::mouseClick(testsupport::part<QPushButton>(w, u"btnConnect"_s), Qt::LeftButton);
+        EXPECT_EQ(testsupport::part<QLabel>(w, u"lblConnDB"_s)->text(), u"KO"_s);
+        EXPECT_EQ(testsupport::part<QLineEdit>(w, u"edErrors"_s)->text(), c.message);
+        EXPECT_FALSE(testsupport::part<QPushButton>(w, u"btImportAll"_s)->isEnabled());
         EXPECT_EQ(peer.connections(), logins);
         EXPECT_FALSE(QFileInfo::exists(leftBehind));
     }

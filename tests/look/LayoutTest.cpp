@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTabWidget>
 
 using testsupport::part;
 
@@ -104,7 +105,7 @@ TEST_F(LookTest, ConfigurationWindowOpensAtItsSizeWideningOnlyForItsTabs)
     w.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(w.height(), 597);
-    const int tabs = w.pgcConfigurazione->tabBar()->sizeHint().width();
+    const int tabs = testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)->tabBar()->sizeHint().width();
     EXPECT_GE(w.width(), 869);
     if (w.width() > 869) {
         EXPECT_LE(w.width(), tabs + 40) << "wider than its tabs need";

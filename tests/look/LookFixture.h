@@ -377,10 +377,11 @@ protected:
                  WriteSetting(u"Password"_s, u"segreta"_s, legacyKey);
                  WriteSetting(u"Catalog"_s, legacySource(), legacyKey);
                  auto *w = static_cast<TfrmSQLConfig *>(keep(new TfrmSQLConfig(*ctx, nullptr, 5)));
-                 w->cbProvider->setCurrentText(u"SQLite3"_s);
-                 w->btnConnect->click();
-                 EXPECT_TRUE(w->isSourceConnected()) << w->edErrors->text().toStdString();
-                 w->tcTabelle->setCurrentIndex(7); // the customers
+                 testsupport::part<QComboBox>(*w, u"cbProvider"_s)->setCurrentText(u"SQLite3"_s);
+                 testsupport::part<QPushButton>(*w, u"btnConnect"_s)->click();
+                 EXPECT_TRUE(w->isSourceConnected())
+                     << testsupport::part<QLineEdit>(*w, u"edErrors"_s)->text().toStdString();
+                 testsupport::part<QTabBar>(*w, u"tcTabelle"_s)->setCurrentIndex(7); // the customers
                  return w;
              }},
         };

@@ -30,9 +30,9 @@ protected:
     std::unique_ptr<TfrmInvioSMS> openDialog(const QString &server)
     {
         namespace settings = rovenzia::settings;
-        context().setSetting(settings::SmsServer, server);
-        context().setSetting(settings::SmsUser, u"officina"_s);
-        context().setSetting(settings::SmsPassword, u"segreta"_s);
+        context().setSetting(settings::SMSServer, server);
+        context().setSetting(settings::SMSUser, u"officina"_s);
+        context().setSetting(settings::SMSPassword, u"segreta"_s);
         return std::make_unique<TfrmInvioSMS>(context());
     }
 

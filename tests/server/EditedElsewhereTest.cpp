@@ -101,6 +101,17 @@ EditorOpener windowOn(std::function<void(Window &)> load, const char16_t *record
     });
 }
 
+// The configuration window on its brands page.
+void openBrands(rovenzia::AppContext &context, const EditorAction &act)
+{
+    TfrmConfig window(context);
+    testsupport::part<QTabWidget>(window, u"pgcConfigurazione"_s)
+        ->setCurrentWidget(testsupport::part<QWidget>(window, u"tbsMarche"_s));
+    window.show();
+    activate(window);
+    act(window, *context.brands());
+}
+
 // The appointment editor, opened by a double click on the appointment in
 // the agenda, closed with "Annulla" once the test has acted.
 void openAppointment(rovenzia::AppContext &context, const EditorAction &act)
@@ -146,7 +157,7 @@ UserInput box(const char *name)
 UserInput brandDescription(const QString &code)
 {
     auto cell = [code](QWidget &window) {
-        QTableView *grid = static_cast<TfrmConfig &>(window).gridMarche;
+        auto *grid = testsupport::part<QTableView>(window, u"gridMarche"_s);
         const QAbstractItemModel *model = grid->model();
         for (int row = 0; row < model->rowCount(); ++row)
             if (model->index(row, 0).data().toString() == code)
@@ -209,7 +220,7 @@ const ElsewhereCase kGoneCases[] = {
      {}},
     {"BrandRecodedElsewhere",
      {},
-     windowOn<TfrmConfig>([](auto &w) { w.pgcConfigurazione->setCurrentWidget(w.tbsMarche); }, &TfrmConfig::tbMarche),
+     openBrands,
      {u"sql update MARCHE set COD_MARCA = 'PIR' where COD_MARCA = 'PIRELLI'"_s},
      brandDescription(u"PIRELLI"_s),
      "btnRegistra",

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "tests/support/LoopbackPeer.h"
+#include "tests/support/WindowParts.h"
 
 #include <array>
 #include <atomic>
@@ -148,8 +149,8 @@ TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKOAndSaysSo)
     ASSERT_NE(programMainMenu(), nullptr);
     EXPECT_TRUE(programMainMenu()->isVisible());
     EXPECT_FALSE(programConfigWindow()->IsConnected());
-    EXPECT_EQ(programConfigWindow()->lblConnDB->text(), u"KO"_s);
-    EXPECT_FALSE(programConfigWindow()->edErrors->text().isEmpty());
+    EXPECT_EQ(testsupport::part<QLabel>(*programConfigWindow(), u"lblConnDB"_s)->text(), u"KO"_s);
+    EXPECT_FALSE(programConfigWindow()->connectionError().isEmpty());
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty()); // the menu comes first
 
     // No login is asked, and the menu works on.
@@ -164,7 +165,7 @@ TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKOAndSaysSo)
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
     const QString text = rovenzia::Dialogs::shownMessages().constFirst().text;
     EXPECT_TRUE(text.startsWith(u"Impossibile collegarsi al database"_s)) << text.toStdString();
-    EXPECT_TRUE(text.contains(programConfigWindow()->edErrors->text())) << text.toStdString();
+    EXPECT_TRUE(text.contains(programConfigWindow()->connectionError())) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Database: \"%1\""_s.arg(QString::fromUtf8(GetParam().databaseName))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(u"Test Connessione"_s)) << text.toStdString();
@@ -212,7 +213,7 @@ TEST_P(StartupWithUnreachableServer, SaysSoWithinTheConnectTimeoutAndOpensTheMai
     const qint64 connecting = clock.elapsed() - TfrmSplashScreen::holdMs();
     ASSERT_NE(programMainMenu(), nullptr);
     EXPECT_TRUE(programMainMenu()->isVisible());
-    EXPECT_EQ(programConfigWindow()->lblConnDB->text(), u"KO"_s);
+    EXPECT_EQ(testsupport::part<QLabel>(*programConfigWindow(), u"lblConnDB"_s)->text(), u"KO"_s);
     // The connect timeout is 10 s (the client library's own is minutes); the
     // rest is a margin for a loaded machine.
     EXPECT_LT(connecting, 25000);
