@@ -4,6 +4,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/look/LookFixture.h"
 #include "tests/support/HeaderDropDown.h"
+#include "tests/support/WindowParts.h"
 
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
@@ -110,7 +111,8 @@ TEST_F(Screenshots, HeaderDropDowns)
     };
     TfrmRicercaMagazzino store(context());
     // "Cat." filtered, "Marca" open.
-    withDropDown(store, *store.DBAdvGrid1, 5, u"V"_s, 1, u"magazzino-filtro"_s);
+    withDropDown(store, *testsupport::part<db::DataSetGrid>(store, u"DBAdvGrid1"_s), 5, u"V"_s, 1,
+                 u"magazzino-filtro"_s);
     // "Targa" filtered, the tick column's entries open.
     TfrmRichiami recalls(context());
     withDropDown(recalls, *recalls.AdvgridStock, 1, u"FG482KL"_s, 0, u"richiami-filtro"_s);
