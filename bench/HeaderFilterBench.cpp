@@ -233,11 +233,11 @@ db::DataSet &warehouseList(TfrmRicercaMagazzino &w)
 }
 db::DataSetGrid &recallGrid(TfrmRichiami &w)
 {
-    return *w.AdvgridStock;
+    return *testsupport::part<db::DataSetGrid>(w, u"AdvgridStock"_s);
 }
 db::DataSet &recallList(TfrmRichiami &w)
 {
-    return *w.qryStock;
+    return *testsupport::part<db::DataSet>(w, u"qryStock"_s);
 }
 
 void runHeaderFilterBench()

@@ -66,14 +66,16 @@ TEST_F(LookTest, LocationBoxesShareOneWidthAndTheCustomerDetailOneRightEdge)
 {
     TfrmRicercaStock stock(context());
     showAsOpened(stock);
-    EXPECT_EQ(stock.teUbiDa->width(), stock.teUbiA->width());
+    EXPECT_EQ(testsupport::part<QLineEdit>(stock, u"teUbiDa"_s)->width(),
+              testsupport::part<QLineEdit>(stock, u"teUbiA"_s)->width());
     TfrmRicercaMagazzino warehouse(context());
     showAsOpened(warehouse);
     EXPECT_EQ(testsupport::part<QLineEdit>(warehouse, u"teUbiDa"_s)->width(),
               testsupport::part<QLineEdit>(warehouse, u"teUbiA"_s)->width());
     TfrmRichiami recalls(context());
     showAsOpened(recalls);
-    EXPECT_EQ(recalls.teUbiDa->width(), recalls.teUbiA->width());
+    EXPECT_EQ(testsupport::part<QLineEdit>(recalls, u"teUbiDa"_s)->width(),
+              testsupport::part<QLineEdit>(recalls, u"teUbiA"_s)->width());
 
     TfrmAnagraficaDett detail(context());
     detail.ApriCliente(u"00001"_s);
