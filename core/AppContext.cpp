@@ -1,5 +1,6 @@
 #include "core/AppContext.h"
 
+#include "core/CoreQuery.h"
 #include "core/QVShlObj.h"
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
@@ -31,16 +32,11 @@ constexpr int MaxUserCodeLength = 32;
 // by its old value.
 void setLookupStatements(db::DataSet *ds, const QString &table, const QStringList &fields)
 {
-    const QString key = fields.first();
-    QStringList params, sets;
-    for (const QString &f : fields) {
-        params.append(u':' + f);
-        sets.append(f + u" = :"_s + f);
-    }
-    ds->setSql(u"SELECT * FROM %1\nORDER BY %2"_s.arg(table, key));
-    ds->setInsertSql(u"insert into %1\n(%2)\nvalues\n(%3)"_s.arg(table, fields.join(u", "_s), params.join(u", "_s)));
-    ds->setModifySql(u"update %1\nset\n%2\nwhere\n%3 = :OLD_%3"_s.arg(table, sets.join(u",\n"_s), key));
-    ds->setDeleteSql(u"delete from %1\nwhere\n%2 = :OLD_%2"_s.arg(table, key));
+    const sql::TableStatements statements = sql::lookupTableStatements(table, fields);
+    ds->setSql(statements.select);
+    ds->setInsertSql(statements.insert);
+    ds->setModifySql(statements.modify);
+    ds->setDeleteSql(statements.remove);
 }
 
 } // namespace
@@ -343,7 +339,7 @@ bool AppContext::checkLogin(const QString &user, const QString &password)
         return false;
     }
     db::DataSet query(*m_database);
-    query.setSql(u"select COD_UTENTE, IS_ADMIN, PASSWD from G_UTENTI\nwhere COD_UTENTE = :codUtente"_s);
+    query.setSql(sql::userLoginSql());
     query.setReadOnly(true);
     query.setParam(u"codUtente"_s, user);
     query.open();
@@ -357,7 +353,7 @@ bool AppContext::checkLogin(const QString &user, const QString &password)
         } else if (!stored.isEmpty() && stored == password) {
             // A password left in clear by an older version: accepted once, then hashed.
             accepted = true;
-            m_database->execute(u"update G_UTENTI set PASSWD = :PASSWD where COD_UTENTE = :COD_UTENTE"_s,
+            m_database->execute(sql::userPasswordUpdateSql(),
                                 {{u"PASSWD"_s, hashPassword(password)}, {u"COD_UTENTE"_s, user}});
             db::DataSet *list = users();
             if (list->isActive() && !list->isEditing())
@@ -394,8 +390,7 @@ bool AppContext::hasAdministratorWithPassword() const
 {
     if (!m_database->isConnected())
         return false;
-    const QVariant count = m_database->selectValue(
-        u"select count(*) from G_UTENTI where IS_ADMIN = 'S' and PASSWD is not null and PASSWD <> ''"_s);
+    const QVariant count = m_database->selectValue(sql::administratorsWithPasswordSql());
     return count.toInt() > 0;
 }
 

@@ -1,5 +1,6 @@
 #include "core/CustomerRegistry.h"
 
+#include "core/CoreQuery.h"
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
 #include "database/StoredProc.h"
@@ -49,7 +50,7 @@ bool findTown(db::Database &database, const QString &postalCode, Town &town)
 {
     db::DataSet towns(database);
     towns.setReadOnly(true);
-    towns.setSql(u"select COMUNE, PROVINCIA from COMUNI where CAP in(:CAP, :CAP_ZONA)"_s);
+    towns.setSql(rovenzia::sql::townsByPostalCodeSql());
     towns.setParam(u"CAP"_s, postalCode);
     towns.setParam(u"CAP_ZONA"_s, postalCode.left(3) + u"xx"_s);
     towns.open();

@@ -17,8 +17,7 @@ T *part(const QObject &window, const QString &name)
 {
     T *found = window.findChild<T *>(name);
     if (!found)
-        throw std::runtime_error("no part named " + name.toStdString() + " in "
-                                 + window.objectName().toStdString());
+        throw std::runtime_error("no part named " + name.toStdString() + " in " + window.objectName().toStdString());
     return found;
 }
 
