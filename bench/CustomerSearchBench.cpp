@@ -2,6 +2,7 @@
 // its grid against the same query through the raw Firebird API. Alternated
 // runs, paired ratios (this machine's speed drifts between runs).
 #include "bench/BenchSupport.h"
+#include "tests/support/WindowParts.h"
 
 #include "core/AppContext.h"
 #include "customers/AnagraficaRicU.h"
@@ -98,24 +99,24 @@ struct Timing
 Timing throughWindow(TfrmAnagraficaRic &window, const QString &name)
 {
     Timing t;
-    window.teRagioneSociale->setText(name);
+    testsupport::part<QLineEdit>(window, u"teRagioneSociale"_s)->setText(name);
     QElapsedTimer timer;
     timer.start();
-    window.btnCerca->click();
-    db::DataSetGrid *grid = window.gridClienti;
+    testsupport::part<QPushButton>(window, u"btnCerca"_s)->click();
+    db::DataSetGrid *grid = testsupport::part<db::DataSetGrid>(window, u"gridClienti"_s);
     QElapsedTimer limit;
     limit.start();
     for (;;) {
         QCoreApplication::processEvents();
         const int rowHeight = std::max(1, grid->verticalHeader()->defaultSectionSize());
-        if (grid->model()->rowCount() > grid->viewport()->height() / rowHeight || window.qryClienti->allFetched()
-            || limit.elapsed() > 10000)
+        if (grid->model()->rowCount() > grid->viewport()->height() / rowHeight
+            || testsupport::part<db::DataSet>(window, u"qryClienti"_s)->allFetched() || limit.elapsed() > 10000)
             break;
     }
     t.firstScreen = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    window.qryClienti->fetchAll();
+    testsupport::part<db::DataSet>(window, u"qryClienti"_s)->fetchAll();
     t.whole = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    t.rows = window.qryClienti->recordCount();
+    t.rows = testsupport::part<db::DataSet>(window, u"qryClienti"_s)->recordCount();
     return t;
 }
 

@@ -7,6 +7,7 @@
 // action through real mouse events; the machine's load is printed beside
 // the figures.
 #include "bench/BenchSupport.h"
+#include "tests/support/WindowParts.h"
 
 #include "core/AppContext.h"
 #include "database/DataSet.h"
@@ -224,19 +225,19 @@ void report(const QString &what, const Figures &f)
 
 db::DataSetGrid &warehouseGrid(TfrmRicercaMagazzino &w)
 {
-    return *w.DBAdvGrid1;
+    return *testsupport::part<db::DataSetGrid>(w, u"DBAdvGrid1"_s);
 }
 db::DataSet &warehouseList(TfrmRicercaMagazzino &w)
 {
-    return *w.qryMagazzino;
+    return *testsupport::part<db::DataSet>(w, u"qryMagazzino"_s);
 }
 db::DataSetGrid &recallGrid(TfrmRichiami &w)
 {
-    return *w.AdvgridStock;
+    return *testsupport::part<db::DataSetGrid>(w, u"AdvgridStock"_s);
 }
 db::DataSet &recallList(TfrmRichiami &w)
 {
-    return *w.qryStock;
+    return *testsupport::part<db::DataSet>(w, u"qryStock"_s);
 }
 
 void runHeaderFilterBench()

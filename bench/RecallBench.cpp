@@ -3,6 +3,7 @@
 // against the same query through the raw Firebird API (paired), and the
 // export of 10,000 rows to .xls.
 #include "bench/BenchSupport.h"
+#include "tests/support/WindowParts.h"
 
 #include "core/AppContext.h"
 #include "database/DataSet.h"
@@ -52,8 +53,8 @@ std::unique_ptr<Workshop> openWorkshop(int sets)
 // A campaign: customers with a mobile number whose sets are worn to 4.5 mm.
 void typeCampaign(TfrmRichiami &window)
 {
-    window.teUsuraA->setText(u"4,5"_s);
-    window.cbSoloCellEmailButtons->button(2)->setChecked(true);
+    testsupport::part<QLineEdit>(window, u"teUsuraA"_s)->setText(u"4,5"_s);
+    testsupport::part<QButtonGroup>(window, u"cbSoloCellEmailButtons"_s)->button(2)->setChecked(true);
 }
 
 // Milliseconds from "Ricerca" to the painted first screen of the result.
@@ -66,10 +67,10 @@ double firstScreen(Workshop &shop, int *rowsRead)
     typeCampaign(window);
     QElapsedTimer timer;
     timer.start();
-    window.btnCerca->click();
-    bench::waitForFirstScreen(window.AdvgridStock, &window);
+    testsupport::part<QPushButton>(window, u"btnCerca"_s)->click();
+    bench::waitForFirstScreen(testsupport::part<db::DataSetGrid>(window, u"AdvgridStock"_s), &window);
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    *rowsRead = window.qryStock->recordCount();
+    *rowsRead = testsupport::part<db::DataSet>(window, u"qryStock"_s)->recordCount();
     return ms;
 }
 
@@ -107,11 +108,11 @@ void runRecallBench()
     {
         TfrmRichiami window(*large->context);
         typeCampaign(window);
-        window.btnCerca->click();
-        const QString rawSql = bench::withLiterals(window.qryStock->sql(), [&] {
+        testsupport::part<QPushButton>(window, u"btnCerca"_s)->click();
+        const QString rawSql = bench::withLiterals(testsupport::part<db::DataSet>(window, u"qryStock"_s)->sql(), [&] {
             QVariantMap values;
-            for (const QString &name : window.qryStock->paramNames())
-                values.insert(name, window.qryStock->param(name));
+            for (const QString &name : testsupport::part<db::DataSet>(window, u"qryStock"_s)->paramNames())
+                values.insert(name, testsupport::part<db::DataSet>(window, u"qryStock"_s)->param(name));
             return values;
         }());
         bench::RawClient raw(large->path);
@@ -120,9 +121,9 @@ void runRecallBench()
         for (int round = 0; round < 5; ++round) {
             const double r = bench::timeIt([&] { rawRows = raw.fetchAll(rawSql); });
             const double w = bench::timeIt([&] {
-                window.btnCerca->click();
-                window.qryStock->fetchAll();
-                rows = window.qryStock->recordCount();
+                testsupport::part<QPushButton>(window, u"btnCerca"_s)->click();
+                testsupport::part<db::DataSet>(window, u"qryStock"_s)->fetchAll();
+                rows = testsupport::part<db::DataSet>(window, u"qryStock"_s)->recordCount();
             });
             tRaw.push_back(r);
             tWindow.push_back(w);
@@ -147,7 +148,7 @@ void runRecallBench()
             // A list just opened, showing its first rows: the export reads the rest.
             TfrmRichiami window(*small->context);
             times.push_back(bench::timeIt([&] { window.exportList(file); }));
-            rows = window.qryStock->recordCount();
+            rows = testsupport::part<db::DataSet>(window, u"qryStock"_s)->recordCount();
         }
         const double t = bench::median(times);
         out << u"recall export of %1 rows to .xls (reading the list included; median of 5): %2 s, %3 KiB%4\n"_s

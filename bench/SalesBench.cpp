@@ -4,6 +4,7 @@
 // statement (50,000 articles; 20,000 quotes with 100,000 lines), and the
 // printed quote of 200 lines to PDF.
 #include "bench/BenchSupport.h"
+#include "tests/support/WindowParts.h"
 
 #include "core/AppContext.h"
 #include "database/DataSet.h"
@@ -132,7 +133,8 @@ double articlesFirstScreen(Shop &shop)
     TfrmRicercaMagazzino window(*shop.context);
     place(window);
     window.show();
-    waitForScreen(window, *window.DBAdvGrid1, *window.qryMagazzino);
+    waitForScreen(window, *testsupport::part<db::DataSetGrid>(window, u"DBAdvGrid1"_s),
+                  *testsupport::part<db::DataSet>(window, u"qryMagazzino"_s));
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -143,7 +145,8 @@ double quotesFirstScreen(Shop &shop)
     TfrmPreventivi window(*shop.context);
     place(window);
     window.show();
-    waitForScreen(window, *window.gridClienti, *window.qryPreventivi);
+    waitForScreen(window, *testsupport::part<db::DataSetGrid>(window, u"gridClienti"_s),
+                  *testsupport::part<db::DataSet>(window, u"qryPreventivi"_s));
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
@@ -272,18 +275,23 @@ void runSalesBench()
         TfrmRicercaMagazzino window(*middle->context);
         place(window);
         window.show();
-        compareWhole(u"article search, every article"_s, raw, *window.btnCerca, *window.qryMagazzino);
-        window.teRicercaLibera->setText(u"55516 1"_s);
-        compareWhole(u"article search, free text \"55516 1\""_s, raw, *window.btnCerca, *window.qryMagazzino);
+        compareWhole(u"article search, every article"_s, raw, *testsupport::part<QPushButton>(window, u"btnCerca"_s),
+                     *testsupport::part<db::DataSet>(window, u"qryMagazzino"_s));
+        testsupport::part<QLineEdit>(window, u"teRicercaLibera"_s)->setText(u"55516 1"_s);
+        compareWhole(u"article search, free text \"55516 1\""_s, raw,
+                     *testsupport::part<QPushButton>(window, u"btnCerca"_s),
+                     *testsupport::part<db::DataSet>(window, u"qryMagazzino"_s));
     }
     {
         TfrmPreventivi window(*middle->context);
         place(window);
         window.show();
-        compareWhole(u"quote list, every quote"_s, raw, *window.btnCerca, *window.qryPreventivi);
-        window.teCodArticolo->setText(u"ART0001%"_s);
-        compareWhole(u"quote list, article code \"ART0001%\" (line sub-select)"_s, raw, *window.btnCerca,
-                     *window.qryPreventivi);
+        compareWhole(u"quote list, every quote"_s, raw, *testsupport::part<QPushButton>(window, u"btnCerca"_s),
+                     *testsupport::part<db::DataSet>(window, u"qryPreventivi"_s));
+        testsupport::part<QLineEdit>(window, u"teCodArticolo"_s)->setText(u"ART0001%"_s);
+        compareWhole(u"quote list, article code \"ART0001%\" (line sub-select)"_s, raw,
+                     *testsupport::part<QPushButton>(window, u"btnCerca"_s),
+                     *testsupport::part<db::DataSet>(window, u"qryPreventivi"_s));
     }
     printLongQuote(*middle, folder.path());
     rovenzia::Dialogs::setScripted(scripted);

@@ -6,6 +6,7 @@
 // 2 ms each way (what a busy shop LAN or a VPN adds; this kernel has no
 // netem). The proxy also counts the round trips of each operation.
 #include "bench/BenchSupport.h"
+#include "tests/support/WindowParts.h"
 
 #include "app/ConfigU.h"
 #include "core/AppContext.h"
@@ -191,16 +192,16 @@ double msSince(const QElapsedTimer &timer)
 // painted; `search`, when given, is pressed first (the customer search shows
 // rows only after "Ricerca").
 template <class Window>
-double firstScreen(Workstation &w, db::DataSetGrid *Window::*grid, QPushButton *Window::*search = nullptr)
+double firstScreen(Workstation &w, const QString &grid, const QString &search = {})
 {
     QElapsedTimer timer;
     timer.start();
     Window window(*w.context);
     place(window);
     window.show();
-    if (search)
-        (window.*search)->click();
-    bench::waitForFirstScreen(window.*grid, &window);
+    if (!search.isEmpty())
+        testsupport::part<QPushButton>(window, search)->click();
+    bench::waitForFirstScreen(testsupport::part<db::DataSetGrid>(window, grid), &window);
     return msSince(timer);
 }
 
@@ -330,11 +331,11 @@ void runServerBench()
         double (*run)(Workstation &);
     };
     const Operation operations[] =
-        {{"stock list", [](Workstation &w) { return firstScreen(w, &TfrmRicercaStock::AdvgridStock); }},
+        {{"stock list", [](Workstation &w) { return firstScreen<TfrmRicercaStock>(w, u"AdvgridStock"_s); }},
          {"customer search (\"Ricerca\", no filter)",
-          [](Workstation &w) { return firstScreen(w, &TfrmAnagraficaRic::gridClienti, &TfrmAnagraficaRic::btnCerca); }},
-         {"warehouse articles", [](Workstation &w) { return firstScreen(w, &TfrmRicercaMagazzino::DBAdvGrid1); }},
-         {"quote list", [](Workstation &w) { return firstScreen(w, &TfrmPreventivi::gridClienti); }},
+          [](Workstation &w) { return firstScreen<TfrmAnagraficaRic>(w, u"gridClienti"_s, u"btnCerca"_s); }},
+         {"warehouse articles", [](Workstation &w) { return firstScreen<TfrmRicercaMagazzino>(w, u"DBAdvGrid1"_s); }},
+         {"quote list", [](Workstation &w) { return firstScreen<TfrmPreventivi>(w, u"gridClienti"_s); }},
          {"configuration window (lookups read)", configWindow}};
     bool allUnder = true;
     for (const Operation &op : operations) {

@@ -8,12 +8,14 @@
 #include "database/widgets/DataSetGrid.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/widgets/Dialogs.h"
+#include "tests/support/WindowParts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -94,9 +96,9 @@ double firstScreen(Workshop &shop, int *rowsRead)
     TfrmRicercaStock window(*shop.context);
     window.resize(1280, 800);
     window.show();
-    bench::waitForFirstScreen(window.AdvgridStock, &window);
+    bench::waitForFirstScreen(testsupport::part<db::DataSetGrid>(window, u"AdvgridStock"_s), &window);
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    *rowsRead = window.qryStock->recordCount();
+    *rowsRead = testsupport::part<db::DataSet>(window, u"qryStock"_s)->recordCount();
     window.hide();
     return ms;
 }
@@ -155,7 +157,7 @@ void runStockListBench(const QString &dbPath)
         writtenAt = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     });
     timer.start();
-    window.btnStampaClick();
+    testsupport::part<QPushButton>(window, u"btnStampa"_s)->click();
     rovenzia::report::ReportEngine::setPreviewHook(nullptr);
     out(u"report of 200,000 sets: %1 pages in %2 s (fetch and page count %3 s, PDF %4 s), %5 pages/s, "
         "PDF %6 MB%7"_s.arg(pages)

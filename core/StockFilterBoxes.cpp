@@ -4,53 +4,17 @@
 #include "core/TyreSizeRow.h"
 #include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/Named.h"
-#include "platform/widgets/SearchKeys.h"
 
-#include <QAbstractButton>
 #include <QButtonGroup>
-#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
 using namespace Qt::StringLiterals;
 using rovenzia::named;
-
-namespace {
-
-class SearchKeys : public QObject
-{
-public:
-    SearchKeys(QDialog *window, QAbstractButton *search, QWidget *list)
-        : QObject(window)
-        , m_search(search)
-        , m_list(list)
-    {
-        list->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (watched == m_list && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            m_search->click();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QAbstractButton *m_search;
-    QWidget *m_list;
-};
-
-} // namespace
 
 void StockFilterBoxes::buildFilterBoxes(rovenzia::AppContext &context, QWidget *parent, QGridLayout *grid)
 {
@@ -77,7 +41,7 @@ void StockFilterBoxes::buildFilterBoxes(rovenzia::AppContext &context, QWidget *
     }
 
     cbStockMontate = named(new QGroupBox(parent), u"cbStockMontate"_s);
-    cbStockMontateButtons = new QButtonGroup(cbStockMontate);
+    cbStockMontateButtons = named(new QButtonGroup(cbStockMontate), u"cbStockMontateButtons"_s);
     auto *states = new QHBoxLayout(cbStockMontate);
     const QStringList stateTexts{u"Tutte"_s, u"A stock"_s, u"Montate"_s};
     for (int i = 0; i < stateTexts.size(); ++i) {
@@ -161,11 +125,4 @@ void StockFilterBoxes::resetFilterBoxes()
         box->clearChoice();
     cbStockMontateButtons->button(0)->setChecked(true);
     cdsLookup = {};
-}
-
-void StockFilterBoxes::installSearchKeys(QDialog *window, QAbstractButton *search, QWidget *list,
-                                         std::function<void()> reset)
-{
-    new SearchKeys(window, search, list);
-    rovenzia::resetOnEscape(window, std::move(reset));
 }

@@ -3,11 +3,8 @@
 #include "core/StockQuery.h"
 
 #include <QString>
-#include <functional>
 
-class QAbstractButton;
 class QButtonGroup;
-class QDialog;
 class QGridLayout;
 class QGroupBox;
 class QLineEdit;
@@ -20,7 +17,8 @@ class AppContext;
 
 // The filter boxes that the stock list and the recall search share: customer
 // code, company name, plate, tyre type, depot location range, size, and the
-// stock/mounted state, with the codes chosen in the four lookup boxes.
+// stock/mounted state, with the codes chosen in the four lookup boxes. A
+// part of the two windows' private widgets.
 class StockFilterBoxes
 {
 public:
@@ -43,7 +41,6 @@ public:
     QGroupBox *cbStockMontate = nullptr;
     QButtonGroup *cbStockMontateButtons = nullptr; // ids 0 "Tutte", 1 "A stock", 2 "Montate"
 
-protected:
     // Creates the boxes in `parent` and lays them out in three rows (codes
     // and name; plate, type and size; locations) in columns 0 to 5 of
     // `grid`, columns 4 and 5 of the third row left free; where the state box
@@ -55,9 +52,6 @@ protected:
     stock::StockFilter filterFromBoxes() const;
     // Empties the boxes and the buffer, state "Tutte".
     void resetFilterBoxes();
-    // The search windows' keys: Esc on the window runs `reset` instead of
-    // closing it, Enter on the list presses `search`.
-    static void installSearchKeys(QDialog *window, QAbstractButton *search, QWidget *list, std::function<void()> reset);
 
 private:
     void noteLookupChoice();

@@ -2,17 +2,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
-class QComboBox;
-class QGroupBox;
-class QLineEdit;
+class QKeyEvent;
 class QModelIndex;
-class QPushButton;
-
-namespace db {
-class DataSet;
-class DataSetGrid;
-} // namespace db
 
 namespace rovenzia {
 class AppContext;
@@ -41,6 +34,17 @@ public:
     // The order line of the search ("ORDER BY ...").
     QString orderBy() const { return m_orderBy; }
 
+    // Grid columns by position.
+    static constexpr int ColCompanyName = 1;
+    static constexpr int ColVehicles = 9;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Ui;
+    friend bool SelezionaCliente(rovenzia::AppContext &context, QString &code, QString &companyName);
+
     // ---- handlers
     void btnCercaClick();
     void btnResetClick();
@@ -54,40 +58,15 @@ public:
     void gridClientiCanSort(int column);
     void gridClientiClickCell(const QModelIndex &index);
 
-    // ---- data
-    db::DataSet *qryClienti = nullptr;
-    db::DataSet *tbTipiGomme = nullptr;
-
-    // ---- components (objectName = member name)
-    QGroupBox *gbParametri = nullptr;
-    QLineEdit *teCodiceCliente = nullptr;
-    QLineEdit *teRagioneSociale = nullptr;
-    QLineEdit *teIndirizzo = nullptr;
-    QLineEdit *teLocalita = nullptr;
-    QLineEdit *teTarga = nullptr;
-    QComboBox *cbTipoGomme = nullptr;
-    QPushButton *btnCerca = nullptr;
-    QPushButton *btnReset = nullptr;
-    QPushButton *btnNuovoCli = nullptr;
-    QPushButton *btnModifica = nullptr;
-    QPushButton *btnElimina = nullptr;
-    QPushButton *cxButton1 = nullptr;
-    QPushButton *bbSeleziona = nullptr;
-    db::DataSetGrid *gridClienti = nullptr;
-
-    // Grid columns by position.
-    static constexpr int ColCompanyName = 1;
-    static constexpr int ColVehicles = 9;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
+    void connectHandlers();
     void FormCreate();
     void fillTyreTypes();
     void deleteCustomer(const QString &code);
     void openVehicles(const QString &code);
+    void showSortIndicator();
+    bool codeKeyRefused(const QKeyEvent &key) const;
 
+    std::unique_ptr<Ui> ui;
     QString m_orderBy;
     int m_sortColumn = ColCompanyName;
     bool m_sortAscending = true;

@@ -1,22 +1,10 @@
 #pragma once
 
-#include "core/StockFilterBoxes.h"
-#include "database/widgets/DataSetReportSource.h"
-#include "platform/report/ReportEngine.h"
+#include "core/StockQuery.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
-
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-
-namespace db {
-class DataSet;
-class DataSetGrid;
-class StoredProc;
-} // namespace db
 
 namespace rovenzia {
 class AppContext;
@@ -25,7 +13,7 @@ class AppContext;
 // The stock list: every tyre set, mounted, stored, free and used, with its
 // vehicle and customer; filters, the tyre-set editor for new and existing
 // sets, delete through ELIMINA_GOMME, and the printed list.
-class TfrmRicercaStock : public QDialog, public StockFilterBoxes
+class TfrmRicercaStock : public QDialog
 {
     Q_OBJECT
     rovenzia::AppContext &m_context;
@@ -42,6 +30,10 @@ public:
 
     // The filters as the boxes hold them now.
     stock::StockFilter currentFilter() const;
+
+private:
+    struct Ui;
+
     // ---- handlers
     void FormCreate();
     void btnCercaClick();
@@ -52,30 +44,10 @@ public:
     void btnStampaClick();
     void cxButton1Click();
 
-    // ---- data
-    db::DataSet *qryStock = nullptr;
-    db::StoredProc *spEliminaGomme = nullptr;
-    rovenzia::report::ReportEngine frxReportStock;
-    std::unique_ptr<db::DataSetReportSource> frDtsStock;
-
-    // ---- components (objectName = member name)
-    QGroupBox *gbParametri = nullptr;
-    // (and the filter boxes, StockFilterBoxes)
-    QPushButton *btnCerca = nullptr;
-    QPushButton *btnModifica = nullptr;
-    QPushButton *btnNuovo = nullptr;
-    QPushButton *btnElimina = nullptr;
-    QPushButton *cxButton1 = nullptr;
-    QPushButton *btnStampa = nullptr;
-    QPushButton *btnReset = nullptr;
-    db::DataSetGrid *AdvgridStock = nullptr;
-
-private:
-    void buildWindow();
+    void connectHandlers();
     // The one place that opens the tyre-set editor.
-    bool editTyreSet(int tyreSetId);
-
-    QString m_baseSql; // every search starts again from it
     bool openTyreSetEditor(int tyreSetId);
+
+    std::unique_ptr<Ui> ui;
     TyreSetEditor m_tyreSetEditor;
 };

@@ -1,25 +1,13 @@
 #pragma once
 
-#include "core/StockFilterBoxes.h"
+#include "core/StockQuery.h"
 #include "messaging/MessagingQuery.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QSet>
+#include <memory>
 
-class QButtonGroup;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class SendDialog;
-
-namespace db {
-class DataSet;
-class DataSetGrid;
-} // namespace db
 
 namespace rovenzia {
 class AppContext;
@@ -29,7 +17,7 @@ class AppContext;
 // e-mail address, filtered on the shared stock query; ticked customers go
 // to the SMS or e-mail dialog, the list to a spreadsheet file. Nothing here
 // writes to the database.
-class TfrmRichiami : public QDialog, public StockFilterBoxes
+class TfrmRichiami : public QDialog
 {
     Q_OBJECT
     rovenzia::AppContext &m_context;
@@ -47,6 +35,12 @@ public:
     // The keys of the ticked sets.
     const QSet<int> &tickedSets() const { return m_ticked; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Ui;
+
     // ---- handlers
     void FormCreate();
     void btnCercaClick();
@@ -59,33 +53,8 @@ public:
     void btExportExcelClick();
     void btnCloseClick();
 
-    // ---- data
-    db::DataSet *qryStock = nullptr;
-
-    // ---- components (objectName = member name)
-    QGroupBox *gbParametri = nullptr;
-    // (and the shared filter boxes, StockFilterBoxes)
-    QGroupBox *cbSoloCellEmail = nullptr;
-    QButtonGroup *cbSoloCellEmailButtons = nullptr; // ids 0 "Tutti", 1 "Solo Email", 2 "Solo cellulare"
-    QLineEdit *teUsuraDa = nullptr;
-    QLineEdit *teUsuraA = nullptr;
-    QPushButton *btnCerca = nullptr;
-    QPushButton *btnInviaSMS = nullptr;
-    QPushButton *btnInvioEmail = nullptr;
-    QPushButton *btnReset = nullptr;
-    QPushButton *btnClose = nullptr;
-    QPushButton *btExportExcel = nullptr;
-    QLabel *lblSelTutti = nullptr;
-    QLabel *lblSelNessuno = nullptr;
-    db::DataSetGrid *AdvgridStock = nullptr;
-    QGroupBox *gbDettagli = nullptr;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void buildWindow();
-    QGroupBox *buildDetailPanel();
+    void connectHandlers();
+    void tickRow(int row, bool checked);
     void showDetail();
     // Runs the query with this text and these values; every tick goes.
     void openList(const stock::StockSql &query);
@@ -96,11 +65,7 @@ private:
     void handOff(SendDialog &dialog, const QString &contactField, const QString &noneText,
                  const QString &someMissingText);
 
+    std::unique_ptr<Ui> ui;
     stock::StockSql m_query; // the list's text and values, for reopening it
     QSet<int> m_ticked;
-    QHash<QString, QLineEdit *> m_detailEdits; // field -> read-only box
-    QRadioButton *m_detailKit = nullptr;
-    QRadioButton *m_detailTyresOnly = nullptr;
-    QCheckBox *m_detailStock = nullptr;
-    QCheckBox *m_detailMounted = nullptr;
 };

@@ -4,23 +4,11 @@
 
 #include <QDialog>
 #include <functional>
-
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class LookupComboBox;
-
-namespace db {
-class DataSet;
-class DataSetGrid;
-class StoredProc;
-} // namespace db
+#include <memory>
 
 namespace rovenzia {
 class AppContext;
-class DatePicker;
-} // namespace rovenzia
+}
 
 // The quote list: quote headers newest first, filtered by the search panel;
 // a user who is not an administrator sees only their own quotes. New quotes,
@@ -43,6 +31,9 @@ public:
     // The filters as the panel holds them now.
     sales::QuoteFilter currentFilter() const;
 
+private:
+    struct Ui;
+
     // ---- operations
     void CostruisciRicerca();
     void ImpostaDate();
@@ -56,47 +47,15 @@ public:
     void btnEliminaClick();
     void btnChiudiClick();
 
-    // ---- data
-    db::DataSet *qryPreventivi = nullptr;
-    db::DataSet *tbUtenti = nullptr; // code and name of the users for the user box
-    db::StoredProc *spEliminaPreventivo = nullptr;
+    void connectHandlers();
+    void lookupChosen();
+    int openQuoteEditor(int quoteId);
+
+    std::unique_ptr<Ui> ui;
     // The codes chosen in the five lookup boxes.
     struct LookupBuffer
     {
         QString COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, COD_UTENTE;
     } cdsLookup;
-
-    // ---- components (objectName = member name)
-    QGroupBox *gbParametri = nullptr;
-    QLineEdit *teNumPrev = nullptr;
-    QLineEdit *teCodiceCliente = nullptr;
-    QLineEdit *teRagioneSociale = nullptr;
-    QLabel *lblUtente = nullptr;
-    LookupComboBox *cbUtente = nullptr;
-    rovenzia::DatePicker *teDataDa = nullptr;
-    rovenzia::DatePicker *teDataA = nullptr;
-    QLineEdit *teTarga = nullptr;
-    LookupComboBox *cbLarghezza = nullptr;
-    LookupComboBox *cbAltezza = nullptr;
-    LookupComboBox *cbRaggio = nullptr;
-    LookupComboBox *cbTipoGomme = nullptr;
-    QLineEdit *teCodArticolo = nullptr;
-    QPushButton *btnCerca = nullptr;
-    QPushButton *btnReset = nullptr;
-    QPushButton *btnApri = nullptr;
-    QPushButton *btnNuovo = nullptr;
-    QPushButton *btnElimina = nullptr;
-    QPushButton *btnChiudi = nullptr;
-    db::DataSetGrid *gridClienti = nullptr;
-
-protected:
-private:
-    void buildWindow();
-    void lookupChosen();
-    int openQuoteEditor(int quoteId);
-    // Reads the list again and goes back to the quote with this key, or to
-    // the same position when it is no longer listed.
-    void refreshOn(int quoteId);
-
     QuoteEditor m_quoteEditor;
 };

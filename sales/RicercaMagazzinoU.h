@@ -4,19 +4,7 @@
 
 #include <QDialog>
 #include <functional>
-
-class QButtonGroup;
-class QCheckBox;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class LookupComboBox;
-
-namespace db {
-class DataSet;
-class DataSetGrid;
-class StoredProc;
-} // namespace db
+#include <memory>
 
 namespace rovenzia {
 class AppContext;
@@ -43,6 +31,12 @@ public:
     // The filters as the boxes hold them now.
     sales::ArticleFilter currentFilter() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Ui;
+
     // ---- handlers
     void FormCreate();
     void btnCercaClick();
@@ -52,44 +46,15 @@ public:
     void btnEliminaClick();
     void cxButton1Click();
 
-    // ---- data
-    db::DataSet *qryMagazzino = nullptr;
-    db::StoredProc *spEliminaRigaMagazzino = nullptr;
+    void connectHandlers();
+    void lookupChosen();
+    bool openArticleEditor(int articleId);
+
+    std::unique_ptr<Ui> ui;
     // The filter buffer: the codes chosen in the five lookup boxes.
     struct LookupBuffer
     {
         QString COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, COD_MARCA;
     } cdsLookup;
-
-    // ---- components (objectName = member name)
-    QGroupBox *gbParametri = nullptr;
-    QLineEdit *teCodArticolo = nullptr;
-    QLineEdit *teRicercaLibera = nullptr;
-    LookupComboBox *cbTipoGomme = nullptr;
-    QGroupBox *cbKitSoloGomme = nullptr;
-    QButtonGroup *cbKitSoloGommeButtons = nullptr; // ids 0 "Tutto", 1 "Kit", 2 "Solo gomme"
-    QCheckBox *cbGiacenzaPos = nullptr;
-    LookupComboBox *cbMarca = nullptr;
-    LookupComboBox *cbLarghezza = nullptr;
-    LookupComboBox *cbAltezza = nullptr;
-    LookupComboBox *cbRaggio = nullptr;
-    QLineEdit *teUbiDa = nullptr;
-    QLineEdit *teUbiA = nullptr;
-    QPushButton *btnCerca = nullptr;
-    QPushButton *btnReset = nullptr;
-    QPushButton *btnNuovo = nullptr;
-    QPushButton *btnModifica = nullptr;
-    QPushButton *btnElimina = nullptr;
-    QPushButton *cxButton1 = nullptr;
-    db::DataSetGrid *DBAdvGrid1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void buildWindow();
-    void lookupChosen();
-    bool openArticleEditor(int articleId);
-
     ArticleEditor m_articleEditor;
 };

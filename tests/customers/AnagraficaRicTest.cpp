@@ -91,19 +91,21 @@ TEST_F(SearchTest, FiltersSelectTheMatchingCustomers)
     TfrmAnagraficaRic window(context());
     for (const FilterCase &c : cases) {
         SCOPED_TRACE(c.label);
-        window.btnReset->click();
-        window.teCodiceCliente->setText(c.code);
-        window.teRagioneSociale->setText(c.name);
-        window.teIndirizzo->setText(c.address);
-        window.teLocalita->setText(c.town);
-        window.teTarga->setText(c.plate);
-        window.cbTipoGomme->setCurrentIndex(c.type.isEmpty() ? 0 : window.cbTipoGomme->findData(c.type));
-        window.btnCerca->click();
-        EXPECT_EQ(codes(*window.qryClienti), c.expected);
+        testsupport::part<QPushButton>(window, u"btnReset"_s)->click();
+        testsupport::part<QLineEdit>(window, u"teCodiceCliente"_s)->setText(c.code);
+        testsupport::part<QLineEdit>(window, u"teRagioneSociale"_s)->setText(c.name);
+        testsupport::part<QLineEdit>(window, u"teIndirizzo"_s)->setText(c.address);
+        testsupport::part<QLineEdit>(window, u"teLocalita"_s)->setText(c.town);
+        testsupport::part<QLineEdit>(window, u"teTarga"_s)->setText(c.plate);
+        testsupport::part<QComboBox>(window, u"cbTipoGomme"_s)
+            ->setCurrentIndex(
+                c.type.isEmpty() ? 0 : testsupport::part<QComboBox>(window, u"cbTipoGomme"_s)->findData(c.type));
+        testsupport::part<QPushButton>(window, u"btnCerca"_s)->click();
+        EXPECT_EQ(codes(*testsupport::part<db::DataSet>(window, u"qryClienti"_s)), c.expected);
         EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty()) << shownTexts().join(u'\n').toStdString();
     }
     // The typed values never reach the SQL text.
-    EXPECT_FALSE(window.qryClienti->sql().contains(u"1'='1"_s));
+    EXPECT_FALSE(testsupport::part<db::DataSet>(window, u"qryClienti"_s)->sql().contains(u"1'='1"_s));
 }
 
 // The rows the visible grid shows without any scrolling.
@@ -120,8 +122,9 @@ TEST_F(SearchTest, EverySearchShowsAFullScreenAtOnce)
     TfrmAnagraficaRic window(context());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const int fits = window.gridClienti->viewport()->height()
-                     / window.gridClienti->verticalHeader()->defaultSectionSize();
+    const int
+        fits = testsupport::part<db::DataSetGrid>(window, u"gridClienti"_s)->viewport()->height()
+               / testsupport::part<db::DataSetGrid>(window, u"gridClienti"_s)->verticalHeader()->defaultSectionSize();
     ASSERT_GE(fits, 5);
     struct Search
     {
@@ -131,11 +134,13 @@ TEST_F(SearchTest, EverySearchShowsAFullScreenAtOnce)
     // "b" and "ro" twice in a row, then everything (41 customers).
     for (const Search &search : {Search{u"b"_s, 35}, Search{u"ro"_s, 33}, Search{u"ssi"_s, 1}, Search{QString(), 41}}) {
         SCOPED_TRACE(search.name.toStdString());
-        window.btnReset->click();
-        window.teRagioneSociale->setText(search.name);
-        window.btnCerca->click();
-        EXPECT_GE(rowsOnScreen(window.gridClienti), std::min(search.matching, fits));
-        EXPECT_LE(window.qryClienti->recordCount(), std::max(search.matching, fits) + 200)
+        testsupport::part<QPushButton>(window, u"btnReset"_s)->click();
+        testsupport::part<QLineEdit>(window, u"teRagioneSociale"_s)->setText(search.name);
+        testsupport::part<QPushButton>(window, u"btnCerca"_s)->click();
+        EXPECT_GE(rowsOnScreen(testsupport::part<db::DataSetGrid>(window, u"gridClienti"_s)),
+                  std::min(search.matching, fits));
+        EXPECT_LE(testsupport::part<db::DataSet>(window, u"qryClienti"_s)->recordCount(),
+                  std::max(search.matching, fits) + 200)
             << "a first screen, not the whole result";
     }
 }
@@ -143,21 +148,22 @@ TEST_F(SearchTest, EverySearchShowsAFullScreenAtOnce)
 TEST_F(SearchTest, ResetEmptiesTheFiltersWithoutSearching)
 {
     TfrmAnagraficaRic window(context());
-    window.teRagioneSociale->setText(u"rossi"_s);
-    window.cbTipoGomme->setCurrentIndex(window.cbTipoGomme->findData(u"INV"_s));
-    window.btnCerca->click();
-    ASSERT_EQ(codes(*window.qryClienti), QStringList{u"00001"_s});
+    testsupport::part<QLineEdit>(window, u"teRagioneSociale"_s)->setText(u"rossi"_s);
+    testsupport::part<QComboBox>(window, u"cbTipoGomme"_s)
+        ->setCurrentIndex(testsupport::part<QComboBox>(window, u"cbTipoGomme"_s)->findData(u"INV"_s));
+    testsupport::part<QPushButton>(window, u"btnCerca"_s)->click();
+    ASSERT_EQ(codes(*testsupport::part<db::DataSet>(window, u"qryClienti"_s)), QStringList{u"00001"_s});
     QTest::keyClick(&window, Qt::Key_Escape); // Esc presses "Reset"
-    EXPECT_TRUE(window.teRagioneSociale->text().isEmpty());
-    EXPECT_TRUE(window.cbTipoGomme->currentText().isEmpty());
-    EXPECT_EQ(codes(*window.qryClienti), QStringList{u"00001"_s});
+    EXPECT_TRUE(testsupport::part<QLineEdit>(window, u"teRagioneSociale"_s)->text().isEmpty());
+    EXPECT_TRUE(testsupport::part<QComboBox>(window, u"cbTipoGomme"_s)->currentText().isEmpty());
+    EXPECT_EQ(codes(*testsupport::part<db::DataSet>(window, u"qryClienti"_s)), QStringList{u"00001"_s});
 }
 
 TEST_F(SearchTest, CodeFilterTakesOnlyDigits)
 {
     TfrmAnagraficaRic window(context());
-    QTest::keyClicks(window.teCodiceCliente, u"4a2'%"_s);
-    EXPECT_EQ(window.teCodiceCliente->text(), u"42"_s);
+    QTest::keyClicks(testsupport::part<QLineEdit>(window, u"teCodiceCliente"_s), u"4a2'%"_s);
+    EXPECT_EQ(testsupport::part<QLineEdit>(window, u"teCodiceCliente"_s)->text(), u"42"_s);
 }
 
 TEST_F(SearchTest, HeaderClicksOrderTheListAndToggleTheDirection)
@@ -166,20 +172,20 @@ TEST_F(SearchTest, HeaderClicksOrderTheListAndToggleTheDirection)
     exec(u"update CLIENTI set TELEFONO = '99' where CODICE_CLIENTE = '00005'"_s);
     TfrmAnagraficaRic window(context());
     window.show();
-    QHeaderView *header = window.gridClienti->horizontalHeader();
+    QHeaderView *header = testsupport::part<db::DataSetGrid>(window, u"gridClienti"_s)->horizontalHeader();
     auto click = [&](int column) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, 5));
     };
     EXPECT_EQ(window.orderBy(), u"ORDER BY CODICE_CLIENTE"_s);
-    EXPECT_EQ(codes(*window.qryClienti).first(), u"00001"_s);
+    EXPECT_EQ(codes(*testsupport::part<db::DataSet>(window, u"qryClienti"_s)).first(), u"00001"_s);
 
     click(7); // "Telefono"
     EXPECT_EQ(window.orderBy(), u"ORDER BY TELEFONO"_s);
-    EXPECT_EQ(codes(*window.qryClienti).first(), u"00001"_s);
+    EXPECT_EQ(codes(*testsupport::part<db::DataSet>(window, u"qryClienti"_s)).first(), u"00001"_s);
     click(7);
     EXPECT_EQ(window.orderBy(), u"ORDER BY TELEFONO DESC"_s);
-    EXPECT_EQ(codes(*window.qryClienti).first(), u"00005"_s);
+    EXPECT_EQ(codes(*testsupport::part<db::DataSet>(window, u"qryClienti"_s)).first(), u"00005"_s);
     EXPECT_EQ(header->sortIndicatorSection(), 7);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     click(5); // "Comune"
@@ -188,10 +194,11 @@ TEST_F(SearchTest, HeaderClicksOrderTheListAndToggleTheDirection)
     // The sort mark starts on the company name, ascending: its first click descends.
     TfrmAnagraficaRic fresh(context());
     fresh.show();
-    QHeaderView *h2 = fresh.gridClienti->horizontalHeader();
+    QHeaderView *h2 = testsupport::part<db::DataSetGrid>(fresh, u"gridClienti"_s)->horizontalHeader();
     QTest::mouseClick(h2->viewport(), Qt::LeftButton, {}, QPoint(h2->sectionViewportPosition(1) + 5, 5));
     EXPECT_EQ(fresh.orderBy(), u"ORDER BY RAGIONE_SOCIALE DESC"_s);
-    EXPECT_EQ(codes(*fresh.qryClienti).first(), u"00003"_s); // "ÀÈÌ" sorts after the plain letters
+    EXPECT_EQ(codes(*testsupport::part<db::DataSet>(fresh, u"qryClienti"_s)).first(),
+              u"00003"_s); // "ÀÈÌ" sorts after the plain letters
     // "Veicoli" has no field to order by: the order stays.
     QTest::mouseClick(h2->viewport(), Qt::LeftButton, {},
                       QPoint(h2->sectionViewportPosition(TfrmAnagraficaRic::ColVehicles) + 5, 5));
@@ -234,13 +241,14 @@ protected:
 TEST_F(DeleteTest, RemovesTheCustomerWithVehiclesSetsAndMovementsOnly)
 {
     TfrmAnagraficaRic window(context());
-    ASSERT_EQ(window.qryClienti->fieldByName(u"CODICE_CLIENTE"_s).asString(), u"00001"_s);
+    ASSERT_EQ(testsupport::part<db::DataSet>(window, u"qryClienti"_s)->fieldByName(u"CODICE_CLIENTE"_s).asString(),
+              u"00001"_s);
     rovenzia::Dialogs::queueAnswer(QMessageBox::No);
-    window.btnElimina->click();
+    testsupport::part<QPushButton>(window, u"btnElimina"_s)->click();
     EXPECT_EQ(counts(), (Counts{2, 3, 4, 3}));
 
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    window.btnElimina->click();
+    testsupport::part<QPushButton>(window, u"btnElimina"_s)->click();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 2);
     const auto &question = rovenzia::Dialogs::shownMessages().last();
     EXPECT_EQ(question.caption, u"Rovenzia"_s);
@@ -251,7 +259,8 @@ TEST_F(DeleteTest, RemovesTheCustomerWithVehiclesSetsAndMovementsOnly)
     EXPECT_EQ(count(u"select count(*) from GOMME where TARGA is null"_s), 1);
     EXPECT_EQ(count(u"select count(*) from CAMBIO_GOMME where TARGA = 'CC333CC'"_s), 1);
     // The list stands on the row that followed, and another connection sees the deletion.
-    EXPECT_EQ(window.qryClienti->fieldByName(u"CODICE_CLIENTE"_s).asString(), u"00002"_s);
+    EXPECT_EQ(testsupport::part<db::DataSet>(window, u"qryClienti"_s)->fieldByName(u"CODICE_CLIENTE"_s).asString(),
+              u"00002"_s);
     auto other = testDb.secondConnection();
     EXPECT_EQ(other->selectValue(u"select count(*) from GOMME"_s).toInt(), 2);
 }
@@ -266,7 +275,7 @@ TEST_F(DeleteTest, AFailurePartWayLeavesEverythingAsItWas)
     other->execute(u"update GOMME set UBICAZIONE = 'B2' where TARGA = 'BB222BB'"_s); // not committed
 
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    window.btnElimina->click();
+    testsupport::part<QPushButton>(window, u"btnElimina"_s)->click();
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 2);
     EXPECT_EQ(rovenzia::Dialogs::shownMessages().last().kind, rovenzia::Dialogs::Kind::Error);
     EXPECT_EQ(counts(), before);
@@ -275,16 +284,16 @@ TEST_F(DeleteTest, AFailurePartWayLeavesEverythingAsItWas)
     // Once the lock is gone the same delete goes through whole.
     lock.reset(); // rolled back
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    window.btnElimina->click();
+    testsupport::part<QPushButton>(window, u"btnElimina"_s)->click();
     EXPECT_EQ(counts(), (Counts{1, 1, 2, 1}));
 }
 
 TEST_F(DeleteTest, NothingIsAskedOnAnEmptyList)
 {
     TfrmAnagraficaRic window(context());
-    window.teRagioneSociale->setText(u"nessuno"_s);
-    window.btnCerca->click();
-    window.btnElimina->click();
+    testsupport::part<QLineEdit>(window, u"teRagioneSociale"_s)->setText(u"nessuno"_s);
+    testsupport::part<QPushButton>(window, u"btnCerca"_s)->click();
+    testsupport::part<QPushButton>(window, u"btnElimina"_s)->click();
     EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
 }
 
@@ -301,10 +310,12 @@ TEST_F(SearchTest, AfterANewCustomerTheListStandsOnTheCodeItWasSavedWith)
         QTest::keyClicks(part<QLineEdit>(detail, u"teRagSociale"_s), u"nuovo cliente"_s);
         part<QPushButton>(detail, u"btnOk"_s)->click();
     });
-    window.btnNuovoCli->click();
+    testsupport::part<QPushButton>(window, u"btnNuovoCli"_s)->click();
     EXPECT_EQ(count(u"select count(*) from CLIENTI where CODICE_CLIENTE = '00077'"_s), 1);
-    EXPECT_EQ(window.qryClienti->fieldByName(u"CODICE_CLIENTE"_s).asString(), u"00077"_s);
-    EXPECT_EQ(window.qryClienti->fieldByName(u"RAGIONE_SOCIALE"_s).asString(), u"NUOVO CLIENTE"_s);
+    EXPECT_EQ(testsupport::part<db::DataSet>(window, u"qryClienti"_s)->fieldByName(u"CODICE_CLIENTE"_s).asString(),
+              u"00077"_s);
+    EXPECT_EQ(testsupport::part<db::DataSet>(window, u"qryClienti"_s)->fieldByName(u"RAGIONE_SOCIALE"_s).asString(),
+              u"NUOVO CLIENTE"_s);
 }
 
 struct SelectionCase
@@ -326,9 +337,9 @@ TEST_F(SearchTest, SelectionModeGivesTheChosenCustomer)
     for (const SelectionCase &c : cases) {
         SCOPED_TRACE(c.label);
         whenShown<TfrmAnagraficaRic>([c](TfrmAnagraficaRic &w) {
-            EXPECT_TRUE(w.bbSeleziona->isVisible());
-            w.teRagioneSociale->setText(c.filter);
-            w.btnCerca->click();
+            EXPECT_TRUE(testsupport::part<QPushButton>(w, u"bbSeleziona"_s)->isVisible());
+            testsupport::part<QLineEdit>(w, u"teRagioneSociale"_s)->setText(c.filter);
+            testsupport::part<QPushButton>(w, u"btnCerca"_s)->click();
             w.findChild<QPushButton *>(QString::fromLatin1(c.button))->click();
         });
         QString code = u"x"_s, name = u"x"_s;
@@ -341,8 +352,9 @@ TEST_F(SearchTest, SelectionModeGivesTheChosenCustomer)
 TEST_F(SearchTest, DoubleClickChoosesInSelectionMode)
 {
     whenShown<TfrmAnagraficaRic>([](TfrmAnagraficaRic &w) {
-        w.qryClienti->setRecNo(2);
-        emit w.gridClienti->doubleClicked(w.gridClienti->model()->index(2, 1));
+        testsupport::part<db::DataSet>(w, u"qryClienti"_s)->setRecNo(2);
+        emit testsupport::part<db::DataSetGrid>(w, u"gridClienti"_s)
+            ->doubleClicked(testsupport::part<db::DataSetGrid>(w, u"gridClienti"_s)->model()->index(2, 1));
         if (w.isVisible())
             w.reject();
     });
@@ -356,16 +368,18 @@ TEST_F(SearchTest, VeicoliCellOpensTheVehiclesAndADoubleClickTheDetail)
 {
     TfrmAnagraficaRic window(context());
     window.show();
-    window.qryClienti->fetchAll();
-    QAbstractItemModel *model = window.gridClienti->model();
+    testsupport::part<db::DataSet>(window, u"qryClienti"_s)->fetchAll();
+    QAbstractItemModel *model = testsupport::part<db::DataSetGrid>(window, u"gridClienti"_s)->model();
 
     QString shownCustomer;
     whenShown<TfrmVeicoliCliente>([&shownCustomer](TfrmVeicoliCliente &vehicles) {
         shownCustomer = part<QLineEdit>(vehicles, u"teCodiceCliente"_s)->text();
         part<QPushButton>(vehicles, u"btnChiudi"_s)->click();
     });
-    const QRect cell = window.gridClienti->visualRect(model->index(1, TfrmAnagraficaRic::ColVehicles));
-    QTest::mouseClick(window.gridClienti->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = testsupport::part<db::DataSetGrid>(window, u"gridClienti"_s)
+                           ->visualRect(model->index(1, TfrmAnagraficaRic::ColVehicles));
+    QTest::mouseClick(testsupport::part<db::DataSetGrid>(window, u"gridClienti"_s)->viewport(), Qt::LeftButton, {},
+                      cell.center());
     EXPECT_EQ(shownCustomer, u"00002"_s);
 
     QString edited;
@@ -373,8 +387,8 @@ TEST_F(SearchTest, VeicoliCellOpensTheVehiclesAndADoubleClickTheDetail)
         edited = part<QLineEdit>(detail, u"teRagSociale"_s)->text();
         part<QPushButton>(detail, u"btnCancel"_s)->click();
     });
-    window.qryClienti->setRecNo(2);
-    emit window.gridClienti->doubleClicked(model->index(2, 1));
+    testsupport::part<db::DataSet>(window, u"qryClienti"_s)->setRecNo(2);
+    emit testsupport::part<db::DataSetGrid>(window, u"gridClienti"_s)->doubleClicked(model->index(2, 1));
     EXPECT_EQ(edited, u"ÀÈÌ SERVIZI"_s);
 }
 

@@ -3,6 +3,7 @@
 // the list while the columns' needs fit in it.
 #include "tests/look/LookFixture.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WindowParts.h"
 
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
@@ -138,7 +139,7 @@ TEST_F(LookTest, LookupDropDownHasNoBlankSpaceAboveItsTitles)
     TfrmRicercaMagazzino w(context());
     showAsOpened(w);
     // A long list with a choice near its end, which the list scrolls to.
-    LookupComboBox *box = w.cbLarghezza;
+    LookupComboBox *box = testsupport::part<LookupComboBox>(w, u"cbLarghezza"_s);
     box->setCurrentIndex(box->count() - 2);
     QTest::mouseClick(box, Qt::LeftButton);
     QAbstractItemView *list = box->view();

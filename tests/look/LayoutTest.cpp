@@ -3,6 +3,7 @@
 // rows and keep them, boxes of one kind share one width and one right edge,
 // the configuration window opens at its own size.
 #include "tests/look/LookFixture.h"
+#include "tests/support/WindowParts.h"
 
 #include "database/widgets/DataSetGrid.h"
 #include "tests/support/WindowParts.h"
@@ -64,7 +65,7 @@ TEST_F(LookTest, ListColumnsTakeTheWidthOfTheirFirstRowsAndKeepIt)
     // A stretched column squeezed by the others takes its data's width.
     TfrmRicercaMagazzino warehouse(context());
     showAsOpened(warehouse);
-    const QHeaderView *columns = warehouse.DBAdvGrid1->horizontalHeader();
+    const QHeaderView *columns = testsupport::part<db::DataSetGrid>(warehouse, u"DBAdvGrid1"_s)->horizontalHeader();
     EXPECT_GE(columns->sectionSize(8), warehouse.fontMetrics().horizontalAdvance(u"PZERO 225/45 R17 94Y XL"_s));
 }
 
@@ -72,13 +73,16 @@ TEST_F(LookTest, LocationBoxesShareOneWidthAndTheCustomerDetailOneRightEdge)
 {
     TfrmRicercaStock stock(context());
     showAsOpened(stock);
-    EXPECT_EQ(stock.teUbiDa->width(), stock.teUbiA->width());
+    EXPECT_EQ(testsupport::part<QLineEdit>(stock, u"teUbiDa"_s)->width(),
+              testsupport::part<QLineEdit>(stock, u"teUbiA"_s)->width());
     TfrmRicercaMagazzino warehouse(context());
     showAsOpened(warehouse);
-    EXPECT_EQ(warehouse.teUbiDa->width(), warehouse.teUbiA->width());
+    EXPECT_EQ(testsupport::part<QLineEdit>(warehouse, u"teUbiDa"_s)->width(),
+              testsupport::part<QLineEdit>(warehouse, u"teUbiA"_s)->width());
     TfrmRichiami recalls(context());
     showAsOpened(recalls);
-    EXPECT_EQ(recalls.teUbiDa->width(), recalls.teUbiA->width());
+    EXPECT_EQ(testsupport::part<QLineEdit>(recalls, u"teUbiDa"_s)->width(),
+              testsupport::part<QLineEdit>(recalls, u"teUbiA"_s)->width());
 
     TfrmAnagraficaDett detail(context());
     detail.ApriCliente(u"00001"_s);

@@ -2,6 +2,7 @@
 // and amounts with two ("€ 1.234,57" in lists, "1.234,57" in a box to type
 // in), where a list does not give a format of its own.
 #include "tests/look/LookFixture.h"
+#include "tests/support/WindowParts.h"
 
 #include "sales/QuoteLinesGrid.h"
 
@@ -125,7 +126,7 @@ TEST_F(LookTest, RecallDetailShowsTheClickedRowsDepthWithOneDecimal)
 {
     TfrmRichiami recalls(context());
     showAsOpened(recalls);
-    db::DataSetGrid &grid = *recalls.AdvgridStock;
+    db::DataSetGrid &grid = *testsupport::part<db::DataSetGrid>(recalls, u"AdvgridStock"_s);
     const QModelIndex depth = cellOf(grid, u"Targa"_s, u"DR551XA"_s, u"Sx Post"_s);
     ASSERT_TRUE(depth.isValid());
     EXPECT_EQ(depth.data().toString(), u"2,00"_s);

@@ -4,6 +4,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/look/LookFixture.h"
 #include "tests/support/HeaderDropDown.h"
+#include "tests/support/WindowParts.h"
 
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
@@ -66,8 +67,8 @@ TEST_F(Screenshots, States)
 
     TfrmRichiami recalls(context());
     showAsOpened(recalls);
-    recalls.btnCerca->click();
-    QAbstractItemModel *rows = recalls.AdvgridStock->model();
+    testsupport::part<QPushButton>(recalls, u"btnCerca"_s)->click();
+    QAbstractItemModel *rows = testsupport::part<db::DataSetGrid>(recalls, u"AdvgridStock"_s)->model();
     for (int row = 0; row < std::min(2, rows->rowCount()); ++row)
         rows->setData(rows->index(row, 0), Qt::Checked, Qt::CheckStateRole);
     save(recalls, u"richiami selezionati"_s);
@@ -111,10 +112,12 @@ TEST_F(Screenshots, HeaderDropDowns)
     };
     TfrmRicercaMagazzino store(context());
     // "Cat." filtered, "Marca" open.
-    withDropDown(store, *store.DBAdvGrid1, 5, u"V"_s, 1, u"magazzino-filtro"_s);
+    withDropDown(store, *testsupport::part<db::DataSetGrid>(store, u"DBAdvGrid1"_s), 5, u"V"_s, 1,
+                 u"magazzino-filtro"_s);
     // "Targa" filtered, the tick column's entries open.
     TfrmRichiami recalls(context());
-    withDropDown(recalls, *recalls.AdvgridStock, 1, u"FG482KL"_s, 0, u"richiami-filtro"_s);
+    withDropDown(recalls, *testsupport::part<db::DataSetGrid>(recalls, u"AdvgridStock"_s), 1, u"FG482KL"_s, 0,
+                 u"richiami-filtro"_s);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/widgets/DatePicker.h"
 #include "sales/PreventiviU.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WindowParts.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -15,8 +16,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 using rovenzia::Dialogs;
+using testsupport::part;
 
 namespace {
 
@@ -70,6 +73,38 @@ const ListCase kCases[] = {
     {"article_code_fragment", {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, u"' or '1'='1"_s, {}},
 };
 
+// The quote list's parts, found by their names.
+struct QuoteListParts
+{
+    explicit QuoteListParts(const QObject &w)
+        : qryPreventivi(part<db::DataSet>(w, u"qryPreventivi"_s))
+        , tbUtenti(part<db::DataSet>(w, u"tbUtenti"_s))
+        , gridClienti(part<db::DataSetGrid>(w, u"gridClienti"_s))
+        , teNumPrev(part<QLineEdit>(w, u"teNumPrev"_s))
+        , teCodiceCliente(part<QLineEdit>(w, u"teCodiceCliente"_s))
+        , teRagioneSociale(part<QLineEdit>(w, u"teRagioneSociale"_s))
+        , teTarga(part<QLineEdit>(w, u"teTarga"_s))
+        , teCodArticolo(part<QLineEdit>(w, u"teCodArticolo"_s))
+        , cbUtente(part<LookupComboBox>(w, u"cbUtente"_s))
+        , cbLarghezza(part<LookupComboBox>(w, u"cbLarghezza"_s))
+        , cbTipoGomme(part<LookupComboBox>(w, u"cbTipoGomme"_s))
+        , teDataDa(part<rovenzia::DatePicker>(w, u"teDataDa"_s))
+        , teDataA(part<rovenzia::DatePicker>(w, u"teDataA"_s))
+        , btnCerca(part<QPushButton>(w, u"btnCerca"_s))
+        , btnReset(part<QPushButton>(w, u"btnReset"_s))
+        , btnApri(part<QPushButton>(w, u"btnApri"_s))
+        , btnNuovo(part<QPushButton>(w, u"btnNuovo"_s))
+        , btnElimina(part<QPushButton>(w, u"btnElimina"_s))
+    {
+    }
+    db::DataSet *qryPreventivi, *tbUtenti;
+    db::DataSetGrid *gridClienti;
+    QLineEdit *teNumPrev, *teCodiceCliente, *teRagioneSociale, *teTarga, *teCodArticolo;
+    LookupComboBox *cbUtente, *cbLarghezza, *cbTipoGomme;
+    rovenzia::DatePicker *teDataDa, *teDataA;
+    QPushButton *btnCerca, *btnReset, *btnApri, *btnNuovo, *btnElimina;
+};
+
 } // namespace
 
 class QuoteListTest : public QuotesTest
@@ -101,6 +136,7 @@ protected:
     {
         reopenLookups();
         window = std::make_unique<TfrmPreventivi>(context());
+        ui.emplace(*window);
         return *window;
     }
 
@@ -115,6 +151,7 @@ protected:
     }
 
     std::unique_ptr<TfrmPreventivi> window;
+    std::optional<QuoteListParts> ui;
 };
 
 class QuoteListFilterTest : public QuoteListTest, public ::testing::WithParamInterface<ListCase>
@@ -128,22 +165,22 @@ TEST_P(QuoteListFilterTest, SearchListsTheMatchingQuotes)
     if (!c.user.isEmpty())
         loginAs(c.user, false);
     TfrmPreventivi &w = openWindow();
-    w.teNumPrev->setText(c.number);
-    w.teCodiceCliente->setText(c.customerCode);
-    w.teRagioneSociale->setText(c.companyName);
-    w.teTarga->setText(c.plate);
-    w.teCodArticolo->setText(c.article);
+    ui->teNumPrev->setText(c.number);
+    ui->teCodiceCliente->setText(c.customerCode);
+    ui->teRagioneSociale->setText(c.companyName);
+    ui->teTarga->setText(c.plate);
+    ui->teCodArticolo->setText(c.article);
     if (!c.filterUser.isEmpty()) {
-        ASSERT_TRUE(w.cbUtente->setKey(c.filterUser));
+        ASSERT_TRUE(ui->cbUtente->setKey(c.filterUser));
     }
     if (!c.width.isEmpty()) {
-        ASSERT_TRUE(w.cbLarghezza->setKey(c.width));
+        ASSERT_TRUE(ui->cbLarghezza->setKey(c.width));
     }
     if (!c.tyreType.isEmpty()) {
-        ASSERT_TRUE(w.cbTipoGomme->setKey(c.tyreType));
+        ASSERT_TRUE(ui->cbTipoGomme->setKey(c.tyreType));
     }
     w.show();
-    for (const auto &[picker, day] : {std::pair{w.teDataDa, c.dateFrom}, std::pair{w.teDataA, c.dateTo}}) {
+    for (const auto &[picker, day] : {std::pair{ui->teDataDa, c.dateFrom}, std::pair{ui->teDataA, c.dateTo}}) {
         if (!day.isValid())
             continue;
         if (!picker->isChecked())
@@ -151,13 +188,13 @@ TEST_P(QuoteListFilterTest, SearchListsTheMatchingQuotes)
         testsupport::typeDate(picker->dateEdit(), day);
     }
 
-    QTest::mouseClick(w.btnCerca, Qt::LeftButton);
+    QTest::mouseClick(ui->btnCerca, Qt::LeftButton);
 
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
-    EXPECT_EQ(listed(*w.qryPreventivi), c.expected) << w.qryPreventivi->sql().toStdString();
+    EXPECT_EQ(listed(*ui->qryPreventivi), c.expected) << ui->qryPreventivi->sql().toStdString();
     for (const QString &typed : {c.companyName, c.plate, c.article, c.user}) {
         if (typed.trimmed().size() >= 3) {
-            EXPECT_FALSE(w.qryPreventivi->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
+            EXPECT_FALSE(ui->qryPreventivi->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
         }
     }
     EXPECT_EQ(testDb.value(u"select count(*) from G_PREVENTIVI"_s).toInt(), 5);
@@ -171,84 +208,84 @@ TEST_F(QuoteListTest, OpensOnEveryQuoteForAnAdministrator)
 {
     insertFixture();
     TfrmPreventivi &w = openWindow();
-    QAbstractItemModelTester tester(w.gridClienti->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(ui->gridClienti->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     EXPECT_EQ(w.windowTitle(), u"Rovenzia - Gestione preventivi"_s);
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(listed(*w.qryPreventivi), (std::vector<int>{3, 4, 2, 1, 5}));
+    EXPECT_EQ(listed(*ui->qryPreventivi), (std::vector<int>{3, 4, 2, 1, 5}));
     QStringList headers;
-    for (int c = 0; c < w.gridClienti->model()->columnCount(); ++c)
-        headers << w.gridClienti->model()->headerData(c, Qt::Horizontal).toString();
+    for (int c = 0; c < ui->gridClienti->model()->columnCount(); ++c)
+        headers << ui->gridClienti->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{u"Numero"_s, u"Data"_s, u"Targa"_s, u"Rag. sociale"_s, u"Indirizzo"_s, u"Cap"_s,
                                     u"Località"_s, u"Prov."_s, u"Note"_s}));
     // The date defaults: a week back to today, neither ticked.
-    EXPECT_EQ(w.teDataDa->date(), m_now.date().addDays(-7));
-    EXPECT_EQ(w.teDataA->date(), m_now.date());
-    EXPECT_FALSE(w.teDataDa->isChecked());
-    EXPECT_FALSE(w.teDataA->isChecked());
-    EXPECT_TRUE(w.cbUtente->isEnabled());
+    EXPECT_EQ(ui->teDataDa->date(), m_now.date().addDays(-7));
+    EXPECT_EQ(ui->teDataA->date(), m_now.date());
+    EXPECT_FALSE(ui->teDataDa->isChecked());
+    EXPECT_FALSE(ui->teDataA->isChecked());
+    EXPECT_TRUE(ui->cbUtente->isEnabled());
     // The users box lists code and name, never a password.
-    EXPECT_EQ(w.tbUtenti->fieldNames(), (QStringList{u"COD_UTENTE"_s, u"NOME"_s}));
+    EXPECT_EQ(ui->tbUtenti->fieldNames(), (QStringList{u"COD_UTENTE"_s, u"NOME"_s}));
 }
 
 TEST_F(QuoteListTest, NumberThatIsNotWholeIsRefused)
 {
     insertFixture();
-    TfrmPreventivi &w = openWindow();
-    w.teNumPrev->setText(u"1'; drop table G_PREVENTIVI"_s);
-    w.btnCerca->click();
+    openWindow();
+    ui->teNumPrev->setText(u"1'; drop table G_PREVENTIVI"_s);
+    ui->btnCerca->click();
     ASSERT_EQ(shownTexts().size(), 1);
     EXPECT_TRUE(shownTexts()[0].contains(u"non è un valore intero valido"_s));
-    EXPECT_FALSE(w.qryPreventivi->isActive());
-    w.teNumPrev->clear();
-    w.btnCerca->click();
-    EXPECT_EQ(listed(*w.qryPreventivi).size(), 5u);
+    EXPECT_FALSE(ui->qryPreventivi->isActive());
+    ui->teNumPrev->clear();
+    ui->btnCerca->click();
+    EXPECT_EQ(listed(*ui->qryPreventivi).size(), 5u);
 }
 
 TEST_F(QuoteListTest, ResetClearsTheFiltersAndKeepsTheUsersOwnBox)
 {
     insertFixture();
     loginAs(u"MARIO"_s, false);
-    TfrmPreventivi &w = openWindow();
-    EXPECT_FALSE(w.cbUtente->isEnabled());
-    EXPECT_EQ(w.cbUtente->currentText(), u"MARIO"_s);
-    w.teNumPrev->setText(u"3"_s);
-    w.teCodiceCliente->setText(u"00003"_s);
-    w.teRagioneSociale->setText(u"R"_s);
-    w.teTarga->setText(u"Z"_s);
-    w.teCodArticolo->setText(u"X%"_s);
-    ASSERT_TRUE(w.cbTipoGomme->setKey(u"INV"_s));
-    w.teDataDa->setChecked(true);
-    w.btnCerca->click();
-    EXPECT_EQ(listed(*w.qryPreventivi), (std::vector<int>{3}));
+    openWindow();
+    EXPECT_FALSE(ui->cbUtente->isEnabled());
+    EXPECT_EQ(ui->cbUtente->currentText(), u"MARIO"_s);
+    ui->teNumPrev->setText(u"3"_s);
+    ui->teCodiceCliente->setText(u"00003"_s);
+    ui->teRagioneSociale->setText(u"R"_s);
+    ui->teTarga->setText(u"Z"_s);
+    ui->teCodArticolo->setText(u"X%"_s);
+    ASSERT_TRUE(ui->cbTipoGomme->setKey(u"INV"_s));
+    ui->teDataDa->setChecked(true);
+    ui->btnCerca->click();
+    EXPECT_EQ(listed(*ui->qryPreventivi), (std::vector<int>{3}));
 
-    w.btnReset->click();
-    for (QLineEdit *edit : {w.teNumPrev, w.teCodiceCliente, w.teRagioneSociale, w.teTarga, w.teCodArticolo})
+    ui->btnReset->click();
+    for (QLineEdit *edit : {ui->teNumPrev, ui->teCodiceCliente, ui->teRagioneSociale, ui->teTarga, ui->teCodArticolo})
         EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
-    EXPECT_EQ(w.cbTipoGomme->currentIndex(), -1);
-    EXPECT_FALSE(w.teDataDa->isChecked());
-    EXPECT_EQ(w.cbUtente->currentText(), u"MARIO"_s);
-    EXPECT_EQ(listed(*w.qryPreventivi), (std::vector<int>{3})); // not searched again
-    w.btnCerca->click();
-    EXPECT_EQ(listed(*w.qryPreventivi), (std::vector<int>{3, 2, 5}));
+    EXPECT_EQ(ui->cbTipoGomme->currentIndex(), -1);
+    EXPECT_FALSE(ui->teDataDa->isChecked());
+    EXPECT_EQ(ui->cbUtente->currentText(), u"MARIO"_s);
+    EXPECT_EQ(listed(*ui->qryPreventivi), (std::vector<int>{3})); // not searched again
+    ui->btnCerca->click();
+    EXPECT_EQ(listed(*ui->qryPreventivi), (std::vector<int>{3, 2, 5}));
 }
 
 TEST_F(QuoteListTest, DeleteAsksAndRemovesTheQuoteWithItsLines)
 {
     insertFixture();
-    TfrmPreventivi &w = openWindow();
-    ASSERT_TRUE(w.qryPreventivi->locate(u"NUMERO"_s, 3));
+    openWindow();
+    ASSERT_TRUE(ui->qryPreventivi->locate(u"NUMERO"_s, 3));
     Dialogs::queueAnswer(QMessageBox::No);
-    w.btnElimina->click();
+    ui->btnElimina->click();
     ASSERT_EQ(Dialogs::shownMessages().size(), 1);
     EXPECT_EQ(Dialogs::shownMessages()[0].text, u"Si vuole eliminare il preventivo selezionato?"_s);
     EXPECT_EQ(Dialogs::shownMessages()[0].caption, u"Rovenzia - Gestione preventivi"_s);
     EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI"_s).toInt(), 5);
 
     Dialogs::queueAnswer(QMessageBox::Yes);
-    w.btnElimina->click();
+    ui->btnElimina->click();
     EXPECT_EQ(committed(u"select count(*) from G_PREVENTIVI"_s).toInt(), 4);
     EXPECT_EQ(committed(u"select count(*) from G_RIGHE_PREVENTIVO"_s).toInt(), 3);
-    EXPECT_EQ(listed(*w.qryPreventivi), (std::vector<int>{4, 2, 1, 5}));
+    EXPECT_EQ(listed(*ui->qryPreventivi), (std::vector<int>{4, 2, 1, 5}));
 }
 
 TEST_F(QuoteListTest, EmptyListOpensAndDeletesNothing)
@@ -260,8 +297,8 @@ TEST_F(QuoteListTest, EmptyListOpensAndDeletesNothing)
         return -1;
     });
     Dialogs::queueAnswer(QMessageBox::Yes);
-    w.btnElimina->click();
-    w.btnApri->click();
+    ui->btnElimina->click();
+    ui->btnApri->click();
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
@@ -283,18 +320,18 @@ TEST_F(QuoteListTest, ListFollowsTheEditor)
         // A new quote dated now: the first of the list.
         return addQuote(next++, u"ADMIN"_s, u"2025-3-14 10:30:00"_s);
     });
-    ASSERT_TRUE(w.qryPreventivi->locate(u"NUMERO"_s, 1));
-    const int idOf1 = w.qryPreventivi->fieldByName(u"ID_PREVENTIVO"_s).asInteger();
-    w.btnApri->click();
-    EXPECT_EQ(w.qryPreventivi->fieldByName(u"NUMERO"_s).asInteger(), 1);
-    EXPECT_EQ(w.qryPreventivi->fieldByName(u"NOTE"_s).asString(), u"cambiato"_s);
+    ASSERT_TRUE(ui->qryPreventivi->locate(u"NUMERO"_s, 1));
+    const int idOf1 = ui->qryPreventivi->fieldByName(u"ID_PREVENTIVO"_s).asInteger();
+    ui->btnApri->click();
+    EXPECT_EQ(ui->qryPreventivi->fieldByName(u"NUMERO"_s).asInteger(), 1);
+    EXPECT_EQ(ui->qryPreventivi->fieldByName(u"NOTE"_s).asString(), u"cambiato"_s);
 
-    w.btnNuovo->click();
-    EXPECT_EQ(listed(*w.qryPreventivi).front(), 6);
-    EXPECT_EQ(w.qryPreventivi->fieldByName(u"NUMERO"_s).asInteger(), 6);
+    ui->btnNuovo->click();
+    EXPECT_EQ(listed(*ui->qryPreventivi).front(), 6);
+    EXPECT_EQ(ui->qryPreventivi->fieldByName(u"NUMERO"_s).asInteger(), 6);
 
     // Double click on a row opens it.
-    ASSERT_TRUE(w.qryPreventivi->locate(u"NUMERO"_s, 1));
-    emit w.gridClienti->doubleClicked(w.gridClienti->currentIndex());
+    ASSERT_TRUE(ui->qryPreventivi->locate(u"NUMERO"_s, 1));
+    emit ui->gridClienti->doubleClicked(ui->gridClienti->currentIndex());
     EXPECT_EQ(opened, (std::vector<int>{idOf1, -1, idOf1}));
 }

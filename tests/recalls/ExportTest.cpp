@@ -61,14 +61,14 @@ protected:
 TEST_F(ExportTest, SheetRichiamiWithTheHeadersAndOneRowPerSet)
 {
     insertFixture();
-    TfrmRichiami &w = openWindow();
-    w.teUbiDa->setText(u"B"_s);
-    w.btnCerca->click();
-    const int listed = static_cast<int>(listedIds(*w.qryStock).size());
+    openWindow();
+    ui->teUbiDa->setText(u"B"_s);
+    ui->btnCerca->click();
+    const int listed = static_cast<int>(listedIds(*ui->qryStock).size());
     ASSERT_EQ(listed, 6);
     rovenzia::Dialogs::queueFileName(dir.filePath(u"campagna"_s));
 
-    w.btExportExcel->click();
+    ui->btExportExcel->click();
 
     const QString file = dir.filePath(u"campagna.xls"_s);
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
@@ -89,8 +89,8 @@ TEST_F(ExportTest, SheetRichiamiWithTheHeadersAndOneRowPerSet)
     // The rows in list order; set 2 of the fixture as an example.
     for (int r = 1; r <= listed; ++r) {
         const QJsonArray row = rows[r].toArray();
-        EXPECT_EQ(row[0][1].toString(), w.qryStock->valueAt(r - 1, u"TARGA"_s).toString());
-        if (w.qryStock->valueAt(r - 1, u"ID_TRENO_GOMMA"_s).toInt() != 2)
+        EXPECT_EQ(row[0][1].toString(), ui->qryStock->valueAt(r - 1, u"TARGA"_s).toString());
+        if (ui->qryStock->valueAt(r - 1, u"ID_TRENO_GOMMA"_s).toInt() != 2)
             continue;
         EXPECT_EQ(row[0].toArray(), (QJsonArray{1, u"AA111AA"_s}));
         EXPECT_EQ(row[1].toArray(), (QJsonArray{1, u"ROSSI SRL Mario"_s}));
@@ -121,17 +121,17 @@ TEST_F(ExportTest, SheetRichiamiWithTheHeadersAndOneRowPerSet)
 TEST_F(ExportTest, SaysWhereTheFileIsWhenNothingOpensItAndCancelWritesNothing)
 {
     insertFixture();
-    TfrmRichiami &w = openWindow();
+    openWindow();
     openerWorks = false;
     rovenzia::Dialogs::queueFileName(dir.filePath(u"elenco.xls"_s));
-    w.btExportExcel->click();
+    ui->btExportExcel->click();
     EXPECT_TRUE(QFile::exists(dir.filePath(u"elenco.xls"_s)));
     ASSERT_EQ(messages().size(), 2);
     EXPECT_TRUE(messages()[1].contains(dir.filePath(u"elenco.xls"_s))) << messages()[1].toStdString();
 
     rovenzia::Dialogs::reset();
     opened.clear();
-    w.btExportExcel->click(); // no file name: cancelled
+    ui->btExportExcel->click(); // no file name: cancelled
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"elenco.xls"_s});
 }
@@ -142,11 +142,11 @@ TEST_F(ExportTest, AFilteredListExportsTheRowsShown)
     insertFixture();
     TfrmRichiami &w = openWindow();
     testsupport::showForClicks(w, {1400, 800});
-    testsupport::filterColumn(*w.AdvgridStock, 10, u"EST"_s); // "Tipo"
-    ASSERT_EQ(listedIds(*w.qryStock), (std::vector<int>{2, 5, 7}));
+    testsupport::filterColumn(*ui->AdvgridStock, 10, u"EST"_s); // "Tipo"
+    ASSERT_EQ(listedIds(*ui->qryStock), (std::vector<int>{2, 5, 7}));
     rovenzia::Dialogs::queueFileName(dir.filePath(u"estive.xls"_s));
 
-    w.btExportExcel->click();
+    ui->btExportExcel->click();
 
     const QJsonArray sheets = readBack(dir.filePath(u"estive.xls"_s));
     ASSERT_EQ(sheets.size(), 1);
@@ -155,7 +155,7 @@ TEST_F(ExportTest, AFilteredListExportsTheRowsShown)
     EXPECT_EQ(rows[0].toArray()[9].toArray(), (QJsonArray{1, u"Tipo"_s}));
     for (int r = 1; r < rows.size(); ++r) {
         const QJsonArray row = rows[r].toArray();
-        EXPECT_EQ(row[0][1].toString(), w.qryStock->valueAt(r - 1, u"TARGA"_s).toString());
+        EXPECT_EQ(row[0][1].toString(), ui->qryStock->valueAt(r - 1, u"TARGA"_s).toString());
         EXPECT_EQ(row[9].toArray(), (QJsonArray{1, u"EST"_s})) << "row " << r;
     }
 }

@@ -63,18 +63,18 @@ TEST_P(RecallFilterTest, SearchListsTheMatchingSets)
 {
     const FilterCase &c = GetParam();
     insertFixture();
-    TfrmRichiami &w = openWindow();
-    w.teUsuraDa->setText(c.wearFrom);
-    w.teUsuraA->setText(c.wearTo);
-    w.teUbiDa->setText(c.locationFrom);
-    w.teUbiA->setText(c.locationTo);
-    w.cbSoloCellEmailButtons->button(c.contact)->click();
+    openWindow();
+    ui->teUsuraDa->setText(c.wearFrom);
+    ui->teUsuraA->setText(c.wearTo);
+    ui->teUbiDa->setText(c.locationFrom);
+    ui->teUbiA->setText(c.locationTo);
+    ui->cbSoloCellEmailButtons->button(c.contact)->click();
 
-    w.btnCerca->click();
+    ui->btnCerca->click();
 
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
-    EXPECT_EQ(listedIds(*w.qryStock), c.expected) << w.qryStock->sql().toStdString();
-    EXPECT_FALSE(w.qryStock->sql().contains(u"order by"_s, Qt::CaseInsensitive));
+    EXPECT_EQ(listedIds(*ui->qryStock), c.expected) << ui->qryStock->sql().toStdString();
+    EXPECT_FALSE(ui->qryStock->sql().contains(u"order by"_s, Qt::CaseInsensitive));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecallFilterTest, ::testing::ValuesIn(kCases),
@@ -86,10 +86,10 @@ TEST_F(RecallTest, WearBoundThatIsNotANumberRunsNoQuery)
 {
     insertFixture();
     TfrmRichiami &w = openWindow();
-    w.teUbiDa->setText(u"B10"_s);
-    w.btnCerca->click();
-    const QString listed = w.qryStock->sql();
-    ASSERT_EQ(listedIds(*w.qryStock), (std::vector<int>{3, 4, 5, 7}));
+    ui->teUbiDa->setText(u"B10"_s);
+    ui->btnCerca->click();
+    const QString listed = ui->qryStock->sql();
+    ASSERT_EQ(listedIds(*ui->qryStock), (std::vector<int>{3, 4, 5, 7}));
     tick(w, 3);
 
     const std::pair<QString, QString> refused[] = {
@@ -106,13 +106,13 @@ TEST_F(RecallTest, WearBoundThatIsNotANumberRunsNoQuery)
     };
     for (const auto &[from, to] : refused) {
         rovenzia::Dialogs::reset();
-        w.teUsuraDa->setText(from);
-        w.teUsuraA->setText(to);
-        w.btnCerca->click();
+        ui->teUsuraDa->setText(from);
+        ui->teUsuraA->setText(to);
+        ui->btnCerca->click();
         const QString expected = !from.isEmpty() && from != u"2"_s ? u"< Livello usura da > : Valore non ammesso!"_s
                                                                    : u"< Livello usura a > : Valore non ammesso!"_s;
         EXPECT_EQ(messages(), QStringList{expected}) << from.toStdString() << " / " << to.toStdString();
-        EXPECT_EQ(w.qryStock->sql(), listed);
+        EXPECT_EQ(ui->qryStock->sql(), listed);
         EXPECT_EQ(w.tickedSets(), QSet<int>{3}); // not reloaded
     }
     EXPECT_EQ(testDb.value(u"select count(*) from GOMME"_s).toInt(), 7);
@@ -141,14 +141,14 @@ TEST_F(RecallTest, TheWearBoundsLookAtEachOfTheFourWheels)
     TfrmRichiami &w = openWindow();
     w.show();
 
-    QTest::keyClicks(w.teUsuraA, u"1,5"_s);
-    QTest::mouseClick(w.btnCerca, Qt::LeftButton);
-    EXPECT_EQ(listedIds(*w.qryStock), (std::vector<int>{5, 20, 21, 22, 23}));
+    QTest::keyClicks(ui->teUsuraA, u"1,5"_s);
+    QTest::mouseClick(ui->btnCerca, Qt::LeftButton);
+    EXPECT_EQ(listedIds(*ui->qryStock), (std::vector<int>{5, 20, 21, 22, 23}));
 
-    w.teUsuraA->clear();
-    QTest::keyClicks(w.teUsuraDa, u"7,5"_s);
-    QTest::mouseClick(w.btnCerca, Qt::LeftButton);
-    EXPECT_EQ(listedIds(*w.qryStock), (std::vector<int>{7, 30, 31, 32, 33}));
+    ui->teUsuraA->clear();
+    QTest::keyClicks(ui->teUsuraDa, u"7,5"_s);
+    QTest::mouseClick(ui->btnCerca, Qt::LeftButton);
+    EXPECT_EQ(listedIds(*ui->qryStock), (std::vector<int>{7, 30, 31, 32, 33}));
 }
 
 // The bounds as typed: a comma or a point, blanks around, nothing at all.
@@ -168,22 +168,22 @@ TEST_F(RecallTest, OpensOnEverySetNoneTicked)
 {
     insertFixture();
     TfrmRichiami &w = openWindow();
-    QAbstractItemModelTester tester(w.AdvgridStock->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(ui->AdvgridStock->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     EXPECT_EQ(w.windowTitle(), u"Rovenzia - Richiami"_s);
     EXPECT_EQ(w.minimumSize(), QSize(1000, 600));
-    EXPECT_EQ(listedIds(*w.qryStock), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_TRUE(tickedInGrid(w).empty());
+    EXPECT_EQ(listedIds(*ui->qryStock), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(tickedInGrid().empty());
     QStringList headers;
-    for (int c = 0; c < w.AdvgridStock->model()->columnCount(); ++c)
-        headers << w.AdvgridStock->model()->headerData(c, Qt::Horizontal).toString();
+    for (int c = 0; c < ui->AdvgridStock->model()->columnCount(); ++c)
+        headers << ui->AdvgridStock->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{u"Sel."_s,        u"Targa"_s,  u"Cliente"_s, u"Cellulare"_s,   u"Email"_s,
                                     u"Marca"_s,       u"Largh."_s, u"Spalla"_s,  u"R"_s,           u"Categoria"_s,
                                     u"Tipo"_s,        u"Stock"_s,  u"Montate"_s, u"Nuove/Usate"_s, u"Ubicazione"_s,
                                     u"Altra Ubic."_s, u"Sx Ant"_s, u"Dx Ant"_s,  u"Sx Post"_s,     u"Dx Post"_s}));
     // Depths with two decimals; only "Sel." can be ticked.
-    ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 2));
-    const int row = w.qryStock->recNo();
-    QAbstractItemModel *m = w.AdvgridStock->model();
+    ASSERT_TRUE(ui->qryStock->locate(u"ID_TRENO_GOMMA"_s, 2));
+    const int row = ui->qryStock->recNo();
+    QAbstractItemModel *m = ui->AdvgridStock->model();
     EXPECT_EQ(m->index(row, 16).data().toString(), u"2,50"_s);
     EXPECT_FALSE(m->flags(m->index(row, 11)) & Qt::ItemIsUserCheckable);
     EXPECT_EQ(m->index(row, 12).data(Qt::CheckStateRole).toInt(), Qt::Checked); // mounted
@@ -196,25 +196,25 @@ TEST_F(RecallTest, TicksSelectAllAndClear)
     tick(w, 2);
     tick(w, 5);
     tick(w, 5, false);
-    EXPECT_EQ(tickedInGrid(w), std::vector<int>{2});
+    EXPECT_EQ(tickedInGrid(), std::vector<int>{2});
 
-    ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 4));
-    const int current = w.qryStock->recNo();
-    emit w.lblSelTutti->linkActivated(u"#"_s);
-    EXPECT_EQ(tickedInGrid(w), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(w.qryStock->recNo(), current);
+    ASSERT_TRUE(ui->qryStock->locate(u"ID_TRENO_GOMMA"_s, 4));
+    const int current = ui->qryStock->recNo();
+    emit ui->lblSelTutti->linkActivated(u"#"_s);
+    EXPECT_EQ(tickedInGrid(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(ui->qryStock->recNo(), current);
     // Sorting keeps the ticks, which belong to the sets.
-    testsupport::clickHeader(w.AdvgridStock, 1);
-    EXPECT_EQ(w.AdvgridStock->horizontalHeader()->sortIndicatorSection(), 1);
-    EXPECT_EQ(tickedInGrid(w).size(), 7u);
+    testsupport::clickHeader(ui->AdvgridStock, 1);
+    EXPECT_EQ(ui->AdvgridStock->horizontalHeader()->sortIndicatorSection(), 1);
+    EXPECT_EQ(tickedInGrid().size(), 7u);
 
-    emit w.lblSelNessuno->linkActivated(u"#"_s);
-    EXPECT_TRUE(tickedInGrid(w).empty());
+    emit ui->lblSelNessuno->linkActivated(u"#"_s);
+    EXPECT_TRUE(tickedInGrid().empty());
 
     // A search reloads the list and clears every tick.
     tick(w, 1);
-    w.btnCerca->click();
-    EXPECT_TRUE(tickedInGrid(w).empty());
+    ui->btnCerca->click();
+    EXPECT_TRUE(tickedInGrid().empty());
 }
 
 TEST_F(RecallTest, ResetEmptiesEveryFilterWithoutSearching)
@@ -222,49 +222,51 @@ TEST_F(RecallTest, ResetEmptiesEveryFilterWithoutSearching)
     insertFixture();
     TfrmRichiami &w = openWindow();
     for (QLineEdit *e :
-         {w.teCodiceCliente, w.teRagioneSociale, w.teTarga, w.teUbiDa, w.teUbiA, w.teUsuraDa, w.teUsuraA})
+         {ui->teCodiceCliente, ui->teRagioneSociale, ui->teTarga, ui->teUbiDa, ui->teUbiA, ui->teUsuraDa, ui->teUsuraA})
         e->setText(u"1"_s);
-    ASSERT_TRUE(w.cbTipoGomme->setKey(u"INV"_s));
-    w.cbStockMontateButtons->button(2)->click();
-    w.cbSoloCellEmailButtons->button(1)->click();
-    const QString listed = w.qryStock->sql();
+    ASSERT_TRUE(ui->cbTipoGomme->setKey(u"INV"_s));
+    ui->cbStockMontateButtons->button(2)->click();
+    ui->cbSoloCellEmailButtons->button(1)->click();
+    const QString listed = ui->qryStock->sql();
 
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &esc);
 
     for (QLineEdit *e :
-         {w.teCodiceCliente, w.teRagioneSociale, w.teTarga, w.teUbiDa, w.teUbiA, w.teUsuraDa, w.teUsuraA})
+         {ui->teCodiceCliente, ui->teRagioneSociale, ui->teTarga, ui->teUbiDa, ui->teUbiA, ui->teUsuraDa, ui->teUsuraA})
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
-    EXPECT_EQ(w.cbTipoGomme->currentIndex(), -1);
-    EXPECT_EQ(w.cbStockMontateButtons->checkedId(), 0);
-    EXPECT_EQ(w.cbSoloCellEmailButtons->checkedId(), 0);
-    EXPECT_TRUE(w.cdsLookup.COD_TIPO_GOMME.isEmpty());
-    EXPECT_EQ(w.qryStock->sql(), listed);
+    EXPECT_EQ(ui->cbTipoGomme->currentIndex(), -1);
+    EXPECT_EQ(ui->cbStockMontateButtons->checkedId(), 0);
+    EXPECT_EQ(ui->cbSoloCellEmailButtons->checkedId(), 0);
+    messaging::RecallFilter filter;
+    ASSERT_TRUE(w.currentFilter(filter));
+    EXPECT_TRUE(filter.stock.tyreTypeCode.isEmpty());
+    EXPECT_EQ(ui->qryStock->sql(), listed);
 }
 
 TEST_F(RecallTest, SharedFiltersOfTheStockList)
 {
     insertFixture();
-    TfrmRichiami &w = openWindow();
-    w.teRagioneSociale->setText(u"ross"_s);
-    w.btnCerca->click();
-    EXPECT_EQ(listedIds(*w.qryStock), (std::vector<int>{1, 2}));
-    w.btnResetClick();
-    ASSERT_TRUE(w.cbTipoGomme->setKey(u"INV"_s));
-    w.cbStockMontateButtons->button(1)->click();
-    w.btnCerca->click();
-    EXPECT_EQ(listedIds(*w.qryStock), (std::vector<int>{1, 3, 4, 6}));
-    w.btnResetClick();
-    w.teTarga->setText(u"x' or '1'='1"_s);
-    w.btnCerca->click();
-    EXPECT_EQ(listedIds(*w.qryStock), std::vector<int>{});
+    openWindow();
+    ui->teRagioneSociale->setText(u"ross"_s);
+    ui->btnCerca->click();
+    EXPECT_EQ(listedIds(*ui->qryStock), (std::vector<int>{1, 2}));
+    ui->btnReset->click();
+    ASSERT_TRUE(ui->cbTipoGomme->setKey(u"INV"_s));
+    ui->cbStockMontateButtons->button(1)->click();
+    ui->btnCerca->click();
+    EXPECT_EQ(listedIds(*ui->qryStock), (std::vector<int>{1, 3, 4, 6}));
+    ui->btnReset->click();
+    ui->teTarga->setText(u"x' or '1'='1"_s);
+    ui->btnCerca->click();
+    EXPECT_EQ(listedIds(*ui->qryStock), std::vector<int>{});
 }
 
 TEST_F(RecallTest, DetailPanelFollowsTheCurrentRow)
 {
     insertFixture();
     TfrmRichiami &w = openWindow();
-    ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 2));
+    ASSERT_TRUE(ui->qryStock->locate(u"ID_TRENO_GOMMA"_s, 2));
     auto text = [&w](const char *field) {
         return w.findChild<QLineEdit *>(u"detail"_s + QLatin1StringView(field))->text();
     };
@@ -279,6 +281,6 @@ TEST_F(RecallTest, DetailPanelFollowsTheCurrentRow)
     ASSERT_EQ(radios.size(), 2);
     EXPECT_FALSE(radios[0]->isChecked()); // "Kit"
     EXPECT_TRUE(radios[1]->isChecked());  // "Solo gomme"
-    for (QLineEdit *e : w.gbDettagli->findChildren<QLineEdit *>())
+    for (QLineEdit *e : ui->gbDettagli->findChildren<QLineEdit *>())
         EXPECT_TRUE(e->isReadOnly());
 }

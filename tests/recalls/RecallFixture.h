@@ -7,20 +7,61 @@
 #include "platform/widgets/Dialogs.h"
 #include "tests/support/ContextTest.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WindowParts.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
+
+// The recall search's parts, found by their names.
+struct RecallParts
+{
+    explicit RecallParts(const QObject &w)
+        : qryStock(testsupport::part<db::DataSet>(w, u"qryStock"_s))
+        , AdvgridStock(testsupport::part<db::DataSetGrid>(w, u"AdvgridStock"_s))
+        , gbDettagli(testsupport::part<QGroupBox>(w, u"gbDettagli"_s))
+        , btnCerca(testsupport::part<QPushButton>(w, u"btnCerca"_s))
+        , btnReset(testsupport::part<QPushButton>(w, u"btnReset"_s))
+        , btnInviaSMS(testsupport::part<QPushButton>(w, u"btnInviaSMS"_s))
+        , btnInvioEmail(testsupport::part<QPushButton>(w, u"btnInvioEmail"_s))
+        , btExportExcel(testsupport::part<QPushButton>(w, u"btExportExcel"_s))
+        , lblSelTutti(testsupport::part<QLabel>(w, u"lblSelTutti"_s))
+        , lblSelNessuno(testsupport::part<QLabel>(w, u"lblSelNessuno"_s))
+        , teCodiceCliente(testsupport::part<QLineEdit>(w, u"teCodiceCliente"_s))
+        , teRagioneSociale(testsupport::part<QLineEdit>(w, u"teRagioneSociale"_s))
+        , teTarga(testsupport::part<QLineEdit>(w, u"teTarga"_s))
+        , teUbiDa(testsupport::part<QLineEdit>(w, u"teUbiDa"_s))
+        , teUbiA(testsupport::part<QLineEdit>(w, u"teUbiA"_s))
+        , teUsuraDa(testsupport::part<QLineEdit>(w, u"teUsuraDa"_s))
+        , teUsuraA(testsupport::part<QLineEdit>(w, u"teUsuraA"_s))
+        , cbTipoGomme(testsupport::part<LookupComboBox>(w, u"cbTipoGomme"_s))
+        , cbStockMontateButtons(testsupport::part<QButtonGroup>(w, u"cbStockMontateButtons"_s))
+        , cbSoloCellEmailButtons(testsupport::part<QButtonGroup>(w, u"cbSoloCellEmailButtons"_s))
+    {
+    }
+    db::DataSet *qryStock;
+    db::DataSetGrid *AdvgridStock;
+    QGroupBox *gbDettagli;
+    QPushButton *btnCerca, *btnReset, *btnInviaSMS, *btnInvioEmail, *btExportExcel;
+    QLabel *lblSelTutti, *lblSelNessuno;
+    QLineEdit *teCodiceCliente, *teRagioneSociale, *teTarga, *teUbiDa, *teUbiA, *teUsuraDa, *teUsuraA;
+    LookupComboBox *cbTipoGomme;
+    QButtonGroup *cbStockMontateButtons, *cbSoloCellEmailButtons;
+};
 
 // Customers with and without a mobile number or an e-mail address (blank
 // ones among them), their vehicles and seven tyre sets that differ in depot
@@ -74,6 +115,7 @@ protected:
     {
         reopenLookups();
         window = std::make_unique<TfrmRichiami>(context());
+        ui.emplace(*window);
         return *window;
     }
 
@@ -81,23 +123,23 @@ protected:
     static std::vector<int> listedIds(db::DataSet &ds) { return listedKeys(ds, u"ID_TRENO_GOMMA"_s); }
 
     // Ticks (or clears) the row of a set with a click on its "Sel." box.
-    static void tick(TfrmRichiami &w, int id, bool on = true)
+    void tick(TfrmRichiami &w, int id, bool on = true)
     {
         if (!w.isVisible()) {
             w.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         }
-        QAbstractItemModel *model = w.AdvgridStock->model();
+        QAbstractItemModel *model = ui->AdvgridStock->model();
         while (model->canFetchMore({}))
             model->fetchMore({});
-        db::DataSet &ds = *w.qryStock;
+        db::DataSet &ds = *ui->qryStock;
         const int idx = ds.fieldIndex(u"ID_TRENO_GOMMA"_s);
         for (int row = 0; row < ds.recordCount(); ++row) {
             if (ds.valueAt(row, idx).toInt() == id) {
                 const QModelIndex box = model->index(row, 0);
                 ASSERT_TRUE(model->flags(box) & Qt::ItemIsUserCheckable);
                 if ((box.data(Qt::CheckStateRole).toInt() == Qt::Checked) != on)
-                    testsupport::clickCheckBox(w.AdvgridStock, box);
+                    testsupport::clickCheckBox(ui->AdvgridStock, box);
                 ASSERT_EQ(box.data(Qt::CheckStateRole).toInt() == Qt::Checked, on) << "set " << id;
                 return;
             }
@@ -106,15 +148,15 @@ protected:
     }
 
     // The ticks as the grid shows them, by set key.
-    static std::vector<int> tickedInGrid(TfrmRichiami &w)
+    std::vector<int> tickedInGrid()
     {
         std::vector<int> ids;
-        QAbstractItemModel *model = w.AdvgridStock->model();
+        QAbstractItemModel *model = ui->AdvgridStock->model();
         while (model->canFetchMore({}))
             model->fetchMore({});
         for (int row = 0; row < model->rowCount(); ++row)
             if (model->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
-                ids.push_back(w.qryStock->valueAt(row, u"ID_TRENO_GOMMA"_s).toInt());
+                ids.push_back(ui->qryStock->valueAt(row, u"ID_TRENO_GOMMA"_s).toInt());
         std::sort(ids.begin(), ids.end());
         return ids;
     }
@@ -188,4 +230,5 @@ protected:
     }
 
     std::unique_ptr<TfrmRichiami> window;
+    std::optional<RecallParts> ui;
 };

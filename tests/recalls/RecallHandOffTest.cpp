@@ -61,7 +61,7 @@ TEST_P(RecallHandOff, ListsTheTickedCustomers)
     QStringList messagesBefore;
     const QString dialogName = c.sms ? u"frmInvioSMS"_s : u"frmInvioEmail"_s;
     const bool opened = withModal(
-        dialogName, [&] { (c.sms ? w.btnInviaSMS : w.btnInvioEmail)->click(); },
+        dialogName, [&] { (c.sms ? ui->btnInviaSMS : ui->btnInvioEmail)->click(); },
         [&](QDialog &dialog) {
             messagesBefore = messages();
             shownLines = lines(*dialog.findChild<QTableWidget *>(u"listaDestinatari"_s));
@@ -74,7 +74,7 @@ TEST_P(RecallHandOff, ListsTheTickedCustomers)
     // The list is not reloaded and the ticks stay.
     std::vector<int> ticked = c.ticked;
     std::sort(ticked.begin(), ticked.end());
-    EXPECT_EQ(tickedInGrid(w), ticked);
+    EXPECT_EQ(tickedInGrid(), ticked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecallHandOff, ::testing::ValuesIn(kHandOffs),
@@ -95,30 +95,30 @@ TEST_F(RecallTest, DoubleClickOpensTheSetAndReloadsAfterOk)
         return answer;
     };
     TfrmRichiami &w = openWindow();
-    w.teUbiDa->setText(u"B"_s);
-    w.btnCerca->click();
-    const QString listed = w.qryStock->sql();
+    ui->teUbiDa->setText(u"B"_s);
+    ui->btnCerca->click();
+    const QString listed = ui->qryStock->sql();
     tick(w, 3);
-    ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 4));
-    const int row = w.qryStock->recNo();
+    ASSERT_TRUE(ui->qryStock->locate(u"ID_TRENO_GOMMA"_s, 4));
+    const int row = ui->qryStock->recNo();
 
     // Closed any other way than OK: the list and its ticks stay.
-    emit w.AdvgridStock->recordActivated();
+    emit ui->AdvgridStock->recordActivated();
     EXPECT_EQ(opened, QList<int>{4});
-    EXPECT_EQ(tickedInGrid(w), std::vector<int>{3});
+    EXPECT_EQ(tickedInGrid(), std::vector<int>{3});
 
     // OK: the same filter again, the changed row, no tick.
     answer = true;
-    emit w.AdvgridStock->recordActivated();
+    emit ui->AdvgridStock->recordActivated();
     EXPECT_EQ(opened, (QList<int>{4, 4}));
-    EXPECT_EQ(w.qryStock->sql(), listed);
-    EXPECT_TRUE(tickedInGrid(w).empty());
-    EXPECT_EQ(w.qryStock->recNo(), row);
-    EXPECT_EQ(w.qryStock->fieldByName(u"UBICAZIONE"_s).asString(), u"Z99"_s);
+    EXPECT_EQ(ui->qryStock->sql(), listed);
+    EXPECT_TRUE(tickedInGrid().empty());
+    EXPECT_EQ(ui->qryStock->recNo(), row);
+    EXPECT_EQ(ui->qryStock->fieldByName(u"UBICAZIONE"_s).asString(), u"Z99"_s);
 
     // An empty list opens nothing.
-    w.teTarga->setText(u"NESSUNA"_s);
-    w.btnCerca->click();
-    emit w.AdvgridStock->recordActivated();
+    ui->teTarga->setText(u"NESSUNA"_s);
+    ui->btnCerca->click();
+    emit ui->AdvgridStock->recordActivated();
     EXPECT_EQ(opened.size(), 2);
 }

@@ -3,6 +3,7 @@
 // plate's change-over from two workstations, and the server going away
 // (stopped, or killed in the middle of a change-over) while the program is open.
 #include "tests/server/ServerFixture.h"
+#include "tests/support/WindowParts.h"
 
 #include "customers/AnagraficaDettU.h"
 #include "customers/AnagraficaRicU.h"
@@ -213,21 +214,21 @@ TEST_F(ServerTest, AServerRestartedWhileOpenIsReportedThenTheNextActionWorks)
 {
     TfrmAnagraficaRic search(context());
     search.show();
-    QTest::mouseClick(search.btnCerca, Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<QPushButton>(search, u"btnCerca"_s), Qt::LeftButton);
     ASSERT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
-    ASSERT_EQ(search.qryClienti->recordCount(), 1);
+    ASSERT_EQ(testsupport::part<db::DataSet>(search, u"qryClienti"_s)->recordCount(), 1);
 
     server().stop(SIGTERM);
     server().start();
-    QTest::mouseClick(search.btnCerca, Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<QPushButton>(search, u"btnCerca"_s), Qt::LeftButton);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().constFirst().startsWith(u"La connessione al database"_s))
         << messages().constFirst().toStdString();
 
     rovenzia::Dialogs::reset();
-    QTest::mouseClick(search.btnCerca, Qt::LeftButton);
+    QTest::mouseClick(testsupport::part<QPushButton>(search, u"btnCerca"_s), Qt::LeftButton);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
-    EXPECT_EQ(search.qryClienti->recordCount(), 1);
+    EXPECT_EQ(testsupport::part<db::DataSet>(search, u"qryClienti"_s)->recordCount(), 1);
 }
 
 // The server killed (SIGKILL) while the change-over runs inside it: after the

@@ -25,14 +25,14 @@ TEST_F(StockScreenshots, ListTypeBoxAndReportPreview)
     w.setWindowState(Qt::WindowNoState);
     w.resize(1280, 720);
     w.show();
-    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.AdvgridStock->model()->rowCount() > 20; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ui->AdvgridStock->model()->rowCount() > 20; }, 5000));
     ASSERT_TRUE(w.grab().save(m_folder + u"/stock-list.png"_s));
     // The type box's list: a title row and the two columns.
-    w.cbTipoGomme->showPopup();
+    ui->cbTipoGomme->showPopup();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.cbTipoGomme->view()->model()->rowCount(), 2);
-    EXPECT_TRUE(w.cbTipoGomme->view()->window()->grab().save(m_folder + u"/stock-type-list.png"_s));
-    w.cbTipoGomme->hidePopup();
+    EXPECT_EQ(ui->cbTipoGomme->view()->model()->rowCount(), 2);
+    EXPECT_TRUE(ui->cbTipoGomme->view()->window()->grab().save(m_folder + u"/stock-type-list.png"_s));
+    ui->cbTipoGomme->hidePopup();
 
     bool grabbed = false;
     rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
@@ -52,7 +52,7 @@ TEST_F(StockScreenshots, ListTypeBoxAndReportPreview)
                              .save(m_folder + u"/stock-report-preview-toolbar.png"_s);
         }
     });
-    w.btnStampa->click();
+    ui->btnStampa->click();
     rovenzia::report::ReportEngine::setPreviewHook(nullptr);
     EXPECT_TRUE(grabbed);
 }

@@ -26,25 +26,25 @@ TEST_F(StockTest, DeleteAsksAndRemovesTheSetWithItsMovements)
     insertFixture();
     testDb.exec(
         u"insert into CAMBIO_GOMME (ID_TRENO_GOMMA, TARGA, DATA_MONTAGGIO) values (2, 'AB123CD', '2024-4-1')"_s);
-    TfrmRicercaStock &w = openWindow();
-    ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 2));
-    const int row = w.qryStock->recNo();
+    openWindow();
+    ASSERT_TRUE(ui->qryStock->locate(u"ID_TRENO_GOMMA"_s, 2));
+    const int row = ui->qryStock->recNo();
 
     Dialogs::queueAnswer(QMessageBox::No);
-    w.btnElimina->click();
+    ui->btnElimina->click();
     ASSERT_EQ(Dialogs::shownMessages().size(), 1);
     EXPECT_EQ(Dialogs::shownMessages()[0].text, kQuestion);
     EXPECT_EQ(Dialogs::shownMessages()[0].caption, u"Rovenzia"_s);
     EXPECT_EQ(testDb.value(u"select count(*) from GOMME where ID_TRENO_GOMMA = 2"_s).toInt(), 1);
 
     Dialogs::queueAnswer(QMessageBox::Yes);
-    w.btnElimina->click();
+    ui->btnElimina->click();
     EXPECT_EQ(testDb.value(u"select count(*) from GOMME where ID_TRENO_GOMMA = 2"_s).toInt(), 0);
     EXPECT_EQ(testDb.value(u"select count(*) from CAMBIO_GOMME where ID_TRENO_GOMMA = 2"_s).toInt(), 0);
     EXPECT_EQ(testDb.value(u"select count(*) from GOMME"_s).toInt(), 7);
     // The list is reread and stays at the same position.
-    EXPECT_EQ(listedIds(*w.qryStock), (std::vector<int>{1, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(w.qryStock->recNo(), row);
+    EXPECT_EQ(listedIds(*ui->qryStock), (std::vector<int>{1, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(ui->qryStock->recNo(), row);
     // Another connection sees the delete: nothing is left pending.
     auto other = testDb.secondConnection();
     EXPECT_EQ(other->selectValue(u"select count(*) from GOMME"_s).toInt(), 7);
@@ -65,24 +65,24 @@ TEST_F(StockTest, EditRefreshesOnlyAfterOkAndNewAlwaysRefreshes)
                         "FLG_STOCK, FLG_MONTATE) values (9, 'EST', 'L205', 'A55', 'R16', 'S', 'N')"_s);
         return answerOk;
     });
-    ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 3));
-    const int row = w.qryStock->recNo();
-    auto location = [&w] { return w.qryStock->fieldByName(u"UBICAZIONE"_s).asString(); };
+    ASSERT_TRUE(ui->qryStock->locate(u"ID_TRENO_GOMMA"_s, 3));
+    const int row = ui->qryStock->recNo();
+    auto location = [this] { return ui->qryStock->fieldByName(u"UBICAZIONE"_s).asString(); };
 
-    w.btnModifica->click(); // closed without OK: list untouched
+    ui->btnModifica->click(); // closed without OK: list untouched
     EXPECT_EQ(opened, std::vector<int>{3});
     EXPECT_EQ(location(), u"B12"_s);
 
     answerOk = true;
-    emit w.AdvgridStock->doubleClicked(w.AdvgridStock->model()->index(row, 0));
+    emit ui->AdvgridStock->doubleClicked(ui->AdvgridStock->model()->index(row, 0));
     EXPECT_EQ(opened, (std::vector<int>{3, 3}));
-    EXPECT_EQ(w.qryStock->recNo(), row);
+    EXPECT_EQ(ui->qryStock->recNo(), row);
     EXPECT_EQ(location(), u"Z99"_s);
 
     answerOk = false;
-    w.btnNuovo->click(); // a new free stock set; reread whatever the outcome
+    ui->btnNuovo->click(); // a new free stock set; reread whatever the outcome
     EXPECT_EQ(opened.back(), -1);
-    EXPECT_EQ(listedIds(*w.qryStock).size(), 9u);
+    EXPECT_EQ(listedIds(*ui->qryStock).size(), 9u);
 }
 
 TEST_F(StockTest, EmptyListOpensAndDeletesNothing)
@@ -92,8 +92,8 @@ TEST_F(StockTest, EmptyListOpensAndDeletesNothing)
     bool called = false;
     w.setTyreSetEditor([&](QWidget *, int) { return called = true; });
     Dialogs::queueAnswer(QMessageBox::Yes);
-    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
-    QTest::mouseClick(w.btnModifica, Qt::LeftButton);
+    QTest::mouseClick(ui->btnElimina, Qt::LeftButton);
+    QTest::mouseClick(ui->btnModifica, Qt::LeftButton);
     EXPECT_FALSE(called);
     EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
@@ -125,23 +125,23 @@ void whenEditorShown(std::function<void(TfrmDettaglioTrenoGomme &)> act)
 TEST_F(StockTest, TheRealEditorOpensTheCurrentSetAndANewFreeSet)
 {
     insertFixture();
-    TfrmRicercaStock &w = openWindow();
-    ASSERT_TRUE(w.qryStock->locate(u"ID_TRENO_GOMMA"_s, 3));
+    openWindow();
+    ASSERT_TRUE(ui->qryStock->locate(u"ID_TRENO_GOMMA"_s, 3));
     int opened = 0;
     whenEditorShown([&](TfrmDettaglioTrenoGomme &editor) {
         opened = editor.IdTreno();
         part<QPushButton>(editor, u"btnOk"_s)->click();
     });
-    w.btnModifica->click();
+    ui->btnModifica->click();
     EXPECT_EQ(opened, 3);
 
     whenEditorShown([&](TfrmDettaglioTrenoGomme &editor) {
         opened = editor.IdTreno();
         part<QPushButton>(editor, u"btnAnnulla"_s)->click();
     });
-    w.btnNuovo->click();
+    ui->btnNuovo->click();
     EXPECT_EQ(opened, -1);
-    EXPECT_EQ(listedIds(*w.qryStock).size(), 8u);
+    EXPECT_EQ(listedIds(*ui->qryStock).size(), 8u);
 }
 
 namespace {
@@ -160,7 +160,7 @@ QList<int> shownIds(db::DataSetGrid &grid)
 
 int currentId(TfrmRicercaStock &w)
 {
-    return w.qryStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
+    return testsupport::part<db::DataSet>(w, u"qryStock"_s)->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
 }
 
 } // namespace
@@ -171,7 +171,7 @@ TEST_F(StockTest, DeleteAndEditKeepTheOrderShownAndComeBackToTheSameSet)
     TfrmRicercaStock &w = openWindow();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    db::DataSetGrid &grid = *w.AdvgridStock;
+    db::DataSetGrid &grid = *ui->AdvgridStock;
     QHeaderView *header = grid.horizontalHeader();
     const int location = grid.dataModel()->columnOf(u"UBICAZIONE"_s);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -185,7 +185,7 @@ TEST_F(StockTest, DeleteAndEditKeepTheOrderShownAndComeBackToTheSameSet)
                       grid.visualRect(grid.model()->index(sorted.indexOf(5), 0)).center());
     ASSERT_EQ(currentId(w), 5);
     Dialogs::queueAnswer(QMessageBox::Yes);
-    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    QTest::mouseClick(ui->btnElimina, Qt::LeftButton);
     QList<int> expected = sorted;
     expected.removeOne(5);
     EXPECT_EQ(shownIds(grid), expected);
@@ -205,7 +205,7 @@ TEST_F(StockTest, DeleteAndEditKeepTheOrderShownAndComeBackToTheSameSet)
         QTest::keyClicks(part<QLineEdit>(editor, u"teUbicazione"_s), u"A00"_s);
         QTest::mouseClick(part<QPushButton>(editor, u"btnOk"_s), Qt::LeftButton);
     });
-    QTest::mouseClick(w.btnModifica, Qt::LeftButton);
+    QTest::mouseClick(ui->btnModifica, Qt::LeftButton);
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(testDb.value(u"select UBICAZIONE from GOMME where ID_TRENO_GOMMA = 2"_s).toString(), u"A00"_s);
     EXPECT_EQ(shownIds(grid).mid(3), (QList<int>{2, 4, 3, 7}));

@@ -98,15 +98,15 @@ TEST_P(StockFilterTest, SearchListsTheMatchingSets)
             ASSERT_TRUE(w.findChild<LookupComboBox *>(QString::fromLatin1(name))->setKey(code)) << name;
         }
     }
-    w.cbStockMontateButtons->button(c.state)->click();
+    ui->cbStockMontateButtons->button(c.state)->click();
 
-    w.btnCerca->click();
+    ui->btnCerca->click();
 
-    EXPECT_EQ(listedIds(*w.qryStock), c.expected) << w.qryStock->sql().toStdString();
+    EXPECT_EQ(listedIds(*ui->qryStock), c.expected) << ui->qryStock->sql().toStdString();
     // Typed text never becomes SQL.
     for (const QString &typed : {c.customerCode, c.companyName, c.plate, c.locationFrom, c.locationTo}) {
         if (typed.size() >= 3) {
-            EXPECT_FALSE(w.qryStock->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
+            EXPECT_FALSE(ui->qryStock->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
         }
     }
     EXPECT_EQ(testDb.value(u"select count(*) from GOMME"_s).toInt(), 8);
@@ -137,12 +137,12 @@ TEST_F(StockTest, TypedTextIsUpperCasedByTheDatabaseLikeTheColumn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        w.btnReset->click();
+        ui->btnReset->click();
         w.findChild<QLineEdit *>(QString::fromLatin1(c.box))->setText(c.typed);
         if (QString::fromLatin1(c.box) == u"teUbiDa"_s)
             w.findChild<QLineEdit *>(u"teUbiA"_s)->setText(c.typed);
-        w.btnCerca->click();
-        EXPECT_EQ(listedIds(*w.qryStock), std::vector<int>{9});
+        ui->btnCerca->click();
+        EXPECT_EQ(listedIds(*ui->qryStock), std::vector<int>{9});
     }
 }
 
@@ -155,23 +155,23 @@ TEST_F(StockTest, FilterTextTooLongIsRefusedInItalian)
     for (const char *box : {"teCodiceCliente", "teRagioneSociale", "teTarga", "teUbiDa", "teUbiA"}) {
         SCOPED_TRACE(box);
         rovenzia::Dialogs::reset();
-        w.btnReset->click();
-        w.btnCerca->click(); // every set
+        ui->btnReset->click();
+        ui->btnCerca->click(); // every set
         QLineEdit *edit = w.findChild<QLineEdit *>(QString::fromLatin1(box));
         edit->setText(QString(8191, u'W'));
-        rovenzia::runGuarded([&] { w.btnCerca->click(); });
+        rovenzia::runGuarded([&] { ui->btnCerca->click(); });
         ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
         EXPECT_EQ(rovenzia::Dialogs::shownMessages()[0].text,
                   u"Il testo di ricerca è troppo lungo: sono ammessi al massimo 8190 caratteri per campo."_s);
-        EXPECT_TRUE(w.qryStock->isActive());
-        EXPECT_EQ(listedIds(*w.qryStock).size(), 8u);
+        EXPECT_TRUE(ui->qryStock->isActive());
+        EXPECT_EQ(listedIds(*ui->qryStock).size(), 8u);
 
         edit->setText(QString(8190, u'W'));
-        rovenzia::runGuarded([&] { w.btnCerca->click(); });
+        rovenzia::runGuarded([&] { ui->btnCerca->click(); });
         EXPECT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
-        EXPECT_TRUE(w.qryStock->isActive());
+        EXPECT_TRUE(ui->qryStock->isActive());
         const bool upperBoundOnly = QString::fromLatin1(box) == u"teUbiA"_s;
-        EXPECT_EQ(listedIds(*w.qryStock).size(), upperBoundOnly ? 6u : 0u);
+        EXPECT_EQ(listedIds(*ui->qryStock).size(), upperBoundOnly ? 6u : 0u);
     }
 }
 
@@ -179,19 +179,19 @@ TEST_F(StockTest, OpensOnEverySetUnorderedAndSearchOrdersByCompanyName)
 {
     insertFixture();
     TfrmRicercaStock &w = openWindow();
-    QAbstractItemModelTester tester(w.AdvgridStock->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(ui->AdvgridStock->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     EXPECT_EQ(w.windowTitle(), u"Rovenzia - Gestione Stock"_s);
-    EXPECT_FALSE(w.qryStock->sql().contains(u"order by"_s, Qt::CaseInsensitive));
-    EXPECT_EQ(listedIds(*w.qryStock).size(), 8u);
-    EXPECT_EQ(w.AdvgridStock->model()->columnCount(), 16);
+    EXPECT_FALSE(ui->qryStock->sql().contains(u"order by"_s, Qt::CaseInsensitive));
+    EXPECT_EQ(listedIds(*ui->qryStock).size(), 8u);
+    EXPECT_EQ(ui->AdvgridStock->model()->columnCount(), 16);
 
-    w.btnCerca->click();
-    const QString sql = w.qryStock->sql();
+    ui->btnCerca->click();
+    const QString sql = ui->qryStock->sql();
     EXPECT_TRUE(sql.endsWith(u" where (1=1)\n order by C.RAGIONE_SOCIALE\n"_s)) << sql.toStdString();
-    w.qryStock->fetchAll();
+    ui->qryStock->fetchAll();
     QStringList names;
-    for (int row = 0; row < w.qryStock->recordCount(); ++row)
-        if (const QVariant v = w.qryStock->valueAt(row, u"CLIENTE"_s); !v.isNull())
+    for (int row = 0; row < ui->qryStock->recordCount(); ++row)
+        if (const QVariant v = ui->qryStock->valueAt(row, u"CLIENTE"_s); !v.isNull())
             names << v.toString();
     QStringList sorted = names;
     std::sort(sorted.begin(), sorted.end());
@@ -207,7 +207,7 @@ TEST_F(StockTest, EverySearchShowsAFullScreenAtOnce)
     TfrmRicercaStock &w = openWindow();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    const int fits = w.AdvgridStock->viewport()->height() / w.AdvgridStock->verticalHeader()->defaultSectionSize();
+    const int fits = ui->AdvgridStock->viewport()->height() / ui->AdvgridStock->verticalHeader()->defaultSectionSize();
     ASSERT_GE(fits, 5);
     struct Search
     {
@@ -217,11 +217,11 @@ TEST_F(StockTest, EverySearchShowsAFullScreenAtOnce)
     for (const Search &search :
          {Search{u"P000"_s, 9}, Search{u"P00"_s, 60}, Search{u"P0001"_s, 10}, Search{QString(), 60}}) {
         SCOPED_TRACE(search.plate.toStdString());
-        w.btnReset->click();
-        w.teTarga->setText(search.plate);
-        w.btnCerca->click();
+        ui->btnReset->click();
+        ui->teTarga->setText(search.plate);
+        ui->btnCerca->click();
         QCoreApplication::processEvents();
-        EXPECT_GE(w.AdvgridStock->model()->rowCount(), std::min(search.matching, fits));
+        EXPECT_GE(ui->AdvgridStock->model()->rowCount(), std::min(search.matching, fits));
     }
 }
 
@@ -252,8 +252,8 @@ TEST_F(StockTest, LocationFilterTakesTwoLinesOnTheSetsTwoLocations)
 TEST_F(StockTest, UsedAndNewColumnAndCustomerName)
 {
     insertFixture();
-    TfrmRicercaStock &w = openWindow();
-    db::DataSet &q = *w.qryStock;
+    openWindow();
+    db::DataSet &q = *ui->qryStock;
     q.fetchAll();
     auto valueOf = [&q](int id, const QString &field) {
         EXPECT_TRUE(q.locate(u"ID_TRENO_GOMMA"_s, id));
@@ -275,25 +275,25 @@ TEST_F(StockTest, ResetEmptiesTheFiltersWithoutSearching)
 {
     insertFixture();
     TfrmRicercaStock &w = openWindow();
-    w.teTarga->setText(u"AB"_s);
-    ASSERT_TRUE(w.cbTipoGomme->setKey(u"INV"_s));
-    ASSERT_TRUE(w.cbLarghezza->setKey(u"L195"_s));
-    EXPECT_EQ(w.cbLarghezza->currentText(), u"195"_s); // shows the value, keeps the code
-    EXPECT_EQ(w.cdsLookup.COD_LARGHEZZA, u"L195"_s);
-    w.cbStockMontateButtons->button(2)->click();
-    w.btnCerca->click();
-    ASSERT_EQ(listedIds(*w.qryStock), std::vector<int>{});
-    const QString searched = w.qryStock->sql();
+    ui->teTarga->setText(u"AB"_s);
+    ASSERT_TRUE(ui->cbTipoGomme->setKey(u"INV"_s));
+    ASSERT_TRUE(ui->cbLarghezza->setKey(u"L195"_s));
+    EXPECT_EQ(ui->cbLarghezza->currentText(), u"195"_s); // shows the value, keeps the code
+    EXPECT_EQ(w.currentFilter().widthCode, u"L195"_s);
+    ui->cbStockMontateButtons->button(2)->click();
+    ui->btnCerca->click();
+    ASSERT_EQ(listedIds(*ui->qryStock), std::vector<int>{});
+    const QString searched = ui->qryStock->sql();
 
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&w, &esc);
 
-    EXPECT_TRUE(w.teTarga->text().isEmpty());
-    EXPECT_EQ(w.cbTipoGomme->currentIndex(), -1);
-    EXPECT_EQ(w.cbLarghezza->currentText(), QString());
-    EXPECT_TRUE(w.cdsLookup.COD_LARGHEZZA.isEmpty());
-    EXPECT_EQ(w.cbStockMontateButtons->checkedId(), 0);
-    EXPECT_EQ(w.qryStock->sql(), searched); // not searched again
-    w.btnCerca->click();
-    EXPECT_EQ(listedIds(*w.qryStock).size(), 8u);
+    EXPECT_TRUE(ui->teTarga->text().isEmpty());
+    EXPECT_EQ(ui->cbTipoGomme->currentIndex(), -1);
+    EXPECT_EQ(ui->cbLarghezza->currentText(), QString());
+    EXPECT_TRUE(w.currentFilter().widthCode.isEmpty());
+    EXPECT_EQ(ui->cbStockMontateButtons->checkedId(), 0);
+    EXPECT_EQ(ui->qryStock->sql(), searched); // not searched again
+    ui->btnCerca->click();
+    EXPECT_EQ(listedIds(*ui->qryStock).size(), 8u);
 }

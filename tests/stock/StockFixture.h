@@ -3,8 +3,10 @@
 #include "customers/RicercaStockU.h"
 #include "database/DataSet.h"
 #include "database/widgets/DataSetGrid.h"
+#include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/Dialogs.h"
 #include "tests/support/ContextTest.h"
+#include "tests/support/WindowParts.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -15,8 +17,35 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
+
+// The stock list's parts, found by their names.
+struct StockParts
+{
+    explicit StockParts(const QObject &w)
+        : qryStock(testsupport::part<db::DataSet>(w, u"qryStock"_s))
+        , AdvgridStock(testsupport::part<db::DataSetGrid>(w, u"AdvgridStock"_s))
+        , btnCerca(testsupport::part<QPushButton>(w, u"btnCerca"_s))
+        , btnReset(testsupport::part<QPushButton>(w, u"btnReset"_s))
+        , btnNuovo(testsupport::part<QPushButton>(w, u"btnNuovo"_s))
+        , btnModifica(testsupport::part<QPushButton>(w, u"btnModifica"_s))
+        , btnElimina(testsupport::part<QPushButton>(w, u"btnElimina"_s))
+        , btnStampa(testsupport::part<QPushButton>(w, u"btnStampa"_s))
+        , teTarga(testsupport::part<QLineEdit>(w, u"teTarga"_s))
+        , cbLarghezza(testsupport::part<LookupComboBox>(w, u"cbLarghezza"_s))
+        , cbTipoGomme(testsupport::part<LookupComboBox>(w, u"cbTipoGomme"_s))
+        , cbStockMontateButtons(testsupport::part<QButtonGroup>(w, u"cbStockMontateButtons"_s))
+    {
+    }
+    db::DataSet *qryStock;
+    db::DataSetGrid *AdvgridStock;
+    QPushButton *btnCerca, *btnReset, *btnNuovo, *btnModifica, *btnElimina, *btnStampa;
+    QLineEdit *teTarga;
+    LookupComboBox *cbLarghezza, *cbTipoGomme;
+    QButtonGroup *cbStockMontateButtons;
+};
 
 // A stock window over a fresh database, with the configuration window as the
 // data holder (connection and lookup lists) and scripted dialogs.
@@ -94,6 +123,7 @@ protected:
     {
         reopenLookups();
         window = std::make_unique<TfrmRicercaStock>(context());
+        ui.emplace(*window);
         return *window;
     }
 
@@ -101,4 +131,5 @@ protected:
     static std::vector<int> listedIds(db::DataSet &ds) { return listedKeys(ds, u"ID_TRENO_GOMMA"_s); }
 
     std::unique_ptr<TfrmRicercaStock> window;
+    std::optional<StockParts> ui;
 };

@@ -2,6 +2,7 @@
 
 #include "database/widgets/DataSetGrid.h"
 #include "database/widgets/LookupComboBox.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/widgets/Application.h"
 #include "tests/support/PdfCheck.h"
@@ -47,13 +48,17 @@ QString pdfPageText(const QString &pdf, int page)
                    {u"-layout"_s, u"-f"_s, QString::number(page), u"-l"_s, QString::number(page), pdf, u"-"_s});
 }
 
-// Presses "Stampa" and writes the report that the preview would show to a PDF.
-QString printToPdf(TfrmRicercaStock &w, const QString &pdf)
+// Presses "Stampa" and writes the report that the preview would show to a
+// PDF; `pages` (when given) takes the report's page count.
+QString printToPdf(TfrmRicercaStock &w, const QString &pdf, int *pages = nullptr)
 {
     bool previewed = false;
-    rovenzia::report::ReportEngine::setPreviewHook(
-        [&](rovenzia::report::ReportEngine &report) { previewed = report.exportToPdf(pdf); });
-    w.btnStampa->click();
+    rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &report) {
+        previewed = report.exportToPdf(pdf);
+        if (pages)
+            *pages = report.pageCount();
+    });
+    testsupport::part<QPushButton>(w, u"btnStampa"_s)->click();
     rovenzia::report::ReportEngine::setPreviewHook(nullptr);
     return previewed ? pdf : QString();
 }
@@ -86,17 +91,18 @@ TEST_F(StockTest, ReportPrintsOneLinePerSetWithPageNumbersOfTheWholeList)
     w.resize(1200, 700);
     w.show();
     // The first screen is shown without reading the whole list.
-    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.AdvgridStock->model()->rowCount() > 10; }, 5000));
-    EXPECT_LT(w.qryStock->recordCount(), Sets);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return ui->AdvgridStock->model()->rowCount() > 10; }, 5000));
+    EXPECT_LT(ui->qryStock->recordCount(), Sets);
 
     QTemporaryDir dir;
     const QString pdf = dir.path() + u"/stock.pdf"_s;
-    ASSERT_EQ(printToPdf(w, pdf), pdf);
-    EXPECT_EQ(w.qryStock->recordCount(), Sets); // printing reads every row
+    int reportPages = 0;
+    ASSERT_EQ(printToPdf(w, pdf, &reportPages), pdf);
+    EXPECT_EQ(ui->qryStock->recordCount(), Sets); // printing reads every row
 
     const int pages = pdfPages(pdf);
     ASSERT_GT(pages, 1);
-    EXPECT_EQ(pages, w.frxReportStock.pageCount());
+    EXPECT_EQ(pages, reportPages);
     static const QRegularExpression plate(u"\\bP\\d{5}\\b"_s);
     QSet<QString> plates;
     int lines = 0;
@@ -116,13 +122,13 @@ TEST_F(StockTest, ReportFollowsTheSearchAndTheHeaderSort)
 {
     insertFixture();
     TfrmRicercaStock &w = openWindow();
-    w.cbStockMontateButtons->button(1)->click(); // "A stock": sets 2, 3, 4, 5, 7
-    w.btnCerca->click();
+    ui->cbStockMontateButtons->button(1)->click(); // "A stock": sets 2, 3, 4, 5, 7
+    ui->btnCerca->click();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    testsupport::clickHeader(w.AdvgridStock, 0); // by plate,
-    testsupport::clickHeader(w.AdvgridStock, 0); // then the other way round
-    ASSERT_EQ(w.AdvgridStock->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    testsupport::clickHeader(ui->AdvgridStock, 0); // by plate,
+    testsupport::clickHeader(ui->AdvgridStock, 0); // then the other way round
+    ASSERT_EQ(ui->AdvgridStock->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     QTemporaryDir dir;
     const QString pdf = dir.path() + u"/stock.pdf"_s;
     ASSERT_EQ(printToPdf(w, pdf), pdf);
@@ -188,10 +194,10 @@ TEST_F(StockTest, ReportPrintsLongValuesFromTheirBeginning)
 TEST_F(StockTest, DISABLED_ReportLayoutInThisFolderIsReported)
 {
     insertFixture();
-    TfrmRicercaStock &w = openWindow();
+    openWindow();
     bool previewed = false;
     rovenzia::report::ReportEngine::setPreviewHook([&](rovenzia::report::ReportEngine &) { previewed = true; });
-    rovenzia::runGuarded([&] { w.btnStampa->click(); });
+    rovenzia::runGuarded([&] { ui->btnStampa->click(); });
     rovenzia::report::ReportEngine::setPreviewHook(nullptr);
     EXPECT_FALSE(previewed);
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);

@@ -250,15 +250,15 @@ TEST_F(ArticleEditorTest, LockHeldElsewhereKeepsTheEdit)
 // the list drops it.
 TEST_F(ArticleEditorTest, ArticleDeletedElsewhereIsReported)
 {
-    TfrmRicercaMagazzino &list = openWindow();
-    ASSERT_TRUE(list.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 3));
+    openWindow();
+    ASSERT_TRUE(ui->qryMagazzino->locate(u"ID_MAGAZZINO"_s, 3));
     testDb.exec(u"delete from G_MAGAZZINO where ID_MAGAZZINO = 3"_s);
 
-    list.btnModifica->click();
+    ui->btnModifica->click();
     ASSERT_EQ(shownTexts().size(), 1);
     EXPECT_TRUE(shownTexts()[0].contains(u"eliminato da un'altra postazione"_s));
     EXPECT_EQ(articleCount(), 5);
-    EXPECT_EQ(listedIds(*list.qryMagazzino), (std::vector<int>{1, 2, 4, 5, 6}));
+    EXPECT_EQ(listedIds(*ui->qryMagazzino), (std::vector<int>{1, 2, 4, 5, 6}));
 }
 
 // A number box takes the number when the user leaves it or saves, not key by

@@ -34,13 +34,13 @@ protected:
         showForClicks(w, {1300, 700});
         return w;
     }
-    int currentId(TfrmRicercaMagazzino &w) { return w.qryMagazzino->fieldByName(u"ID_MAGAZZINO"_s).asInteger(); }
-    void clickRow(TfrmRicercaMagazzino &w, const QString &code)
+    int currentId() { return ui->qryMagazzino->fieldByName(u"ID_MAGAZZINO"_s).asInteger(); }
+    void clickRow(const QString &code)
     {
-        const int row = columnTexts(*w.DBAdvGrid1, Code).indexOf(code);
+        const int row = columnTexts(*ui->DBAdvGrid1, Code).indexOf(code);
         ASSERT_GE(row, 0) << code.toStdString();
-        QTest::mouseClick(w.DBAdvGrid1->viewport(), Qt::LeftButton, {},
-                          w.DBAdvGrid1->visualRect(w.DBAdvGrid1->model()->index(row, Description)).center());
+        QTest::mouseClick(ui->DBAdvGrid1->viewport(), Qt::LeftButton, {},
+                          ui->DBAdvGrid1->visualRect(ui->DBAdvGrid1->model()->index(row, Description)).center());
     }
 };
 
@@ -82,12 +82,12 @@ const PickCase kPicks[] = {
 TEST_P(HeaderFilterPickTest, PickingAValueShowsItsRows)
 {
     const PickCase &c = GetParam();
-    TfrmRicercaMagazzino &w = openOnArticles();
-    QAbstractItemModelTester tester(w.DBAdvGrid1->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
-    filterColumn(*w.DBAdvGrid1, c.column, c.entry);
-    EXPECT_EQ(listedIds(*w.qryMagazzino), c.expected);
-    EXPECT_EQ(w.DBAdvGrid1->model()->rowCount(), static_cast<int>(c.expected.size()));
-    EXPECT_TRUE(filterHeader(*w.DBAdvGrid1)->isFiltered(c.column));
+    openOnArticles();
+    QAbstractItemModelTester tester(ui->DBAdvGrid1->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    filterColumn(*ui->DBAdvGrid1, c.column, c.entry);
+    EXPECT_EQ(listedIds(*ui->qryMagazzino), c.expected);
+    EXPECT_EQ(ui->DBAdvGrid1->model()->rowCount(), static_cast<int>(c.expected.size()));
+    EXPECT_TRUE(filterHeader(*ui->DBAdvGrid1)->isFiltered(c.column));
     EXPECT_EQ(testDb.value(u"select count(*) from G_MAGAZZINO"_s).toInt(), 8); // nothing written
 }
 
@@ -96,18 +96,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeaderFilterPickTest, ::testing::ValuesIn(kPicks
 
 TEST_F(HeaderFilterTest, ListsTheColumnsValuesSortedWithBlanksAsOneEntry)
 {
-    TfrmRicercaMagazzino &w = openOnArticles();
-    clickDropDownButton(*w.DBAdvGrid1, Location);
-    EXPECT_EQ(dropDownEntries(*w.DBAdvGrid1), (QStringList{u"Tutti"_s, u"(Vuoti)"_s, u"A1"_s, u"B 12"_s, u"B10"_s,
-                                                           u"b11"_s, u"B12"_s, u"B12 "_s, u"C1"_s}));
-    QTest::keyClick(dropDownSearch(*w.DBAdvGrid1), Qt::Key_Escape);
-    EXPECT_FALSE(openDropDown(*w.DBAdvGrid1));
+    openOnArticles();
+    clickDropDownButton(*ui->DBAdvGrid1, Location);
+    EXPECT_EQ(dropDownEntries(*ui->DBAdvGrid1), (QStringList{u"Tutti"_s, u"(Vuoti)"_s, u"A1"_s, u"B 12"_s, u"B10"_s,
+                                                             u"b11"_s, u"B12"_s, u"B12 "_s, u"C1"_s}));
+    QTest::keyClick(dropDownSearch(*ui->DBAdvGrid1), Qt::Key_Escape);
+    EXPECT_FALSE(openDropDown(*ui->DBAdvGrid1));
     // Numbers in their order, as the column shows them.
-    clickDropDownButton(*w.DBAdvGrid1, Stock);
-    EXPECT_EQ(dropDownEntries(*w.DBAdvGrid1),
+    clickDropDownButton(*ui->DBAdvGrid1, Stock);
+    EXPECT_EQ(dropDownEntries(*ui->DBAdvGrid1),
               (QStringList{u"Tutti"_s, u"-2"_s, u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"10"_s}));
-    clickEntry(*w.DBAdvGrid1, u"Tutti"_s);
-    EXPECT_FALSE(w.qryMagazzino->isFiltered());
+    clickEntry(*ui->DBAdvGrid1, u"Tutti"_s);
+    EXPECT_FALSE(ui->qryMagazzino->isFiltered());
 }
 
 // Filters on several columns combine; the header sort and the current
@@ -115,18 +115,18 @@ TEST_F(HeaderFilterTest, ListsTheColumnsValuesSortedWithBlanksAsOneEntry)
 // let through; Ricerca and Reset take every filter off.
 TEST_F(HeaderFilterTest, FiltersCombineKeepTheSortAndTheCurrentRecord)
 {
-    TfrmRicercaMagazzino &w = openOnArticles();
-    db::DataSetGrid &grid = *w.DBAdvGrid1;
+    openOnArticles();
+    db::DataSetGrid &grid = *ui->DBAdvGrid1;
     clickCaption(grid, Code);
-    clickRow(w, u"M205I"_s);
-    ASSERT_EQ(currentId(w), 3);
+    clickRow(u"M205I"_s);
+    ASSERT_EQ(currentId(), 3);
 
     filterColumn(grid, Brand, u"MICH"_s);
     EXPECT_EQ(columnTexts(grid, Code), (QStringList{u"GA1"_s, u"m195"_s, u"M205I"_s}));
-    EXPECT_EQ(currentId(w), 3);
+    EXPECT_EQ(currentId(), 3);
     filterColumn(grid, Type, u"INV"_s);
     EXPECT_EQ(columnTexts(grid, Code), (QStringList{u"m195"_s, u"M205I"_s}));
-    EXPECT_EQ(currentId(w), 3);
+    EXPECT_EQ(currentId(), 3);
     EXPECT_TRUE(filterHeader(grid)->isFiltered(Brand));
     EXPECT_TRUE(filterHeader(grid)->isFiltered(Type));
     EXPECT_FALSE(filterHeader(grid)->isFiltered(Code));
@@ -137,10 +137,10 @@ TEST_F(HeaderFilterTest, FiltersCombineKeepTheSortAndTheCurrentRecord)
     clickCaption(grid, Code); // descending, among the rows shown
     EXPECT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(columnTexts(grid, Code), (QStringList{u"M205I"_s, u"m195"_s}));
-    EXPECT_EQ(currentId(w), 3);
+    EXPECT_EQ(currentId(), 3);
     filterColumn(grid, Kit, u"N"_s); // hides the current record: the first row shown is current
     EXPECT_EQ(columnTexts(grid, Code), QStringList{u"m195"_s});
-    EXPECT_EQ(currentId(w), 2);
+    EXPECT_EQ(currentId(), 2);
     EXPECT_EQ(grid.currentIndex().row(), 0);
 
     filterColumn(grid, Kit, u"Tutti"_s);
@@ -150,29 +150,29 @@ TEST_F(HeaderFilterTest, FiltersCombineKeepTheSortAndTheCurrentRecord)
     EXPECT_EQ(columnTexts(grid, Code),
               (QStringList{u"X11"_s, u"X%1"_s, u"SQL"_s, u"P205-55-16"_s, u"M205I"_s, u"m195"_s, u"GA1"_s, u"G_1"_s}));
     EXPECT_FALSE(filterHeader(grid)->isFiltered(Brand));
-    EXPECT_FALSE(w.qryMagazzino->isFiltered());
+    EXPECT_FALSE(ui->qryMagazzino->isFiltered());
 
-    for (QPushButton *button : {w.btnReset, w.btnCerca}) {
+    for (QPushButton *button : {ui->btnReset, ui->btnCerca}) {
         filterColumn(grid, Brand, u"PIR"_s);
-        ASSERT_EQ(listedIds(*w.qryMagazzino), (std::vector<int>{1, 4, 6, 8}));
+        ASSERT_EQ(listedIds(*ui->qryMagazzino), (std::vector<int>{1, 4, 6, 8}));
         button->click();
-        EXPECT_EQ(listedIds(*w.qryMagazzino).size(), 8u) << button->text().toStdString();
+        EXPECT_EQ(listedIds(*ui->qryMagazzino).size(), 8u) << button->text().toStdString();
         EXPECT_FALSE(filterHeader(grid)->isFiltered(Brand));
     }
 }
 
 TEST_F(HeaderFilterTest, AltDownOpensTheCurrentColumnsListTypingNarrowsItEnterPicks)
 {
-    TfrmRicercaMagazzino &w = openOnArticles();
-    db::DataSetGrid &grid = *w.DBAdvGrid1;
-    clickRow(w, u"SQL"_s); // a cell of "Descrizione"
+    openOnArticles();
+    db::DataSetGrid &grid = *ui->DBAdvGrid1;
+    clickRow(u"SQL"_s); // a cell of "Descrizione"
     ASSERT_EQ(grid.currentIndex().column(), Description);
     QTest::keyClick(&grid, Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(openDropDown(grid));
     EXPECT_TRUE(dropDownEntries(grid).contains(u"Michelin Alpin 6"_s));
     QTest::keyClick(dropDownSearch(grid), Qt::Key_Escape);
     EXPECT_FALSE(openDropDown(grid));
-    EXPECT_FALSE(w.qryMagazzino->isFiltered());
+    EXPECT_FALSE(ui->qryMagazzino->isFiltered());
 
     grid.setFocus();
     QTest::keyClick(&grid, Qt::Key_Down, Qt::AltModifier);
@@ -183,20 +183,20 @@ TEST_F(HeaderFilterTest, AltDownOpensTheCurrentColumnsListTypingNarrowsItEnterPi
     QTest::keyClick(dropDownSearch(grid), Qt::Key_Down);
     QTest::keyClick(dropDownSearch(grid), Qt::Key_Return);
     EXPECT_FALSE(openDropDown(grid));
-    EXPECT_EQ(listedIds(*w.qryMagazzino), std::vector<int>{3});
+    EXPECT_EQ(listedIds(*ui->qryMagazzino), std::vector<int>{3});
 }
 
 // A deletion reads the list again: the filter still holds on the new rows.
 TEST_F(HeaderFilterTest, TheFilterHoldsThroughTheRefreshAfterADeletion)
 {
-    TfrmRicercaMagazzino &w = openOnArticles();
-    filterColumn(*w.DBAdvGrid1, Brand, u"MICH"_s);
-    clickRow(w, u"M205I"_s);
+    openOnArticles();
+    filterColumn(*ui->DBAdvGrid1, Brand, u"MICH"_s);
+    clickRow(u"M205I"_s);
     Dialogs::queueAnswer(QMessageBox::Yes);
-    w.btnElimina->click();
+    ui->btnElimina->click();
     EXPECT_EQ(testDb.value(u"select count(*) from G_MAGAZZINO"_s).toInt(), 7);
-    EXPECT_EQ(listedIds(*w.qryMagazzino), (std::vector<int>{2, 7}));
-    EXPECT_TRUE(filterHeader(*w.DBAdvGrid1)->isFiltered(Brand));
+    EXPECT_EQ(listedIds(*ui->qryMagazzino), (std::vector<int>{2, 7}));
+    EXPECT_TRUE(filterHeader(*ui->DBAdvGrid1)->isFiltered(Brand));
 }
 
 // A list longer than its first fetch: a column's drop-down lists its values
@@ -224,8 +224,8 @@ TEST_F(HeaderFilterTest, ALongListsValuesComeFromTheDatabaseWithoutFetchingIt)
             "COD_TIPO_GOMME, FLG_COMPLETE, GIACENZA, PREZZO_LISTINO) values (%1, 'EST', 'N', 1, 10)"_s.arg(values));
     TfrmRicercaMagazzino &w = openWindow();
     showForClicks(w, {1300, 700});
-    db::DataSetGrid &grid = *w.DBAdvGrid1;
-    db::DataSet &list = *w.qryMagazzino;
+    db::DataSetGrid &grid = *ui->DBAdvGrid1;
+    db::DataSet &list = *ui->qryMagazzino;
     ASSERT_FALSE(list.allFetched());
     const int held = list.recordCount();
     ASSERT_LT(held, 608);

@@ -1,17 +1,57 @@
 #pragma once
 
 #include "database/DataSet.h"
+#include "database/widgets/DataSetGrid.h"
+#include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/Dialogs.h"
 #include "sales/RicercaMagazzinoU.h"
 #include "tests/support/ContextTest.h"
+#include "tests/support/WindowParts.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
+
+// The warehouse search's parts, found by their names.
+struct WarehouseParts
+{
+    explicit WarehouseParts(const QObject &w)
+        : qryMagazzino(testsupport::part<db::DataSet>(w, u"qryMagazzino"_s))
+        , DBAdvGrid1(testsupport::part<db::DataSetGrid>(w, u"DBAdvGrid1"_s))
+        , btnCerca(testsupport::part<QPushButton>(w, u"btnCerca"_s))
+        , btnReset(testsupport::part<QPushButton>(w, u"btnReset"_s))
+        , btnNuovo(testsupport::part<QPushButton>(w, u"btnNuovo"_s))
+        , btnModifica(testsupport::part<QPushButton>(w, u"btnModifica"_s))
+        , btnElimina(testsupport::part<QPushButton>(w, u"btnElimina"_s))
+        , teCodArticolo(testsupport::part<QLineEdit>(w, u"teCodArticolo"_s))
+        , teRicercaLibera(testsupport::part<QLineEdit>(w, u"teRicercaLibera"_s))
+        , teUbiDa(testsupport::part<QLineEdit>(w, u"teUbiDa"_s))
+        , teUbiA(testsupport::part<QLineEdit>(w, u"teUbiA"_s))
+        , cbMarca(testsupport::part<LookupComboBox>(w, u"cbMarca"_s))
+        , cbRaggio(testsupport::part<LookupComboBox>(w, u"cbRaggio"_s))
+        , cbLarghezza(testsupport::part<LookupComboBox>(w, u"cbLarghezza"_s))
+        , cbTipoGomme(testsupport::part<LookupComboBox>(w, u"cbTipoGomme"_s))
+        , cbGiacenzaPos(testsupport::part<QCheckBox>(w, u"cbGiacenzaPos"_s))
+        , cbKitSoloGommeButtons(testsupport::part<QButtonGroup>(w, u"cbKitSoloGommeButtons"_s))
+    {
+    }
+    db::DataSet *qryMagazzino;
+    db::DataSetGrid *DBAdvGrid1;
+    QPushButton *btnCerca, *btnReset, *btnNuovo, *btnModifica, *btnElimina;
+    QLineEdit *teCodArticolo, *teRicercaLibera, *teUbiDa, *teUbiA;
+    LookupComboBox *cbMarca, *cbRaggio, *cbLarghezza, *cbTipoGomme;
+    QCheckBox *cbGiacenzaPos;
+    QButtonGroup *cbKitSoloGommeButtons;
+};
 
 // Lookups whose codes differ from what their boxes show, and six articles
 // that differ where the warehouse filters look.
@@ -68,6 +108,7 @@ protected:
     {
         reopenLookups();
         window = std::make_unique<TfrmRicercaMagazzino>(context());
+        ui.emplace(*window);
         return *window;
     }
 
@@ -104,4 +145,5 @@ protected:
     }
 
     std::unique_ptr<TfrmRicercaMagazzino> window;
+    std::optional<WarehouseParts> ui;
 };

@@ -91,14 +91,14 @@ TEST_P(WarehouseFilterTest, SearchListsTheMatchingArticles)
     w.findChild<QPushButton *>(u"btnCerca"_s)->click();
 
     EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
-    EXPECT_EQ(listedIds(*w.qryMagazzino), c.expected) << w.qryMagazzino->sql().toStdString();
+    EXPECT_EQ(listedIds(*ui->qryMagazzino), c.expected) << ui->qryMagazzino->sql().toStdString();
     // Typed text never becomes SQL.
     for (const QString &typed : {c.articleCode, c.freeSearch, c.locationFrom, c.locationTo}) {
         if (typed.trimmed().size() >= 3) {
-            EXPECT_FALSE(w.qryMagazzino->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
+            EXPECT_FALSE(ui->qryMagazzino->sql().contains(typed, Qt::CaseInsensitive)) << typed.toStdString();
         }
     }
-    EXPECT_FALSE(w.qryMagazzino->sql().contains(u"order by"_s, Qt::CaseInsensitive));
+    EXPECT_FALSE(ui->qryMagazzino->sql().contains(u"order by"_s, Qt::CaseInsensitive));
     EXPECT_EQ(articleCount(), 6);
 }
 
@@ -109,75 +109,75 @@ TEST_F(WarehouseTest, OpensOnEveryArticleWithItsColumns)
 {
     insertFixture();
     TfrmRicercaMagazzino &w = openWindow();
-    QAbstractItemModelTester tester(w.DBAdvGrid1->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(ui->DBAdvGrid1->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     EXPECT_EQ(w.windowTitle(), u"Rovenzia - Gestione Magazzino"_s);
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
     EXPECT_GE(w.minimumWidth(), 1000);
-    EXPECT_EQ(listedIds(*w.qryMagazzino), kAll);
-    QAbstractItemModel *model = w.DBAdvGrid1->model();
+    EXPECT_EQ(listedIds(*ui->qryMagazzino), kAll);
+    QAbstractItemModel *model = ui->DBAdvGrid1->model();
     QStringList headers;
     for (int c = 0; c < model->columnCount(); ++c)
         headers << model->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{u"Codice"_s, u"Marca"_s, u"Largh."_s, u"Spalla"_s, u"R"_s, u"Cat."_s, u"Tipo"_s,
                                     u"Kit"_s, u"Descrizione"_s, u"Prezzo list."_s, u"Giacenza"_s, u"Ubicazione"_s}));
     // Codes as stored; the price as money with two decimals, half away from zero.
-    ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 5));
-    const int row = w.qryMagazzino->recNo();
+    ASSERT_TRUE(ui->qryMagazzino->locate(u"ID_MAGAZZINO"_s, 5));
+    const int row = ui->qryMagazzino->recNo();
     EXPECT_EQ(model->index(row, 0).data().toString(), u"G_1"_s);
     EXPECT_EQ(model->index(row, 2).data().toString(), u"L205"_s);
     EXPECT_EQ(model->index(row, 9).data().toString(), u"€ 10,13"_s);
-    ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 1));
-    EXPECT_EQ(model->index(w.qryMagazzino->recNo(), 9).data().toString(), u"€ 100,00"_s);
+    ASSERT_TRUE(ui->qryMagazzino->locate(u"ID_MAGAZZINO"_s, 1));
+    EXPECT_EQ(model->index(ui->qryMagazzino->recNo(), 9).data().toString(), u"€ 100,00"_s);
 }
 
 TEST_F(WarehouseTest, ResetClearsTheFiltersButNotTheTextsNorTheList)
 {
     insertFixture();
     TfrmRicercaMagazzino &w = openWindow();
-    w.teRicercaLibera->setText(u"alpin"_s);
-    w.teCodArticolo->setText(u"M"_s);
-    w.teUbiDa->setText(u"A"_s);
-    w.teUbiA->setText(u"Z"_s);
-    ASSERT_TRUE(w.cbMarca->setKey(u"PIR"_s));
-    ASSERT_TRUE(w.cbRaggio->setKey(u"R16"_s));
-    w.cbGiacenzaPos->setChecked(true);
+    ui->teRicercaLibera->setText(u"alpin"_s);
+    ui->teCodArticolo->setText(u"M"_s);
+    ui->teUbiDa->setText(u"A"_s);
+    ui->teUbiA->setText(u"Z"_s);
+    ASSERT_TRUE(ui->cbMarca->setKey(u"PIR"_s));
+    ASSERT_TRUE(ui->cbRaggio->setKey(u"R16"_s));
+    ui->cbGiacenzaPos->setChecked(true);
     w.findChild<QRadioButton *>(u"cbKitSoloGomme2"_s)->click();
-    w.btnCerca->click();
-    EXPECT_TRUE(listedIds(*w.qryMagazzino).empty());
+    ui->btnCerca->click();
+    EXPECT_TRUE(listedIds(*ui->qryMagazzino).empty());
 
-    w.btnReset->click();
-    EXPECT_TRUE(w.teUbiDa->text().isEmpty());
-    EXPECT_TRUE(w.teUbiA->text().isEmpty());
-    EXPECT_EQ(w.cbMarca->currentIndex(), -1);
-    EXPECT_EQ(w.cbRaggio->currentIndex(), -1);
-    EXPECT_TRUE(w.cdsLookup.COD_MARCA.isEmpty());
-    EXPECT_FALSE(w.cbGiacenzaPos->isChecked());
-    EXPECT_EQ(w.cbKitSoloGommeButtons->checkedId(), 0);
-    EXPECT_EQ(w.teRicercaLibera->text(), u"alpin"_s);
-    EXPECT_EQ(w.teCodArticolo->text(), u"M"_s);
-    EXPECT_TRUE(listedIds(*w.qryMagazzino).empty()); // not searched again
+    ui->btnReset->click();
+    EXPECT_TRUE(ui->teUbiDa->text().isEmpty());
+    EXPECT_TRUE(ui->teUbiA->text().isEmpty());
+    EXPECT_EQ(ui->cbMarca->currentIndex(), -1);
+    EXPECT_EQ(ui->cbRaggio->currentIndex(), -1);
+    EXPECT_TRUE(w.currentFilter().brandCode.isEmpty());
+    EXPECT_FALSE(ui->cbGiacenzaPos->isChecked());
+    EXPECT_EQ(ui->cbKitSoloGommeButtons->checkedId(), 0);
+    EXPECT_EQ(ui->teRicercaLibera->text(), u"alpin"_s);
+    EXPECT_EQ(ui->teCodArticolo->text(), u"M"_s);
+    EXPECT_TRUE(listedIds(*ui->qryMagazzino).empty()); // not searched again
 
-    w.btnCerca->click();
-    EXPECT_EQ(listedIds(*w.qryMagazzino), (std::vector<int>{2, 3}));
+    ui->btnCerca->click();
+    EXPECT_EQ(listedIds(*ui->qryMagazzino), (std::vector<int>{2, 3}));
 }
 
 TEST_F(WarehouseTest, DeleteAsksAndRemovesTheArticle)
 {
     insertFixture();
-    TfrmRicercaMagazzino &w = openWindow();
-    ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 3));
+    openWindow();
+    ASSERT_TRUE(ui->qryMagazzino->locate(u"ID_MAGAZZINO"_s, 3));
 
     Dialogs::queueAnswer(QMessageBox::No);
-    w.btnElimina->click();
+    ui->btnElimina->click();
     ASSERT_EQ(Dialogs::shownMessages().size(), 1);
     EXPECT_EQ(Dialogs::shownMessages()[0].text, u"Si vuole eliminare l'articolo selezionato?"_s);
     EXPECT_EQ(Dialogs::shownMessages()[0].caption, u"Rovenzia - Magazzino"_s);
     EXPECT_EQ(articleCount(), 6);
 
     Dialogs::queueAnswer(QMessageBox::Yes);
-    w.btnElimina->click();
+    ui->btnElimina->click();
     EXPECT_EQ(testDb.value(u"select count(*) from G_MAGAZZINO where ID_MAGAZZINO = 3"_s).toInt(), 0);
-    EXPECT_EQ(listedIds(*w.qryMagazzino), (std::vector<int>{1, 2, 4, 5, 6}));
+    EXPECT_EQ(listedIds(*ui->qryMagazzino), (std::vector<int>{1, 2, 4, 5, 6}));
     // Another workstation sees it gone: nothing is left pending.
     auto other = testDb.secondConnection();
     EXPECT_EQ(other->selectValue(u"select count(*) from G_MAGAZZINO"_s).toInt(), 5);
@@ -185,14 +185,14 @@ TEST_F(WarehouseTest, DeleteAsksAndRemovesTheArticle)
 
 TEST_F(WarehouseTest, DeleteOnAnEmptyListAsksNothing)
 {
-    TfrmRicercaMagazzino &w = openWindow();
+    openWindow();
     Dialogs::queueAnswer(QMessageBox::Yes);
-    w.btnElimina->click();
+    ui->btnElimina->click();
     EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
 }
 
 // Administrators create and edit; anyone deletes. The rule holds also when
-// the window's handlers are called directly, whatever the buttons say.
+// the buttons are pressed while enabled by other means.
 TEST_F(WarehouseTest, OnlyAdministratorsCreateAndEdit)
 {
     insertFixture();
@@ -205,18 +205,20 @@ TEST_F(WarehouseTest, OnlyAdministratorsCreateAndEdit)
             opened.push_back(id);
             return false;
         });
-        EXPECT_EQ(w.btnNuovo->isEnabled(), admin);
-        EXPECT_EQ(w.btnModifica->isEnabled(), admin);
-        EXPECT_TRUE(w.btnElimina->isEnabled());
+        EXPECT_EQ(ui->btnNuovo->isEnabled(), admin);
+        EXPECT_EQ(ui->btnModifica->isEnabled(), admin);
+        EXPECT_TRUE(ui->btnElimina->isEnabled());
 
-        ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 4));
-        w.btnNuovoClick();
-        w.gridMagazzinoDBTableView1DblClick();
-        emit w.DBAdvGrid1->doubleClicked(w.DBAdvGrid1->model()->index(w.qryMagazzino->recNo(), 0));
+        ASSERT_TRUE(ui->qryMagazzino->locate(u"ID_MAGAZZINO"_s, 4));
+        ui->btnNuovo->setEnabled(true);
+        ui->btnModifica->setEnabled(true);
+        ui->btnNuovo->click();
+        ui->btnModifica->click();
+        emit ui->DBAdvGrid1->doubleClicked(ui->DBAdvGrid1->model()->index(ui->qryMagazzino->recNo(), 0));
         EXPECT_EQ(opened, admin ? (std::vector<int>{-1, 4, 4}) : std::vector<int>{});
 
         Dialogs::queueAnswer(QMessageBox::Yes);
-        w.btnElimina->click();
+        ui->btnElimina->click();
         EXPECT_EQ(testDb.value(u"select count(*) from G_MAGAZZINO where ID_MAGAZZINO = 4"_s).toInt(), 0);
         testDb.exec(u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, GIACENZA, PREZZO_LISTINO) "
                     "values (4, 'X%1', 10, 55)"_s);
@@ -238,16 +240,16 @@ TEST_F(WarehouseTest, EditRefreshesOnlyAfterOkAndNewAlwaysRefreshes)
                     {{u"I"_s, next++}});
         return answerOk;
     });
-    ASSERT_TRUE(w.qryMagazzino->locate(u"ID_MAGAZZINO"_s, 2));
-    const int row = w.qryMagazzino->recNo();
+    ASSERT_TRUE(ui->qryMagazzino->locate(u"ID_MAGAZZINO"_s, 2));
+    const int row = ui->qryMagazzino->recNo();
 
-    w.btnModifica->click(); // closed with "Chiudi"
-    EXPECT_EQ(listedIds(*w.qryMagazzino).size(), 6u);
+    ui->btnModifica->click(); // closed with "Chiudi"
+    EXPECT_EQ(listedIds(*ui->qryMagazzino).size(), 6u);
     answerOk = true;
-    w.btnModifica->click(); // saved
-    EXPECT_EQ(listedIds(*w.qryMagazzino).size(), 8u);
-    EXPECT_EQ(w.qryMagazzino->recNo(), row);
+    ui->btnModifica->click(); // saved
+    EXPECT_EQ(listedIds(*ui->qryMagazzino).size(), 8u);
+    EXPECT_EQ(ui->qryMagazzino->recNo(), row);
     answerOk = false;
-    w.btnNuovo->click(); // closed without saving: read again all the same
-    EXPECT_EQ(listedIds(*w.qryMagazzino).size(), 9u);
+    ui->btnNuovo->click(); // closed without saving: read again all the same
+    EXPECT_EQ(listedIds(*ui->qryMagazzino).size(), 9u);
 }
