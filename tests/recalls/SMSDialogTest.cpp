@@ -27,7 +27,7 @@ using testsupport::part;
 
 namespace {
 
-class SmsDialogTest : public RecallTest
+class SMSDialogTest : public RecallTest
 {
 protected:
     std::unique_ptr<TfrmInvioSMS> openDialog(const QString &server)
@@ -61,7 +61,7 @@ protected:
 
 } // namespace
 
-TEST_F(SmsDialogTest, SendsOneMessageToEveryListedNumber)
+TEST_F(SMSDialogTest, SendsOneMessageToEveryListedNumber)
 {
     HttpListener gateway("status=success&remaining_sms=98");
     auto dialog = openDialog(gateway.url());
@@ -92,7 +92,7 @@ TEST_F(SmsDialogTest, SendsOneMessageToEveryListedNumber)
     EXPECT_EQ(list->rowCount(), 5);
 }
 
-TEST_F(SmsDialogTest, FailureTextsOfTheGatewayAndOfTheConnection)
+TEST_F(SMSDialogTest, FailureTextsOfTheGatewayAndOfTheConnection)
 {
     {
         HttpListener gateway("status=failed&code=12&message=Numero non valido");
@@ -114,7 +114,7 @@ TEST_F(SmsDialogTest, FailureTextsOfTheGatewayAndOfTheConnection)
 
 // A gateway that never answers: the window keeps being served, a progress box
 // shows, and the wait ends at the timeout.
-TEST_F(SmsDialogTest, TheWindowStaysPaintedWhileTheGatewayIsSilent)
+TEST_F(SMSDialogTest, TheWindowStaysPaintedWhileTheGatewayIsSilent)
 {
     HttpListener gateway("", 200, HttpListener::Mode::Stall);
     auto dialog = openDialog(gateway.url());
@@ -148,7 +148,7 @@ TEST_F(SmsDialogTest, TheWindowStaysPaintedWhileTheGatewayIsSilent)
     EXPECT_EQ(dialog->findChild<QProgressDialog *>(u"progressInvio"_s), nullptr);
 }
 
-TEST_F(SmsDialogTest, CounterAndTextBox)
+TEST_F(SMSDialogTest, CounterAndTextBox)
 {
     auto dialog = openDialog(QString());
     QPlainTextEdit *box = part<QPlainTextEdit>(*dialog, u"txtSMS"_s);
@@ -176,7 +176,7 @@ TEST_F(SmsDialogTest, CounterAndTextBox)
 // At 160 characters a key typed anywhere is refused and the cursor stays; a
 // character the gateway cannot carry is refused with a word to the user,
 // typed or pasted, and the counter counts characters.
-TEST_F(SmsDialogTest, TheTextStopsAt160AndTakesWhatTheGatewayCarries)
+TEST_F(SMSDialogTest, TheTextStopsAt160AndTakesWhatTheGatewayCarries)
 {
     auto dialog = openDialog(QString());
     dialog->show();
@@ -211,7 +211,7 @@ TEST_F(SmsDialogTest, TheTextStopsAt160AndTakesWhatTheGatewayCarries)
     EXPECT_EQ(messages().value(1), u"Caratteri che non si possono inviare via SMS: \U0001F697"_s);
 }
 
-TEST_F(SmsDialogTest, StandardTextsFillTheBoxAndTheirEditorIsReread)
+TEST_F(SMSDialogTest, StandardTextsFillTheBoxAndTheirEditorIsReread)
 {
     testDb.exec(u"insert into MESSAGGI_SMS (DESCRIZIONE, TESTO) values ('Saluto', 'ciao')"_s);
     testDb.exec(u"insert into MESSAGGI_SMS (DESCRIZIONE, TESTO) values ('Cambio', :t)"_s,
@@ -242,7 +242,7 @@ TEST_F(SmsDialogTest, StandardTextsFillTheBoxAndTheirEditorIsReread)
     EXPECT_EQ(texts->key(), u"Cambio"_s);
 }
 
-TEST_F(SmsDialogTest, ClosingEmptiesTheRecipientList)
+TEST_F(SMSDialogTest, ClosingEmptiesTheRecipientList)
 {
     auto dialog = openDialog(QString());
     dialog->addRecipient(u"ROSSI"_s, u"333"_s);
