@@ -1,9 +1,10 @@
 #include "customers/CambioGommeU.h"
 
 #include "core/AppContext.h"
+#include "customers/CambioGommeUi.h"
+#include "customers/CustomerQuery.h"
 #include "customers/DettaglioTrenoGommeU.h"
 #include "customers/NotePneumaticoU.h"
-#include "customers/TyrePictures.h"
 #include "customers/TyreSetQueries.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
@@ -13,28 +14,17 @@
 #include "platform/Locale.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
-#include "platform/widgets/Icons.h"
 #include "platform/widgets/TabOrder.h"
 #include "printing/DMStampaA4U.h"
 #include "printing/PrintUtilU.h"
 #include "printing/StampaU.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
-#include <QVBoxLayout>
-
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using rovenzia::Dialogs;
@@ -63,56 +53,6 @@ QString dateText(const QVariant &value)
     return locale_it::formatDate(dt.date());
 }
 
-QLineEdit *readOnlyBox(QWidget *parent, const QString &name, int width = 0)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    if (width > 0)
-        e->setFixedWidth(width);
-    return e;
-}
-
-QLineEdit *depthBox(QWidget *parent, const QString &name)
-{
-    QLineEdit *e = readOnlyBox(parent, name, 56);
-    QFont f = e->font();
-    f.setPointSize(15);
-    f.setBold(true);
-    e->setFont(f);
-    e->setAlignment(Qt::AlignCenter);
-    return e;
-}
-
-QLabel *noteMarker(QWidget *parent, const QString &name)
-{
-    auto *l = new QLabel(u"*"_s, parent);
-    l->setObjectName(name);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::red);
-    l->setPalette(p);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPointSize(14);
-    l->setFont(f);
-    // Shown and hidden with the note: it keeps its place so the wheels stay put.
-    QSizePolicy policy = l->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    l->setSizePolicy(policy);
-    l->setVisible(false);
-    return l;
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &text, const QString &hint = QString())
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    return b;
-}
-
 const char16_t *const kNoteFields[4] = {u"NOTE_SX_ANT", u"NOTE_DX_ANT", u"NOTE_SX_POST", u"NOTE_DX_POST"};
 const char16_t *const kDepthFields[4] = {u"BATTI_SX_ANT", u"BATTI_DX_ANT", u"BATTI_SX_POST", u"BATTI_DX_POST"};
 
@@ -121,60 +61,16 @@ const char16_t *const kDepthFields[4] = {u"BATTI_SX_ANT", u"BATTI_DX_ANT", u"BAT
 TfrmCambioGomme::TfrmCambioGomme(rovenzia::AppContext &context, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_context(context)
+    , ui(std::make_unique<Ui>())
 {
     rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmCambioGomme"_s);
     setWindowTitle(u"Rovenzia - Cambio gomme"_s);
 
-    db::Database &database = m_context.database();
-    auto dataset = [this, &database](const QString &name, const QString &sql) {
-        auto *ds = new db::DataSet(database, this);
-        ds->setObjectName(name);
-        ds->setSql(sql);
-        return ds;
-    };
-    qryVeicoli = dataset(u"qryVeicoli"_s, u"select V.TARGA, C.RAGIONE_SOCIALE\n"
-                                          "  from VEICOLI V\n"
-                                          " inner join CLIENTI C on(C.CODICE_CLIENTE = V.CODICE_CLIENTE)"_s);
-    qryVeicoliCliente = dataset(u"qryVeicoliCliente"_s,
-                                u"select CODICE_CLIENTE, TARGA, MARCA, MODELLO, COD_TIPO_GOMME\n"
-                                "  from VEICOLI \n"
-                                " where CODICE_CLIENTE = :codCliente"_s);
-    dtDatiCliente = dataset(u"dtDatiCliente"_s, u"select * from CLIENTI where CODICE_CLIENTE = :codCliente"_s);
-    dtGommeMontate = dataset(u"dtGommeMontate"_s, u"select * from GOMME where TARGA = :targa and FLG_MONTATE = 'S'"_s);
-    dtGommeStock = dataset(u"dtGommeStock"_s, u"select * from GOMME where TARGA = :targa and FLG_STOCK = 'S'"_s);
-    // A posted note writes only its own column: a change-over or disposal done
-    // meanwhile elsewhere keeps its flags.
-    dtGommeMontate->setUpdateTable(u"GOMME"_s, {u"ID_TRENO_GOMMA"_s});
-    dtGommeStock->setUpdateTable(u"GOMME"_s, {u"ID_TRENO_GOMMA"_s});
-    for (db::DataSet *ds : {qryVeicoli, qryVeicoliCliente, dtDatiCliente, dtGommeStock})
-        ds->setReadOnly(true);
-    qryGommeCompatibili = dataset(
-        u"qryGommeCompatibili"_s,
-        u"select ID_TRENO_GOMMA, COD_TIPO_GOMME, COD_MARCA, \n"
-        "          COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, COD_CATEGORIA, \n"
-        "          UBICAZIONE, UBICAZIONE_2, DATA_USATO, \n"
-        "          case when DATA_USATO is null then 'N' else 'U' end as NUOVO_USATO\n"
-        "  from GOMME\n"
-        " where COALESCE(TARGA, '') = ''\n"
-        "   and FLG_STOCK = 'S'\n"
-        "   and DATA_SMALTIMENTO is null\n"
-        "   and (\n"
-        "        ( COD_TIPO_GOMME = :codTipo and COD_LARGHEZZA = :codLarghezza and COD_ALTEZZA = :codAltezza and COD_RAGGIO = :codRaggio)\n"
-        "        or\n"
-        "        ( COD_TIPO_GOMME = :codTipo2 and  COD_LARGHEZZA = :codLarghezza2 and COD_ALTEZZA = :codAltezza2 and COD_RAGGIO = :codRaggio2)\n"
-        "   )\n"
-        " order by COD_TIPO_GOMME"_s);
-    qryGommeCompatibili->setReadOnly(true);
-    qryCalc = dataset(u"qryCalc"_s, QString());
-    qryCalc->setReadOnly(true);
-    spCambiaGomme = new db::StoredProc(database, u"CAMBIA_GOMME"_s);
-    spAssociaGomme = new db::StoredProc(database, u"ASSOCIA_GOMME_DA_STOCK"_s);
-    connect(qryGommeCompatibili, &db::DataSet::currentRowChanged, this, &TfrmCambioGomme::updateAttachEnabled);
-    spSpostaUsato = new db::StoredProc(database, u"SPOSTA_GOMME_IN_USATO"_s);
-    spSmaltisciGomme = new db::StoredProc(database, u"SMALTISCI_GOMME"_s);
-
-    buildUi();
+    createDataSets();
+    ui->build(this, qryVeicoliCliente, qryGommeCompatibili);
+    bindData();
+    connectHandlers();
     FormCreate();
 }
 
@@ -193,396 +89,109 @@ TfrmCambioGomme::~TfrmCambioGomme()
     delete spSmaltisciGomme;
 }
 
-void TfrmCambioGomme::buildUi()
+void TfrmCambioGomme::createDataSets()
 {
-    // ---- DATI VEICOLO: plate and mounted set
-    auto *gbVeicolo = new QGroupBox(u" DATI VEICOLO "_s, this);
-    gbVeicolo->setObjectName(u"gbVeicolo"_s);
-    cbTarga = new QComboBox(gbVeicolo);
-    cbTarga->setObjectName(u"cbTarga"_s);
-    cbTarga->setEditable(true);
-    cbTarga->setInsertPolicy(QComboBox::NoInsert);
-    cbTarga->setCompleter(nullptr); // completion is ours: first plate that begins with the text
-    cbTarga->setMinimumWidth(140);
-    m_plates = new QStandardItemModel(0, 2, this);
-    m_plates->setHorizontalHeaderLabels({u"Targa"_s, u"Cliente"_s});
-    cbTarga->setModel(m_plates);
-    auto *plateList = new QTableView(cbTarga);
-    plateList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    plateList->verticalHeader()->hide();
-    plateList->horizontalHeader()->setStretchLastSection(true);
-    plateList->setMinimumSize(310, 300);
-    cbTarga->setView(plateList);
-    plateList->setColumnWidth(0, 80);
-    plateList->setColumnWidth(1, 200);
-    cbTarga->setModelColumn(0);
-    btnRefresh = button(gbVeicolo, u"btnRefresh"_s, QString(), u"refresh"_s);
-    btnRefresh->setIcon(rovenzia::icon(rovenzia::Icon::Refresh));
-    btnRefresh->setFixedWidth(32);
-
-    edTipoMontate = readOnlyBox(gbVeicolo, u"edTipoMontate"_s, 70);
-    edMarcaMontate = readOnlyBox(gbVeicolo, u"edMarcaMontate"_s, 150);
-    edLarghezzaMontate = readOnlyBox(gbVeicolo, u"edLarghezzaMontate"_s, 50);
-    edAltezzaMontate = readOnlyBox(gbVeicolo, u"edAltezzaMontate"_s, 50);
-    edRaggioMontate = readOnlyBox(gbVeicolo, u"edRaggioMontate"_s, 50);
-    edCategoriaMontate = readOnlyBox(gbVeicolo, u"edCategoriaMontate"_s, 150);
-    edDataMontMontate = readOnlyBox(gbVeicolo, u"edDataMontMontate"_s, 150);
-    edDataSmontMontate = readOnlyBox(gbVeicolo, u"edDataSmontMontate"_s, 150);
-    battAntSXMontate = depthBox(gbVeicolo, u"battAntSXMontate"_s);
-    battAntDXMontate = depthBox(gbVeicolo, u"battAntDXMontate"_s);
-    battPostSXMontate = depthBox(gbVeicolo, u"battPostSXMontate"_s);
-    battPostDXMontate = depthBox(gbVeicolo, u"battPostDXMontate"_s);
-    btnNoteAntSX = button(gbVeicolo, u"btnNoteAntSX"_s, u"Note"_s, u"Note gomma ant. sx."_s);
-    btnNoteAntDX = button(gbVeicolo, u"btnNoteAntDX"_s, u"Note"_s, u"Note gomma ant. dx."_s);
-    btnNotePostSX = button(gbVeicolo, u"btnNotePostSX"_s, u"Note"_s, u"Note gomma post. sx."_s);
-    btnNotePostDX = button(gbVeicolo, u"btnNotePostDX"_s, u"Note"_s, u"Note gomma post. dx."_s);
-    // Narrow, yet the caption whole: the style's smallest push button would
-    // push the wheels apart.
-    for (QPushButton *b : {btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX})
-        b->setFixedWidth(b->fontMetrics().horizontalAdvance(b->text()) + 28);
-    lblNoteAntSX = noteMarker(gbVeicolo, u"lblNoteAntSX"_s);
-    lblNoteAntDX = noteMarker(gbVeicolo, u"lblNoteAntDX"_s);
-    lblNotePostSX = noteMarker(gbVeicolo, u"lblNotePostSX"_s);
-    lblNotePostDX = noteMarker(gbVeicolo, u"lblNotePostDX"_s);
-    btnInsertMontate = button(gbVeicolo, u"btnInsertMontate"_s, u"Nuovo"_s, u"Inserisci nuovo treno"_s);
-    btnModificaMontate = button(gbVeicolo, u"btnModificaMontate"_s, u"Modifica"_s, u"Modifica treno"_s);
-    btnStampaMontate = button(gbVeicolo, u"btnStampaMontate"_s, u"Etichette"_s, u"Stampa etichette treno"_s);
-
-    auto sizeRow = [](QLineEdit *w, QLineEdit *a, QLineEdit *r, QWidget *parent) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(w);
-        row->addWidget(new QLabel(u"/"_s, parent));
-        row->addWidget(a);
-        row->addWidget(new QLabel(u"R"_s, parent));
-        row->addWidget(r);
-        row->addStretch();
-        return row;
+    db::Database &database = m_context.database();
+    auto dataset = [this, &database](const QString &name, const QString &sql) {
+        auto *ds = new db::DataSet(database, this);
+        ds->setObjectName(name);
+        ds->setSql(sql);
+        return ds;
     };
-    auto datesRow = [](QLineEdit *a, QLineEdit *b) {
-        auto *row = new QVBoxLayout;
-        row->setSpacing(2);
-        row->addWidget(a);
-        row->addWidget(b);
-        return row;
+    qryVeicoli = dataset(u"qryVeicoli"_s, customers::changeOverPlatesSql());
+    qryVeicoliCliente = dataset(u"qryVeicoliCliente"_s, customers::changeOverVehiclesSql());
+    dtDatiCliente = dataset(u"dtDatiCliente"_s, customers::changeOverCustomerSql());
+    dtGommeMontate = dataset(u"dtGommeMontate"_s, customers::mountedSetSql());
+    dtGommeStock = dataset(u"dtGommeStock"_s, customers::storedSetSql());
+    // A posted note writes only its own column: a change-over or disposal done
+    // meanwhile elsewhere keeps its flags.
+    dtGommeMontate->setUpdateTable(u"GOMME"_s, {u"ID_TRENO_GOMMA"_s});
+    dtGommeStock->setUpdateTable(u"GOMME"_s, {u"ID_TRENO_GOMMA"_s});
+    for (db::DataSet *ds : {qryVeicoli, qryVeicoliCliente, dtDatiCliente, dtGommeStock})
+        ds->setReadOnly(true);
+    qryGommeCompatibili = dataset(u"qryGommeCompatibili"_s, customers::compatibleStockSetsSql());
+    qryGommeCompatibili->setReadOnly(true);
+    qryCalc = dataset(u"qryCalc"_s, QString());
+    qryCalc->setReadOnly(true);
+    spCambiaGomme = new db::StoredProc(database, u"CAMBIA_GOMME"_s);
+    spAssociaGomme = new db::StoredProc(database, u"ASSOCIA_GOMME_DA_STOCK"_s);
+    connect(qryGommeCompatibili, &db::DataSet::currentRowChanged, this, &TfrmCambioGomme::updateAttachEnabled);
+    spSpostaUsato = new db::StoredProc(database, u"SPOSTA_GOMME_IN_USATO"_s);
+    spSmaltisciGomme = new db::StoredProc(database, u"SMALTISCI_GOMME"_s);
+}
+
+void TfrmCambioGomme::bindData()
+{
+    auto bindSet = [](db::FieldBinder *binder, const Ui::SetBoxes &boxes) {
+        binder->bind(boxes.type, u"COD_TIPO_GOMME"_s);
+        binder->bind(boxes.brand, u"COD_MARCA"_s);
+        binder->bind(boxes.width, u"COD_LARGHEZZA"_s);
+        binder->bind(boxes.aspectRatio, u"COD_ALTEZZA"_s);
+        binder->bind(boxes.rim, u"COD_RAGGIO"_s);
+        binder->bind(boxes.category, u"COD_CATEGORIA"_s);
+        for (std::size_t i = 0; i < 4; ++i)
+            binder->bind(boxes.depths[i], QString::fromUtf16(kDepthFields[i]));
     };
-    // Four wheels around a car seen from above.
-    auto wheels = [](QWidget *parent, QLineEdit *const depths[4], QLabel *const markers[4],
-                     QPushButton *const notes[4]) {
-        auto *grid = new QGridLayout;
-        auto bold = [parent](const QString &t) {
-            auto *l = new QLabel(t, parent);
-            QFont f = l->font();
-            f.setBold(true);
-            l->setFont(f);
-            l->setAlignment(Qt::AlignCenter);
-            return l;
-        };
-        auto *car = new QLabel(parent);
-        car->setPixmap(tyre_pictures::carTop(QSize(56, 110)));
-        car->setAlignment(Qt::AlignCenter);
-        grid->addWidget(bold(u"ANT."_s), 0, 1);
-        for (int i = 0; i < 4; ++i) {
-            // The depth with its marker; the note button, when there is one, above it.
-            auto *cell = new QVBoxLayout;
-            cell->setSpacing(2);
-            auto *row = new QHBoxLayout;
-            const bool left = i % 2 == 0;
-            if (left) {
-                row->addWidget(markers[i]);
-                row->addWidget(depths[i]);
-            } else {
-                row->addWidget(depths[i]);
-                row->addWidget(markers[i]);
-            }
-            if (notes)
-                cell->addWidget(notes[i], 0, left ? Qt::AlignRight : Qt::AlignLeft);
-            cell->addLayout(row);
-            grid->addLayout(cell, i < 2 ? 1 : 3, left ? 0 : 2);
-        }
-        grid->addWidget(car, 1, 1, 3, 1);
-        grid->addWidget(bold(u"SX"_s), 2, 0);
-        grid->addWidget(bold(u"DX"_s), 2, 2);
-        grid->addWidget(bold(u"POST."_s), 4, 1);
-        return grid;
-    };
-
-    QLineEdit *const mountedDepths[4] = {battAntSXMontate, battAntDXMontate, battPostSXMontate, battPostDXMontate};
-    QLabel *const mountedMarkers[4] = {lblNoteAntSX, lblNoteAntDX, lblNotePostSX, lblNotePostDX};
-    QPushButton *const mountedNotes[4] = {btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX};
-    {
-        auto *form = new QGridLayout;
-        int row = 0;
-        form->addWidget(new QLabel(u"Targa:"_s, gbVeicolo), row, 0);
-        auto *plateRow = new QHBoxLayout;
-        plateRow->addWidget(cbTarga);
-        plateRow->addWidget(btnRefresh);
-        plateRow->addStretch();
-        form->addLayout(plateRow, row++, 1);
-        form->addWidget(new QLabel(u"Gomme montate:"_s, gbVeicolo), row, 0);
-        form->addWidget(edTipoMontate, row++, 1, Qt::AlignLeft);
-        form->addWidget(new QLabel(u"Marca"_s, gbVeicolo), row, 0);
-        form->addWidget(edMarcaMontate, row++, 1);
-        form->addWidget(new QLabel(u"Misura"_s, gbVeicolo), row, 0);
-        form->addLayout(sizeRow(edLarghezzaMontate, edAltezzaMontate, edRaggioMontate, gbVeicolo), row++, 1);
-        form->addWidget(new QLabel(u"Categoria"_s, gbVeicolo), row, 0);
-        form->addWidget(edCategoriaMontate, row++, 1);
-        form->addWidget(new QLabel(u"Data mont./smont."_s, gbVeicolo), row, 0);
-        form->addLayout(datesRow(edDataMontMontate, edDataSmontMontate), row++, 1);
-        form->setRowStretch(row, 1);
-        auto *buttons = new QHBoxLayout;
-        buttons->addWidget(btnInsertMontate);
-        buttons->addWidget(btnModificaMontate);
-        buttons->addWidget(btnStampaMontate);
-        buttons->addStretch();
-        auto *left = new QVBoxLayout;
-        left->addLayout(form);
-        left->addLayout(buttons);
-        auto *layout = new QHBoxLayout(gbVeicolo);
-        layout->addLayout(left);
-        layout->addLayout(wheels(gbVeicolo, mountedDepths, mountedMarkers, mountedNotes));
-    }
-
-    // ---- DATI CLIENTE
-    auto *gbCliente = new QGroupBox(u"DATI CLIENTE"_s, this);
-    gbCliente->setObjectName(u"gbCliente"_s);
-    edRagioneSociale = readOnlyBox(gbCliente, u"edRagioneSociale"_s);
-    edIndirizzo = readOnlyBox(gbCliente, u"edIndirizzo"_s);
-    edCap = readOnlyBox(gbCliente, u"edCap"_s, 52);
-    edLocalita = readOnlyBox(gbCliente, u"edLocalita"_s);
-    edProvincia = readOnlyBox(gbCliente, u"edProvincia"_s, 34);
-    edTelefono = readOnlyBox(gbCliente, u"edTelefono"_s);
-    edCellulare = readOnlyBox(gbCliente, u"edCellulare"_s);
-    edEmail = readOnlyBox(gbCliente, u"edEmail"_s);
-    {
-        auto *form = new QGridLayout(gbCliente);
-        int row = 0;
-        form->addWidget(new QLabel(u"Rag. sociale:"_s, gbCliente), row, 0);
-        form->addWidget(edRagioneSociale, row++, 1);
-        form->addWidget(new QLabel(u"Indirizzo:"_s, gbCliente), row, 0);
-        form->addWidget(edIndirizzo, row++, 1);
-        auto *town = new QHBoxLayout;
-        town->addWidget(edCap);
-        town->addWidget(edLocalita, 1);
-        town->addWidget(edProvincia);
-        form->addLayout(town, row++, 1);
-        form->addWidget(new QLabel(u"Telefono:"_s, gbCliente), row, 0);
-        form->addWidget(edTelefono, row++, 1);
-        form->addWidget(new QLabel(u"Celluare:"_s, gbCliente), row, 0);
-        form->addWidget(edCellulare, row++, 1);
-        form->addWidget(new QLabel(u"Email:"_s, gbCliente), row, 0);
-        form->addWidget(edEmail, row++, 1);
-        form->setRowStretch(row, 1);
-    }
-
-    btnCambioGomme = button(this, u"btnCambioGomme"_s, u"MONTA GOMME"_s);
-    {
-        QFont f = btnCambioGomme->font();
-        f.setBold(true);
-        f.setPointSize(14);
-        btnCambioGomme->setFont(f);
-        btnCambioGomme->setMinimumHeight(48);
-    }
-
-    // ---- A STOCK
-    auto *gbStock = new QGroupBox(u" A STOCK "_s, this);
-    gbStock->setObjectName(u"gbStock"_s);
-    edDataMontStock = readOnlyBox(gbStock, u"edDataMontStock"_s, 150);
-    edDataSmontStock = readOnlyBox(gbStock, u"edDataSmontStock"_s, 150);
-    edUbicazioneStock = readOnlyBox(gbStock, u"edUbicazioneStock"_s);
-    edUbicazione2Stock = readOnlyBox(gbStock, u"edUbicazione2Stock"_s);
-    edTipoStock = readOnlyBox(gbStock, u"edTipoStock"_s, 70);
-    edMarcaStock = readOnlyBox(gbStock, u"edMarcaStock"_s, 150);
-    edLarghezzaStock = readOnlyBox(gbStock, u"edLarghezzaStock"_s, 50);
-    edAltezzaStock = readOnlyBox(gbStock, u"edAltezzaStock"_s, 50);
-    edRaggioStock = readOnlyBox(gbStock, u"edRaggioStock"_s, 50);
-    edCategoriaStock = readOnlyBox(gbStock, u"edCategoriaStock"_s, 150);
-    battAntSXStock = depthBox(gbStock, u"battAntSXStock"_s);
-    battAntDXStock = depthBox(gbStock, u"battAntDXStock"_s);
-    battPostSXStock = depthBox(gbStock, u"battPostSXStock"_s);
-    battPostDXStock = depthBox(gbStock, u"battPostDXStock"_s);
-    lblNoteStockAntSX = noteMarker(gbStock, u"lblNoteStockAntSX"_s);
-    lblNoteStockAntDX = noteMarker(gbStock, u"lblNoteStockAntDX"_s);
-    lblNoteStockPostSX = noteMarker(gbStock, u"lblNoteStockPostSX"_s);
-    lblNoteStockPostDX = noteMarker(gbStock, u"lblNoteStockPostDX"_s);
-    btnInsertStock = button(gbStock, u"btnInsertStock"_s, u"Nuovo"_s, u"Inserisci nuovo treno"_s);
-    btnModificaStock = button(gbStock, u"btnModificaStock"_s, u"Modifica"_s, u"Modifica treno"_s);
-    btnStampaStock = button(gbStock, u"btnStampaStock"_s, u"Etichette"_s, u"Stampa etichette treno"_s);
-    btnSpostaUsato = button(gbStock, u"btnSpostaUsato"_s, u"Sposta in USATO"_s);
-    btnSmaltimento = button(gbStock, u"btnSmaltimento"_s, u"  SMALTIMENTO"_s);
-    QLineEdit *const stockDepths[4] = {battAntSXStock, battAntDXStock, battPostSXStock, battPostDXStock};
-    QLabel *const stockMarkers[4] = {lblNoteStockAntSX, lblNoteStockAntDX, lblNoteStockPostSX, lblNoteStockPostDX};
-    {
-        auto *form = new QGridLayout;
-        int row = 0;
-        form->addWidget(new QLabel(u"Data mont./smont."_s, gbStock), row, 0);
-        form->addLayout(datesRow(edDataMontStock, edDataSmontStock), row++, 1);
-        form->addWidget(new QLabel(u"Ubicazione"_s, gbStock), row, 0);
-        auto *places = new QHBoxLayout;
-        places->addWidget(edUbicazioneStock);
-        places->addWidget(edUbicazione2Stock);
-        form->addLayout(places, row++, 1);
-        form->addWidget(new QLabel(u"Gomme a stock"_s, gbStock), row, 0);
-        form->addWidget(edTipoStock, row++, 1, Qt::AlignLeft);
-        form->addWidget(new QLabel(u"Marca"_s, gbStock), row, 0);
-        form->addWidget(edMarcaStock, row++, 1);
-        form->addWidget(new QLabel(u"Misura"_s, gbStock), row, 0);
-        form->addLayout(sizeRow(edLarghezzaStock, edAltezzaStock, edRaggioStock, gbStock), row++, 1);
-        form->addWidget(new QLabel(u"Categoria"_s, gbStock), row, 0);
-        form->addWidget(edCategoriaStock, row++, 1);
-        form->setRowStretch(row, 1);
-        auto *buttons = new QHBoxLayout;
-        buttons->addWidget(btnInsertStock);
-        buttons->addWidget(btnModificaStock);
-        buttons->addWidget(btnStampaStock);
-        buttons->addStretch();
-        auto *buttons2 = new QHBoxLayout;
-        buttons2->addWidget(btnSpostaUsato);
-        buttons2->addWidget(btnSmaltimento);
-        buttons2->addStretch();
-        auto *left = new QVBoxLayout;
-        left->addLayout(form);
-        left->addLayout(buttons);
-        left->addLayout(buttons2);
-        auto *layout = new QHBoxLayout(gbStock);
-        layout->addLayout(left);
-        layout->addLayout(wheels(gbStock, stockDepths, stockMarkers, nullptr));
-    }
-
-    // ---- the customer's vehicles and the compatible free sets
-    pcCambioGomme = new QTabWidget(this);
-    pcCambioGomme->setObjectName(u"pcCambioGomme"_s);
-    tsVeicoli = new QWidget(pcCambioGomme);
-    tsVeicoli->setObjectName(u"tsVeicoli"_s);
-    gridVeicoliCliente = new db::DataSetGrid(qryVeicoliCliente, tsVeicoli);
-    gridVeicoliCliente->setObjectName(u"gridVeicoliCliente"_s);
-    gridVeicoliCliente->dataModel()->addColumn(u"TARGA"_s, u"Targa"_s);
-    gridVeicoliCliente->dataModel()->addColumn(u"MARCA"_s, u"Marca"_s);
-    gridVeicoliCliente->dataModel()->addColumn(u"MODELLO"_s, u"Modello"_s);
-    gridVeicoliCliente->dataModel()->addColumn(u"COD_TIPO_GOMME"_s, u"Gomme montate"_s);
-    gridVeicoliCliente->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gridVeicoliCliente->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridVeicoliCliente->setColumnWidths({80, 70, 80, 90});
-    (new QVBoxLayout(tsVeicoli))->addWidget(gridVeicoliCliente);
-    pcCambioGomme->addTab(tsVeicoli, u"VEICOLI CLIENTE"_s);
-
-    tsGommeCompatibili = new QWidget(pcCambioGomme);
-    tsGommeCompatibili->setObjectName(u"tsGommeCompatibili"_s);
-    DBAdvGrid1 = new db::DataSetGrid(qryGommeCompatibili, tsGommeCompatibili);
-    DBAdvGrid1->setObjectName(u"DBAdvGrid1"_s);
-    DBAdvGrid1->dataModel()->addColumn(u"COD_MARCA"_s, u"Marca"_s);
-    DBAdvGrid1->dataModel()->addColumn(u"COD_TIPO_GOMME"_s, u"Tipo"_s);
-    DBAdvGrid1->dataModel()->addColumn(u"UBICAZIONE_2"_s, u"Ub. 2"_s);
-    DBAdvGrid1->dataModel()->addColumn(u"NUOVO_USATO"_s, u"Nuovo / Usato"_s);
-    DBAdvGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBAdvGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBAdvGrid1->setColumnWidths({80, 60, 80, 100});
-    btnAssociaGomme = button(tsGommeCompatibili, u"btnAssociaGomme"_s, u"ASSOCIA"_s);
-    {
-        auto *layout = new QVBoxLayout(tsGommeCompatibili);
-        layout->addWidget(DBAdvGrid1);
-        layout->addWidget(btnAssociaGomme);
-    }
-    pcCambioGomme->addTab(tsGommeCompatibili, u"GOMME A STOCK COMPATIBILI"_s);
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(gbCliente);
-    right->addWidget(btnCambioGomme);
-    right->addWidget(pcCambioGomme, 1);
-    auto *left = new QVBoxLayout;
-    left->addWidget(gbVeicolo);
-    left->addWidget(gbStock);
-    // The two set panels share one width, the narrowest that shows them
-    // whole; the customer side takes the rest, its tabs all in view.
-    for (QGroupBox *g : {gbVeicolo, gbStock}) {
-        auto *rows = g->layout();
-        rows->setContentsMargins(8, 4, 8, 6);
-        rows->setSpacing(4);
-        for (QLayout *inner : g->findChildren<QLayout *>())
-            inner->setSpacing(3);
-    }
-    const int panels = std::max(gbVeicolo->minimumSizeHint().width(), gbStock->minimumSizeHint().width());
-    gbVeicolo->setFixedWidth(panels);
-    gbStock->setFixedWidth(panels);
-    pcCambioGomme->tabBar()->setExpanding(false);
-    pcCambioGomme->setMinimumWidth(pcCambioGomme->tabBar()->sizeHint().width() + 8);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->addLayout(left);
-    layout->addLayout(right, 1);
-    setFixedSize(964, 568);
-
-    // ---- bindings
     m_mountedBinder = new db::FieldBinder(dtGommeMontate, this);
-    m_mountedBinder->bind(edTipoMontate, u"COD_TIPO_GOMME"_s);
-    m_mountedBinder->bind(edMarcaMontate, u"COD_MARCA"_s);
-    m_mountedBinder->bind(edLarghezzaMontate, u"COD_LARGHEZZA"_s);
-    m_mountedBinder->bind(edAltezzaMontate, u"COD_ALTEZZA"_s);
-    m_mountedBinder->bind(edRaggioMontate, u"COD_RAGGIO"_s);
-    m_mountedBinder->bind(edCategoriaMontate, u"COD_CATEGORIA"_s);
+    bindSet(m_mountedBinder, ui->mounted);
     m_stockBinder = new db::FieldBinder(dtGommeStock, this);
-    m_stockBinder->bind(edUbicazioneStock, u"UBICAZIONE"_s);
-    m_stockBinder->bind(edUbicazione2Stock, u"UBICAZIONE_2"_s);
-    m_stockBinder->bind(edTipoStock, u"COD_TIPO_GOMME"_s);
-    m_stockBinder->bind(edMarcaStock, u"COD_MARCA"_s);
-    m_stockBinder->bind(edLarghezzaStock, u"COD_LARGHEZZA"_s);
-    m_stockBinder->bind(edAltezzaStock, u"COD_ALTEZZA"_s);
-    m_stockBinder->bind(edRaggioStock, u"COD_RAGGIO"_s);
-    m_stockBinder->bind(edCategoriaStock, u"COD_CATEGORIA"_s);
-    for (int i = 0; i < 4; ++i) {
-        m_mountedBinder->bind(mountedDepths[i], QString::fromUtf16(kDepthFields[i]));
-        m_stockBinder->bind(stockDepths[i], QString::fromUtf16(kDepthFields[i]));
-    }
+    m_stockBinder->bind(ui->storedLocation, u"UBICAZIONE"_s);
+    m_stockBinder->bind(ui->storedLocation2, u"UBICAZIONE_2"_s);
+    bindSet(m_stockBinder, ui->stored);
     m_customerBinder = new db::FieldBinder(dtDatiCliente, this);
-    m_customerBinder->bind(edRagioneSociale, u"RAGIONE_SOCIALE"_s);
-    m_customerBinder->bind(edIndirizzo, u"INDIRIZZO"_s);
-    m_customerBinder->bind(edCap, u"CAP"_s);
-    m_customerBinder->bind(edLocalita, u"LOCALITA"_s);
-    m_customerBinder->bind(edProvincia, u"PROVINCIA"_s);
-    m_customerBinder->bind(edTelefono, u"TELEFONO"_s);
-    m_customerBinder->bind(edCellulare, u"CELLULARE"_s);
-    m_customerBinder->bind(edEmail, u"EMAIL"_s);
+    m_customerBinder->bind(ui->companyName, u"RAGIONE_SOCIALE"_s);
+    m_customerBinder->bind(ui->address, u"INDIRIZZO"_s);
+    m_customerBinder->bind(ui->postCode, u"CAP"_s);
+    m_customerBinder->bind(ui->town, u"LOCALITA"_s);
+    m_customerBinder->bind(ui->province, u"PROVINCIA"_s);
+    m_customerBinder->bind(ui->phone, u"TELEFONO"_s);
+    m_customerBinder->bind(ui->mobile, u"CELLULARE"_s);
+    m_customerBinder->bind(ui->email, u"EMAIL"_s);
+}
 
-    // ---- handlers
+void TfrmCambioGomme::connectHandlers()
+{
     auto on = [this](QPushButton *b, void (TfrmCambioGomme::*handler)()) {
         connect(b, &QPushButton::clicked, this, [this, handler] { runGuarded([&] { (this->*handler)(); }); });
     };
-    on(btnRefresh, &TfrmCambioGomme::btnRefreshClick);
-    on(btnCambioGomme, &TfrmCambioGomme::btnCambioGommeClick);
-    on(btnInsertMontate, &TfrmCambioGomme::btnInsertMontateClick);
-    on(btnInsertStock, &TfrmCambioGomme::btnInsertStockClick);
-    on(btnModificaMontate, &TfrmCambioGomme::btnModificaMontateClick);
-    on(btnModificaStock, &TfrmCambioGomme::btnModificaStockClick);
-    on(btnStampaMontate, &TfrmCambioGomme::btnStampaMontateClick);
-    on(btnStampaStock, &TfrmCambioGomme::btnStampaStockClick);
-    on(btnSpostaUsato, &TfrmCambioGomme::btnSpostaUsatoClick);
-    on(btnSmaltimento, &TfrmCambioGomme::btnSmaltimentoClick);
-    on(btnAssociaGomme, &TfrmCambioGomme::btnAssociaGommeClick);
-    for (int i = 0; i < 4; ++i) {
+    on(ui->btnRefresh, &TfrmCambioGomme::btnRefreshClick);
+    on(ui->btnCambioGomme, &TfrmCambioGomme::btnCambioGommeClick);
+    on(ui->btnInsertMontate, &TfrmCambioGomme::btnInsertMontateClick);
+    on(ui->btnInsertStock, &TfrmCambioGomme::btnInsertStockClick);
+    on(ui->btnModificaMontate, &TfrmCambioGomme::btnModificaMontateClick);
+    on(ui->btnModificaStock, &TfrmCambioGomme::btnModificaStockClick);
+    on(ui->btnStampaMontate, &TfrmCambioGomme::btnStampaMontateClick);
+    on(ui->btnStampaStock, &TfrmCambioGomme::btnStampaStockClick);
+    on(ui->btnSpostaUsato, &TfrmCambioGomme::btnSpostaUsatoClick);
+    on(ui->btnSmaltimento, &TfrmCambioGomme::btnSmaltimentoClick);
+    on(ui->btnAssociaGomme, &TfrmCambioGomme::btnAssociaGommeClick);
+    for (std::size_t i = 0; i < 4; ++i) {
         const QString field = QString::fromUtf16(kNoteFields[i]);
-        connect(mountedNotes[i], &QPushButton::clicked, this,
+        connect(ui->noteButtons[i], &QPushButton::clicked, this,
                 [this, field] { runGuarded([&] { openNoteEditor(field); }); });
     }
-    for (db::DataSetGrid *grid : {gridVeicoliCliente, DBAdvGrid1})
+    for (db::DataSetGrid *grid : {ui->gridVeicoliCliente, ui->DBAdvGrid1})
         connect(grid, &db::DataSetGrid::recordActivated, this,
                 [this] { runGuarded([this] { gridVeicoliClienteDblClick(); }); });
-    connect(cbTarga->lineEdit(), &QLineEdit::textEdited, this,
+    connect(ui->cbTarga->lineEdit(), &QLineEdit::textEdited, this,
             [this](const QString &text) { runGuarded([&] { plateTyped(text); }); });
-    connect(cbTarga, &QComboBox::activated, this, [this](int) { runGuarded([this] { cbTargaChange(); }); });
+    connect(ui->cbTarga, &QComboBox::activated, this, [this](int) { runGuarded([this] { cbTargaChange(); }); });
 }
 
 void TfrmCambioGomme::FormCreate()
 {
     m_plate.clear();
     m_customerCode.clear();
-    pcCambioGomme->setCurrentWidget(tsVeicoli);
+    ui->pcCambioGomme->setCurrentWidget(ui->tsVeicoli);
     qryVeicoli->open();
     fillPlates();
     PulisciDati();
     // Until a plate is loaded only these work.
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setEnabled(false);
-    for (QPushButton *b :
-         {btnRefresh, btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX, btnSpostaUsato, btnSmaltimento})
+    for (QPushButton *b : ui->noteButtons)
+        b->setEnabled(true);
+    for (QPushButton *b : {ui->btnRefresh, ui->btnSpostaUsato, ui->btnSmaltimento})
         b->setEnabled(true);
 }
 
@@ -591,13 +200,13 @@ void TfrmCambioGomme::FormCreate()
 void TfrmCambioGomme::fillPlates()
 {
     qryVeicoli->fetchAll();
-    const QSignalBlocker block(cbTarga);
-    m_plates->removeRows(0, m_plates->rowCount());
+    const QSignalBlocker block(ui->cbTarga);
+    ui->plates->removeRows(0, ui->plates->rowCount());
     for (int r = 0; r < qryVeicoli->recordCount(); ++r)
-        m_plates->appendRow({new QStandardItem(qryVeicoli->valueAt(r, u"TARGA"_s).toString()),
-                             new QStandardItem(qryVeicoli->valueAt(r, u"RAGIONE_SOCIALE"_s).toString())});
-    cbTarga->setCurrentIndex(-1);
-    cbTarga->setEditText(QString());
+        ui->plates->appendRow({new QStandardItem(qryVeicoli->valueAt(r, u"TARGA"_s).toString()),
+                               new QStandardItem(qryVeicoli->valueAt(r, u"RAGIONE_SOCIALE"_s).toString())});
+    ui->cbTarga->setCurrentIndex(-1);
+    ui->cbTarga->setEditText(QString());
 }
 
 QString TfrmCambioGomme::completePlate(const QString &text) const
@@ -606,12 +215,12 @@ QString TfrmCambioGomme::completePlate(const QString &text) const
     // (case aside); otherwise the text as it is.
     if (text.isEmpty())
         return text;
-    for (int r = 0; r < m_plates->rowCount(); ++r)
-        if (m_plates->item(r, 0)->text().compare(text, Qt::CaseInsensitive) == 0)
-            return m_plates->item(r, 0)->text();
-    for (int r = 0; r < m_plates->rowCount(); ++r)
-        if (m_plates->item(r, 0)->text().startsWith(text, Qt::CaseInsensitive))
-            return m_plates->item(r, 0)->text();
+    for (int r = 0; r < ui->plates->rowCount(); ++r)
+        if (ui->plates->item(r, 0)->text().compare(text, Qt::CaseInsensitive) == 0)
+            return ui->plates->item(r, 0)->text();
+    for (int r = 0; r < ui->plates->rowCount(); ++r)
+        if (ui->plates->item(r, 0)->text().startsWith(text, Qt::CaseInsensitive))
+            return ui->plates->item(r, 0)->text();
     return text;
 }
 
@@ -623,8 +232,8 @@ void TfrmCambioGomme::plateTyped(const QString &text)
     if (growing) {
         const QString full = completePlate(text);
         if (full != text) {
-            QLineEdit *edit = cbTarga->lineEdit();
-            const QSignalBlocker block(cbTarga);
+            QLineEdit *edit = ui->cbTarga->lineEdit();
+            const QSignalBlocker block(ui->cbTarga);
             edit->setText(full);
             edit->setSelection(static_cast<int>(text.size()), static_cast<int>(full.size() - text.size()));
         }
@@ -636,10 +245,10 @@ void TfrmCambioGomme::setPlateText(const QString &text)
 {
     const QString full = completePlate(text);
     {
-        const QSignalBlocker block(cbTarga);
-        const int row = cbTarga->findText(full, Qt::MatchExactly);
-        cbTarga->setCurrentIndex(row);
-        cbTarga->setEditText(full);
+        const QSignalBlocker block(ui->cbTarga);
+        const int row = ui->cbTarga->findText(full, Qt::MatchExactly);
+        ui->cbTarga->setCurrentIndex(row);
+        ui->cbTarga->setEditText(full);
     }
     m_lastTyped = full;
     cbTargaChange();
@@ -653,12 +262,12 @@ void TfrmCambioGomme::ImpostaTarga(const QString &plate)
 
 void TfrmCambioGomme::cbTargaChange()
 {
-    CaricaVeicolo(cbTarga->currentText());
+    CaricaVeicolo(ui->cbTarga->currentText());
 }
 
 void TfrmCambioGomme::btnRefreshClick()
 {
-    CaricaVeicolo(cbTarga->currentText());
+    CaricaVeicolo(ui->cbTarga->currentText());
 }
 
 void TfrmCambioGomme::gridVeicoliClienteDblClick()
@@ -684,7 +293,7 @@ void TfrmCambioGomme::CaricaVeicolo(const QString &plate)
     m_customerCode.clear();
     qryCalc->close();
     qryCalc->clearParams();
-    qryCalc->setSql(u"select CODICE_CLIENTE from VEICOLI \n where TARGA = :targa"_s);
+    qryCalc->setSql(customers::plateOwnerSql());
     qryCalc->setParam(u"targa"_s, plate);
     qryCalc->open();
     if (!qryCalc->isEmpty())
@@ -705,11 +314,11 @@ void TfrmCambioGomme::PulisciDati()
     postPendingEdits();
     m_mountedSetId = -1;
     m_storedSetId = -1;
-    for (QLineEdit *e : {edDataMontMontate, edDataSmontMontate, edDataMontStock, edDataSmontStock})
+    for (QLineEdit *e : {ui->mountedOn, ui->mountedRemovedOn, ui->storedMountedOn, ui->storedRemovedOn})
         e->clear();
-    for (QLabel *l : {lblNoteAntSX, lblNoteAntDX, lblNotePostSX, lblNotePostDX, lblNoteStockAntSX, lblNoteStockAntDX,
-                      lblNoteStockPostSX, lblNoteStockPostDX})
-        l->setVisible(false);
+    for (const auto *markers : {&ui->mountedNoteMarkers, &ui->storedNoteMarkers})
+        for (QLabel *l : *markers)
+            l->setVisible(false);
     for (db::DataSet *ds : {dtGommeMontate, dtGommeStock, dtDatiCliente, qryVeicoliCliente, qryGommeCompatibili})
         ds->close();
 }
@@ -727,20 +336,21 @@ void TfrmCambioGomme::CaricaGomme(const QString &plate)
 
     const bool m = !dtGommeMontate->isEmpty();
     const bool s = !dtGommeStock->isEmpty();
-    btnStampaStock->setEnabled(s);
-    btnModificaStock->setEnabled(s);
-    btnInsertStock->setEnabled(!s);
-    for (QPushButton *b :
-         {btnStampaMontate, btnModificaMontate, btnNoteAntSX, btnNoteAntDX, btnNotePostSX, btnNotePostDX})
+    ui->btnStampaStock->setEnabled(s);
+    ui->btnModificaStock->setEnabled(s);
+    ui->btnInsertStock->setEnabled(!s);
+    for (QPushButton *b : {ui->btnStampaMontate, ui->btnModificaMontate})
         b->setEnabled(m);
-    btnInsertMontate->setEnabled(!m);
+    for (QPushButton *b : ui->noteButtons)
+        b->setEnabled(m);
+    ui->btnInsertMontate->setEnabled(!m);
     m_autoEditMounted = m;
 
     if (s)
         m_storedSetId = dtGommeStock->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
     if (!m) {
-        btnCambioGomme->setText(u"MONTA GOMME"_s);
-        btnCambioGomme->setEnabled(false);
+        ui->btnCambioGomme->setText(u"MONTA GOMME"_s);
+        ui->btnCambioGomme->setEnabled(false);
         qryGommeCompatibili->close();
     } else {
         m_mountedSetId = dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger();
@@ -753,8 +363,8 @@ void TfrmCambioGomme::CaricaGomme(const QString &plate)
             a2 = dtGommeStock->fieldByName(u"COD_ALTEZZA"_s).asString();
             r2 = dtGommeStock->fieldByName(u"COD_RAGGIO"_s).asString();
         }
-        btnCambioGomme->setEnabled(true);
-        btnCambioGomme->setText(t == kWinterType ? u"MONTA ESTIVE"_s : u"MONTA INVERNALI"_s);
+        ui->btnCambioGomme->setEnabled(true);
+        ui->btnCambioGomme->setText(t == kWinterType ? u"MONTA ESTIVE"_s : u"MONTA INVERNALI"_s);
         qryGommeCompatibili->close();
         const std::pair<QString, QString> params[] = {
             {u"codTipo"_s, t},
@@ -775,8 +385,8 @@ void TfrmCambioGomme::CaricaGomme(const QString &plate)
     qryCalc->close();
     qryCalc->clearParams();
     qryCalc->setSql(tyresets::movementDatesSql());
-    showMovementDates(m_mountedSetId, edDataMontMontate, edDataSmontMontate);
-    showMovementDates(m_storedSetId, edDataMontStock, edDataSmontStock);
+    showMovementDates(m_mountedSetId, ui->mountedOn, ui->mountedRemovedOn);
+    showMovementDates(m_storedSetId, ui->storedMountedOn, ui->storedRemovedOn);
 }
 
 void TfrmCambioGomme::showMovementDates(int tyreSetId, QLineEdit *mountedOn, QLineEdit *removedOn)
@@ -794,10 +404,11 @@ void TfrmCambioGomme::showMovementDates(int tyreSetId, QLineEdit *mountedOn, QLi
     qryCalc->close();
 }
 
-void TfrmCambioGomme::updateNoteMarkers(db::DataSet *set, QLabel *const markers[4], QLineEdit *const depths[4])
+void TfrmCambioGomme::updateNoteMarkers(db::DataSet *set, const std::array<QLabel *, 4> &markers,
+                                        const std::array<QLineEdit *, 4> &depths)
 {
     const bool hasRow = set->isActive() && (set->isEditing() || set->recNo() >= 0);
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         const QString note = hasRow ? set->fieldByName(QString::fromUtf16(kNoteFields[i])).asString() : QString();
         markers[i]->setVisible(!note.isEmpty());
         depths[i]->setToolTip(note);
@@ -806,16 +417,12 @@ void TfrmCambioGomme::updateNoteMarkers(db::DataSet *set, QLabel *const markers[
 
 void TfrmCambioGomme::AggiornaNoteMontate()
 {
-    QLabel *const markers[4] = {lblNoteAntSX, lblNoteAntDX, lblNotePostSX, lblNotePostDX};
-    QLineEdit *const depths[4] = {battAntSXMontate, battAntDXMontate, battPostSXMontate, battPostDXMontate};
-    updateNoteMarkers(dtGommeMontate, markers, depths);
+    updateNoteMarkers(dtGommeMontate, ui->mountedNoteMarkers, ui->mounted.depths);
 }
 
 void TfrmCambioGomme::AggiornaNoteStock()
 {
-    QLabel *const markers[4] = {lblNoteStockAntSX, lblNoteStockAntDX, lblNoteStockPostSX, lblNoteStockPostDX};
-    QLineEdit *const depths[4] = {battAntSXStock, battAntDXStock, battPostSXStock, battPostDXStock};
-    updateNoteMarkers(dtGommeStock, markers, depths);
+    updateNoteMarkers(dtGommeStock, ui->storedNoteMarkers, ui->stored.depths);
 }
 
 // ---- the change-over --------------------------------------------------------------------
@@ -852,10 +459,10 @@ void TfrmCambioGomme::btnCambioGommeClick()
             == QMessageBox::Yes) {
             TfrmDettaglioTrenoGomme editor(m_context, this);
             editor.ImpostaTarga(m_plate);
-            editor.ImpostaLarghezza(edLarghezzaMontate->text());
-            editor.ImpostaAltezza(edAltezzaMontate->text());
-            editor.ImpostaRaggio(edRaggioMontate->text());
-            editor.ImpostaCategoria(edCategoriaMontate->text());
+            editor.ImpostaLarghezza(ui->mounted.width->text());
+            editor.ImpostaAltezza(ui->mounted.aspectRatio->text());
+            editor.ImpostaRaggio(ui->mounted.rim->text());
+            editor.ImpostaCategoria(ui->mounted.category->text());
             editor.ImpostaModoStock(true);
             editor.ImpostaTipoGomme(otherSeasonType(dtGommeMontate->fieldByName(u"COD_TIPO_GOMME"_s).asString()));
             editor.CaricaTreno(-1);
@@ -889,7 +496,7 @@ void TfrmCambioGomme::btnCambioGommeClick()
         const QString path = PrintCertificate(m_context.database(), certificatePlate);
         openCertificate(path, this);
     }
-    if (btnModificaStock->isEnabled())
+    if (ui->btnModificaStock->isEnabled())
         btnModificaStockClick();
 }
 
@@ -1006,7 +613,7 @@ void TfrmCambioGomme::updateAttachEnabled()
         && qryGommeCompatibili->recNo() >= 0)
         acceptable = qryGommeCompatibili->fieldByName(u"COD_TIPO_GOMME"_s).asString()
                      != dtGommeMontate->fieldByName(u"COD_TIPO_GOMME"_s).asString();
-    btnAssociaGomme->setEnabled(acceptable);
+    ui->btnAssociaGomme->setEnabled(acceptable);
 }
 
 void TfrmCambioGomme::btnAssociaGommeClick()

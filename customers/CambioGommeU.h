@@ -3,12 +3,14 @@
 #include <QDialog>
 #include <QString>
 
+#include <array>
+#include <memory>
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTabWidget;
 class QWidget;
 
@@ -44,16 +46,24 @@ public:
     // Writes the plate into the plate box, which loads it (for the agenda).
     void ImpostaTarga(const QString &plate);
 
+    QString currentPlate() const { return m_plate; }
+    QString customerCode() const { return m_customerCode; }
+    int mountedSetId() const { return m_mountedSetId; }
+    int storedSetId() const { return m_storedSetId; }
+
+private:
+    struct Ui;
+
+    void createDataSets();
+    void bindData();
+    void connectHandlers();
+    void FormCreate();
+
     void CaricaVeicolo(const QString &plate);
     void PulisciDati();
     void CaricaGomme(const QString &plate);
     void AggiornaNoteMontate();
     void AggiornaNoteStock();
-
-    QString currentPlate() const { return m_plate; }
-    QString customerCode() const { return m_customerCode; }
-    int mountedSetId() const { return m_mountedSetId; }
-    int storedSetId() const { return m_storedSetId; }
 
     // ---- handlers (each may throw; the buttons run them under the error handler)
     void cbTargaChange();
@@ -72,7 +82,23 @@ public:
     void updateAttachEnabled();
     void openNoteEditor(const QString &field);
 
-    // ---- data
+    void fillPlates();
+    void setPlateText(const QString &text);
+    void plateTyped(const QString &text);
+    QString completePlate(const QString &text) const;
+    void showMovementDates(int tyreSetId, QLineEdit *mountedOn, QLineEdit *removedOn);
+    void updateNoteMarkers(db::DataSet *set, const std::array<QLabel *, 4> &markers,
+                           const std::array<QLineEdit *, 4> &depths);
+    void newTyreSet(bool stock);
+    void editTyreSet(bool stock);
+    void printSetLabels(bool stock);
+    void printTyreSetLabels(int tyreSetId);
+    void runProcedure(db::StoredProc *proc, const QString &question, const QString &caption);
+    void postPendingEdits();
+
+    std::unique_ptr<Ui> ui;
+
+    // ---- data (objectName = member name)
     db::DataSet *qryVeicoli = nullptr;
     db::DataSet *qryVeicoliCliente = nullptr;
     db::DataSet *dtDatiCliente = nullptr;
@@ -85,61 +111,9 @@ public:
     db::StoredProc *spSpostaUsato = nullptr;
     db::StoredProc *spSmaltisciGomme = nullptr;
 
-    // ---- components (objectName = member name)
-    QComboBox *cbTarga = nullptr;
-    QPushButton *btnRefresh = nullptr;
-    QLineEdit *edTipoMontate = nullptr, *edMarcaMontate = nullptr, *edLarghezzaMontate = nullptr,
-              *edAltezzaMontate = nullptr, *edRaggioMontate = nullptr, *edCategoriaMontate = nullptr,
-              *edDataMontMontate = nullptr, *edDataSmontMontate = nullptr;
-    QLineEdit *battAntSXMontate = nullptr, *battAntDXMontate = nullptr, *battPostSXMontate = nullptr,
-              *battPostDXMontate = nullptr;
-    QPushButton *btnNoteAntSX = nullptr, *btnNoteAntDX = nullptr, *btnNotePostSX = nullptr, *btnNotePostDX = nullptr;
-    QLabel *lblNoteAntSX = nullptr, *lblNoteAntDX = nullptr, *lblNotePostSX = nullptr, *lblNotePostDX = nullptr;
-    QPushButton *btnInsertMontate = nullptr, *btnModificaMontate = nullptr, *btnStampaMontate = nullptr;
-
-    QLineEdit *edRagioneSociale = nullptr, *edIndirizzo = nullptr, *edCap = nullptr, *edLocalita = nullptr,
-              *edProvincia = nullptr, *edTelefono = nullptr, *edCellulare = nullptr, *edEmail = nullptr;
-
-    QPushButton *btnCambioGomme = nullptr;
-
-    QLineEdit *edDataMontStock = nullptr, *edDataSmontStock = nullptr, *edUbicazioneStock = nullptr,
-              *edUbicazione2Stock = nullptr, *edTipoStock = nullptr, *edMarcaStock = nullptr,
-              *edLarghezzaStock = nullptr, *edAltezzaStock = nullptr, *edRaggioStock = nullptr,
-              *edCategoriaStock = nullptr;
-    QLineEdit *battAntSXStock = nullptr, *battAntDXStock = nullptr, *battPostSXStock = nullptr,
-              *battPostDXStock = nullptr;
-    QLabel *lblNoteStockAntSX = nullptr, *lblNoteStockAntDX = nullptr, *lblNoteStockPostSX = nullptr,
-           *lblNoteStockPostDX = nullptr;
-    QPushButton *btnInsertStock = nullptr, *btnModificaStock = nullptr, *btnStampaStock = nullptr;
-    QPushButton *btnSpostaUsato = nullptr, *btnSmaltimento = nullptr;
-
-    QTabWidget *pcCambioGomme = nullptr;
-    QWidget *tsVeicoli = nullptr;
-    QWidget *tsGommeCompatibili = nullptr;
-    db::DataSetGrid *gridVeicoliCliente = nullptr;
-    db::DataSetGrid *DBAdvGrid1 = nullptr;
-    QPushButton *btnAssociaGomme = nullptr;
-
-private:
-    void buildUi();
-    void FormCreate();
-    void fillPlates();
-    void setPlateText(const QString &text);
-    void plateTyped(const QString &text);
-    QString completePlate(const QString &text) const;
-    void showMovementDates(int tyreSetId, QLineEdit *mountedOn, QLineEdit *removedOn);
-    void updateNoteMarkers(db::DataSet *set, QLabel *const markers[4], QLineEdit *const depths[4]);
-    void newTyreSet(bool stock);
-    void editTyreSet(bool stock);
-    void printSetLabels(bool stock);
-    void printTyreSetLabels(int tyreSetId);
-    void runProcedure(db::StoredProc *proc, const QString &question, const QString &caption);
-    void postPendingEdits();
-
     db::FieldBinder *m_mountedBinder = nullptr;
     db::FieldBinder *m_stockBinder = nullptr;
     db::FieldBinder *m_customerBinder = nullptr;
-    QStandardItemModel *m_plates = nullptr;
     QString m_plate;
     QString m_customerCode;
     QString m_lastTyped;

@@ -14,4 +14,32 @@ namespace customers {
 
 // ---- change-over and tyre-set editor
 
+// Every plate of the registry with its customer's name: TARGA, RAGIONE_SOCIALE.
+QString changeOverPlatesSql();
+// The vehicles of the customer :codCliente.
+QString changeOverVehiclesSql();
+// The customer :codCliente, every column.
+QString changeOverCustomerSql();
+// The set mounted on the plate :targa, every column.
+QString mountedSetSql();
+// The set stored for the plate :targa, every column.
+QString storedSetSql();
+// The free stock sets that fit the vehicle, NUOVO_USATO 'N' new or 'U' used:
+// either of the type and size :codTipo, :codLarghezza, :codAltezza,
+// :codRaggio or of :codTipo2, :codLarghezza2, :codAltezza2, :codRaggio2.
+QString compatibleStockSetsSql();
+// The customer (CODICE_CLIENTE) the plate :targa belongs to.
+QString plateOwnerSql();
+
+// One tyre set, every column, by its key :idTreno.
+QString tyreSetSql();
+// What another set of the same plate may not share with the one edited.
+enum class TyreSetClash {
+    SameState, // :flgStock and :flgMontate
+    SameType,  // :tipo
+};
+// CNT, the sets of the plate :targa that clash; with `otherThanLoaded` the
+// set :idTreno itself is left out.
+QString clashingTyreSetCountSql(TyreSetClash clash, bool otherThanLoaded);
+
 } // namespace customers

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -23,6 +24,10 @@ class StoredProc;
 
 namespace rovenzia {
 class AppContext;
+}
+
+namespace customers {
+enum class TyreSetClash;
 }
 
 // One tyre set of GOMME: creates a new set or edits an existing one, keeps a
@@ -70,6 +75,31 @@ public:
     // A depth below 3 is shown in red (the exact value; empty counts as 0).
     static bool isTreadLow(const QVariant &value);
 
+public slots:
+    // Title-bar close and Escape: a pending edit asks first.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Ui;
+
+    void bindData();
+    void connectHandlers();
+    void showKit();
+    void colourDepth(QDoubleSpinBox *spin);
+    void colourAllDepths();
+    void enableStockControls(bool on);
+    bool lookupIsChosen(const QComboBox *combo) const;
+    int countTyres(customers::TyreSetClash clash, const QVariantMap &params);
+    // True when another workstation moved, re-typed or deleted the loaded set
+    // since it was read; `deleted` tells which.
+    bool changedElsewhere(bool &deleted);
+    // Reads the set again and puts back what the user changed in it.
+    void reloadKeepingEdits();
+    void runProcedure(db::StoredProc *proc, const QString &question, const QString &caption);
+
     // ---- handlers
     void btnOkClick();
     void btnAnnullaClick();
@@ -81,76 +111,15 @@ public:
     void DisegnaSelezioni();
     void openNoteEditor(const QString &field);
 
-    // ---- data
+    std::unique_ptr<Ui> ui;
+
+    // ---- data (objectName = member name)
     db::DataSet *dtDettaglioGomme = nullptr;
     db::DataSet *qryCalc = nullptr;
     db::StoredProc *spSpostaUsato = nullptr;
     db::StoredProc *spSmaltisciGomme = nullptr;
 
-    // ---- components (objectName = member name)
-    QGroupBox *gbBattistrada = nullptr;
-    QLabel *imgBattANTSX = nullptr, *imgBattANTDX = nullptr, *imgBattPOSTSX = nullptr, *imgBattPOSTDX = nullptr;
-    QLabel *imAntSX = nullptr, *imAntDX = nullptr, *imPostSX = nullptr, *imPostDX = nullptr;
-    QDoubleSpinBox *battAntSX = nullptr, *battAntDX = nullptr, *battPostSX = nullptr, *battPostDX = nullptr;
-    QPushButton *btnNoteAntSX = nullptr, *btnNoteAntDX = nullptr, *btnNotePostSX = nullptr, *btnNotePostDX = nullptr;
-    QLabel *lblNoteAntSX = nullptr, *lblNoteAntDX = nullptr, *lblNotePostSX = nullptr, *lblNotePostDX = nullptr;
-    QLabel *imgAutoTop = nullptr;
-
-    QComboBox *cbLarghezza = nullptr, *cbAltezza = nullptr, *cbRaggio = nullptr;
-    QComboBox *cbCategoria = nullptr;
-    QLineEdit *teCategoriaAgg = nullptr;
-    QComboBox *cbMarche = nullptr, *cbMarche2 = nullptr;
-    QComboBox *cbTipoGomme = nullptr;
-    QLineEdit *teUbicazione = nullptr, *teUbicazione2 = nullptr;
-    QLineEdit *teTarga = nullptr;
-    QGroupBox *cbKitSoloGomme = nullptr;
-    QRadioButton *rbKit = nullptr, *rbSoloGomme = nullptr;
-    QCheckBox *chkStock = nullptr, *chkMontate = nullptr;
-    QLineEdit *DBEdit1 = nullptr;
-
-    QPushButton *btnSpostaUsato = nullptr;
-    QPushButton *btnSmaltimento = nullptr;
-    QPushButton *btnStampa = nullptr;
-    QPushButton *btnAnnulla = nullptr;
-    QPushButton *btnOk = nullptr;
-
-public slots:
-    // Title-bar close and Escape: a pending edit asks first.
-    void reject() override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    struct Position
-    {
-        QString name;  // ANT_SX ...
-        QString depth; // BATTI_SX_ANT ...
-        QString note;  // NOTE_SX_ANT ...
-        QLabel *tyre;
-        QLabel *mark;
-        QDoubleSpinBox *spin;
-        QPushButton *noteButton;
-        QLabel *noteMarker;
-    };
-    void buildUi();
-    void bindData();
-    void showKit();
-    void colourDepth(QDoubleSpinBox *spin);
-    void colourAllDepths();
-    void enableStockControls(bool on);
-    bool lookupIsChosen(const QComboBox *combo) const;
-    int countTyres(const QStringList &conditions, const QVariantMap &params);
-    // True when another workstation moved, re-typed or deleted the loaded set
-    // since it was read; `deleted` tells which.
-    bool changedElsewhere(bool &deleted);
-    // Reads the set again and puts back what the user changed in it.
-    void reloadKeepingEdits();
-    void runProcedure(db::StoredProc *proc, const QString &question, const QString &caption);
-    Position *positionOf(const QObject *widget);
-
     db::FieldBinder *m_binder = nullptr;
-    std::array<Position, 4> m_positions;
     std::array<bool, 4> m_selected{true, true, true, true};
     int m_tyreSetId = -1;
     QString m_plate, m_tyreType, m_width, m_aspectRatio, m_rim, m_category;

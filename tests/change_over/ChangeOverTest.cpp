@@ -10,6 +10,7 @@
 #include "database/widgets/DataSetGrid.h"
 #include "printing/PrintUtilU.h"
 #include "tests/support/CutTexts.h"
+#include "tests/support/UserInput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -74,16 +75,16 @@ TEST_F(ChangeOverTest, ConfirmedChangeSwapsClosesAndOpensMovementsAndEndsInTheEd
     const int winter = stored(kPlate, u"INV"_s);
     openMovement(summer, kPlate);
     auto w = open(kPlate);
-    EXPECT_EQ(w->cbTarga->currentText(), kPlate);
-    EXPECT_EQ(w->edRagioneSociale->text(), u"Rossi"_s);
-    w->qryVeicoliCliente->fetchAll();
-    EXPECT_EQ(w->qryVeicoliCliente->recordCount(), 2);
+    EXPECT_EQ(part<QComboBox>(*w, u"cbTarga"_s)->currentText(), kPlate);
+    EXPECT_EQ(part<QLineEdit>(*w, u"edRagioneSociale"_s)->text(), u"Rossi"_s);
+    part<db::DataSet>(*w, u"qryVeicoliCliente"_s)->fetchAll();
+    EXPECT_EQ(part<db::DataSet>(*w, u"qryVeicoliCliente"_s)->recordCount(), 2);
     EXPECT_EQ(w->mountedSetId(), summer);
     EXPECT_EQ(w->storedSetId(), winter);
-    EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA INVERNALI"_s);
-    EXPECT_TRUE(w->btnCambioGomme->isEnabled());
-    EXPECT_EQ(w->edDataMontMontate->text(), u"10/04/2026"_s);
-    EXPECT_TRUE(w->edDataSmontMontate->text().isEmpty());
+    EXPECT_EQ(part<QPushButton>(*w, u"btnCambioGomme"_s)->text(), u"MONTA INVERNALI"_s);
+    EXPECT_TRUE(part<QPushButton>(*w, u"btnCambioGomme"_s)->isEnabled());
+    EXPECT_EQ(part<QLineEdit>(*w, u"edDataMontMontate"_s)->text(), u"10/04/2026"_s);
+    EXPECT_TRUE(part<QLineEdit>(*w, u"edDataSmontMontate"_s)->text().isEmpty());
 
     for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
         rovenzia::Dialogs::queueAnswer(a);
@@ -92,10 +93,10 @@ TEST_F(ChangeOverTest, ConfirmedChangeSwapsClosesAndOpensMovementsAndEndsInTheEd
     ModalScript script;
     script.then<TfrmDettaglioTrenoGomme>([&](TfrmDettaglioTrenoGomme &editor) {
         editorKey = editor.IdTreno();
-        locationsEditable = editor.teUbicazione->isEnabled();
-        editor.btnAnnulla->click();
+        locationsEditable = part<QLineEdit>(editor, u"teUbicazione"_s)->isEnabled();
+        part<QPushButton>(editor, u"btnAnnulla"_s)->click();
     });
-    w->btnCambioGomme->click();
+    part<QPushButton>(*w, u"btnCambioGomme"_s)->click();
 
     ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 3) << shownTexts().join(u" | "_s).toStdString();
     EXPECT_EQ(shownTexts(), (QStringList{kConfirmQuestion, kLabelsQuestion, kCertificateQuestion}));
@@ -120,9 +121,9 @@ TEST_F(ChangeOverTest, ConfirmedChangeSwapsClosesAndOpensMovementsAndEndsInTheEd
     // The window shows the new state.
     EXPECT_EQ(w->mountedSetId(), winter);
     EXPECT_EQ(w->storedSetId(), summer);
-    EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA ESTIVE"_s);
-    EXPECT_FALSE(w->edDataSmontStock->text().isEmpty());
-    EXPECT_FALSE(w->edDataMontMontate->text().isEmpty());
+    EXPECT_EQ(part<QPushButton>(*w, u"btnCambioGomme"_s)->text(), u"MONTA ESTIVE"_s);
+    EXPECT_FALSE(part<QLineEdit>(*w, u"edDataSmontStock"_s)->text().isEmpty());
+    EXPECT_FALSE(part<QLineEdit>(*w, u"edDataMontMontate"_s)->text().isEmpty());
 }
 
 TEST_F(ChangeOverTest, LabelsOfTheRemovedSetAndTheCertificateOfThePlateShownAtConfirmation)
@@ -142,8 +143,9 @@ TEST_F(ChangeOverTest, LabelsOfTheRemovedSetAndTheCertificateOfThePlateShownAtCo
     for (auto a : {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes})
         rovenzia::Dialogs::queueAnswer(a);
     ModalScript script;
-    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
-    w->btnCambioGomme->click();
+    script.then<TfrmDettaglioTrenoGomme>(
+        [](TfrmDettaglioTrenoGomme &editor) { part<QPushButton>(editor, u"btnAnnulla"_s)->click(); });
+    part<QPushButton>(*w, u"btnCambioGomme"_s)->click();
     EXPECT_EQ(shownTexts(), (QStringList{kConfirmQuestion, kLabelsQuestion, kCertificateQuestion}));
 
     QFile labels(DocumentsFolder() + u"debug_spool.txt"_s);
@@ -211,8 +213,9 @@ TEST_P(ChangeOverPrintFailure, ShowsTheMessageSkipsTheRestAndKeepsTheSwap)
     for (auto a : {QMessageBox::Yes, c.labels ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Yes})
         rovenzia::Dialogs::queueAnswer(a);
     ModalScript script;
-    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
-    QTest::mouseClick(w->btnCambioGomme, Qt::LeftButton);
+    script.then<TfrmDettaglioTrenoGomme>(
+        [](TfrmDettaglioTrenoGomme &editor) { part<QPushButton>(editor, u"btnAnnulla"_s)->click(); });
+    QTest::mouseClick(part<QPushButton>(*w, u"btnCambioGomme"_s), Qt::LeftButton);
 
     QStringList expected{kConfirmQuestion, kLabelsQuestion};
     if (c.certificateAsked)
@@ -270,8 +273,9 @@ TEST_P(ChangeOverNo, ChangesNothing)
     for (auto a : c.answers)
         rovenzia::Dialogs::queueAnswer(a);
     ModalScript script;
-    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
-    w->btnCambioGomme->click();
+    script.then<TfrmDettaglioTrenoGomme>(
+        [](TfrmDettaglioTrenoGomme &editor) { part<QPushButton>(editor, u"btnAnnulla"_s)->click(); });
+    part<QPushButton>(*w, u"btnCambioGomme"_s)->click();
     EXPECT_EQ(shownTexts(), c.questions);
     EXPECT_EQ(script.done(), c.editorOpens ? 1 : 0);
     EXPECT_EQ(state(summer), kPlate + u"/NS"_s);
@@ -313,23 +317,23 @@ TEST_F(ChangeOverTest, NewStoredSetCreatedDuringTheChangeIsTheOneSwappedIn)
     QStringList presets;
     ModalScript script;
     script.then<TfrmDettaglioTrenoGomme>([&](TfrmDettaglioTrenoGomme &editor) {
-        presets = {editor.teTarga->text(),
-                   editor.cbTipoGomme->currentData().toString(),
-                   editor.cbLarghezza->currentData().toString(),
-                   editor.cbAltezza->currentData().toString(),
-                   editor.cbRaggio->currentData().toString(),
-                   editor.cbCategoria->currentData().toString(),
-                   editor.chkStock->isChecked() ? u"stock"_s : u"mounted"_s};
-        editor.battAntSX->setValue(8.0);
-        editor.teUbicazione->setText(u"C-3"_s);
-        editor.btnOk->click();
+        presets = {part<QLineEdit>(editor, u"teTarga"_s)->text(),
+                   part<QComboBox>(editor, u"cbTipoGomme"_s)->currentData().toString(),
+                   part<QComboBox>(editor, u"cbLarghezza"_s)->currentData().toString(),
+                   part<QComboBox>(editor, u"cbAltezza"_s)->currentData().toString(),
+                   part<QComboBox>(editor, u"cbRaggio"_s)->currentData().toString(),
+                   part<QComboBox>(editor, u"cbCategoria"_s)->currentData().toString(),
+                   part<QCheckBox>(editor, u"chkStock"_s)->isChecked() ? u"stock"_s : u"mounted"_s};
+        part<QDoubleSpinBox>(editor, u"battAntSX"_s)->setValue(8.0);
+        part<QLineEdit>(editor, u"teUbicazione"_s)->setText(u"C-3"_s);
+        part<QPushButton>(editor, u"btnOk"_s)->click();
         createdKey = editor.IdTreno();
     });
     script.then<TfrmDettaglioTrenoGomme>([&](TfrmDettaglioTrenoGomme &editor) {
         finalKey = editor.IdTreno();
-        editor.btnAnnulla->click();
+        part<QPushButton>(editor, u"btnAnnulla"_s)->click();
     });
-    w->btnCambioGomme->click();
+    part<QPushButton>(*w, u"btnCambioGomme"_s)->click();
 
     EXPECT_EQ(shownTexts(),
               (QStringList{kConfirmQuestion, kNewStoredSetQuestion, kLabelsQuestion, kCertificateQuestion}));
@@ -362,8 +366,9 @@ TEST_F(ChangeOverTest, ARefusingProcedureShowsItsMessageAndChangesNothing)
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes); // would go to the labels question
     ModalScript script;
-    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
-    w->btnCambioGomme->click();
+    script.then<TfrmDettaglioTrenoGomme>(
+        [](TfrmDettaglioTrenoGomme &editor) { part<QPushButton>(editor, u"btnAnnulla"_s)->click(); });
+    part<QPushButton>(*w, u"btnCambioGomme"_s)->click();
 
     const auto &shown = rovenzia::Dialogs::shownMessages();
     ASSERT_EQ(shown.size(), 2) << shownTexts().join(u" | "_s).toStdString();
@@ -387,8 +392,8 @@ TEST_F(ChangeOverTest, AStaleEditWritesOnlyItsOwnColumnsAndKeepsAnotherWorkstati
         auto other = testDb.secondConnection();
         other->execute(u"execute procedure SMALTISCI_GOMME(%1)"_s.arg(winter));
     }
-    editor.battPostDX->setValue(1.5);
-    editor.btnOk->click();
+    part<QDoubleSpinBox>(editor, u"battPostDX"_s)->setValue(1.5);
+    part<QPushButton>(editor, u"btnOk"_s)->click();
     EXPECT_EQ(editor.result(), QDialog::Accepted);
     EXPECT_EQ(state(winter), u"-/NN/D"_s); // the disposal stays
     EXPECT_DOUBLE_EQ(committed(u"select BATTI_DX_POST from GOMME where ID_TRENO_GOMMA = %1"_s.arg(winter)).toDouble(),
@@ -430,8 +435,8 @@ TEST_P(ChangeOverStock, StateAndCompatibleList)
     const int set = addSet(s);
     auto w = open(kPlate);
     if (!c.storedSet) {
-        ASSERT_TRUE(w->btnAssociaGomme->isEnabled());
-        ASSERT_EQ(w->qryGommeCompatibili->fieldByName(u"NUOVO_USATO"_s).asString(), u"N"_s);
+        ASSERT_TRUE(part<QPushButton>(*w, u"btnAssociaGomme"_s)->isEnabled());
+        ASSERT_EQ(part<db::DataSet>(*w, u"qryGommeCompatibili"_s)->fieldByName(u"NUOVO_USATO"_s).asString(), u"N"_s);
     }
     if (c.answer != QMessageBox::NoButton)
         rovenzia::Dialogs::queueAnswer(c.answer);
@@ -439,12 +444,13 @@ TEST_P(ChangeOverStock, StateAndCompatibleList)
 
     EXPECT_EQ(state(set), c.expectedState);
     QString listed;
-    if (w->qryGommeCompatibili->isActive() && w->qryGommeCompatibili->locate(u"ID_TRENO_GOMMA"_s, set))
-        listed = w->qryGommeCompatibili->fieldByName(u"NUOVO_USATO"_s).asString();
+    if (part<db::DataSet>(*w, u"qryGommeCompatibili"_s)->isActive()
+        && part<db::DataSet>(*w, u"qryGommeCompatibili"_s)->locate(u"ID_TRENO_GOMMA"_s, set))
+        listed = part<db::DataSet>(*w, u"qryGommeCompatibili"_s)->fieldByName(u"NUOVO_USATO"_s).asString();
     EXPECT_EQ(listed, c.expectedListed);
-    EXPECT_EQ(w->btnAssociaGomme->isEnabled(), !c.expectedListed.isEmpty());
+    EXPECT_EQ(part<QPushButton>(*w, u"btnAssociaGomme"_s)->isEnabled(), !c.expectedListed.isEmpty());
     EXPECT_EQ(w->storedSetId() != -1, c.stillStored);
-    EXPECT_EQ(w->btnInsertStock->isEnabled(), !c.stillStored);
+    EXPECT_EQ(part<QPushButton>(*w, u"btnInsertStock"_s)->isEnabled(), !c.stillStored);
     if (c.stillStored) {
         EXPECT_EQ(w->storedSetId(), set);
     }
@@ -481,14 +487,15 @@ TEST_F(ChangeOverTest, UsedAndDisposedSetsInTheCompatibleList)
     testDb.exec(u"update GOMME set DATA_SMALTIMENTO = current_timestamp where ID_TRENO_GOMMA = %1"_s.arg(disposed));
     auto w = open(kPlate);
     QMap<int, QString> listed;
-    db::DataSet *list = w->qryGommeCompatibili;
+    db::DataSet *list = part<db::DataSet>(*w, u"qryGommeCompatibili"_s);
     list->fetchAll();
     for (int r = 0; r < list->recordCount(); ++r)
         listed.insert(list->valueAt(r, u"ID_TRENO_GOMMA"_s).toInt(), list->valueAt(r, u"NUOVO_USATO"_s).toString());
     const QMap<int, QString> expected{{sameType, u"N"_s}, {otherType, u"N"_s}, {emptyPlate, u"N"_s}, {used, u"U"_s}};
     EXPECT_EQ(listed, expected);
     EXPECT_FALSE(listed.contains(otherSize));
-    EXPECT_EQ(w->DBAdvGrid1->model()->headerData(3, Qt::Horizontal).toString(), u"Nuovo / Usato"_s);
+    EXPECT_EQ(part<db::DataSetGrid>(*w, u"DBAdvGrid1"_s)->model()->headerData(3, Qt::Horizontal).toString(),
+              u"Nuovo / Usato"_s);
 }
 
 // ---- the change button's caption ---------------------------------------------------------------
@@ -515,15 +522,15 @@ TEST_F(ChangeOverTest, CaptionFollowsTheMountedType)
     for (const Case &c : cases) {
         w->ImpostaTarga(c.plate);
         EXPECT_EQ(w->currentPlate(), c.plate);
-        EXPECT_EQ(w->btnCambioGomme->text(), c.caption) << c.plate.toStdString();
-        EXPECT_EQ(w->btnCambioGomme->isEnabled(), c.enabled);
-        EXPECT_EQ(w->btnInsertMontate->isEnabled(), !c.enabled);
-        EXPECT_EQ(w->btnNoteAntSX->isEnabled(), c.enabled);
-        EXPECT_EQ(w->btnModificaMontate->isEnabled(), c.enabled);
-        EXPECT_TRUE(w->btnInsertStock->isEnabled());
+        EXPECT_EQ(part<QPushButton>(*w, u"btnCambioGomme"_s)->text(), c.caption) << c.plate.toStdString();
+        EXPECT_EQ(part<QPushButton>(*w, u"btnCambioGomme"_s)->isEnabled(), c.enabled);
+        EXPECT_EQ(part<QPushButton>(*w, u"btnInsertMontate"_s)->isEnabled(), !c.enabled);
+        EXPECT_EQ(part<QPushButton>(*w, u"btnNoteAntSX"_s)->isEnabled(), c.enabled);
+        EXPECT_EQ(part<QPushButton>(*w, u"btnModificaMontate"_s)->isEnabled(), c.enabled);
+        EXPECT_TRUE(part<QPushButton>(*w, u"btnInsertStock"_s)->isEnabled());
     }
     // The plate with an apostrophe still shows its customer.
-    EXPECT_EQ(w->edRagioneSociale->text(), u"D'Amico Trasporti"_s);
+    EXPECT_EQ(part<QLineEdit>(*w, u"edRagioneSociale"_s)->text(), u"D'Amico Trasporti"_s);
 }
 
 // ---- the plate box -----------------------------------------------------------------------------
@@ -532,38 +539,43 @@ TEST_F(ChangeOverTest, PlateBoxCompletesAndLoadsEveryChange)
 {
     mounted(kPlate, u"EST"_s);
     auto w = open(u"zz9"_s);
-    EXPECT_EQ(w->cbTarga->currentText(), u"ZZ999ZZ"_s);
+    EXPECT_EQ(part<QComboBox>(*w, u"cbTarga"_s)->currentText(), u"ZZ999ZZ"_s);
     EXPECT_EQ(w->currentPlate(), u"ZZ999ZZ"_s);
-    EXPECT_EQ(w->edRagioneSociale->text(), u"Rossi"_s);
+    EXPECT_EQ(part<QLineEdit>(*w, u"edRagioneSociale"_s)->text(), u"Rossi"_s);
 
     // Typed text completes to the first plate that begins with it.
-    w->cbTarga->lineEdit()->clear();
-    w->cbTarga->lineEdit()->setFocus();
-    QTest::keyClicks(w->cbTarga->lineEdit(), u"ab1"_s);
-    EXPECT_EQ(w->cbTarga->currentText(), kPlate);
+    part<QComboBox>(*w, u"cbTarga"_s)->lineEdit()->clear();
+    part<QComboBox>(*w, u"cbTarga"_s)->lineEdit()->setFocus();
+    QTest::keyClicks(part<QComboBox>(*w, u"cbTarga"_s)->lineEdit(), u"ab1"_s);
+    EXPECT_EQ(part<QComboBox>(*w, u"cbTarga"_s)->currentText(), kPlate);
     EXPECT_EQ(w->currentPlate(), kPlate);
-    EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA INVERNALI"_s);
+    EXPECT_EQ(part<QPushButton>(*w, u"btnCambioGomme"_s)->text(), u"MONTA INVERNALI"_s);
 
     // Emptying the box changes nothing.
-    w->cbTarga->lineEdit()->selectAll();
-    QTest::keyClick(w->cbTarga->lineEdit(), Qt::Key_Delete);
+    part<QComboBox>(*w, u"cbTarga"_s)->lineEdit()->selectAll();
+    QTest::keyClick(part<QComboBox>(*w, u"cbTarga"_s)->lineEdit(), Qt::Key_Delete);
     EXPECT_EQ(w->currentPlate(), kPlate);
-    EXPECT_EQ(w->mountedSetId(), w->dtGommeMontate->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger());
+    EXPECT_EQ(w->mountedSetId(),
+              part<db::DataSet>(*w, u"dtGommeMontate"_s)->fieldByName(u"ID_TRENO_GOMMA"_s).asInteger());
 
     // A text that is no plate: empty panels, nothing to change.
-    QTest::keyClicks(w->cbTarga->lineEdit(), u"XY"_s);
+    QTest::keyClicks(part<QComboBox>(*w, u"cbTarga"_s)->lineEdit(), u"XY"_s);
     EXPECT_EQ(w->currentPlate(), u"XY"_s);
-    EXPECT_TRUE(w->edRagioneSociale->text().isEmpty());
-    EXPECT_EQ(w->gridVeicoliCliente->model()->rowCount(), 0);
-    EXPECT_EQ(w->btnCambioGomme->text(), u"MONTA GOMME"_s);
-    EXPECT_FALSE(w->btnCambioGomme->isEnabled());
-    EXPECT_TRUE(w->btnInsertMontate->isEnabled());
-    EXPECT_TRUE(w->btnInsertStock->isEnabled());
+    EXPECT_TRUE(part<QLineEdit>(*w, u"edRagioneSociale"_s)->text().isEmpty());
+    EXPECT_EQ(part<db::DataSetGrid>(*w, u"gridVeicoliCliente"_s)->model()->rowCount(), 0);
+    EXPECT_EQ(part<QPushButton>(*w, u"btnCambioGomme"_s)->text(), u"MONTA GOMME"_s);
+    EXPECT_FALSE(part<QPushButton>(*w, u"btnCambioGomme"_s)->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(*w, u"btnInsertMontate"_s)->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(*w, u"btnInsertStock"_s)->isEnabled());
 
     // A double click on a vehicle of the customer loads it.
     w->ImpostaTarga(kPlate);
-    ASSERT_TRUE(w->qryVeicoliCliente->locate(u"TARGA"_s, u"ZZ999ZZ"_s));
-    w->gridVeicoliClienteDblClick();
+    db::DataSet *vehicles = part<db::DataSet>(*w, u"qryVeicoliCliente"_s);
+    ASSERT_TRUE(vehicles->locate(u"TARGA"_s, u"ZZ999ZZ"_s));
+    auto *grid = part<db::DataSetGrid>(*w, u"gridVeicoliCliente"_s);
+    const QModelIndex vehicle = grid->model()->index(vehicles->recNo(), 0);
+    testsupport::clickCell(grid, vehicle);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(vehicle).center());
     EXPECT_EQ(w->currentPlate(), u"ZZ999ZZ"_s);
 }
 
@@ -588,7 +600,7 @@ enum class Then { Reload, EditStoredSetOk, CloseBox, ChangeOver };
 struct NoteCase
 {
     const char *label;
-    QPushButton *TfrmCambioGomme::*noteButton;
+    const char16_t *noteButton; // its objectName
     QString field;
     Then then;
 };
@@ -600,26 +612,27 @@ TEST_F(ChangeOverTest, AConfirmedNoteIsSavedBeforeTheWindowReloadsOrCloses)
     const int summer = mounted(kPlate, u"EST"_s);
     stored(kPlate, u"INV"_s);
     const NoteCase cases[] = {
-        {"refresh button", &TfrmCambioGomme::btnNoteAntSX, u"NOTE_SX_ANT"_s, Then::Reload},
-        {"stored set modified with OK", &TfrmCambioGomme::btnNoteAntDX, u"NOTE_DX_ANT"_s, Then::EditStoredSetOk},
-        {"close box", &TfrmCambioGomme::btnNotePostSX, u"NOTE_SX_POST"_s, Then::CloseBox},
-        {"change-over", &TfrmCambioGomme::btnNotePostDX, u"NOTE_DX_POST"_s, Then::ChangeOver},
+        {"refresh button", u"btnNoteAntSX", u"NOTE_SX_ANT"_s, Then::Reload},
+        {"stored set modified with OK", u"btnNoteAntDX", u"NOTE_DX_ANT"_s, Then::EditStoredSetOk},
+        {"close box", u"btnNotePostSX", u"NOTE_SX_POST"_s, Then::CloseBox},
+        {"change-over", u"btnNotePostDX", u"NOTE_DX_POST"_s, Then::ChangeOver},
     };
     for (const NoteCase &c : cases) {
         SCOPED_TRACE(c.label);
         rovenzia::Dialogs::reset();
         auto w = open(kPlate);
         const QString text = u"Tallone segnato, "_s + QString::fromLatin1(c.label);
-        typeNote(w.get()->*c.noteButton, text);
+        typeNote(part<QPushButton>(*w, QString::fromUtf16(c.noteButton)), text);
         ModalScript script;
         switch (c.then) {
         case Then::Reload:
-            QTest::mouseClick(w->btnRefresh, Qt::LeftButton);
+            QTest::mouseClick(part<QPushButton>(*w, u"btnRefresh"_s), Qt::LeftButton);
             break;
         case Then::EditStoredSetOk:
-            script.then<TfrmDettaglioTrenoGomme>(
-                [](TfrmDettaglioTrenoGomme &editor) { QTest::mouseClick(editor.btnOk, Qt::LeftButton); });
-            QTest::mouseClick(w->btnModificaStock, Qt::LeftButton);
+            script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) {
+                QTest::mouseClick(part<QPushButton>(editor, u"btnOk"_s), Qt::LeftButton);
+            });
+            QTest::mouseClick(part<QPushButton>(*w, u"btnModificaStock"_s), Qt::LeftButton);
             ASSERT_EQ(script.done(), 1);
             break;
         case Then::CloseBox:
@@ -629,15 +642,16 @@ TEST_F(ChangeOverTest, AConfirmedNoteIsSavedBeforeTheWindowReloadsOrCloses)
         case Then::ChangeOver:
             for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
                 rovenzia::Dialogs::queueAnswer(a);
-            script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
-            QTest::mouseClick(w->btnCambioGomme, Qt::LeftButton);
+            script.then<TfrmDettaglioTrenoGomme>(
+                [](TfrmDettaglioTrenoGomme &editor) { part<QPushButton>(editor, u"btnAnnulla"_s)->click(); });
+            QTest::mouseClick(part<QPushButton>(*w, u"btnCambioGomme"_s), Qt::LeftButton);
             EXPECT_EQ(state(summer), kPlate + u"/SN"_s);
             break;
         }
         EXPECT_EQ(committed(u"select %1 from GOMME where ID_TRENO_GOMMA = %2"_s.arg(c.field).arg(summer)).toString(),
                   text);
         if (c.then == Then::Reload || c.then == Then::EditStoredSetOk) {
-            EXPECT_FALSE(w->lblNoteAntSX->isHidden()) << "the reloaded set shows its note";
+            EXPECT_FALSE(part<QLabel>(*w, u"lblNoteAntSX"_s)->isHidden()) << "the reloaded set shows its note";
         }
     }
 }
@@ -647,8 +661,8 @@ TEST_F(ChangeOverTest, ARefusedSaveOfANoteShowsWhyAndKeepsTheNote)
     const int summer = mounted(kPlate, u"EST"_s);
     auto w = open(kPlate);
     const NoteCase cases[] = {
-        {"refresh button", &TfrmCambioGomme::btnNoteAntDX, u"NOTE_DX_ANT"_s, Then::Reload},
-        {"close box", &TfrmCambioGomme::btnNotePostSX, u"NOTE_SX_POST"_s, Then::CloseBox},
+        {"refresh button", u"btnNoteAntDX", u"NOTE_DX_ANT"_s, Then::Reload},
+        {"close box", u"btnNotePostSX", u"NOTE_SX_POST"_s, Then::CloseBox},
     };
     for (const NoteCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -658,19 +672,19 @@ TEST_F(ChangeOverTest, ARefusedSaveOfANoteShowsWhyAndKeepsTheNote)
             if (c.then == Then::CloseBox)
                 w->close();
             else
-                QTest::mouseClick(w->btnRefresh, Qt::LeftButton);
+                QTest::mouseClick(part<QPushButton>(*w, u"btnRefresh"_s), Qt::LeftButton);
         };
         {
             // Another workstation holds the set's row.
             auto other = testDb.secondConnection();
             db::UnitOfWork unit(*other);
             other->execute(u"update GOMME set UBICAZIONE = 'Z-1' where ID_TRENO_GOMMA = %1"_s.arg(summer));
-            typeNote(w.get()->*c.noteButton, text);
+            typeNote(part<QPushButton>(*w, QString::fromUtf16(c.noteButton)), text);
             leave();
             EXPECT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
             EXPECT_TRUE(w->isVisible());
             EXPECT_EQ(w->currentPlate(), kPlate);
-            EXPECT_EQ(w->dtGommeMontate->fieldByName(c.field).asString(), text);
+            EXPECT_EQ(part<db::DataSet>(*w, u"dtGommeMontate"_s)->fieldByName(c.field).asString(), text);
         } // the other workstation gives up its change
         leave();
         EXPECT_EQ(committed(u"select %1 from GOMME where ID_TRENO_GOMMA = %2"_s.arg(c.field).arg(summer)).toString(),
@@ -700,8 +714,9 @@ TEST(ChangeOverCrash, DISABLED_Child)
     for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::No})
         rovenzia::Dialogs::queueAnswer(a);
     ModalScript script;
-    script.then<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
-    w->btnCambioGomme->click();
+    script.then<TfrmDettaglioTrenoGomme>(
+        [](TfrmDettaglioTrenoGomme &editor) { part<QPushButton>(editor, u"btnAnnulla"_s)->click(); });
+    part<QPushButton>(*w, u"btnCambioGomme"_s)->click();
     std::printf("CHANGE-OVER DONE\n");
     std::fflush(stdout);
     for (int i = 0; i < 600; ++i) // killed long before
@@ -768,19 +783,20 @@ TEST_F(ChangeOverTest, AssociaIsEnabledOnlyForASetTheProcedureAccepts)
     const int winterFree = addSet(otherType);
 
     auto w = open(kPlate);
-    ASSERT_TRUE(w->qryGommeCompatibili->locate(u"ID_TRENO_GOMMA"_s, summerFree));
-    EXPECT_FALSE(w->btnAssociaGomme->isEnabled());
-    ASSERT_TRUE(w->qryGommeCompatibili->locate(u"ID_TRENO_GOMMA"_s, winterFree));
-    EXPECT_TRUE(w->btnAssociaGomme->isEnabled());
+    ASSERT_TRUE(part<db::DataSet>(*w, u"qryGommeCompatibili"_s)->locate(u"ID_TRENO_GOMMA"_s, summerFree));
+    EXPECT_FALSE(part<QPushButton>(*w, u"btnAssociaGomme"_s)->isEnabled());
+    ASSERT_TRUE(part<db::DataSet>(*w, u"qryGommeCompatibili"_s)->locate(u"ID_TRENO_GOMMA"_s, winterFree));
+    EXPECT_TRUE(part<QPushButton>(*w, u"btnAssociaGomme"_s)->isEnabled());
 
-    w->btnAssociaGomme->click();
+    part<QPushButton>(*w, u"btnAssociaGomme"_s)->click();
     EXPECT_EQ(state(winterFree), kPlate + u"/SN"_s);
     ASSERT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
     // Now a stored set is there: nothing more can be attached.
-    if (w->qryGommeCompatibili->isActive() && w->qryGommeCompatibili->locate(u"ID_TRENO_GOMMA"_s, summerFree)) {
-        EXPECT_FALSE(w->btnAssociaGomme->isEnabled());
+    if (part<db::DataSet>(*w, u"qryGommeCompatibili"_s)->isActive()
+        && part<db::DataSet>(*w, u"qryGommeCompatibili"_s)->locate(u"ID_TRENO_GOMMA"_s, summerFree)) {
+        EXPECT_FALSE(part<QPushButton>(*w, u"btnAssociaGomme"_s)->isEnabled());
     }
-    EXPECT_FALSE(w->btnAssociaGomme->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(*w, u"btnAssociaGomme"_s)->isEnabled());
 }
 
 // ---- how it looks ------------------------------------------------------------------------
@@ -791,7 +807,10 @@ TEST_F(ChangeOverTest, ANoteMarkerMovesNoWheelAndNothingIsCut)
     const int winter = stored(kPlate, u"INV"_s);
     auto w = open(kPlate);
     QCoreApplication::processEvents();
-    QLineEdit *const depths[4] = {w->battAntSXMontate, w->battAntDXMontate, w->battPostSXMontate, w->battPostDXMontate};
+    QLineEdit *const depths[4] = {part<QLineEdit>(*w, u"battAntSXMontate"_s),
+                                  part<QLineEdit>(*w, u"battAntDXMontate"_s),
+                                  part<QLineEdit>(*w, u"battPostSXMontate"_s),
+                                  part<QLineEdit>(*w, u"battPostDXMontate"_s)};
     auto places = [&] {
         QList<QPoint> list;
         for (QLineEdit *e : depths)
@@ -804,16 +823,17 @@ TEST_F(ChangeOverTest, ANoteMarkerMovesNoWheelAndNothingIsCut)
         note.findChild<QPlainTextEdit *>(u"noteGomma"_s)->setPlainText(u"Tallone segnato"_s);
         note.findChild<QPushButton *>(u"btnOk"_s)->click();
     });
-    w->btnNoteAntDX->click();
+    part<QPushButton>(*w, u"btnNoteAntDX"_s)->click();
     ASSERT_EQ(script.done(), 1);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(w->lblNoteAntDX->isVisible());
+    ASSERT_TRUE(part<QLabel>(*w, u"lblNoteAntDX"_s)->isVisible());
     EXPECT_EQ(places(), before);
 
-    for (int i = 0; i < w->pcCambioGomme->count(); ++i) {
-        w->pcCambioGomme->setCurrentIndex(i);
+    for (int i = 0; i < part<QTabWidget>(*w, u"pcCambioGomme"_s)->count(); ++i) {
+        part<QTabWidget>(*w, u"pcCambioGomme"_s)->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        EXPECT_EQ(testsupport::cutTexts(*w), QStringList()) << w->pcCambioGomme->tabText(i).toStdString();
+        EXPECT_EQ(testsupport::cutTexts(*w), QStringList())
+            << part<QTabWidget>(*w, u"pcCambioGomme"_s)->tabText(i).toStdString();
     }
     TfrmDettaglioTrenoGomme editor(context());
     editor.CaricaTreno(winter);

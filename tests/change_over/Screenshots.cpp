@@ -38,7 +38,7 @@ TEST_F(ChangeOverScreenshots, TheWindowsWithARealisticSet)
     TfrmCambioGomme change(context());
     change.show();
     change.ImpostaTarga(plate);
-    change.pcCambioGomme->setCurrentWidget(change.tsGommeCompatibili);
+    part<QTabWidget>(change, u"pcCambioGomme"_s)->setCurrentWidget(part<QWidget>(change, u"tsGommeCompatibili"_s));
     EXPECT_TRUE(testsupport::savePicture(change, m_folder, u"cambio_gomme"_s));
 
     TfrmDettaglioTrenoGomme editor(context());

@@ -8,6 +8,7 @@
 #include "tests/customers/CustomersFixture.h"
 #include "tests/support/EngineTexts.h"
 #include "tests/support/OtherWorkstation.h"
+#include "tests/support/WindowParts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+using testsupport::part;
 
 namespace {
 
@@ -373,18 +376,20 @@ TEST_F(VehiclesTest, ANewMountedSetTakesThePlateAndSizeOfTheVehicle)
     choose(w, u"CC333CC"_s);
 
     // Cancelled: no set, the panel stays empty.
-    whenShown<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) { editor.btnAnnulla->click(); });
+    whenShown<TfrmDettaglioTrenoGomme>(
+        [](TfrmDettaglioTrenoGomme &editor) { part<QPushButton>(editor, u"btnAnnulla"_s)->click(); });
     w.btnInsertMontate->click();
     EXPECT_EQ(w.mountedSetId(), -1);
     EXPECT_TRUE(w.teTipoMontate->text().isEmpty());
     EXPECT_EQ(count(u"select count(*) from GOMME where TARGA = 'CC333CC'"_s), 0);
 
     whenShown<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) {
-        EXPECT_EQ(editor.teTarga->text(), u"CC333CC"_s);
-        editor.cbTipoGomme->setCurrentIndex(editor.cbTipoGomme->findData(u"EST"_s));
-        editor.btnOk->click();
+        EXPECT_EQ(part<QLineEdit>(editor, u"teTarga"_s)->text(), u"CC333CC"_s);
+        part<QComboBox>(editor, u"cbTipoGomme"_s)
+            ->setCurrentIndex(part<QComboBox>(editor, u"cbTipoGomme"_s)->findData(u"EST"_s));
+        part<QPushButton>(editor, u"btnOk"_s)->click();
         if (editor.isVisible())
-            editor.btnAnnulla->click();
+            part<QPushButton>(editor, u"btnAnnulla"_s)->click();
     });
     w.btnInsertMontate->click();
     ASSERT_NE(w.mountedSetId(), -1);
@@ -407,10 +412,10 @@ TEST_F(VehiclesTest, ModifyingASetRefreshesThePanelAndItsColours)
     choose(w, u"BB222BB"_s);
     ASSERT_FALSE(red(w.battAntSXStock));
     whenShown<TfrmDettaglioTrenoGomme>([](TfrmDettaglioTrenoGomme &editor) {
-        editor.battAntSX->setValue(2.5);
-        editor.btnOk->click();
+        part<QDoubleSpinBox>(editor, u"battAntSX"_s)->setValue(2.5);
+        part<QPushButton>(editor, u"btnOk"_s)->click();
         if (editor.isVisible())
-            editor.btnAnnulla->click();
+            part<QPushButton>(editor, u"btnAnnulla"_s)->click();
     });
     w.btnModificaStock->click();
     EXPECT_EQ(w.battAntSXStock->text(), u"2,5"_s);

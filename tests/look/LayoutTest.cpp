@@ -5,11 +5,14 @@
 #include "tests/look/LookFixture.h"
 
 #include "database/widgets/DataSetGrid.h"
+#include "tests/support/WindowParts.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTabBar>
+
+using testsupport::part;
 
 namespace looktest {
 namespace {
@@ -26,12 +29,13 @@ TEST_F(LookTest, ChangeOverShowsEveryTabAndCompatibleColumnAtItsSize)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.size(), QSize(964, 568));
-    QTabBar *tabs = w.pcCambioGomme->tabBar();
+    QTabBar *tabs = part<QTabWidget>(w, u"pcCambioGomme"_s)->tabBar();
     EXPECT_LE(tabs->sizeHint().width(), tabs->width()) << "the tabs need scroll arrows";
-    w.pcCambioGomme->setCurrentWidget(w.tsGommeCompatibili);
+    part<QTabWidget>(w, u"pcCambioGomme"_s)->setCurrentWidget(part<QWidget>(w, u"tsGommeCompatibili"_s));
     QCoreApplication::processEvents();
-    const QHeaderView *header = w.DBAdvGrid1->horizontalHeader();
-    EXPECT_LE(header->length(), w.DBAdvGrid1->viewport()->width()) << "\"Nuovo / Usato\" out of view";
+    const QHeaderView *header = part<db::DataSetGrid>(w, u"DBAdvGrid1"_s)->horizontalHeader();
+    EXPECT_LE(header->length(), part<db::DataSetGrid>(w, u"DBAdvGrid1"_s)->viewport()->width())
+        << "\"Nuovo / Usato\" out of view";
 }
 
 TEST_F(LookTest, ListColumnsTakeTheWidthOfTheirFirstRowsAndKeepIt)
@@ -88,8 +92,8 @@ TEST_F(LookTest, LongValuesShowTheirBeginning)
     w.ImpostaTarga(u"FG482KL"_s);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    EXPECT_EQ(w.edRagioneSociale->cursorPosition(), 0);
-    EXPECT_EQ(w.edEmail->cursorPosition(), 0);
+    EXPECT_EQ(part<QLineEdit>(w, u"edRagioneSociale"_s)->cursorPosition(), 0);
+    EXPECT_EQ(part<QLineEdit>(w, u"edEmail"_s)->cursorPosition(), 0);
 }
 
 TEST_F(LookTest, ConfigurationWindowOpensAtItsSizeWideningOnlyForItsTabs)

@@ -36,6 +36,7 @@
 #include "tests/support/ContextTest.h"
 #include "tests/support/OdbcDrivers.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowParts.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -316,7 +317,7 @@ protected:
                  auto *editor = static_cast<TfrmDettaglioTrenoGomme *>(keep(new TfrmDettaglioTrenoGomme(*ctx)));
                  editor->CaricaTreno(storedSet);
                  auto *w = new TfrmNotePneumatico;
-                 w->ApriNota(editor->dtDettaglioGomme, u"NOTE_SX_ANT"_s, false);
+                 w->ApriNota(testsupport::part<db::DataSet>(*editor, u"dtDettaglioGomme"_s), u"NOTE_SX_ANT"_s, false);
                  return keep(w);
              }},
             {u"stock"_s, [=] { return keep(new TfrmRicercaStock(*ctx)); }},

@@ -19,6 +19,7 @@
 #include "tests/support/EngineTexts.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/UserInput.h"
+#include "tests/support/WindowParts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,17 +72,33 @@ void activate(QWidget &window)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
-// A window of its own, loaded by `load`, shown and active.
+// A window of its own, loaded by `load`, shown and active; `record` gives
+// the dataset the test acts on.
 template <class Window>
-EditorOpener windowOn(std::function<void(Window &)> load, db::DataSet *Window::*record)
+EditorOpener windowOn(std::function<void(Window &)> load, std::function<db::DataSet &(Window &)> record)
 {
     return [load, record](rovenzia::AppContext &context, const EditorAction &act) {
         Window window(context);
         load(window);
         window.show();
         activate(window);
-        act(window, *(window.*record));
+        act(window, record(window));
     };
+}
+
+template <class Window>
+EditorOpener windowOn(std::function<void(Window &)> load, db::DataSet *Window::*record)
+{
+    return windowOn<Window>(load, [record](Window &window) -> db::DataSet & { return *(window.*record); });
+}
+
+// The same, the window's dataset found by its objectName.
+template <class Window>
+EditorOpener windowOn(std::function<void(Window &)> load, const char16_t *record)
+{
+    return windowOn<Window>(load, [record](Window &window) -> db::DataSet & {
+        return *testsupport::part<db::DataSet>(window, QString::fromUtf16(record));
+    });
 }
 
 // The appointment editor, opened by a double click on the appointment in
@@ -183,7 +200,7 @@ const ElsewhereCase kGoneCases[] = {
     {"TyreSet",
      {u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, "
       "FLG_MONTATE, FLG_STOCK, UBICAZIONE) values (7, 'AB123CD', 'INV', '205', '55', '16', 'N', 'S', 'A1')"_s},
-     windowOn<TfrmDettaglioTrenoGomme>([](auto &w) { w.CaricaTreno(7); }, &TfrmDettaglioTrenoGomme::dtDettaglioGomme),
+     windowOn<TfrmDettaglioTrenoGomme>([](auto &w) { w.CaricaTreno(7); }, u"dtDettaglioGomme"),
      {u"sql delete from GOMME where ID_TRENO_GOMMA = 7"_s},
      box("teUbicazione"),
      "btnOk",

@@ -10,6 +10,7 @@
 #include "database/StoredProc.h"
 #include "platform/Errors.h"
 #include "sales/DettaglioPreventivoU.h"
+#include "tests/support/WindowParts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+
+using testsupport::part;
 
 namespace {
 
@@ -103,7 +106,7 @@ private:
         window.show();
         window.ImpostaTarga(plate);
         rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-        QTest::mouseClick(window.btnCambioGomme, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(window, u"btnCambioGomme"_s), Qt::LeftButton);
         say(u"OK"_s);
     }
 

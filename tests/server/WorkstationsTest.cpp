@@ -10,6 +10,7 @@
 #include "database/DataSet.h"
 #include "database/Database.h"
 #include "database/DbError.h"
+#include "tests/support/WindowParts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +25,8 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+
+using testsupport::part;
 
 namespace {
 
@@ -175,7 +178,7 @@ TEST_P(SamePlate, OneChangeOverSucceedsAndTheOtherIsTold)
     for (const QString &command : GetParam().before)
         EXPECT_EQ(other->run(expand(command)), QStringList{u"OK"_s}) << command.toStdString();
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    QTest::mouseClick(window.btnCambioGomme, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(window, u"btnCambioGomme"_s), Qt::LeftButton);
     EXPECT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
     for (const QString &command : GetParam().after)
         EXPECT_EQ(other->run(expand(command)), QStringList{u"OK"_s}) << command.toStdString();
@@ -256,7 +259,7 @@ TEST_F(ServerTest, AServerKilledDuringAChangeOverLeavesThePlateUntouched)
         server().stop(SIGKILL);
     });
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    QTest::mouseClick(window.btnCambioGomme, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(window, u"btnCambioGomme"_s), Qt::LeftButton);
     killer.join();
     ASSERT_EQ(messages().size(), 1) << messages().join(u'|').toStdString();
     EXPECT_TRUE(messages().constFirst().startsWith(u"La connessione al database"_s))
@@ -273,7 +276,7 @@ TEST_F(ServerTest, AServerKilledDuringAChangeOverLeavesThePlateUntouched)
     rovenzia::Dialogs::reset();
     window.ImpostaTarga(kPlate);
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    QTest::mouseClick(window.btnCambioGomme, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(window, u"btnCambioGomme"_s), Qt::LeftButton);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
     EXPECT_EQ(committed(u"select FLG_MONTATE from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, winter}}), u"S"_s);
     EXPECT_EQ(committed(u"select FLG_MONTATE from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, summer}}), u"N"_s);

@@ -2,6 +2,7 @@
 
 #include "customers/DettaglioTrenoGommeU.h"
 #include "database/widgets/DataSetGrid.h"
+#include "tests/support/WindowParts.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 using rovenzia::Dialogs;
+using testsupport::part;
 
 namespace {
 const QString kQuestion = u"Si vuole eliminare il treno gomme selezionato (inclusi eventuali movimenti)?"_s;
@@ -128,14 +130,14 @@ TEST_F(StockTest, TheRealEditorOpensTheCurrentSetAndANewFreeSet)
     int opened = 0;
     whenEditorShown([&](TfrmDettaglioTrenoGomme &editor) {
         opened = editor.IdTreno();
-        editor.btnOk->click();
+        part<QPushButton>(editor, u"btnOk"_s)->click();
     });
     w.btnModifica->click();
     EXPECT_EQ(opened, 3);
 
     whenEditorShown([&](TfrmDettaglioTrenoGomme &editor) {
         opened = editor.IdTreno();
-        editor.btnAnnulla->click();
+        part<QPushButton>(editor, u"btnAnnulla"_s)->click();
     });
     w.btnNuovo->click();
     EXPECT_EQ(opened, -1);
@@ -199,9 +201,9 @@ TEST_F(StockTest, DeleteAndEditKeepTheOrderShownAndComeBackToTheSameSet)
     int opened = 0;
     whenEditorShown([&](TfrmDettaglioTrenoGomme &editor) {
         opened = editor.IdTreno();
-        editor.teUbicazione->selectAll();
-        QTest::keyClicks(editor.teUbicazione, u"A00"_s);
-        QTest::mouseClick(editor.btnOk, Qt::LeftButton);
+        part<QLineEdit>(editor, u"teUbicazione"_s)->selectAll();
+        QTest::keyClicks(part<QLineEdit>(editor, u"teUbicazione"_s), u"A00"_s);
+        QTest::mouseClick(part<QPushButton>(editor, u"btnOk"_s), Qt::LeftButton);
     });
     QTest::mouseClick(w.btnModifica, Qt::LeftButton);
     EXPECT_EQ(opened, 2);

@@ -92,12 +92,12 @@ TEST_P(EditorRules, SavesOrRefusesWithItsMessage)
     if (c.reopen == 0) {
         w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
         w->CaricaTreno(mountedKey);
-        w->battAntSX->setValue(4.5); // an edit to save
+        part<QDoubleSpinBox>(*w, u"battAntSX"_s)->setValue(4.5); // an edit to save
     } else {
         w = newSet(c.plate, c.tyreType, c.stock);
     }
     w->show();
-    w->btnOk->click();
+    part<QPushButton>(*w, u"btnOk"_s)->click();
 
     if (c.message.isEmpty()) {
         EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
@@ -115,7 +115,7 @@ TEST_P(EditorRules, SavesOrRefusesWithItsMessage)
         EXPECT_TRUE(w->isVisible()); // the window stays open with the edits
         EXPECT_EQ(setCount(), before);
         EXPECT_EQ(w->IdTreno(), c.reopen == 0 ? mountedKey : -1);
-        EXPECT_TRUE(w->dtDettaglioGomme->isEditing());
+        EXPECT_TRUE(part<db::DataSet>(*w, u"dtDettaglioGomme"_s)->isEditing());
     }
 }
 
@@ -147,14 +147,14 @@ TEST_P(EditorRequired, AMissingLookupStopsWithTheMessageAndKeepsTheEdits)
     auto *combo = w->findChild<QComboBox *>(QString::fromUtf8(GetParam()));
     ASSERT_NE(combo, nullptr);
     combo->setCurrentIndex(combo->findData(QVariant())); // the empty entry
-    w->teUbicazione->setText(u"B-7"_s);
+    part<QLineEdit>(*w, u"teUbicazione"_s)->setText(u"B-7"_s);
     w->show();
-    w->btnOk->click();
+    part<QPushButton>(*w, u"btnOk"_s)->click();
     EXPECT_EQ(shownTexts(), QStringList{kFillRequiredFields});
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(setCount(), 0);
     EXPECT_EQ(w->IdTreno(), -1);
-    EXPECT_EQ(w->dtDettaglioGomme->state(), db::DataSetState::Insert);
+    EXPECT_EQ(part<db::DataSet>(*w, u"dtDettaglioGomme"_s)->state(), db::DataSetState::Insert);
 
     // On a saved set the procedures validate first as well: nothing moves.
     const int key = stored(u"AB123CD"_s, u"INV"_s);
@@ -165,8 +165,8 @@ TEST_P(EditorRequired, AMissingLookupStopsWithTheMessageAndKeepsTheEdits)
     savedCombo->setCurrentIndex(savedCombo->findData(QVariant()));
     rovenzia::Dialogs::reset();
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    ASSERT_TRUE(saved.btnSpostaUsato->isEnabled());
-    QTest::mouseClick(saved.btnSpostaUsato, Qt::LeftButton);
+    ASSERT_TRUE(part<QPushButton>(saved, u"btnSpostaUsato"_s)->isEnabled());
+    QTest::mouseClick(part<QPushButton>(saved, u"btnSpostaUsato"_s), Qt::LeftButton);
     EXPECT_EQ(shownTexts().last(), kFillRequiredFields);
     EXPECT_TRUE(committed(u"select DATA_USATO from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}}).isNull());
 }
@@ -182,7 +182,7 @@ TEST_F(EditorTest, IdTrenoGivesTheDatabaseKeyAfterOkAndMinusOneAfterAnnulla)
 
     auto cancelled = newSet(u"AB123CD"_s, u"INV"_s, true);
     cancelled->show();
-    cancelled->btnAnnulla->click();
+    part<QPushButton>(*cancelled, u"btnAnnulla"_s)->click();
     EXPECT_EQ(cancelled->IdTreno(), -1);
     EXPECT_EQ(cancelled->result(), QDialog::Rejected);
     EXPECT_FALSE(cancelled->isVisible());
@@ -190,11 +190,11 @@ TEST_F(EditorTest, IdTrenoGivesTheDatabaseKeyAfterOkAndMinusOneAfterAnnulla)
 
     auto saved = newSet(u"AB123CD"_s, u"INV"_s, true);
     saved->show();
-    saved->btnOk->click();
+    part<QPushButton>(*saved, u"btnOk"_s)->click();
     const int key = saved->IdTreno();
     EXPECT_GT(key, existing);
     EXPECT_EQ(saved->result(), QDialog::Accepted);
-    EXPECT_EQ(saved->DBEdit1->text(), QString::number(key));
+    EXPECT_EQ(part<QLineEdit>(*saved, u"DBEdit1"_s)->text(), QString::number(key));
     // Committed: another workstation sees the new set under that key.
     EXPECT_EQ(committed(u"select TARGA || '/' || FLG_STOCK || FLG_MONTATE || '/' || COD_TIPO_GOMME from GOMME"
                         " where ID_TRENO_GOMMA = :id"_s,
@@ -205,7 +205,7 @@ TEST_F(EditorTest, IdTrenoGivesTheDatabaseKeyAfterOkAndMinusOneAfterAnnulla)
     auto reopened = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     reopened->CaricaTreno(existing);
     reopened->show();
-    reopened->btnOk->click();
+    part<QPushButton>(*reopened, u"btnOk"_s)->click();
     EXPECT_EQ(reopened->IdTreno(), existing);
 }
 
@@ -221,29 +221,29 @@ TEST_F(EditorTest, NewSetTakesThePresetsAndTheFlagsOfItsMode)
         w->ImpostaTipoGomme(u""_s); // empty: not applied
         w->ImpostaModoStock(stock);
         w->CaricaTreno(-1);
-        EXPECT_EQ(w->teTarga->text(), u"AB123CD"_s);
-        EXPECT_EQ(w->cbLarghezza->currentData().toString(), u"225"_s);
-        EXPECT_EQ(w->cbAltezza->currentData().toString(), u"45"_s);
-        EXPECT_EQ(w->cbRaggio->currentData().toString(), u"17"_s);
-        EXPECT_EQ(w->cbCategoria->currentData().toString(), u"91V"_s);
-        EXPECT_TRUE(w->cbTipoGomme->currentData().isNull());
-        EXPECT_EQ(w->chkStock->isChecked(), stock);
-        EXPECT_EQ(w->chkMontate->isChecked(), !stock);
-        EXPECT_EQ(w->teUbicazione->isEnabled(), stock);
-        EXPECT_EQ(w->teUbicazione2->isEnabled(), stock);
-        EXPECT_EQ(w->cbKitSoloGomme->isEnabled(), stock);
-        EXPECT_FALSE(w->btnSpostaUsato->isEnabled());
-        EXPECT_FALSE(w->btnSmaltimento->isEnabled());
-        EXPECT_FALSE(w->btnStampa->isEnabled());
+        EXPECT_EQ(part<QLineEdit>(*w, u"teTarga"_s)->text(), u"AB123CD"_s);
+        EXPECT_EQ(part<QComboBox>(*w, u"cbLarghezza"_s)->currentData().toString(), u"225"_s);
+        EXPECT_EQ(part<QComboBox>(*w, u"cbAltezza"_s)->currentData().toString(), u"45"_s);
+        EXPECT_EQ(part<QComboBox>(*w, u"cbRaggio"_s)->currentData().toString(), u"17"_s);
+        EXPECT_EQ(part<QComboBox>(*w, u"cbCategoria"_s)->currentData().toString(), u"91V"_s);
+        EXPECT_TRUE(part<QComboBox>(*w, u"cbTipoGomme"_s)->currentData().isNull());
+        EXPECT_EQ(part<QCheckBox>(*w, u"chkStock"_s)->isChecked(), stock);
+        EXPECT_EQ(part<QCheckBox>(*w, u"chkMontate"_s)->isChecked(), !stock);
+        EXPECT_EQ(part<QLineEdit>(*w, u"teUbicazione"_s)->isEnabled(), stock);
+        EXPECT_EQ(part<QLineEdit>(*w, u"teUbicazione2"_s)->isEnabled(), stock);
+        EXPECT_EQ(part<QGroupBox>(*w, u"cbKitSoloGomme"_s)->isEnabled(), stock);
+        EXPECT_FALSE(part<QPushButton>(*w, u"btnSpostaUsato"_s)->isEnabled());
+        EXPECT_FALSE(part<QPushButton>(*w, u"btnSmaltimento"_s)->isEnabled());
+        EXPECT_FALSE(part<QPushButton>(*w, u"btnStampa"_s)->isEnabled());
     }
     // An existing set follows its own flag, whatever mode the caller set.
     const int key = mounted(u"AB123CD"_s, u"EST"_s);
     auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->ImpostaModoStock(true);
     w->CaricaTreno(key);
-    EXPECT_FALSE(w->teUbicazione->isEnabled());
-    EXPECT_TRUE(w->btnStampa->isEnabled());
-    EXPECT_TRUE(w->rbKit->isChecked());
+    EXPECT_FALSE(part<QLineEdit>(*w, u"teUbicazione"_s)->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(*w, u"btnStampa"_s)->isEnabled());
+    EXPECT_TRUE(part<QRadioButton>(*w, u"rbKit"_s)->isChecked());
 }
 
 // ---- pending edits ------------------------------------------------------------------------
@@ -263,7 +263,7 @@ TEST_F(EditorTest, ClosingWithAPendingEditAsks)
         auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
         w->CaricaTreno(key);
         w->show();
-        w->battPostDX->setValue(8.0);
+        part<QDoubleSpinBox>(*w, u"battPostDX"_s)->setValue(8.0);
         rovenzia::Dialogs::queueAnswer(c.answer);
         w->close();
         ASSERT_EQ(rovenzia::Dialogs::shownMessages().size(), 1);
@@ -307,33 +307,33 @@ TEST_F(EditorTest, DepthsStepByHalvesAndShowRedBelowThreeByTheExactValue)
     const int key = addSet(s);
     auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(key);
-    EXPECT_EQ(w->battAntSX->singleStep(), 0.5);
-    EXPECT_EQ(w->battAntSX->minimum(), 0.0);
-    EXPECT_EQ(w->battAntSX->maximum(), 9.0);
-    EXPECT_EQ(textColour(w->battAntSX), QColor(Qt::red));
+    EXPECT_EQ(part<QDoubleSpinBox>(*w, u"battAntSX"_s)->singleStep(), 0.5);
+    EXPECT_EQ(part<QDoubleSpinBox>(*w, u"battAntSX"_s)->minimum(), 0.0);
+    EXPECT_EQ(part<QDoubleSpinBox>(*w, u"battAntSX"_s)->maximum(), 9.0);
+    EXPECT_EQ(textColour(part<QDoubleSpinBox>(*w, u"battAntSX"_s)), QColor(Qt::red));
 
     w->show();
     for (double value : {2.9, 3.0, 0.0, 9.0}) {
-        w->battPostSX->setFocus();
-        w->battPostSX->setValue(value);
-        w->battAntDX->setFocus(); // leaving the control colours it
+        part<QDoubleSpinBox>(*w, u"battPostSX"_s)->setFocus();
+        part<QDoubleSpinBox>(*w, u"battPostSX"_s)->setValue(value);
+        part<QDoubleSpinBox>(*w, u"battAntDX"_s)->setFocus(); // leaving the control colours it
         QApplication::processEvents();
-        EXPECT_EQ(textColour(w->battPostSX) == QColor(Qt::red), value < 3.0) << value;
+        EXPECT_EQ(textColour(part<QDoubleSpinBox>(*w, u"battPostSX"_s)) == QColor(Qt::red), value < 3.0) << value;
     }
 
     // The car picture copies the front-left depth; colours stay until left.
-    w->battAntSX->setValue(7.5);
-    w->battPostDX->setFocus();
+    part<QDoubleSpinBox>(*w, u"battAntSX"_s)->setValue(7.5);
+    part<QDoubleSpinBox>(*w, u"battPostDX"_s)->setFocus();
     QApplication::processEvents();
-    w->battAntSX->setFocus();
+    part<QDoubleSpinBox>(*w, u"battAntSX"_s)->setFocus();
     QApplication::processEvents();
-    const QColor rearRightBefore = textColour(w->battPostDX);
-    QTest::mouseDClick(w->imgAutoTop, Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(w->battAntDX->value(), 7.5);
-    EXPECT_DOUBLE_EQ(w->battPostSX->value(), 7.5);
-    EXPECT_DOUBLE_EQ(w->battPostDX->value(), 7.5);
-    EXPECT_EQ(textColour(w->battPostDX), rearRightBefore);
-    w->btnOk->click();
+    const QColor rearRightBefore = textColour(part<QDoubleSpinBox>(*w, u"battPostDX"_s));
+    QTest::mouseDClick(part<QLabel>(*w, u"imgAutoTop"_s), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(part<QDoubleSpinBox>(*w, u"battAntDX"_s)->value(), 7.5);
+    EXPECT_DOUBLE_EQ(part<QDoubleSpinBox>(*w, u"battPostSX"_s)->value(), 7.5);
+    EXPECT_DOUBLE_EQ(part<QDoubleSpinBox>(*w, u"battPostDX"_s)->value(), 7.5);
+    EXPECT_EQ(textColour(part<QDoubleSpinBox>(*w, u"battPostDX"_s)), rearRightBefore);
+    part<QPushButton>(*w, u"btnOk"_s)->click();
     for (const char *column : {"BATTI_SX_ANT", "BATTI_DX_ANT", "BATTI_SX_POST", "BATTI_DX_POST"})
         EXPECT_DOUBLE_EQ(committed(u"select %1 from GOMME where ID_TRENO_GOMMA = :id"_s.arg(QLatin1StringView(column)),
                                    {{u"id"_s, key}})
@@ -353,14 +353,14 @@ TEST_F(EditorTest, ADepthWithDecimalsCanBeTyped)
     auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(key);
     w->show();
-    QDoubleSpinBox *box = w->battPostDX;
+    QDoubleSpinBox *box = part<QDoubleSpinBox>(*w, u"battPostDX"_s);
     box->setFocus();
     box->selectAll();
     box->setLocale(QLocale(QLocale::Italian, QLocale::Italy)); // as the program runs
     QTest::keyClicks(box, u"7,5"_s);
     EXPECT_EQ(box->text(), u"7,5"_s) << "the box keeps what the user types";
     EXPECT_DOUBLE_EQ(box->value(), 7.5);
-    w->btnOk->click();
+    part<QPushButton>(*w, u"btnOk"_s)->click();
     EXPECT_DOUBLE_EQ(committed(u"select BATTI_DX_POST from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}})
                          .toDouble(),
                      7.5);
@@ -369,7 +369,9 @@ TEST_F(EditorTest, ADepthWithDecimalsCanBeTyped)
 TEST_F(EditorTest, NewSetShowsItsEmptyDepthsInRed)
 {
     auto w = newSet(u"AB123CD"_s, u"INV"_s, true);
-    for (QDoubleSpinBox *spin : {w->battAntSX, w->battAntDX, w->battPostSX, w->battPostDX}) {
+    for (QDoubleSpinBox *spin :
+         {part<QDoubleSpinBox>(*w, u"battAntSX"_s), part<QDoubleSpinBox>(*w, u"battAntDX"_s),
+          part<QDoubleSpinBox>(*w, u"battPostSX"_s), part<QDoubleSpinBox>(*w, u"battPostDX"_s)}) {
         EXPECT_EQ(spin->value(), 0.0);
         EXPECT_EQ(textColour(spin), QColor(Qt::red));
     }
@@ -383,7 +385,7 @@ TEST_F(EditorTest, ANoteIsSavedWholeUpToTheColumnSizeAndMarked)
     auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(key);
     w->show();
-    EXPECT_FALSE(w->lblNotePostSX->isVisible());
+    EXPECT_FALSE(part<QLabel>(*w, u"lblNotePostSX"_s)->isVisible());
 
     const QString longNote = QString(1990, u'à') + u"0123456789ABCDEFGHIJ"_s; // 2010 characters
     ModalScript script;
@@ -395,14 +397,14 @@ TEST_F(EditorTest, ANoteIsSavedWholeUpToTheColumnSizeAndMarked)
         EXPECT_EQ(note.findChild<QPlainTextEdit *>(u"noteGomma"_s)->toPlainText().size(), 2000);
         note.findChild<QPushButton *>(u"btnOk"_s)->click();
     });
-    w->btnNotePostSX->click();
+    part<QPushButton>(*w, u"btnNotePostSX"_s)->click();
     ASSERT_EQ(script.done(), 1);
-    EXPECT_TRUE(w->dtDettaglioGomme->isEditing());
-    EXPECT_TRUE(w->lblNotePostSX->isVisible());
-    EXPECT_EQ(w->battPostSX->toolTip(), longNote.left(2000));
-    EXPECT_EQ(w->imgBattPOSTSX->toolTip(), longNote.left(2000));
+    EXPECT_TRUE(part<db::DataSet>(*w, u"dtDettaglioGomme"_s)->isEditing());
+    EXPECT_TRUE(part<QLabel>(*w, u"lblNotePostSX"_s)->isVisible());
+    EXPECT_EQ(part<QDoubleSpinBox>(*w, u"battPostSX"_s)->toolTip(), longNote.left(2000));
+    EXPECT_EQ(part<QLabel>(*w, u"imgBattPOSTSX"_s)->toolTip(), longNote.left(2000));
 
-    w->btnOk->click();
+    part<QPushButton>(*w, u"btnOk"_s)->click();
     EXPECT_EQ(committed(u"select NOTE_SX_POST from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}}).toString(),
               longNote.left(2000));
 }
@@ -418,8 +420,8 @@ TEST_F(EditorTest, NoteTypedThenCancelledLeavesTheFieldAsItWas)
     auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(key);
     w->show();
-    EXPECT_TRUE(w->lblNotePostDX->isVisible());
-    EXPECT_EQ(w->battPostDX->toolTip(), u"Taglio sul fianco"_s);
+    EXPECT_TRUE(part<QLabel>(*w, u"lblNotePostDX"_s)->isVisible());
+    EXPECT_EQ(part<QDoubleSpinBox>(*w, u"battPostDX"_s)->toolTip(), u"Taglio sul fianco"_s);
     for (bool titleBar : {false, true}) {
         ModalScript script;
         script.then<TfrmNotePneumatico>([&](TfrmNotePneumatico &note) {
@@ -430,11 +432,12 @@ TEST_F(EditorTest, NoteTypedThenCancelledLeavesTheFieldAsItWas)
             else
                 note.findChild<QPushButton *>(u"btnAnnulla"_s)->click();
         });
-        w->btnNotePostDX->click();
+        part<QPushButton>(*w, u"btnNotePostDX"_s)->click();
         ASSERT_EQ(script.done(), 1);
-        EXPECT_EQ(w->dtDettaglioGomme->fieldByName(u"NOTE_DX_POST"_s).asString(), u"Taglio sul fianco"_s);
+        EXPECT_EQ(part<db::DataSet>(*w, u"dtDettaglioGomme"_s)->fieldByName(u"NOTE_DX_POST"_s).asString(),
+                  u"Taglio sul fianco"_s);
     }
-    w->btnAnnulla->click();
+    part<QPushButton>(*w, u"btnAnnulla"_s)->click();
     EXPECT_EQ(committed(u"select NOTE_DX_POST from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}}).toString(),
               u"Taglio sul fianco"_s);
 }
@@ -480,18 +483,19 @@ TEST_F(EditorTest, LabelsOfTheTickedPositionsOnly)
     w->CaricaTreno(key);
     w->show();
     // Untick ANT_SX, ANT_DX, POST_SX: only POST_DX stays.
-    for (QLabel *tyre : {w->imgBattANTSX, w->imgBattANTDX, w->imgBattPOSTSX})
+    for (QLabel *tyre : {part<QLabel>(*w, u"imgBattANTSX"_s), part<QLabel>(*w, u"imgBattANTDX"_s),
+                         part<QLabel>(*w, u"imgBattPOSTSX"_s)})
         QTest::mouseClick(tyre, Qt::LeftButton);
     EXPECT_FALSE(w->isSelected(0));
     EXPECT_TRUE(w->isSelected(3));
 
     rovenzia::Dialogs::queueAnswer(QMessageBox::No);
-    w->btnStampa->click();
+    part<QPushButton>(*w, u"btnStampa"_s)->click();
     EXPECT_EQ(shownTexts(), QStringList{u"Stampare le etichette delle gomme selezionate?"_s});
     EXPECT_FALSE(QFile::exists(debugFile));
 
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    w->btnStampa->click();
+    part<QPushButton>(*w, u"btnStampa"_s)->click();
     QFile f(debugFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray labels = f.readAll();
@@ -543,7 +547,7 @@ TEST_P(EditorProcedures, StateAfterTheQuestion)
     auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(key);
     w->show();
-    w->battAntSX->setValue(4.0); // a pending edit: saved first when the answer is Yes
+    part<QDoubleSpinBox>(*w, u"battAntSX"_s)->setValue(4.0); // a pending edit: saved first when the answer is Yes
     rovenzia::Dialogs::queueAnswer(c.answer);
     w->findChild<QPushButton *>(QString::fromUtf8(c.button))->click();
 
@@ -560,11 +564,11 @@ TEST_P(EditorProcedures, StateAfterTheQuestion)
     EXPECT_DOUBLE_EQ(depth, c.answer == QMessageBox::Yes ? 4.0 : 2.5);
     // The window shows the set as the procedure left it.
     if (c.answer == QMessageBox::Yes && c.error.isEmpty()) {
-        EXPECT_TRUE(w->teTarga->text().isEmpty());
-        EXPECT_EQ(w->DBEdit1->text(), QString::number(key));
-        EXPECT_FALSE(w->dtDettaglioGomme->isEditing());
+        EXPECT_TRUE(part<QLineEdit>(*w, u"teTarga"_s)->text().isEmpty());
+        EXPECT_EQ(part<QLineEdit>(*w, u"DBEdit1"_s)->text(), QString::number(key));
+        EXPECT_FALSE(part<db::DataSet>(*w, u"dtDettaglioGomme"_s)->isEditing());
     }
-    EXPECT_EQ(w->chkStock->isChecked(), c.storedTicked);
+    EXPECT_EQ(part<QCheckBox>(*w, u"chkStock"_s)->isChecked(), c.storedTicked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -587,20 +591,20 @@ TEST_F(EditorTest, ASetChangedElsewhereIsReloadedKeepingTheUsersEdits)
     TfrmDettaglioTrenoGomme w(context());
     w.CaricaTreno(summer);
     w.show();
-    w.battAntSX->setValue(3.5);
+    part<QDoubleSpinBox>(w, u"battAntSX"_s)->setValue(3.5);
     {
         auto other = testDb.secondConnection();
         other->execute(u"execute procedure CAMBIA_GOMME('AB123CD', %1, %2)"_s.arg(summer).arg(winter));
     }
-    w.btnOk->click();
+    part<QPushButton>(w, u"btnOk"_s)->click();
     ASSERT_EQ(shownTexts().size(), 1);
     EXPECT_TRUE(shownTexts().first().contains(u"modificate da un'altra postazione"_s));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.dtDettaglioGomme->fieldByName(u"FLG_STOCK"_s).asString(), u"S"_s);
-    EXPECT_DOUBLE_EQ(w.battAntSX->value(), 3.5);
+    EXPECT_EQ(part<db::DataSet>(w, u"dtDettaglioGomme"_s)->fieldByName(u"FLG_STOCK"_s).asString(), u"S"_s);
+    EXPECT_DOUBLE_EQ(part<QDoubleSpinBox>(w, u"battAntSX"_s)->value(), 3.5);
 
     rovenzia::Dialogs::reset();
-    w.btnOk->click();
+    part<QPushButton>(w, u"btnOk"_s)->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(committed(u"select BATTI_SX_ANT from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, summer}})
@@ -618,15 +622,15 @@ TEST_F(EditorTest, ASetDeletedElsewhereIsNotShownAsSaved)
     TfrmDettaglioTrenoGomme w(context());
     w.CaricaTreno(key);
     w.show();
-    w.teUbicazione->setFocus();
-    w.teUbicazione->selectAll();
-    QTest::keyClicks(w.teUbicazione, u"B12"_s);
+    part<QLineEdit>(w, u"teUbicazione"_s)->setFocus();
+    part<QLineEdit>(w, u"teUbicazione"_s)->selectAll();
+    QTest::keyClicks(part<QLineEdit>(w, u"teUbicazione"_s), u"B12"_s);
     testsupport::OtherWorkstation(testDb.path()).run(u"delete from GOMME where ID_TRENO_GOMMA = %1;"_s.arg(key));
-    QTest::mouseClick(w.btnOk, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, u"btnOk"_s), Qt::LeftButton);
     testsupport::expectOnlyMessage(testsupport::RecordGoneOnSave);
     EXPECT_TRUE(w.isVisible());
-    EXPECT_TRUE(w.dtDettaglioGomme->isEditing());
-    EXPECT_EQ(w.teUbicazione->text(), u"B12"_s);
+    EXPECT_TRUE(part<db::DataSet>(w, u"dtDettaglioGomme"_s)->isEditing());
+    EXPECT_EQ(part<QLineEdit>(w, u"teUbicazione"_s)->text(), u"B12"_s);
     EXPECT_EQ(committed(u"select count(*) from GOMME"_s).toInt(), 0);
 }
 
@@ -646,9 +650,9 @@ TEST_F(EditorTest, ASetReplacedElsewhereIsSaidToBeDeleted)
     const int winter = stored(u"AB123CD"_s, u"INV"_s);
     TfrmDettaglioTrenoGomme w(context());
     ASSERT_TRUE(openedOnScreen(w, winter));
-    w.battAntSX->setFocus();
-    QTest::keyClick(w.battAntSX, Qt::Key_Up); // 2.5 -> 3.5
-    QTest::keyClick(w.battAntSX, Qt::Key_Up);
+    part<QDoubleSpinBox>(w, u"battAntSX"_s)->setFocus();
+    QTest::keyClick(part<QDoubleSpinBox>(w, u"battAntSX"_s), Qt::Key_Up); // 2.5 -> 3.5
+    QTest::keyClick(part<QDoubleSpinBox>(w, u"battAntSX"_s), Qt::Key_Up);
     int replacement = 0;
     {
         auto other = testDb.secondConnection();
@@ -660,9 +664,9 @@ TEST_F(EditorTest, ASetReplacedElsewhereIsSaidToBeDeleted)
                           .value(u"ID_TRENO_GOMMA"_s)
                           .toInt();
     }
-    QTest::mouseClick(w.btnOk, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, u"btnOk"_s), Qt::LeftButton);
     EXPECT_EQ(shownTexts(), QStringList{u"Il treno gomme è stato eliminato da un'altra postazione."_s});
     EXPECT_TRUE(w.isVisible());
-    EXPECT_DOUBLE_EQ(w.battAntSX->value(), 3.5);
+    EXPECT_DOUBLE_EQ(part<QDoubleSpinBox>(w, u"battAntSX"_s)->value(), 3.5);
     EXPECT_EQ(committed(u"select list(ID_TRENO_GOMMA) from GOMME"_s).toString(), QString::number(replacement));
 }

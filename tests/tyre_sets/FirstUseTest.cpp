@@ -39,7 +39,7 @@ TEST_F(FirstUseTest, AnEmptySizeListSaysWhereItIsFilled)
     context().openLookups();
     auto w = newFreeSet(context());
     w->show();
-    w->btnOk->click();
+    part<QPushButton>(*w, u"btnOk"_s)->click();
     EXPECT_EQ(shownTexts(),
               QStringList{u"L'elenco delle larghezze è ancora vuoto: inserire i valori in Configurazione, "
                           "scheda \"Larghezza\", poi riaprire la scheda del treno."_s});
@@ -65,7 +65,7 @@ TEST_F(FirstUseTest, ANewDatabaseStoresATyreSetWithoutConfiguration)
     fresh.connectDatabase();
     auto w = newFreeSet(fresh);
     w->show();
-    w->btnOk->click();
+    part<QPushButton>(*w, u"btnOk"_s)->click();
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u"|"_s).toStdString();
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_EQ(fresh.database().selectValue(u"select count(*) from GOMME where COD_CATEGORIA is null"_s).toInt(), 1);

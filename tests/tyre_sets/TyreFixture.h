@@ -12,6 +12,7 @@
 #include "tests/support/ModalScript.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowParts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 using namespace Qt::StringLiterals;
 
 using testsupport::ModalScript;
+using testsupport::part;
 
 class TyreTest : public testsupport::DatabaseTest
 {
