@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,33 +48,55 @@ QIcon deleteIcon()
 
 } // namespace
 
-TfrmPersLabels::TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent)
-    : QDialog(parent)
-    , m_context(context)
+struct TfrmPersLabels::Ui
 {
-    rovenzia::keepVisualTabOrder(this);
-    setObjectName(u"frmPersLabels"_s);
-    setWindowTitle(u"Personalizzazione etichette"_s);
+    std::array<QLineEdit *, LabelCount> edLbl{};
+    std::array<LabelColorPicker *, LabelCount> AdvColor{};
+    std::array<QToolButton *, LabelCount> btnDel{};
+    QPushButton *btnOk = nullptr;
 
+    explicit Ui(QDialog *window);
+    // The ten numbered rows: name, colour, delete button.
+    QGridLayout *buildRows(QDialog *window);
+};
+
+TfrmPersLabels::Ui::Ui(QDialog *window)
+{
+    QGridLayout *rows = buildRows(window);
+
+    auto *note = new QLabel(u"* Le modifiche avranno effetto dal prossimo avvio del programma"_s, window);
+    note->setWordWrap(true);
+    btnOk = new QPushButton(u"Ok"_s, window);
+    btnOk->setObjectName(u"btnOk"_s);
+    btnOk->setAutoDefault(false);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(note, 1);
+    bottom->addWidget(btnOk, 0, Qt::AlignBottom);
+    auto *layout = new QVBoxLayout(window);
+    layout->addLayout(rows);
+    layout->addStretch(1);
+    layout->addLayout(bottom);
+}
+
+QGridLayout *TfrmPersLabels::Ui::buildRows(QDialog *window)
+{
     auto *rows = new QGridLayout;
     rows->setHorizontalSpacing(6);
     rows->setVerticalSpacing(4);
     for (int i = 0; i < LabelCount; ++i) {
-        auto *number = new QLabel(u"%1)"_s.arg(i + 1), this);
+        auto *number = new QLabel(u"%1)"_s.arg(i + 1), window);
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        edLbl[i] = new QLineEdit(this);
+        edLbl[i] = new QLineEdit(window);
         edLbl[i]->setObjectName(u"edLbl%1"_s.arg(i + 1));
-        AdvColor[i] = new LabelColorPicker(this);
+        AdvColor[i] = new LabelColorPicker(window);
         AdvColor[i]->setObjectName(u"AdvColor%1"_s.arg(i + 1));
-        btnDel[i] = new QToolButton(this);
+        btnDel[i] = new QToolButton(window);
         btnDel[i]->setObjectName(u"btnDel%1"_s.arg(i + 1));
         btnDel[i]->setToolTip(u"Elimina etichetta"_s);
         btnDel[i]->setCursor(Qt::PointingHandCursor);
         btnDel[i]->setIcon(deleteIcon());
         btnDel[i]->setAutoRaise(true);
-        const int row = i + 1;
-        connect(btnDel[i], &QToolButton::clicked, this,
-                [this, row] { rovenzia::runGuarded([&] { DelLabelsClick(row); }); });
         rows->addWidget(number, i, 0);
         rows->addWidget(edLbl[i], i, 1);
         rows->addWidget(AdvColor[i], i, 2);
@@ -80,21 +104,24 @@ TfrmPersLabels::TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent)
     }
     rows->setColumnStretch(1, 3);
     rows->setColumnStretch(2, 2);
+    return rows;
+}
 
-    auto *note = new QLabel(u"* Le modifiche avranno effetto dal prossimo avvio del programma"_s, this);
-    note->setWordWrap(true);
-    btnOk = new QPushButton(u"Ok"_s, this);
-    btnOk->setObjectName(u"btnOk"_s);
-    btnOk->setAutoDefault(false);
-    rovenzia::connectGuarded(btnOk, this, &TfrmPersLabels::btnOkClick);
+TfrmPersLabels::TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+{
+    rovenzia::keepVisualTabOrder(this);
+    setObjectName(u"frmPersLabels"_s);
+    setWindowTitle(u"Personalizzazione etichette"_s);
+    ui = std::make_unique<Ui>(this);
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(note, 1);
-    bottom->addWidget(btnOk, 0, Qt::AlignBottom);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(rows);
-    layout->addStretch(1);
-    layout->addLayout(bottom);
+    for (int i = 0; i < LabelCount; ++i) {
+        const int row = i + 1;
+        connect(ui->btnDel[i], &QToolButton::clicked, this,
+                [this, row] { rovenzia::runGuarded([&] { DelLabelsClick(row); }); });
+    }
+    rovenzia::connectGuarded(ui->btnOk, this, &TfrmPersLabels::btnOkClick);
 
     resize(319, 343);
     rovenzia::centreOnScreen(this);
@@ -102,6 +129,8 @@ TfrmPersLabels::TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent)
     // FormCreate: a store that cannot be read leaves the rows empty.
     rovenzia::runGuarded([this] { LoadLabels(); });
 }
+
+TfrmPersLabels::~TfrmPersLabels() = default;
 
 QString TfrmPersLabels::settingsKey()
 {
@@ -112,12 +141,12 @@ TfrmPersLabels::Label TfrmPersLabels::GetLabel(int n) const
 {
     if (n < 0 || n >= LabelCount)
         return {};
-    return {AdvColor[n]->colorValue(), edLbl[n]->text()};
+    return {ui->AdvColor[n]->colorValue(), ui->edLbl[n]->text()};
 }
 
 void TfrmPersLabels::ClearLabels()
 {
-    for (QLineEdit *edit : edLbl)
+    for (QLineEdit *edit : ui->edLbl)
         edit->clear();
 }
 
@@ -128,7 +157,7 @@ void TfrmPersLabels::LoadLabels()
     if (labels::names().isEmpty()) {
         int row = 0;
         for (const DefaultLabel &label : defaultLabels) {
-            edLbl[row++]->setText(label.name);
+            ui->edLbl[row++]->setText(label.name);
             labels::setColor(label.name, QString::number(HexToColor(label.rgb)));
         }
     }
@@ -139,8 +168,8 @@ void TfrmPersLabels::LoadLabels()
         if (!isNumber)
             color = 0;
         if (i < LabelCount) {
-            edLbl[i]->setText(names[i]);
-            AdvColor[i]->setColorValue(color);
+            ui->edLbl[i]->setText(names[i]);
+            ui->AdvColor[i]->setColorValue(color);
         }
     }
 }
@@ -148,9 +177,9 @@ void TfrmPersLabels::LoadLabels()
 void TfrmPersLabels::btnOkClick()
 {
     for (int i = 0; i < LabelCount; ++i) {
-        const QString name = edLbl[i]->text();
+        const QString name = ui->edLbl[i]->text();
         if (!name.isEmpty())
-            rovenzia::settings::labels::setColor(name, QString::number(AdvColor[i]->colorValue()));
+            rovenzia::settings::labels::setColor(name, QString::number(ui->AdvColor[i]->colorValue()));
     }
     accept();
 }
@@ -159,7 +188,7 @@ void TfrmPersLabels::DelLabelsClick(int row)
 {
     if (row < 1 || row > LabelCount)
         return;
-    const QString name = edLbl[row - 1]->text();
+    const QString name = ui->edLbl[row - 1]->text();
     if (!name.isEmpty())
         rovenzia::settings::labels::remove(name);
     LoadLabels();

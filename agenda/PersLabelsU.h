@@ -3,12 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-#include <array>
-
-class LabelColorPicker;
-class QLineEdit;
-class QPushButton;
-class QToolButton;
+#include <memory>
 
 namespace rovenzia {
 class AppContext;
@@ -33,6 +28,7 @@ public:
     };
 
     explicit TfrmPersLabels(rovenzia::AppContext &context, QWidget *parent = nullptr);
+    ~TfrmPersLabels() override;
 
     // "\Software\Rovenzia3\Labels".
     static QString settingsKey();
@@ -46,15 +42,15 @@ public:
     // Empties the name edits; the pickers keep their colours.
     void ClearLabels();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Ui;
+
     void btnOkClick();
     // A row's delete button (rows 1 to 10).
     void DelLabelsClick(int row);
 
-    std::array<QLineEdit *, LabelCount> edLbl{};
-    std::array<LabelColorPicker *, LabelCount> AdvColor{};
-    std::array<QToolButton *, LabelCount> btnDel{};
-    QPushButton *btnOk = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    std::unique_ptr<Ui> ui;
 };

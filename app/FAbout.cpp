@@ -11,22 +11,26 @@
 
 using namespace Qt::StringLiterals;
 
-TfmAbout::TfmAbout(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+struct TfmAbout::Ui
 {
-    rovenzia::keepVisualTabOrder(this);
-    setObjectName(u"fmAbout"_s);
-    setWindowTitle(u"Informazioni"_s);
-    setFixedSize(640, 287);
+    QLabel *lbAppName = nullptr;
+    QLabel *lbVersion = nullptr;
+    QLabel *lbNotice = nullptr;
+    QPushButton *OKButton = nullptr;
 
-    auto *picture = new QLabel(this);
+    explicit Ui(TfmAbout *window);
+};
+
+TfmAbout::Ui::Ui(TfmAbout *window)
+{
+    auto *picture = new QLabel(window);
     picture->setObjectName(u"imgAbout"_s);
-    picture->setGeometry(rect());
-    picture->setPixmap(bannerPicture(size()));
+    picture->setGeometry(window->rect());
+    picture->setPixmap(bannerPicture(window->size()));
     picture->setScaledContents(true);
 
-    auto whiteLabel = [this](const QString &name, const QString &text, int top) {
-        auto *label = new QLabel(text, this);
+    auto whiteLabel = [window](const QString &name, const QString &text, int top) {
+        auto *label = new QLabel(text, window);
         label->setObjectName(name);
         label->move(7, top);
         label->setAutoFillBackground(true);
@@ -40,35 +44,47 @@ TfmAbout::TfmAbout(QWidget *parent)
     lbVersion = whiteLabel(u"lbVersion"_s, u"Versione %d.%d (Build %d.%d)"_s, 241);
     lbNotice = whiteLabel(u"lbNotice"_s, u"Officina e deposito gomme"_s, 262);
 
-    OKButton = new QPushButton(u"OK"_s, this);
+    OKButton = new QPushButton(u"OK"_s, window);
     OKButton->setObjectName(u"OKButton"_s);
     OKButton->setGeometry(272, 232, 129, 41);
     OKButton->setDefault(true);
+}
+
+TfmAbout::TfmAbout(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    rovenzia::keepVisualTabOrder(this);
+    setObjectName(u"fmAbout"_s);
+    setWindowTitle(u"Informazioni"_s);
+    setFixedSize(640, 287);
+    ui = std::make_unique<Ui>(this);
     // Default and cancel button at once: Enter and Esc both close with OK.
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
     FormCreate();
 }
+
+TfmAbout::~TfmAbout() = default;
 
 void TfmAbout::FormCreate()
 {
     // The system's icon font, as the desktop shows names under icons.
     setFont(QApplication::font("QListView"));
-    for (QLabel *label : {lbAppName, lbVersion, lbNotice}) {
+    for (QLabel *label : {ui->lbAppName, ui->lbVersion, ui->lbNotice}) {
         QFont bold = label->font();
         bold.setBold(true);
         label->setFont(bold);
     }
-    lbAppName->setText(QApplication::applicationName());
-    lbVersion->setText(versionText(lbVersion->text()));
-    for (QLabel *label : {lbAppName, lbVersion, lbNotice})
+    ui->lbAppName->setText(QApplication::applicationName());
+    ui->lbVersion->setText(versionText(ui->lbVersion->text()));
+    for (QLabel *label : {ui->lbAppName, ui->lbVersion, ui->lbNotice})
         label->adjustSize();
 }
 
 void TfmAbout::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        OKButton->click();
+        ui->OKButton->click();
         return;
     }
     QDialog::keyPressEvent(event);

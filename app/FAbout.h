@@ -2,8 +2,7 @@
 
 #include <QDialog>
 
-class QLabel;
-class QPushButton;
+#include <memory>
 
 // The about box: the banner, the program's name and version.
 class TfmAbout : public QDialog
@@ -11,15 +10,15 @@ class TfmAbout : public QDialog
     Q_OBJECT
 public:
     explicit TfmAbout(QWidget *parent = nullptr);
-
-    QLabel *lbAppName = nullptr;
-    QLabel *lbVersion = nullptr;
-    QLabel *lbNotice = nullptr;
-    QPushButton *OKButton = nullptr;
+    ~TfmAbout() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    struct Ui;
+
     void FormCreate();
+
+    std::unique_ptr<Ui> ui;
 };

@@ -2,8 +2,7 @@
 
 #include <QDialog>
 
-class QLineEdit;
-class QPushButton;
+#include <memory>
 
 namespace rovenzia {
 class AppContext;
@@ -17,24 +16,22 @@ class TfrmLogin : public QDialog
     Q_OBJECT
 public:
     explicit TfrmLogin(rovenzia::AppContext &context, QWidget *parent = nullptr);
+    ~TfrmLogin() override;
 
     // 0 nothing accepted, 1 accepted, 2 the last attempt was refused.
     int LoginResult = 0;
-
-    QLineEdit *edUsername = nullptr;
-    QLineEdit *edPassword = nullptr;
-    QPushButton *btnLogin = nullptr;
-    QPushButton *btnCancel = nullptr;
-
-    // Throws rovenzia::Error when the credentials are refused.
-    void btnLoginClick();
-    void btnCancelClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    struct Ui;
+
     void FormCreate();
+    // Throws rovenzia::Error when the credentials are refused.
+    void btnLoginClick();
+    void btnCancelClick();
 
     rovenzia::AppContext &m_context;
+    std::unique_ptr<Ui> ui;
 };

@@ -21,6 +21,38 @@ static void initStartResources()
     Q_INIT_RESOURCE(start);
 }
 
+struct TfrmSplashScreen::Ui
+{
+    QLabel *lbVersione = nullptr;
+
+    explicit Ui(QWidget *window);
+};
+
+TfrmSplashScreen::Ui::Ui(QWidget *window)
+{
+    auto *picture = new QLabel(window);
+    picture->setObjectName(u"imgSplash"_s);
+    picture->setGeometry(window->rect());
+    picture->setPixmap(bannerPicture(window->size()));
+    picture->setScaledContents(true);
+
+    auto *animation = new QLabel(window);
+    animation->setObjectName(u"aniSplash"_s);
+    animation->setGeometry(308, 162, 64, 64);
+    auto *movie = new QMovie(u":/start/splash-tyre.gif"_s, QByteArray(), window);
+    animation->setMovie(movie);
+    movie->start();
+
+    lbVersione = new QLabel(u"Versione %d.%d.%d"_s, window);
+    lbVersione->setObjectName(u"lbVersione"_s);
+    lbVersione->setGeometry(8, 208, 189, 22);
+    lbVersione->setAlignment(Qt::AlignCenter);
+    QFont font;
+    font.setFamilies({u"Tahoma"_s, u"Liberation Sans"_s});
+    font.setPixelSize(18);
+    lbVersione->setFont(font);
+}
+
 TfrmSplashScreen::TfrmSplashScreen(QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
@@ -31,36 +63,17 @@ TfrmSplashScreen::TfrmSplashScreen(QWidget *parent)
     setWindowOpacity(200.0 / 255.0);
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
-
-    auto *picture = new QLabel(this);
-    picture->setObjectName(u"imgSplash"_s);
-    picture->setGeometry(rect());
-    picture->setPixmap(bannerPicture(size()));
-    picture->setScaledContents(true);
-
-    auto *animation = new QLabel(this);
-    animation->setObjectName(u"aniSplash"_s);
-    animation->setGeometry(308, 162, 64, 64);
-    m_movie = new QMovie(u":/start/splash-tyre.gif"_s, QByteArray(), this);
-    animation->setMovie(m_movie);
-    m_movie->start();
-
-    lbVersione = new QLabel(u"Versione %d.%d.%d"_s, this);
-    lbVersione->setObjectName(u"lbVersione"_s);
-    lbVersione->setGeometry(8, 208, 189, 22);
-    lbVersione->setAlignment(Qt::AlignCenter);
-    QFont font;
-    font.setFamilies({u"Tahoma"_s, u"Liberation Sans"_s});
-    font.setPixelSize(18);
-    lbVersione->setFont(font);
+    ui = std::make_unique<Ui>(this);
 
     FormCreate();
     rovenzia::centreOnScreen(this);
 }
 
+TfrmSplashScreen::~TfrmSplashScreen() = default;
+
 void TfrmSplashScreen::FormCreate()
 {
-    lbVersione->setText(versionText(lbVersione->text()));
+    ui->lbVersione->setText(versionText(ui->lbVersione->text()));
 }
 
 void TfrmSplashScreen::setVisible(bool visible)

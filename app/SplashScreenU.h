@@ -2,8 +2,7 @@
 
 #include <QWidget>
 
-class QLabel;
-class QMovie;
+#include <memory>
 
 // The start-up splash: the banner, a turning tyre and the program's version.
 // Hiding it keeps it on screen, repainted and animating, for three more
@@ -14,10 +13,9 @@ class TfrmSplashScreen : public QWidget
     Q_OBJECT
 public:
     explicit TfrmSplashScreen(QWidget *parent = nullptr);
+    ~TfrmSplashScreen() override;
 
     void setVisible(bool visible) override;
-
-    QLabel *lbVersione = nullptr;
 
     // The wait before the window goes, processing events after each pause.
     static constexpr int DefaultHoldMs = 3000;
@@ -25,8 +23,10 @@ public:
     static constexpr int HidePauseMs = 150;
 
 private:
+    struct Ui;
+
     void FormCreate();
     void FormHide();
 
-    QMovie *m_movie = nullptr;
+    std::unique_ptr<Ui> ui;
 };

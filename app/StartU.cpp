@@ -45,24 +45,38 @@ TfrmStart::ModuleOpener showModal(rovenzia::AppContext &context)
 
 } // namespace
 
-TfrmStart::TfrmStart(rovenzia::AppContext &context, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
-    , m_context(context)
+struct TfrmStart::Ui
 {
-    rovenzia::keepVisualTabOrder(this);
-    setObjectName(u"frmStart"_s);
-    setWindowTitle(u"Rovenzia - Menù principale"_s);
-    QFont font;
-    font.setFamilies({u"Tahoma"_s, u"Liberation Sans"_s});
-    font.setPixelSize(16);
-    font.setBold(true);
-    setFont(font);
+    QToolButton *btnAnagrafica = nullptr;
+    QToolButton *btnStock = nullptr;
+    QToolButton *btnCambioGomme = nullptr;
+    QToolButton *btnAgenda = nullptr;
+    QToolButton *btnCRM = nullptr;
+    QToolButton *btnMagazzino = nullptr;
+    QToolButton *btnPreventivi = nullptr;
+    QToolButton *btnConfig = nullptr;
+    QToolButton *bbInfo = nullptr;
+    QToolButton *btnEsci = nullptr;
+    QAction *actnEsci = nullptr;
+    QStatusBar *StatusBar = nullptr;
 
-    auto *client = new QWidget(this);
+    explicit Ui(QMainWindow *window);
+    void buildButtons(QWidget *client);
+    void buildExit(QMainWindow *window);
+};
+
+TfrmStart::Ui::Ui(QMainWindow *window)
+{
+    auto *client = new QWidget(window);
     client->setObjectName(u"pnlClient"_s);
     client->setFixedSize(886, 377);
-    setCentralWidget(client);
+    window->setCentralWidget(client);
+    buildButtons(client);
+    buildExit(window);
+}
 
+void TfrmStart::Ui::buildButtons(QWidget *client)
+{
     auto button = [client](const QString &name, const QString &caption, const QRect &geometry, MenuPicture picture,
                            bool large) {
         auto *b = new QToolButton(client);
@@ -86,33 +100,41 @@ TfrmStart::TfrmStart(rovenzia::AppContext &context, QWidget *parent)
     btnConfig = button(u"btnConfig"_s, u"Configurazione"_s, {666, 193, 212, 54}, MenuPicture::Config, false);
     bbInfo = button(u"bbInfo"_s, u"Informazioni"_s, {666, 252, 212, 54}, MenuPicture::Info, false);
     btnEsci = button(u"btnEsci"_s, QString(), {666, 314, 212, 54}, MenuPicture::Exit, false);
+}
 
+void TfrmStart::Ui::buildExit(QMainWindow *window)
+{
     // The exit action: its caption follows the login state; Esc presses it.
-    actnEsci = new QAction(u"Esci"_s, this);
+    actnEsci = new QAction(u"Esci"_s, window);
     actnEsci->setObjectName(u"actnEsci"_s);
     actnEsci->setIcon(btnEsci->icon());
     actnEsci->setShortcut(QKeySequence(Qt::Key_Escape));
     btnEsci->setDefaultAction(actnEsci);
 
-    StatusBar = new QStatusBar(this);
+    StatusBar = new QStatusBar(window);
     StatusBar->setObjectName(u"StatusBar"_s);
     StatusBar->setToolTip(u"Informazioni sull'utente attualmente connesso"_s);
     StatusBar->setSizeGripEnabled(false);
-    setStatusBar(StatusBar);
+    window->setStatusBar(StatusBar);
+}
 
-    connect(btnAnagrafica, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnAnagraficaClick); });
-    connect(btnStock, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnStockClick); });
-    connect(btnCambioGomme, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnCambioGommeClick); });
-    connect(btnAgenda, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnAgendaClick); });
-    connect(btnCRM, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnCRMClick); });
-    connect(btnMagazzino, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnMagazzinoClick); });
-    connect(btnPreventivi, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnPreventiviClick); });
-    connect(btnConfig, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnConfigClick); });
-    connect(bbInfo, &QToolButton::clicked, this, [this] { run(&TfrmStart::bbInfoClick); });
-    connect(actnEsci, &QAction::triggered, this, [this] { run(&TfrmStart::actnEsciExecute); });
+TfrmStart::TfrmStart(rovenzia::AppContext &context, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
+    , m_context(context)
+{
+    rovenzia::keepVisualTabOrder(this);
+    setObjectName(u"frmStart"_s);
+    setWindowTitle(u"Rovenzia - Menù principale"_s);
+    QFont font;
+    font.setFamilies({u"Tahoma"_s, u"Liberation Sans"_s});
+    font.setPixelSize(16);
+    font.setBold(true);
+    setFont(font);
+    ui = std::make_unique<Ui>(this);
+    connectHandlers();
 
-    for (QToolButton *module :
-         {btnAnagrafica, btnStock, btnCambioGomme, btnAgenda, btnCRM, btnMagazzino, btnPreventivi})
+    for (QToolButton *module : {ui->btnAnagrafica, ui->btnStock, ui->btnCambioGomme, ui->btnAgenda, ui->btnCRM,
+                                ui->btnMagazzino, ui->btnPreventivi})
         module->setEnabled(false);
     wireModules();
 
@@ -120,6 +142,22 @@ TfrmStart::TfrmStart(rovenzia::AppContext &context, QWidget *parent)
     adjustSize();
     setFixedSize(sizeHint());
     rovenzia::centreOnScreen(this);
+}
+
+TfrmStart::~TfrmStart() = default;
+
+void TfrmStart::connectHandlers()
+{
+    connect(ui->btnAnagrafica, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnAnagraficaClick); });
+    connect(ui->btnStock, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnStockClick); });
+    connect(ui->btnCambioGomme, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnCambioGommeClick); });
+    connect(ui->btnAgenda, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnAgendaClick); });
+    connect(ui->btnCRM, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnCRMClick); });
+    connect(ui->btnMagazzino, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnMagazzinoClick); });
+    connect(ui->btnPreventivi, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnPreventiviClick); });
+    connect(ui->btnConfig, &QToolButton::clicked, this, [this] { run(&TfrmStart::btnConfigClick); });
+    connect(ui->bbInfo, &QToolButton::clicked, this, [this] { run(&TfrmStart::bbInfoClick); });
+    connect(ui->actnEsci, &QAction::triggered, this, [this] { run(&TfrmStart::actnEsciExecute); });
 }
 
 void TfrmStart::keyPressEvent(QKeyEvent *event)
@@ -135,17 +173,17 @@ void TfrmStart::keyPressEvent(QKeyEvent *event)
 
 void TfrmStart::wireModules()
 {
-    setModuleOpener(btnAnagrafica, showModal<TfrmAnagraficaRic>(m_context));
-    setModuleOpener(btnStock, showModal<TfrmRicercaStock>(m_context));
-    setModuleOpener(btnCambioGomme, showModal<TfrmCambioGomme>(m_context));
+    setModuleOpener(ui->btnAnagrafica, showModal<TfrmAnagraficaRic>(m_context));
+    setModuleOpener(ui->btnStock, showModal<TfrmRicercaStock>(m_context));
+    setModuleOpener(ui->btnCambioGomme, showModal<TfrmCambioGomme>(m_context));
     // The agenda window is built at start-up; until then the button does nothing.
-    setModuleOpener(btnAgenda, [this] {
+    setModuleOpener(ui->btnAgenda, [this] {
         if (m_context.openers().agenda)
             m_context.openers().agenda();
     });
-    setModuleOpener(btnMagazzino, showModal<TfrmRicercaMagazzino>(m_context));
-    setModuleOpener(btnPreventivi, showModal<TfrmPreventivi>(m_context));
-    setModuleOpener(btnCRM, showModal<TfrmRichiami>(m_context));
+    setModuleOpener(ui->btnMagazzino, showModal<TfrmRicercaMagazzino>(m_context));
+    setModuleOpener(ui->btnPreventivi, showModal<TfrmPreventivi>(m_context));
+    setModuleOpener(ui->btnCRM, showModal<TfrmRichiami>(m_context));
 }
 
 void TfrmStart::setModuleOpener(QAbstractButton *button, ModuleOpener opener)
@@ -210,14 +248,14 @@ void TfrmStart::ActionListUpdate()
 void TfrmStart::UpdateUserStatus()
 {
     const rovenzia::LoginState &login = m_context.login();
-    StatusBar->showMessage(login.userConnected ? u"Utente connesso: %1"_s.arg(login.currentUser)
-                                               : u"Nessun utente connesso"_s);
+    ui->StatusBar->showMessage(login.userConnected ? u"Utente connesso: %1"_s.arg(login.currentUser)
+                                                   : u"Nessun utente connesso"_s);
 }
 
 void TfrmStart::actnEsciUpdate()
 {
     const rovenzia::LoginState &login = m_context.login();
-    actnEsci->setText(login.enabled && login.userConnected ? u"Disconnetti"_s : u"Esci"_s);
+    ui->actnEsci->setText(login.enabled && login.userConnected ? u"Disconnetti"_s : u"Esci"_s);
 }
 
 void TfrmStart::actnEsciExecute()
@@ -265,37 +303,37 @@ void TfrmStart::openModule(QAbstractButton *button)
 
 void TfrmStart::btnAnagraficaClick()
 {
-    openModule(btnAnagrafica);
+    openModule(ui->btnAnagrafica);
 }
 
 void TfrmStart::btnStockClick()
 {
-    openModule(btnStock);
+    openModule(ui->btnStock);
 }
 
 void TfrmStart::btnCambioGommeClick()
 {
-    openModule(btnCambioGomme);
+    openModule(ui->btnCambioGomme);
 }
 
 void TfrmStart::btnAgendaClick()
 {
-    openModule(btnAgenda);
+    openModule(ui->btnAgenda);
 }
 
 void TfrmStart::btnCRMClick()
 {
-    openModule(btnCRM);
+    openModule(ui->btnCRM);
 }
 
 void TfrmStart::btnMagazzinoClick()
 {
-    openModule(btnMagazzino);
+    openModule(ui->btnMagazzino);
 }
 
 void TfrmStart::btnPreventiviClick()
 {
-    openModule(btnPreventivi);
+    openModule(ui->btnPreventivi);
 }
 
 void TfrmStart::btnConfigClick()

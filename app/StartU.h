@@ -3,11 +3,9 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAbstractButton;
-class QAction;
-class QStatusBar;
-class QToolButton;
 class TfrmConfig;
 
 namespace rovenzia {
@@ -21,6 +19,7 @@ class TfrmStart : public QMainWindow
     Q_OBJECT
 public:
     explicit TfrmStart(rovenzia::AppContext &context, QWidget *parent = nullptr);
+    ~TfrmStart() override;
 
     // Shows one module's window modally and frees it; runs after the gate.
     using ModuleOpener = std::function<void()>;
@@ -29,6 +28,18 @@ public:
     void setModuleOpener(QAbstractButton *button, ModuleOpener opener);
     // The long-lived configuration window that "Configurazione" shows.
     void setConfigWindow(TfrmConfig *config) { m_config = config; }
+
+    // Set by the first idle update, which asks for the login.
+    bool FirstUpdateDone = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct Ui;
 
     // The login gate: returns when the action may go on, throws
     // rovenzia::SilentAbort when it may not.
@@ -51,29 +62,8 @@ public:
     void btnConfigClick();
     void bbInfoClick();
 
-    bool FirstUpdateDone = false;
-
-    QToolButton *btnAnagrafica = nullptr;
-    QToolButton *btnStock = nullptr;
-    QToolButton *btnCambioGomme = nullptr;
-    QToolButton *btnAgenda = nullptr;
-    QToolButton *btnCRM = nullptr;
-    QToolButton *btnMagazzino = nullptr;
-    QToolButton *btnPreventivi = nullptr;
-    QToolButton *btnConfig = nullptr;
-    QToolButton *bbInfo = nullptr;
-    QToolButton *btnEsci = nullptr;
-    QAction *actnEsci = nullptr;
-    QStatusBar *StatusBar = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
     void FormCreate();
+    void connectHandlers();
     void wireModules();
     void openModule(QAbstractButton *button);
     // Runs a handler under the program's error handler, then schedules an
@@ -82,6 +72,7 @@ private:
     void scheduleIdleUpdate();
 
     rovenzia::AppContext &m_context;
+    std::unique_ptr<Ui> ui;
     TfrmConfig *m_config = nullptr;
     QHash<QAbstractButton *, ModuleOpener> m_openers;
     bool m_idleUpdatePending = false;

@@ -19,24 +19,28 @@ namespace {
 constexpr int kNoteColumnSize = 2000;
 } // namespace
 
-TfrmNotePneumatico::TfrmNotePneumatico(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+struct TfrmNotePneumatico::Ui
 {
-    rovenzia::keepVisualTabOrder(this);
-    setObjectName(u"frmNotePneumatico"_s);
-    setWindowTitle(u"Note pneumatico "_s);
+    QPlainTextEdit *noteGomma = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnAnnulla = nullptr;
 
-    noteGomma = new QPlainTextEdit(this);
+    explicit Ui(QDialog *window);
+};
+
+TfrmNotePneumatico::Ui::Ui(QDialog *window)
+{
+    noteGomma = new QPlainTextEdit(window);
     noteGomma->setObjectName(u"noteGomma"_s);
     noteGomma->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     noteGomma->setTabChangesFocus(true);
 
-    btnOk = new QPushButton(u"OK"_s, this);
+    btnOk = new QPushButton(u"OK"_s, window);
     btnOk->setObjectName(u"btnOk"_s);
     btnOk->setToolTip(u"Salva modifiche"_s);
     btnOk->setDefault(false); // Enter in the memo starts a new line
     btnOk->setAutoDefault(false);
-    btnAnnulla = new QPushButton(u"Annulla"_s, this);
+    btnAnnulla = new QPushButton(u"Annulla"_s, window);
     btnAnnulla->setObjectName(u"btnAnnulla"_s);
     btnAnnulla->setToolTip(u"Annulla modifiche"_s);
     btnAnnulla->setAutoDefault(false);
@@ -45,22 +49,31 @@ TfrmNotePneumatico::TfrmNotePneumatico(QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnAnnulla);
-    auto *layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(window);
     layout->addWidget(noteGomma);
     layout->addLayout(buttons);
+}
+
+TfrmNotePneumatico::TfrmNotePneumatico(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    rovenzia::keepVisualTabOrder(this);
+    setObjectName(u"frmNotePneumatico"_s);
+    setWindowTitle(u"Note pneumatico "_s);
+    ui = std::make_unique<Ui>(this);
     setFixedSize(420, 260);
 
-    connect(btnOk, &QPushButton::clicked, this, [this] {
+    connect(ui->btnOk, &QPushButton::clicked, this, [this] {
         rovenzia::RovenziaApplication::guarded([this] {
             btnOkClick();
             return true;
         });
     });
-    rovenzia::connectGuarded(btnAnnulla, this, &TfrmNotePneumatico::btnAnnullaClick);
+    rovenzia::connectGuarded(ui->btnAnnulla, this, &TfrmNotePneumatico::btnAnnullaClick);
     // Characters past the column's size would be cut on saving: they are
     // refused as they arrive, so what the user sees is what is stored.
-    rovenzia::setMaximumLength(noteGomma, m_maxLength);
-    connect(noteGomma, &QPlainTextEdit::textChanged, this, [this] {
+    rovenzia::setMaximumLength(ui->noteGomma, m_maxLength);
+    connect(ui->noteGomma, &QPlainTextEdit::textChanged, this, [this] {
         if (m_loading)
             return;
         rovenzia::RovenziaApplication::guarded([this] {
@@ -89,12 +102,12 @@ void TfrmNotePneumatico::ApriNota(db::DataSet *dataSource, const QString &fieldN
                 text = dataSource->field(index).asString();
         }
     }
-    rovenzia::setMaximumLength(noteGomma, m_maxLength);
+    rovenzia::setMaximumLength(ui->noteGomma, m_maxLength);
     m_loading = true;
-    noteGomma->setPlainText(text);
+    ui->noteGomma->setPlainText(text);
     m_loading = false;
-    noteGomma->setReadOnly(!autoEdit);
-    btnAnnulla->setVisible(autoEdit);
+    ui->noteGomma->setReadOnly(!autoEdit);
+    ui->btnAnnulla->setVisible(autoEdit);
 }
 
 void TfrmNotePneumatico::firstChange()
@@ -108,7 +121,7 @@ void TfrmNotePneumatico::firstChange()
 void TfrmNotePneumatico::btnOkClick()
 {
     if (m_autoEdit && m_dataSource && m_dataSource->isActive() && m_dataSource->fieldIndex(m_field) >= 0) {
-        const QString text = noteGomma->toPlainText();
+        const QString text = ui->noteGomma->toPlainText();
         if (m_dataSource->isEditing() || text != m_dataSource->fieldByName(m_field).asString()) {
             if (!m_dataSource->isEditing())
                 m_dataSource->edit();

@@ -4,8 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-class QPlainTextEdit;
-class QPushButton;
+#include <memory>
 
 namespace db {
 class DataSet;
@@ -28,19 +27,18 @@ public:
     // The most characters the memo takes: the field's declared size.
     int maxLength() const { return m_maxLength; }
 
-    void btnOkClick();
-    void btnAnnullaClick();
-
-    QPlainTextEdit *noteGomma = nullptr;
-    QPushButton *btnOk = nullptr;
-    QPushButton *btnAnnulla = nullptr;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    struct Ui;
+
+    void btnOkClick();
+    void btnAnnullaClick();
     void firstChange();
     void unbind();
+
+    std::unique_ptr<Ui> ui;
 
     QPointer<db::DataSet> m_dataSource;
     QString m_field;

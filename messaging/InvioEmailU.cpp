@@ -24,6 +24,33 @@
 
 using namespace Qt::StringLiterals;
 
+struct TfrmInvioEmail::Ui
+{
+    QLineEdit *txtOggetto = nullptr;
+    QPlainTextEdit *txtEmail = nullptr;
+    // Subject and body; the window adds the common rows below them.
+    QVBoxLayout *layout = nullptr;
+
+    explicit Ui(QDialog *window);
+};
+
+TfrmInvioEmail::Ui::Ui(QDialog *window)
+{
+    txtOggetto = new QLineEdit(window);
+    txtOggetto->setObjectName(u"txtOggetto"_s);
+    txtEmail = new QPlainTextEdit(window);
+    txtEmail->setObjectName(u"txtEmail"_s);
+    txtEmail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    layout = new QVBoxLayout(window);
+    auto *subject = new QHBoxLayout;
+    subject->addWidget(new QLabel(u"Oggetto"_s, window));
+    subject->addWidget(txtOggetto, 1);
+    layout->addLayout(subject);
+    layout->addWidget(new QLabel(u"Messaggio"_s, window));
+    layout->addWidget(txtEmail, 2);
+}
+
 TfrmInvioEmail::TfrmInvioEmail(rovenzia::AppContext &context, QWidget *parent)
     : SendDialog(context, messaging::mailTextsSql(), u"Email"_s, u"Invia Email"_s, parent)
 {
@@ -40,22 +67,12 @@ TfrmInvioEmail::TfrmInvioEmail(rovenzia::AppContext &context, QWidget *parent)
     m_user = m_context.setting(settings::SmtpUser);
     m_password = m_context.setting(settings::SmtpPassword);
 
-    txtOggetto = new QLineEdit(this);
-    txtOggetto->setObjectName(u"txtOggetto"_s);
-    txtEmail = new QPlainTextEdit(this);
-    txtEmail->setObjectName(u"txtEmail"_s);
-    txtEmail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-
-    auto *layout = new QVBoxLayout(this);
-    auto *subject = new QHBoxLayout;
-    subject->addWidget(new QLabel(u"Oggetto"_s, this));
-    subject->addWidget(txtOggetto, 1);
-    layout->addLayout(subject);
-    layout->addWidget(new QLabel(u"Messaggio"_s, this));
-    layout->addWidget(txtEmail, 2);
-    addCommonRows(layout);
+    ui = std::make_unique<Ui>(this);
+    addCommonRows(ui->layout);
     resize(640, 640);
 }
+
+TfrmInvioEmail::~TfrmInvioEmail() = default;
 
 void TfrmInvioEmail::setSmtpTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total)
 {
@@ -65,12 +82,12 @@ void TfrmInvioEmail::setSmtpTimeouts(std::chrono::milliseconds connect, std::chr
 
 void TfrmInvioEmail::cdsLookupDESCRIZIONEChange()
 {
-    txtEmail->clear();
-    txtOggetto->clear();
+    ui->txtEmail->clear();
+    ui->txtOggetto->clear();
     if (!locateChosenText())
         return;
-    txtOggetto->setText(tbMessaggiEmail->fieldByName(u"OGGETTO"_s).asString());
-    txtEmail->setPlainText(tbMessaggiEmail->fieldByName(u"TESTO"_s).asString());
+    ui->txtOggetto->setText(tbMessaggiEmail->fieldByName(u"OGGETTO"_s).asString());
+    ui->txtEmail->setPlainText(tbMessaggiEmail->fieldByName(u"TESTO"_s).asString());
 }
 
 void TfrmInvioEmail::btnTabellaMessaggiClick()
@@ -84,8 +101,8 @@ void TfrmInvioEmail::btnTabellaMessaggiClick()
 
 void TfrmInvioEmail::btnPulisciClick()
 {
-    txtOggetto->clear();
-    txtEmail->clear();
+    ui->txtOggetto->clear();
+    ui->txtEmail->clear();
 }
 
 void TfrmInvioEmail::btnInviaClick()
@@ -96,8 +113,8 @@ void TfrmInvioEmail::btnInviaClick()
     message.to = {m_context.setting(settings::SmtpSender), m_context.setting(settings::SmtpSenderName)};
     for (const Recipient &r : recipients())
         message.blindRecipients.append(r.value);
-    message.subject = txtOggetto->text();
-    message.body = txtEmail->toPlainText();
+    message.subject = ui->txtOggetto->text();
+    message.body = ui->txtEmail->toPlainText();
 
     rovenzia::SmtpClient client(m_host, m_port, m_user, m_password);
     client.setConnectTimeout(m_connectTimeout);

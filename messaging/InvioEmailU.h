@@ -3,9 +3,7 @@
 #include "messaging/SendDialog.h"
 
 #include <chrono>
-
-class QLineEdit;
-class QPlainTextEdit;
+#include <memory>
 
 // Sends one message to every listed address through the configured SMTP
 // server: the workshop's own address in To, the customers only in the
@@ -15,11 +13,18 @@ class TfrmInvioEmail : public SendDialog
     Q_OBJECT
 public:
     explicit TfrmInvioEmail(rovenzia::AppContext &context, QWidget *parent = nullptr);
+    ~TfrmInvioEmail() override;
 
     // The SMTP waits and the authority the server's certificate is checked
     // against (tests: their own listener's).
     void setSmtpTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
     void setCaFile(const QString &path) { m_caFile = path; }
+
+protected:
+    QString recipientKey(const QString &value) const override { return value.trimmed().toLower(); }
+
+private:
+    struct Ui;
 
     // ---- handlers
     void cdsLookupDESCRIZIONEChange() override;
@@ -27,15 +32,8 @@ public:
     void btnPulisciClick() override;
     void btnInviaClick() override;
 
-    // ---- data and components (objectName = member name)
     db::DataSet *tbMessaggiEmail = nullptr;
-    QLineEdit *txtOggetto = nullptr;
-    QPlainTextEdit *txtEmail = nullptr;
-
-protected:
-    QString recipientKey(const QString &value) const override { return value.trimmed().toLower(); }
-
-private:
+    std::unique_ptr<Ui> ui;
     // Read when the dialog is created; the sender at each send.
     QString m_host;
     int m_port = 25;

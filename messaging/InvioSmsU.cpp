@@ -52,6 +52,32 @@ QString uncarriedMessage(const QString &characters)
 
 } // namespace
 
+struct TfrmInvioSMS::Ui
+{
+    QPlainTextEdit *txtSMS = nullptr;
+    QLabel *lblCharLeft = nullptr;
+    // The text and its counter; the window adds the common rows below them.
+    QVBoxLayout *layout = nullptr;
+
+    explicit Ui(QDialog *window);
+};
+
+TfrmInvioSMS::Ui::Ui(QDialog *window)
+{
+    txtSMS = new QPlainTextEdit(window);
+    txtSMS->setObjectName(u"txtSMS"_s);
+    txtSMS->installEventFilter(window);
+    txtSMS->setMinimumHeight(90);
+    lblCharLeft = new QLabel(window);
+    lblCharLeft->setObjectName(u"lblCharLeft"_s);
+    lblCharLeft->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    layout = new QVBoxLayout(window);
+    layout->addWidget(new QLabel(u"Testo da inviare"_s, window));
+    layout->addWidget(txtSMS);
+    layout->addWidget(lblCharLeft);
+}
+
 TfrmInvioSMS::TfrmInvioSMS(rovenzia::AppContext &context, QWidget *parent)
     : SendDialog(context, messaging::smsTextsSql(), u"Cellulare"_s, u"Invia SMS"_s, parent)
 {
@@ -60,25 +86,16 @@ TfrmInvioSMS::TfrmInvioSMS(rovenzia::AppContext &context, QWidget *parent)
     tbMessaggiSMS = standardTexts();
     tbMessaggiSMS->setObjectName(u"tbMessaggiSMS"_s);
 
-    txtSMS = new QPlainTextEdit(this);
-    txtSMS->setObjectName(u"txtSMS"_s);
-    txtSMS->installEventFilter(this);
-    txtSMS->setMinimumHeight(90);
-    lblCharLeft = new QLabel(this);
-    lblCharLeft->setObjectName(u"lblCharLeft"_s);
-    lblCharLeft->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(u"Testo da inviare"_s, this));
-    layout->addWidget(txtSMS);
-    layout->addWidget(lblCharLeft);
-    addCommonRows(layout);
+    ui = std::make_unique<Ui>(this);
+    addCommonRows(ui->layout);
     resize(560, 520);
 
-    connect(txtSMS, &QPlainTextEdit::textChanged, this, &TfrmInvioSMS::txtSMSPropertiesChange);
+    connect(ui->txtSMS, &QPlainTextEdit::textChanged, this, &TfrmInvioSMS::txtSMSPropertiesChange);
 
     AggiornaContatore();
 }
+
+TfrmInvioSMS::~TfrmInvioSMS() = default;
 
 QString TfrmInvioSMS::normalizedNumber(const QString &number)
 {
@@ -109,7 +126,8 @@ void TfrmInvioSMS::setGatewayTimeouts(std::chrono::milliseconds connect, std::ch
 void TfrmInvioSMS::AggiornaContatore()
 {
     // It only informs: a longer text is sent as the gateway splits it.
-    lblCharLeft->setText(u"%1 caratteri (1 SMS = 160 caratteri)"_s.arg(characters(textToSend(txtSMS->toPlainText()))));
+    ui->lblCharLeft->setText(
+        u"%1 caratteri (1 SMS = 160 caratteri)"_s.arg(characters(textToSend(ui->txtSMS->toPlainText()))));
 }
 
 void TfrmInvioSMS::txtSMSPropertiesChange()
@@ -118,7 +136,7 @@ void TfrmInvioSMS::txtSMSPropertiesChange()
     // that arrives otherwise (pasted, an input method, a standard text) loses
     // the characters the gateway cannot carry, with a word to the user, and
     // what goes beyond 160 characters. The cursor stays where it was.
-    const QString text = txtSMS->toPlainText();
+    const QString text = ui->txtSMS->toPlainText();
     const QString refused = uncarried(text);
     if (!m_limiting && (!refused.isEmpty() || characters(text) > MaxTyped)) {
         m_limiting = true;
@@ -126,12 +144,12 @@ void TfrmInvioSMS::txtSMSPropertiesChange()
         for (const char32_t c : text.toUcs4())
             if (TSkebbyGateway::canCarry(c) && kept.size() < MaxTyped)
                 kept.append(c);
-        const int cursor = txtSMS->textCursor().position();
+        const int cursor = ui->txtSMS->textCursor().position();
         const QString cleaned = QString::fromUcs4(kept.constData(), kept.size());
-        txtSMS->setPlainText(cleaned);
-        QTextCursor at = txtSMS->textCursor();
+        ui->txtSMS->setPlainText(cleaned);
+        QTextCursor at = ui->txtSMS->textCursor();
         at.setPosition(std::min<int>(cursor, static_cast<int>(cleaned.size())));
-        txtSMS->setTextCursor(at);
+        ui->txtSMS->setTextCursor(at);
         m_limiting = false;
         if (!refused.isEmpty())
             rovenzia::Dialogs::plain(uncarriedMessage(refused), rovenzia::Dialogs::defaultCaption(), this);
@@ -141,11 +159,11 @@ void TfrmInvioSMS::txtSMSPropertiesChange()
 
 void TfrmInvioSMS::cdsLookupDESCRIZIONEChange()
 {
-    txtSMS->clear();
+    ui->txtSMS->clear();
     // The text alone, without a line break after it that would be sent as
     // one more blank (and make a text of 160 characters two messages).
     if (locateChosenText())
-        txtSMS->setPlainText(tbMessaggiSMS->fieldByName(u"TESTO"_s).asString());
+        ui->txtSMS->setPlainText(tbMessaggiSMS->fieldByName(u"TESTO"_s).asString());
 }
 
 void TfrmInvioSMS::btnTabellaMessaggiClick()
@@ -159,7 +177,7 @@ void TfrmInvioSMS::btnTabellaMessaggiClick()
 
 void TfrmInvioSMS::btnPulisciClick()
 {
-    txtSMS->clear();
+    ui->txtSMS->clear();
 }
 
 void TfrmInvioSMS::btnInviaClick()
@@ -168,7 +186,7 @@ void TfrmInvioSMS::btnInviaClick()
     gateway.setTimeouts(m_connectTimeout, m_totalTimeout);
     for (const Recipient &r : recipients())
         gateway.AddRecipient(normalizedNumber(r.value));
-    gateway.SetMessageText(textToSend(txtSMS->toPlainText()));
+    gateway.SetMessageText(textToSend(ui->txtSMS->toPlainText()));
 
     TSkebbyResponse response;
     runInBackground(u"Invio SMS in corso..."_s, [&gateway, &response] { gateway.SendSMS(2, response); });
@@ -186,7 +204,7 @@ bool TfrmInvioSMS::eventFilter(QObject *watched, QEvent *event)
     // Enter inserts no line break in the text. A key that would take the
     // text past 160 characters is refused, as is a character the gateway
     // cannot carry (with a word to the user).
-    if (watched == txtSMS && event->type() == QEvent::KeyPress) {
+    if (ui && watched == ui->txtSMS && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             return true;
@@ -200,8 +218,8 @@ bool TfrmInvioSMS::eventFilter(QObject *watched, QEvent *event)
                 rovenzia::Dialogs::plain(uncarriedMessage(refused), rovenzia::Dialogs::defaultCaption(), this);
                 return true;
             }
-            const qsizetype after = characters(txtSMS->toPlainText()) - characters(txtSMS->textCursor().selectedText())
-                                    + characters(typed);
+            const qsizetype after = characters(ui->txtSMS->toPlainText())
+                                    - characters(ui->txtSMS->textCursor().selectedText()) + characters(typed);
             if (after > MaxTyped) {
                 QApplication::beep();
                 return true;

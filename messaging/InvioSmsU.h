@@ -3,9 +3,7 @@
 #include "messaging/SendDialog.h"
 
 #include <chrono>
-
-class QLabel;
-class QPlainTextEdit;
+#include <memory>
 
 // Sends one text to every listed mobile number through the SMS gateway.
 class TfrmInvioSMS : public SendDialog
@@ -13,6 +11,7 @@ class TfrmInvioSMS : public SendDialog
     Q_OBJECT
 public:
     explicit TfrmInvioSMS(rovenzia::AppContext &context, QWidget *parent = nullptr);
+    ~TfrmInvioSMS() override;
 
     // The number as the gateway gets it: blanks removed and the country code
     // 39 in front; a number that already starts with +39 or 0039 keeps its
@@ -24,6 +23,13 @@ public:
     // The gateway's waits (tests shorten them).
     void setGatewayTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
 
+protected:
+    QString recipientKey(const QString &value) const override { return normalizedNumber(value.trimmed()); }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Ui;
+
     // ---- handlers
     void txtSMSPropertiesChange();
     void cdsLookupDESCRIZIONEChange() override;
@@ -31,17 +37,10 @@ public:
     void btnPulisciClick() override;
     void btnInviaClick() override;
 
-    // ---- data and components (objectName = member name)
-    db::DataSet *tbMessaggiSMS = nullptr;
-    QPlainTextEdit *txtSMS = nullptr;
-    QLabel *lblCharLeft = nullptr;
-
-protected:
-    QString recipientKey(const QString &value) const override { return normalizedNumber(value.trimmed()); }
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void AggiornaContatore();
+
+    db::DataSet *tbMessaggiSMS = nullptr;
+    std::unique_ptr<Ui> ui;
 
     bool m_limiting = false;
     std::chrono::milliseconds m_connectTimeout{10'000};

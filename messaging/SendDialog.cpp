@@ -25,6 +25,40 @@
 using namespace Qt::StringLiterals;
 using rovenzia::named;
 
+struct SendDialog::Ui
+{
+    LookupComboBox *cbMessaggiPred = nullptr;
+    QToolButton *btnTabellaMessaggi = nullptr;
+    QPushButton *btnPulisci = nullptr;
+    QPushButton *btnInvia = nullptr;
+    QPushButton *btnClose = nullptr;
+    QTableWidget *listaDestinatari = nullptr;
+
+    Ui(QDialog *window, const QString &valueTitle, const QString &sendCaption);
+};
+
+SendDialog::Ui::Ui(QDialog *window, const QString &valueTitle, const QString &sendCaption)
+{
+    cbMessaggiPred = named(new LookupComboBox(window), u"cbMessaggiPred"_s);
+    btnTabellaMessaggi = named(new QToolButton(window), u"btnTabellaMessaggi"_s);
+    btnTabellaMessaggi->setText(u"..."_s);
+    btnTabellaMessaggi->setToolTip(u"Tabella messaggi standard"_s);
+    btnPulisci = named(new QPushButton(u"Pulisci"_s, window), u"btnPulisci"_s);
+    btnInvia = named(new QPushButton(sendCaption, window), u"btnInvia"_s);
+    btnClose = named(new QPushButton(u"Chiudi"_s, window), u"btnClose"_s);
+    for (QPushButton *b : {btnPulisci, btnInvia, btnClose})
+        b->setAutoDefault(false);
+
+    listaDestinatari = named(new QTableWidget(0, 2, window), u"listaDestinatari"_s);
+    listaDestinatari->setHorizontalHeaderLabels({u"Destinatario"_s, valueTitle});
+    listaDestinatari->horizontalHeader()->setStretchLastSection(true);
+    listaDestinatari->setColumnWidth(0, 260);
+    listaDestinatari->verticalHeader()->hide();
+    listaDestinatari->verticalHeader()->setDefaultSectionSize(window->fontMetrics().height() + 6);
+    listaDestinatari->setSelectionBehavior(QAbstractItemView::SelectItems);
+    listaDestinatari->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
 SendDialog::SendDialog(rovenzia::AppContext &context, const messaging::StandardTextSql &texts,
                        const QString &valueTitle, const QString &sendCaption, QWidget *parent)
     : QDialog(parent)
@@ -34,54 +68,40 @@ SendDialog::SendDialog(rovenzia::AppContext &context, const messaging::StandardT
     rovenzia::keepVisualTabOrder(this);
     m_texts->setSql(texts.select);
     m_texts->setReadOnly(true);
-
-    cbMessaggiPred = named(new LookupComboBox(this), u"cbMessaggiPred"_s);
-    btnTabellaMessaggi = named(new QToolButton(this), u"btnTabellaMessaggi"_s);
-    btnTabellaMessaggi->setText(u"..."_s);
-    btnTabellaMessaggi->setToolTip(u"Tabella messaggi standard"_s);
-    btnPulisci = named(new QPushButton(u"Pulisci"_s, this), u"btnPulisci"_s);
-    btnInvia = named(new QPushButton(sendCaption, this), u"btnInvia"_s);
-    btnClose = named(new QPushButton(u"Chiudi"_s, this), u"btnClose"_s);
-    for (QPushButton *b : {btnPulisci, btnInvia, btnClose})
-        b->setAutoDefault(false);
-
-    listaDestinatari = named(new QTableWidget(0, 2, this), u"listaDestinatari"_s);
-    listaDestinatari->setHorizontalHeaderLabels({u"Destinatario"_s, valueTitle});
-    listaDestinatari->horizontalHeader()->setStretchLastSection(true);
-    listaDestinatari->setColumnWidth(0, 260);
-    listaDestinatari->verticalHeader()->hide();
-    listaDestinatari->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    listaDestinatari->setSelectionBehavior(QAbstractItemView::SelectItems);
-    listaDestinatari->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui = std::make_unique<Ui>(this, valueTitle, sendCaption);
 
     // FormCreate: the standard texts are read once here and after their editor.
     m_texts->open();
-    cbMessaggiPred->setLookup(m_texts, u"DESCRIZIONE"_s, {{u"DESCRIZIONE"_s, u"Etichetta"_s, 300}}, QSize(320, 250));
-    cbMessaggiPred->setMinimumWidth(220);
+    ui->cbMessaggiPred->setLookup(m_texts, u"DESCRIZIONE"_s, {{u"DESCRIZIONE"_s, u"Etichetta"_s, 300}},
+                                  QSize(320, 250));
+    ui->cbMessaggiPred->setMinimumWidth(220);
 
-    connect(cbMessaggiPred, &QComboBox::currentIndexChanged, this,
+    connect(ui->cbMessaggiPred, &QComboBox::currentIndexChanged, this,
             [this] { rovenzia::runGuarded([this] { cdsLookupDESCRIZIONEChange(); }); });
-    connect(btnTabellaMessaggi, &QToolButton::clicked, this,
+    connect(ui->btnTabellaMessaggi, &QToolButton::clicked, this,
             [this] { rovenzia::runGuarded([this] { btnTabellaMessaggiClick(); }); });
-    connect(btnPulisci, &QPushButton::clicked, this, [this] { rovenzia::runGuarded([this] { btnPulisciClick(); }); });
-    connect(btnInvia, &QPushButton::clicked, this, [this] { rovenzia::runGuarded([this] { btnInviaClick(); }); });
-    rovenzia::connectGuarded(btnClose, this, &SendDialog::btnCloseClick);
+    connect(ui->btnPulisci, &QPushButton::clicked, this,
+            [this] { rovenzia::runGuarded([this] { btnPulisciClick(); }); });
+    connect(ui->btnInvia, &QPushButton::clicked, this, [this] { rovenzia::runGuarded([this] { btnInviaClick(); }); });
+    rovenzia::connectGuarded(ui->btnClose, this, &SendDialog::btnCloseClick);
 }
+
+SendDialog::~SendDialog() = default;
 
 void SendDialog::addCommonRows(QVBoxLayout *layout)
 {
     auto *texts = new QHBoxLayout;
     texts->addWidget(new QLabel(u"Messaggi predefiniti"_s, this));
-    texts->addWidget(cbMessaggiPred, 1);
-    texts->addWidget(btnTabellaMessaggi);
-    texts->addWidget(btnPulisci);
+    texts->addWidget(ui->cbMessaggiPred, 1);
+    texts->addWidget(ui->btnTabellaMessaggi);
+    texts->addWidget(ui->btnPulisci);
     layout->addLayout(texts);
     layout->addWidget(new QLabel(u"Lista destinatari"_s, this));
-    layout->addWidget(listaDestinatari, 1);
+    layout->addWidget(ui->listaDestinatari, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnInvia);
-    buttons->addWidget(btnClose);
+    buttons->addWidget(ui->btnInvia);
+    buttons->addWidget(ui->btnClose);
     layout->addLayout(buttons);
 }
 
@@ -94,16 +114,16 @@ bool SendDialog::addRecipient(const QString &name, const QString &value)
 {
     const QString key = recipientKey(value);
     if (!key.isEmpty()) {
-        for (int row = 0; row < listaDestinatari->rowCount(); ++row)
-            if (recipientKey(listaDestinatari->item(row, 1)->text()) == key)
+        for (int row = 0; row < ui->listaDestinatari->rowCount(); ++row)
+            if (recipientKey(ui->listaDestinatari->item(row, 1)->text()) == key)
                 return false;
     }
-    const int row = listaDestinatari->rowCount();
-    listaDestinatari->insertRow(row);
+    const int row = ui->listaDestinatari->rowCount();
+    ui->listaDestinatari->insertRow(row);
     auto *customer = new QTableWidgetItem(name);
     customer->setFlags(customer->flags() & ~Qt::ItemIsEditable); // only the value may be corrected
-    listaDestinatari->setItem(row, 0, customer);
-    listaDestinatari->setItem(row, 1, new QTableWidgetItem(value));
+    ui->listaDestinatari->setItem(row, 0, customer);
+    ui->listaDestinatari->setItem(row, 1, new QTableWidgetItem(value));
     return true;
 }
 
@@ -111,8 +131,8 @@ QList<SendDialog::Recipient> SendDialog::recipients() const
 {
     QList<Recipient> list;
     QSet<QString> seen;
-    for (int row = 0; row < listaDestinatari->rowCount(); ++row) {
-        const QTableWidgetItem *valueItem = listaDestinatari->item(row, 1);
+    for (int row = 0; row < ui->listaDestinatari->rowCount(); ++row) {
+        const QTableWidgetItem *valueItem = ui->listaDestinatari->item(row, 1);
         const QString value = valueItem ? valueItem->text().trimmed() : QString();
         if (value.isEmpty())
             continue;
@@ -121,7 +141,7 @@ QList<SendDialog::Recipient> SendDialog::recipients() const
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        const QTableWidgetItem *nameItem = listaDestinatari->item(row, 0);
+        const QTableWidgetItem *nameItem = ui->listaDestinatari->item(row, 0);
         list.append({nameItem ? nameItem->text().trimmed() : QString(), value});
     }
     return list;
@@ -129,7 +149,7 @@ QList<SendDialog::Recipient> SendDialog::recipients() const
 
 bool SendDialog::locateChosenText()
 {
-    const QString label = cbMessaggiPred->key();
+    const QString label = ui->cbMessaggiPred->key();
     if (label.isEmpty() || !m_texts->isActive())
         return false;
     return m_texts->locate(u"DESCRIZIONE"_s, label, Qt::CaseInsensitive);
@@ -139,7 +159,7 @@ void SendDialog::reloadStandardTexts()
 {
     m_texts->close();
     m_texts->open();
-    cbMessaggiPred->reload(); // keeps the label shown when it is still there
+    ui->cbMessaggiPred->reload(); // keeps the label shown when it is still there
 }
 
 void SendDialog::runInBackground(const QString &label, const std::function<void()> &work)
@@ -169,6 +189,6 @@ void SendDialog::runInBackground(const QString &label, const std::function<void(
 void SendDialog::done(int result)
 {
     // FormClose: the list belongs to one hand-off.
-    listaDestinatari->setRowCount(0);
+    ui->listaDestinatari->setRowCount(0);
     QDialog::done(result);
 }

@@ -6,12 +6,9 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
-class QPushButton;
 class QVBoxLayout;
-class QTableWidget;
-class QToolButton;
-class LookupComboBox;
 
 namespace db {
 class DataSet;
@@ -43,20 +40,7 @@ public:
     // The lines whose value is not blank, one per recipient, in list order.
     QList<Recipient> recipients() const;
 
-    // ---- handlers
-    virtual void cdsLookupDESCRIZIONEChange() = 0; // a standard text was picked
-    virtual void btnTabellaMessaggiClick() = 0;
-    virtual void btnPulisciClick() = 0;
-    virtual void btnInviaClick() = 0;
-    void btnCloseClick();
-
-    // ---- components (objectName = member name)
-    LookupComboBox *cbMessaggiPred = nullptr;
-    QToolButton *btnTabellaMessaggi = nullptr;
-    QPushButton *btnPulisci = nullptr;
-    QPushButton *btnInvia = nullptr;
-    QPushButton *btnClose = nullptr;
-    QTableWidget *listaDestinatari = nullptr;
+    ~SendDialog() override;
 
 protected:
     SendDialog(rovenzia::AppContext &context, const messaging::StandardTextSql &texts, const QString &valueTitle,
@@ -84,5 +68,15 @@ protected:
     void done(int result) override;
 
 private:
+    struct Ui;
+
+    // ---- handlers
+    virtual void cdsLookupDESCRIZIONEChange() = 0; // a standard text was picked
+    virtual void btnTabellaMessaggiClick() = 0;
+    virtual void btnPulisciClick() = 0;
+    virtual void btnInviaClick() = 0;
+    void btnCloseClick();
+
     db::DataSet *m_texts;
+    std::unique_ptr<Ui> ui;
 };

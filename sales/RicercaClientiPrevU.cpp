@@ -17,20 +17,49 @@
 using namespace Qt::StringLiterals;
 using rovenzia::connectGuarded;
 
-TfrmRicClientiPrev::TfrmRicClientiPrev(rovenzia::AppContext &context, QWidget *parent)
-    : QDialog(parent)
-    , m_context(context)
+struct TfrmRicClientiPrev::Ui
 {
-    rovenzia::keepVisualTabOrder(this);
-    setObjectName(u"frmRicClientiPrev"_s);
-    setWindowTitle(u"Rovenzia - Ricerca clienti per preventivi"_s);
+    db::DataSet *tbClientiPrev = nullptr;
+    db::DataSetGrid *DBAdvGrid1 = nullptr;
+    QPushButton *btnNuovoCli = nullptr;
+    QPushButton *btSeleziona = nullptr;
+    QPushButton *btnChiudi = nullptr;
 
-    tbClientiPrev = new db::DataSet(m_context.database(), this);
+    Ui(QDialog *window, rovenzia::AppContext &context);
+    void buildGrid(QDialog *window);
+};
+
+TfrmRicClientiPrev::Ui::Ui(QDialog *window, rovenzia::AppContext &context)
+{
+    tbClientiPrev = new db::DataSet(context.database(), window);
     tbClientiPrev->setObjectName(u"tbClientiPrev"_s);
     tbClientiPrev->setSql(sales::customerListSql());
     tbClientiPrev->setReadOnly(true);
 
-    DBAdvGrid1 = new db::DataSetGrid(tbClientiPrev, this);
+    buildGrid(window);
+
+    btnNuovoCli = new QPushButton(u"Nuovo cliente"_s, window);
+    btnNuovoCli->setObjectName(u"btnNuovoCli"_s);
+    btSeleziona = new QPushButton(u"Seleziona cliente"_s, window);
+    btSeleziona->setObjectName(u"btSeleziona"_s);
+    btnChiudi = new QPushButton(u"Chiudi"_s, window);
+    btnChiudi->setObjectName(u"btnChiudi"_s);
+    for (QPushButton *b : {btnNuovoCli, btSeleziona, btnChiudi})
+        b->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnNuovoCli);
+    buttons->addStretch(1);
+    buttons->addWidget(btSeleziona);
+    buttons->addWidget(btnChiudi);
+    auto *main = new QVBoxLayout(window);
+    main->addWidget(DBAdvGrid1, 1);
+    main->addLayout(buttons);
+}
+
+void TfrmRicClientiPrev::Ui::buildGrid(QDialog *window)
+{
+    DBAdvGrid1 = new db::DataSetGrid(tbClientiPrev, window);
     DBAdvGrid1->setObjectName(u"DBAdvGrid1"_s);
     DBAdvGrid1->setHeaderFiltersEnabled(true);
     db::DataSetModel *model = DBAdvGrid1->dataModel();
@@ -49,32 +78,24 @@ TfrmRicClientiPrev::TfrmRicClientiPrev(rovenzia::AppContext &context, QWidget *p
     for (const auto &[field, title] : columns)
         model->addColumn(QString::fromUtf16(field), QString::fromUtf16(title));
     DBAdvGrid1->setColumnWidths({70, 200, 120, 200, 50, 140, 40, 130, 100, 90, 90, 160});
+}
 
-    btnNuovoCli = new QPushButton(u"Nuovo cliente"_s, this);
-    btnNuovoCli->setObjectName(u"btnNuovoCli"_s);
-    btSeleziona = new QPushButton(u"Seleziona cliente"_s, this);
-    btSeleziona->setObjectName(u"btSeleziona"_s);
-    btnChiudi = new QPushButton(u"Chiudi"_s, this);
-    btnChiudi->setObjectName(u"btnChiudi"_s);
-    for (QPushButton *b : {btnNuovoCli, btSeleziona, btnChiudi})
-        b->setAutoDefault(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnNuovoCli);
-    buttons->addStretch(1);
-    buttons->addWidget(btSeleziona);
-    buttons->addWidget(btnChiudi);
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(DBAdvGrid1, 1);
-    main->addLayout(buttons);
+TfrmRicClientiPrev::TfrmRicClientiPrev(rovenzia::AppContext &context, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+{
+    rovenzia::keepVisualTabOrder(this);
+    setObjectName(u"frmRicClientiPrev"_s);
+    setWindowTitle(u"Rovenzia - Ricerca clienti per preventivi"_s);
+    ui = std::make_unique<Ui>(this, m_context);
     resize(1000, 560);
     rovenzia::centreOnScreen(this);
 
-    connectGuarded(btSeleziona, this, &TfrmRicClientiPrev::SelezionaCliente);
-    connect(DBAdvGrid1, &QAbstractItemView::doubleClicked, this,
+    connectGuarded(ui->btSeleziona, this, &TfrmRicClientiPrev::SelezionaCliente);
+    connect(ui->DBAdvGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { rovenzia::runGuarded([this] { SelezionaCliente(); }); });
-    connectGuarded(btnNuovoCli, this, &TfrmRicClientiPrev::btnNuovoCliClick);
-    connectGuarded(btnChiudi, this, &TfrmRicClientiPrev::btnChiudiClick);
+    connectGuarded(ui->btnNuovoCli, this, &TfrmRicClientiPrev::btnNuovoCliClick);
+    connectGuarded(ui->btnChiudi, this, &TfrmRicClientiPrev::btnChiudiClick);
 
     FormCreate();
 }
@@ -84,14 +105,14 @@ TfrmRicClientiPrev::~TfrmRicClientiPrev() = default;
 void TfrmRicClientiPrev::FormCreate()
 {
     CodiceClienteScelto.clear();
-    tbClientiPrev->open();
+    ui->tbClientiPrev->open();
 }
 
 void TfrmRicClientiPrev::SelezionaCliente()
 {
-    if (!tbClientiPrev->isActive() || tbClientiPrev->recNo() < 0)
+    if (!ui->tbClientiPrev->isActive() || ui->tbClientiPrev->recNo() < 0)
         return;
-    const QString code = tbClientiPrev->fieldByName(u"CODICE_CLIENTE"_s).asString();
+    const QString code = ui->tbClientiPrev->fieldByName(u"CODICE_CLIENTE"_s).asString();
     if (code.isEmpty())
         return;
     CodiceClienteScelto = code;
@@ -105,13 +126,13 @@ void TfrmRicClientiPrev::btnNuovoCliClick()
     if (customer.exec() != QDialog::Accepted)
         return;
     // The new customer becomes the current row; the user still chooses it.
-    tbClientiPrev->close();
-    tbClientiPrev->open();
+    ui->tbClientiPrev->close();
+    ui->tbClientiPrev->open();
     const QString code = customer.savedCode();
-    if (!tbClientiPrev->locate(u"CODICE_CLIENTE"_s, code, Qt::CaseInsensitive) && tbClientiPrev->isFiltered()) {
+    if (!ui->tbClientiPrev->locate(u"CODICE_CLIENTE"_s, code, Qt::CaseInsensitive) && ui->tbClientiPrev->isFiltered()) {
         // A header filter hides the new customer: the list shows everyone again.
-        DBAdvGrid1->clearHeaderFilters();
-        tbClientiPrev->locate(u"CODICE_CLIENTE"_s, code, Qt::CaseInsensitive);
+        ui->DBAdvGrid1->clearHeaderFilters();
+        ui->tbClientiPrev->locate(u"CODICE_CLIENTE"_s, code, Qt::CaseInsensitive);
     }
 }
 

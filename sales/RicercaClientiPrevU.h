@@ -2,14 +2,8 @@
 
 #include <QDialog>
 #include <QString>
-#include <functional>
 
-class QPushButton;
-
-namespace db {
-class DataSet;
-class DataSetGrid;
-} // namespace db
+#include <memory>
 
 namespace rovenzia {
 class AppContext;
@@ -29,6 +23,12 @@ public:
     // The chosen customer's code; empty when the window closed without a choice.
     QString CodiceClienteScelto;
 
+protected:
+    void reject() override;
+
+private:
+    struct Ui;
+
     void SelezionaCliente();
 
     // ---- handlers
@@ -36,15 +36,5 @@ public:
     void btnNuovoCliClick();
     void btnChiudiClick();
 
-    // ---- data
-    db::DataSet *tbClientiPrev = nullptr;
-
-    // ---- components (objectName = member name)
-    db::DataSetGrid *DBAdvGrid1 = nullptr;
-    QPushButton *btnNuovoCli = nullptr;
-    QPushButton *btSeleziona = nullptr;
-    QPushButton *btnChiudi = nullptr;
-
-protected:
-    void reject() override;
+    std::unique_ptr<Ui> ui;
 };

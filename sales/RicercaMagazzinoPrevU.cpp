@@ -17,20 +17,45 @@
 using namespace Qt::StringLiterals;
 using rovenzia::connectGuarded;
 
-TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidget *parent)
-    : QDialog(parent)
-    , m_context(context)
+struct TfrmRicMagazzinoPrev::Ui
 {
-    rovenzia::keepVisualTabOrder(this);
-    setObjectName(u"frmRicMagazzinoPrev"_s);
-    setWindowTitle(u"Rovenzia - Ricerca articoli magazzino per preventivi"_s);
+    db::DataSet *tbMagazzinoPrev = nullptr;
+    db::DataSetGrid *gridMagazzino = nullptr;
+    QPushButton *btSeleziona = nullptr;
+    QPushButton *btnChiudi = nullptr;
 
-    tbMagazzinoPrev = new db::DataSet(m_context.database(), this);
+    Ui(QDialog *window, rovenzia::AppContext &context);
+    void buildGrid(QDialog *window);
+};
+
+TfrmRicMagazzinoPrev::Ui::Ui(QDialog *window, rovenzia::AppContext &context)
+{
+    tbMagazzinoPrev = new db::DataSet(context.database(), window);
     tbMagazzinoPrev->setObjectName(u"tbMagazzinoPrev"_s);
     tbMagazzinoPrev->setSql(sales::articleListSql());
     tbMagazzinoPrev->setReadOnly(true);
 
-    gridMagazzino = new db::DataSetGrid(tbMagazzinoPrev, this);
+    buildGrid(window);
+
+    btSeleziona = new QPushButton(u"Seleziona articolo"_s, window);
+    btSeleziona->setObjectName(u"btSeleziona"_s);
+    btnChiudi = new QPushButton(u"Chiudi"_s, window);
+    btnChiudi->setObjectName(u"btnChiudi"_s);
+    for (QPushButton *b : {btSeleziona, btnChiudi})
+        b->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btSeleziona);
+    buttons->addWidget(btnChiudi);
+    auto *main = new QVBoxLayout(window);
+    main->addWidget(gridMagazzino, 1);
+    main->addLayout(buttons);
+}
+
+void TfrmRicMagazzinoPrev::Ui::buildGrid(QDialog *window)
+{
+    gridMagazzino = new db::DataSetGrid(tbMagazzinoPrev, window);
     gridMagazzino->setObjectName(u"gridMagazzino"_s);
     gridMagazzino->setHeaderFiltersEnabled(true);
     db::DataSetModel *model = gridMagazzino->dataModel();
@@ -45,30 +70,25 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
     price.alignment = Qt::AlignRight | Qt::AlignVCenter;
     gridMagazzino->setColumnWidths({120, 260, 80, 55, 45, 40, 45, 50, 40, 35, 100, 65, 85});
     gridMagazzino->setSpareWidthColumn(1);
+}
 
-    btSeleziona = new QPushButton(u"Seleziona articolo"_s, this);
-    btSeleziona->setObjectName(u"btSeleziona"_s);
-    btnChiudi = new QPushButton(u"Chiudi"_s, this);
-    btnChiudi->setObjectName(u"btnChiudi"_s);
-    for (QPushButton *b : {btSeleziona, btnChiudi})
-        b->setAutoDefault(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btSeleziona);
-    buttons->addWidget(btnChiudi);
-    auto *main = new QVBoxLayout(this);
-    main->addWidget(gridMagazzino, 1);
-    main->addLayout(buttons);
+TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidget *parent)
+    : QDialog(parent)
+    , m_context(context)
+{
+    rovenzia::keepVisualTabOrder(this);
+    setObjectName(u"frmRicMagazzinoPrev"_s);
+    setWindowTitle(u"Rovenzia - Ricerca articoli magazzino per preventivi"_s);
+    ui = std::make_unique<Ui>(this, m_context);
     // Thirteen columns with their filter buttons: wide enough for all of
     // them where the screen allows.
     resize(std::min(1400, screen()->availableGeometry().width()), 560);
     rovenzia::centreOnScreen(this);
 
-    connectGuarded(btSeleziona, this, &TfrmRicMagazzinoPrev::SelezionaArticolo);
-    connect(gridMagazzino, &QAbstractItemView::doubleClicked, this,
+    connectGuarded(ui->btSeleziona, this, &TfrmRicMagazzinoPrev::SelezionaArticolo);
+    connect(ui->gridMagazzino, &QAbstractItemView::doubleClicked, this,
             [this] { rovenzia::runGuarded([this] { SelezionaArticolo(); }); });
-    connectGuarded(btnChiudi, this, &TfrmRicMagazzinoPrev::btnChiudiClick);
+    connectGuarded(ui->btnChiudi, this, &TfrmRicMagazzinoPrev::btnChiudiClick);
 
     FormCreate();
 }
@@ -78,14 +98,14 @@ TfrmRicMagazzinoPrev::~TfrmRicMagazzinoPrev() = default;
 void TfrmRicMagazzinoPrev::FormCreate()
 {
     IdMagazzinoScelto = 0;
-    tbMagazzinoPrev->open();
+    ui->tbMagazzinoPrev->open();
 }
 
 void TfrmRicMagazzinoPrev::SelezionaArticolo()
 {
-    if (!tbMagazzinoPrev->isActive() || tbMagazzinoPrev->recNo() < 0)
+    if (!ui->tbMagazzinoPrev->isActive() || ui->tbMagazzinoPrev->recNo() < 0)
         return;
-    const int id = tbMagazzinoPrev->fieldByName(u"ID_MAGAZZINO"_s).asInteger();
+    const int id = ui->tbMagazzinoPrev->fieldByName(u"ID_MAGAZZINO"_s).asInteger();
     if (id == 0)
         return;
     IdMagazzinoScelto = id;

@@ -2,12 +2,7 @@
 
 #include <QDialog>
 
-class QPushButton;
-
-namespace db {
-class DataSet;
-class DataSetGrid;
-} // namespace db
+#include <memory>
 
 namespace rovenzia {
 class AppContext;
@@ -27,20 +22,17 @@ public:
     // The chosen article's key; 0 when the window closed without a choice.
     int IdMagazzinoScelto = 0;
 
+protected:
+    void reject() override;
+
+private:
+    struct Ui;
+
     void SelezionaArticolo();
 
     // ---- handlers
     void FormCreate();
     void btnChiudiClick();
 
-    // ---- data
-    db::DataSet *tbMagazzinoPrev = nullptr;
-
-    // ---- components (objectName = member name)
-    db::DataSetGrid *gridMagazzino = nullptr;
-    QPushButton *btSeleziona = nullptr;
-    QPushButton *btnChiudi = nullptr;
-
-protected:
-    void reject() override;
+    std::unique_ptr<Ui> ui;
 };

@@ -34,6 +34,24 @@ protected:
     const rovenzia::SettingsStore store;
 };
 
+// Row n (0 to 9) of the window: its name edit, colour picker and delete button.
+QLineEdit *nameEdit(const TfrmPersLabels &window, int n)
+{
+    return testsupport::part<QLineEdit>(window, u"edLbl%1"_s.arg(n + 1));
+}
+LabelColorPicker *picker(const TfrmPersLabels &window, int n)
+{
+    return testsupport::part<LabelColorPicker>(window, u"AdvColor%1"_s.arg(n + 1));
+}
+QToolButton *deleteButton(const TfrmPersLabels &window, int n)
+{
+    return testsupport::part<QToolButton>(window, u"btnDel%1"_s.arg(n + 1));
+}
+QPushButton *okButton(const TfrmPersLabels &window)
+{
+    return testsupport::part<QPushButton>(window, u"btnOk"_s);
+}
+
 const QStringList defaultNames = {u"Cambio Gomme"_s, u"Officina"_s, u"Revisione"_s, u"Tagliando"_s};
 
 } // namespace
@@ -49,11 +67,11 @@ TEST_F(LabelsTest, AnEmptyKeyGetsTheFourDefaultLabels)
     EXPECT_EQ(shownNames(window).mid(0, 4), defaultNames);
     EXPECT_EQ(window.GetLabel(0).color, 1475574);
     EXPECT_EQ(window.GetLabel(3).color, 65014);
-    EXPECT_EQ(window.AdvColor[0]->text(), u"#F68316"_s);
+    EXPECT_EQ(picker(window, 0)->text(), u"#F68316"_s);
     // Rows after the last label: no name, no colour.
     EXPECT_EQ(window.GetLabel(4).name, QString());
     EXPECT_EQ(window.GetLabel(4).color, locale_it::clNone);
-    EXPECT_EQ(window.btnDel[0]->toolTip(), u"Elimina etichetta"_s);
+    EXPECT_EQ(deleteButton(window, 0)->toolTip(), u"Elimina etichetta"_s);
 }
 
 TEST_F(LabelsTest, NamesKeepSlashesBlanksAndCaseInTheirOrder)
@@ -62,11 +80,11 @@ TEST_F(LabelsTest, NamesKeepSlashesBlanksAndCaseInTheirOrder)
     const QStringList names = {u"Gomme/Cerchi"_s, u"  due  spazi "_s, u"MiStO cAsO"_s};
     const int colors[] = {255, 65280, locale_it::clNone};
     for (int i = 0; i < names.size(); ++i) {
-        window.edLbl[4 + i]->setText(names[i]);
+        nameEdit(window, 4 + i)->setText(names[i]);
         if (colors[i] != locale_it::clNone)
-            window.AdvColor[4 + i]->setColorValue(colors[i]);
+            picker(window, 4 + i)->setColorValue(colors[i]);
     }
-    window.btnOk->click();
+    okButton(window)->click();
     EXPECT_EQ(storedNames(), defaultNames + names);
     EXPECT_EQ(stored(u"Gomme/Cerchi"_s), u"255"_s);
     EXPECT_EQ(stored(u"  due  spazi "_s), u"65280"_s);
@@ -83,8 +101,8 @@ TEST_F(LabelsTest, NamesKeepSlashesBlanksAndCaseInTheirOrder)
 TEST_F(LabelsTest, ARenamedLabelIsAddedAndTheOldNameStaysUntilDeleted)
 {
     TfrmPersLabels window(context());
-    window.edLbl[1]->setText(u"Carrozzeria"_s);
-    window.btnOk->click();
+    nameEdit(window, 1)->setText(u"Carrozzeria"_s);
+    okButton(window)->click();
     EXPECT_EQ(storedNames(),
               (QStringList{u"Cambio Gomme"_s, u"Officina"_s, u"Revisione"_s, u"Tagliando"_s, u"Carrozzeria"_s}));
     window.LoadLabels();
@@ -93,8 +111,8 @@ TEST_F(LabelsTest, ARenamedLabelIsAddedAndTheOldNameStaysUntilDeleted)
 
     // Deleting row 2 removes "Officina" and reloads; a name typed but not
     // confirmed is gone.
-    window.edLbl[9]->setText(u"Non confermata"_s);
-    window.btnDel[1]->click();
+    nameEdit(window, 9)->setText(u"Non confermata"_s);
+    deleteButton(window, 1)->click();
     EXPECT_EQ(storedNames(), (QStringList{u"Cambio Gomme"_s, u"Revisione"_s, u"Tagliando"_s, u"Carrozzeria"_s}));
     EXPECT_EQ(shownNames(window).mid(0, 5),
               (QStringList{u"Cambio Gomme"_s, u"Revisione"_s, u"Tagliando"_s, u"Carrozzeria"_s, QString()}));
@@ -102,7 +120,7 @@ TEST_F(LabelsTest, ARenamedLabelIsAddedAndTheOldNameStaysUntilDeleted)
 
     // Deleting every label brings the defaults back.
     for (int i = 0; i < 4; ++i)
-        window.btnDel[0]->click();
+        deleteButton(window, 0)->click();
     EXPECT_EQ(storedNames(), defaultNames);
     EXPECT_EQ(shownNames(window).mid(0, 4), defaultNames);
 }
@@ -115,8 +133,8 @@ TEST_F(LabelsTest, OnlyTheFirstTenAreShownAndOkLeavesTheRestAlone)
     TfrmPersLabels window(context());
     EXPECT_EQ(window.GetLabel(9).name, u"Etichetta 10"_s);
     EXPECT_EQ(window.GetLabel(9).color, 10000);
-    window.edLbl[0]->setText(u"Prima"_s);
-    window.btnOk->click();
+    nameEdit(window, 0)->setText(u"Prima"_s);
+    okButton(window)->click();
     EXPECT_EQ(stored(u"Etichetta 11"_s), u"11000"_s);
     EXPECT_EQ(stored(u"Non numero"_s), u"rosso"_s);
     EXPECT_EQ(stored(u"Prima"_s), u"1000"_s);
@@ -144,12 +162,12 @@ TEST_F(LabelsTest, AValueThatIsNoNumberGivesColourZeroWhichTheAgendaRefuses)
 TEST_F(LabelsTest, AfterOkFromTheAgendaTheNextAppointmentTakesTheNewFirstColour)
 {
     openAgenda();
-    labels->AdvColor[0]->setColorValue(255);
-    labels->btnOk->click();
+    picker(*labels, 0)->setColorValue(255);
+    okButton(*labels)->click();
     // Shown from the agenda, the window reads the store again.
     QTimer::singleShot(0, labels.get(), [this] {
         EXPECT_EQ(labels->GetLabel(0).color, 255);
-        labels->AdvColor[0]->setColorValue(65280); // not confirmed
+        picker(*labels, 0)->setColorValue(65280); // not confirmed
         labels->reject();
     });
     testsupport::part<QAction>(*agenda, u"acPersLabels"_s)->trigger();

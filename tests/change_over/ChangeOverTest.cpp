@@ -588,8 +588,8 @@ void typeNote(QPushButton *noteButton, const QString &text)
 {
     ModalScript script;
     script.then<TfrmNotePneumatico>([&](TfrmNotePneumatico &note) {
-        QTest::keyClicks(note.noteGomma, text);
-        QTest::mouseClick(note.btnOk, Qt::LeftButton);
+        QTest::keyClicks(note.findChild<QPlainTextEdit *>(u"noteGomma"_s), text);
+        QTest::mouseClick(note.findChild<QPushButton *>(u"btnOk"_s), Qt::LeftButton);
     });
     QTest::mouseClick(noteButton, Qt::LeftButton);
     ASSERT_EQ(script.done(), 1);
@@ -820,8 +820,8 @@ TEST_F(ChangeOverTest, ANoteMarkerMovesNoWheelAndNothingIsCut)
     const QList<QPoint> before = places();
     ModalScript script;
     script.then<TfrmNotePneumatico>([](TfrmNotePneumatico &note) {
-        note.noteGomma->setPlainText(u"Tallone segnato"_s);
-        note.btnOk->click();
+        note.findChild<QPlainTextEdit *>(u"noteGomma"_s)->setPlainText(u"Tallone segnato"_s);
+        note.findChild<QPushButton *>(u"btnOk"_s)->click();
     });
     part<QPushButton>(*w, u"btnNoteAntDX"_s)->click();
     ASSERT_EQ(script.done(), 1);

@@ -78,7 +78,7 @@ TEST_F(Screenshots, States)
     const auto chosenText = [this](SendDialog &dialog, const QString &name, const QString &value, const QString &file) {
         dialog.addRecipient(name, value);
         dialog.show();
-        dialog.cbMessaggiPred->setCurrentIndex(0);
+        dialog.findChild<LookupComboBox *>(u"cbMessaggiPred"_s)->setCurrentIndex(0);
         save(dialog, file);
         dialog.hide();
     };

@@ -26,16 +26,17 @@ TEST_F(QuotesTest, ArticleChooserGivesTheChosenKeyOrZero)
 {
     TfrmRicMagazzinoPrev chooser(context());
     EXPECT_EQ(chooser.windowTitle(), u"Rovenzia - Ricerca articoli magazzino per preventivi"_s);
-    EXPECT_EQ(chooser.gridMagazzino->model()->columnCount(), 13);
-    EXPECT_EQ(chooser.tbMagazzinoPrev->fieldByName(u"ID_MAGAZZINO"_s).asInteger(), 1); // key order
+    EXPECT_EQ(part<db::DataSetGrid>(chooser, u"gridMagazzino"_s)->model()->columnCount(), 13);
+    EXPECT_EQ(part<db::DataSet>(chooser, u"tbMagazzinoPrev"_s)->fieldByName(u"ID_MAGAZZINO"_s).asInteger(),
+              1); // key order
     chooser.show();
-    chooser.btnChiudi->click();
+    part<QPushButton>(chooser, u"btnChiudi"_s)->click();
     EXPECT_EQ(chooser.IdMagazzinoScelto, 0);
 
     TfrmRicMagazzinoPrev again(context());
     again.show();
-    ASSERT_TRUE(again.tbMagazzinoPrev->locate(u"ID_MAGAZZINO"_s, 2));
-    again.btSeleziona->click();
+    ASSERT_TRUE(part<db::DataSet>(again, u"tbMagazzinoPrev"_s)->locate(u"ID_MAGAZZINO"_s, 2));
+    part<QPushButton>(again, u"btSeleziona"_s)->click();
     EXPECT_EQ(again.IdMagazzinoScelto, 2);
     EXPECT_EQ(again.result(), QDialog::Accepted);
 }
@@ -45,20 +46,22 @@ TEST_F(QuotesTest, CustomerChooserGivesTheChosenCodeOrNothing)
     TfrmRicClientiPrev chooser(context());
     EXPECT_EQ(chooser.windowTitle(), u"Rovenzia - Ricerca clienti per preventivi"_s);
     QStringList headers;
-    for (int c = 0; c < chooser.DBAdvGrid1->model()->columnCount(); ++c)
-        headers << chooser.DBAdvGrid1->model()->headerData(c, Qt::Horizontal).toString();
+    const QAbstractItemModel *columns = part<db::DataSetGrid>(chooser, u"DBAdvGrid1"_s)->model();
+    for (int c = 0; c < columns->columnCount(); ++c)
+        headers << columns->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers,
               (QStringList{u"Codice"_s, u"Rag. sociale/Cognome"_s, u"Nome"_s, u"Indirizzo"_s, u"CAP"_s, u"Comune"_s,
                            u"Prov."_s, u"CF"_s, u"PIVA"_s, u"Telefono"_s, u"Cellulare"_s, QString()}));
     chooser.show();
-    ASSERT_TRUE(chooser.tbClientiPrev->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
+    ASSERT_TRUE(part<db::DataSet>(chooser, u"tbClientiPrev"_s)->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
     chooser.close(); // the close box chooses nothing
     EXPECT_TRUE(chooser.CodiceClienteScelto.isEmpty());
 
     TfrmRicClientiPrev again(context());
     again.show();
-    ASSERT_TRUE(again.tbClientiPrev->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
-    emit again.DBAdvGrid1->doubleClicked(again.DBAdvGrid1->currentIndex());
+    ASSERT_TRUE(part<db::DataSet>(again, u"tbClientiPrev"_s)->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
+    db::DataSetGrid *grid = part<db::DataSetGrid>(again, u"DBAdvGrid1"_s);
+    emit grid->doubleClicked(grid->currentIndex());
     EXPECT_EQ(again.CodiceClienteScelto, u"00003"_s);
 }
 
@@ -88,7 +91,7 @@ TEST_F(QuotesTest, NewCustomerFromTheChooser)
         type(part<QLineEdit>(w, u"teCellulare"_s), u"3331234567"_s);
         part<QPushButton>(w, u"btnOk"_s)->click();
     });
-    chooser.btnNuovoCli->click();
+    part<QPushButton>(chooser, u"btnNuovoCli"_s)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.finished(); }, 30000));
     EXPECT_EQ(proposed, u"00042"_s);
     EXPECT_EQ(committed(u"select RAGIONE_SOCIALE || '/' || LOCALITA || '/' || CELLULARE from CLIENTI "
@@ -96,10 +99,10 @@ TEST_F(QuotesTest, NewCustomerFromTheChooser)
                   .toString(),
               u"bianchi luca/Milano/3331234567"_s); // as typed, in lower case
     EXPECT_EQ(committed(u"select ULTIMO_NUMERO from NUMERATORE_CLIENTI"_s).toString(), u"42"_s);
-    EXPECT_EQ(chooser.tbClientiPrev->fieldByName(u"CODICE_CLIENTE"_s).asString(), u"00042"_s);
+    EXPECT_EQ(part<db::DataSet>(chooser, u"tbClientiPrev"_s)->fieldByName(u"CODICE_CLIENTE"_s).asString(), u"00042"_s);
     EXPECT_TRUE(chooser.isVisible());
     EXPECT_TRUE(chooser.CodiceClienteScelto.isEmpty());
-    chooser.btSeleziona->click();
+    part<QPushButton>(chooser, u"btSeleziona"_s)->click();
     EXPECT_EQ(chooser.CodiceClienteScelto, u"00042"_s);
 }
 

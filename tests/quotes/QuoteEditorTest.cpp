@@ -332,8 +332,8 @@ TEST_F(QuoteEditorTest, NewLineSavesTheHeaderAndTakesAnArticle)
     auto w = openEditor(-1);
     ModalScript script;
     script.then<TfrmRicMagazzinoPrev>([](TfrmRicMagazzinoPrev &chooser) {
-        ASSERT_TRUE(chooser.tbMagazzinoPrev->locate(u"ID_MAGAZZINO"_s, 2));
-        chooser.btSeleziona->click();
+        ASSERT_TRUE(chooser.findChild<db::DataSet *>(u"tbMagazzinoPrev"_s)->locate(u"ID_MAGAZZINO"_s, 2));
+        chooser.findChild<QPushButton *>(u"btSeleziona"_s)->click();
     });
     testsupport::part<QPushButton>(*w, u"btnNuovaRiga"_s)->click();
     waitFor(script);
@@ -354,8 +354,8 @@ TEST_F(QuoteEditorTest, NewLineSavesTheHeaderAndTakesAnArticle)
     // A second line: lines are listed in key order.
     ModalScript second;
     second.then<TfrmRicMagazzinoPrev>([](TfrmRicMagazzinoPrev &chooser) {
-        ASSERT_TRUE(chooser.tbMagazzinoPrev->locate(u"ID_MAGAZZINO"_s, 1));
-        chooser.btSeleziona->click();
+        ASSERT_TRUE(chooser.findChild<db::DataSet *>(u"tbMagazzinoPrev"_s)->locate(u"ID_MAGAZZINO"_s, 1));
+        chooser.findChild<QPushButton *>(u"btSeleziona"_s)->click();
     });
     testsupport::part<QPushButton>(*w, u"btnNuovaRiga"_s)->click();
     waitFor(second);
@@ -373,7 +373,8 @@ TEST_F(QuoteEditorTest, DoubleClickReplacesTheLinesArticle)
     auto w = openEditor(quote);
 
     ModalScript closed;
-    closed.then<TfrmRicMagazzinoPrev>([](TfrmRicMagazzinoPrev &chooser) { chooser.btnChiudi->click(); });
+    closed.then<TfrmRicMagazzinoPrev>(
+        [](TfrmRicMagazzinoPrev &chooser) { chooser.findChild<QPushButton *>(u"btnChiudi"_s)->click(); });
     doubleClickLine(*w, 0);
     waitFor(closed);
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"P2055516"_s);
@@ -382,8 +383,9 @@ TEST_F(QuoteEditorTest, DoubleClickReplacesTheLinesArticle)
 
     ModalScript chosen;
     chosen.then<TfrmRicMagazzinoPrev>([](TfrmRicMagazzinoPrev &chooser) {
-        ASSERT_TRUE(chooser.tbMagazzinoPrev->locate(u"ID_MAGAZZINO"_s, 2));
-        emit chooser.gridMagazzino->doubleClicked(chooser.gridMagazzino->currentIndex());
+        ASSERT_TRUE(chooser.findChild<db::DataSet *>(u"tbMagazzinoPrev"_s)->locate(u"ID_MAGAZZINO"_s, 2));
+        auto *grid = chooser.findChild<db::DataSetGrid *>(u"gridMagazzino"_s);
+        emit grid->doubleClicked(grid->currentIndex());
     });
     doubleClickLine(*w, 0);
     waitFor(chosen);
@@ -602,9 +604,9 @@ TEST_F(QuoteEditorTest, CustomerLookup)
         script.then<TfrmRicClientiPrev>([&](TfrmRicClientiPrev &chooser) {
             chooserOpened = true;
             // It lists every customer, not only those that matched.
-            chooser.tbClientiPrev->fetchAll();
-            EXPECT_EQ(chooser.tbClientiPrev->recordCount(), 5);
-            chooser.btnChiudi->click();
+            chooser.findChild<db::DataSet *>(u"tbClientiPrev"_s)->fetchAll();
+            EXPECT_EQ(chooser.findChild<db::DataSet *>(u"tbClientiPrev"_s)->recordCount(), 5);
+            chooser.findChild<QPushButton *>(u"btnChiudi"_s)->click();
         });
         pressEnter(w->findChild<QLineEdit *>(QString::fromLatin1(c.edit)));
         if (c.found.isEmpty()) {
@@ -670,8 +672,8 @@ TEST_F(QuoteEditorTest, ChooserOnAViewedQuoteChangesNothing)
     auto w = openEditor(quote);
     ModalScript script;
     script.then<TfrmRicClientiPrev>([](TfrmRicClientiPrev &chooser) {
-        ASSERT_TRUE(chooser.tbClientiPrev->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
-        chooser.btSeleziona->click();
+        ASSERT_TRUE(chooser.findChild<db::DataSet *>(u"tbClientiPrev"_s)->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
+        chooser.findChild<QPushButton *>(u"btSeleziona"_s)->click();
     });
     testsupport::part<QPushButton>(*w, u"btnLookupCliente"_s)->click();
     waitFor(script);
@@ -682,8 +684,8 @@ TEST_F(QuoteEditorTest, ChooserOnAViewedQuoteChangesNothing)
     testsupport::part<QPlainTextEdit>(*w, u"teNote"_s)->setPlainText(u"Consegna in settimana"_s);
     ModalScript again;
     again.then<TfrmRicClientiPrev>([](TfrmRicClientiPrev &chooser) {
-        ASSERT_TRUE(chooser.tbClientiPrev->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
-        chooser.btSeleziona->click();
+        ASSERT_TRUE(chooser.findChild<db::DataSet *>(u"tbClientiPrev"_s)->locate(u"CODICE_CLIENTE"_s, u"00003"_s));
+        chooser.findChild<QPushButton *>(u"btSeleziona"_s)->click();
     });
     testsupport::part<QPushButton>(*w, u"btnLookupCliente"_s)->click();
     waitFor(again);

@@ -6,6 +6,7 @@
 #include "messaging/InvioEmailU.h"
 #include "tests/support/HttpListener.h"
 #include "tests/support/SmtpListener.h"
+#include "tests/support/WindowParts.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
+using testsupport::part;
 
 namespace {
 
@@ -62,10 +64,10 @@ TEST_F(EmailDialogTest, CustomersOnlyInTheEnvelope)
     dialog->addRecipient(u"NERI"_s, u"  "_s);
     EXPECT_FALSE(dialog->addRecipient(u"ROSSI BIS"_s, u"Rossi@Example.it"_s));
     dialog->addRecipient(u"GIALLI"_s, u"gialli@example.it"_s);
-    dialog->txtOggetto->setText(u"Cambio gomme è vicino"_s);
-    dialog->txtEmail->setPlainText(u"Gentile cliente,\n.le sue gomme sono pronte.\n"_s);
+    part<QLineEdit>(*dialog, u"txtOggetto"_s)->setText(u"Cambio gomme è vicino"_s);
+    part<QPlainTextEdit>(*dialog, u"txtEmail"_s)->setPlainText(u"Gentile cliente,\n.le sue gomme sono pronte.\n"_s);
 
-    dialog->btnInvia->click();
+    part<QPushButton>(*dialog, u"btnInvia"_s)->click();
 
     EXPECT_EQ(messages(), QStringList{u"Invio email completato"_s});
     const QList<QJsonObject> sent = server.messages();
@@ -92,7 +94,7 @@ TEST_F(EmailDialogTest, CustomersOnlyInTheEnvelope)
 
     // Sending again goes to the same recipients once more.
     rovenzia::Dialogs::reset();
-    dialog->btnInvia->click();
+    part<QPushButton>(*dialog, u"btnInvia"_s)->click();
     EXPECT_EQ(server.messages().size(), 2);
     EXPECT_EQ(messages(), QStringList{u"Invio email completato"_s});
 }
@@ -104,7 +106,7 @@ TEST_F(EmailDialogTest, AuthenticationFailureAndEmptyUser)
     {
         auto dialog = openDialog(server.port(), u"officina"_s, u"sbagliata"_s);
         dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
-        dialog->btnInvia->click();
+        part<QPushButton>(*dialog, u"btnInvia"_s)->click();
         EXPECT_EQ(messages(), QStringList{u"Autenticazione SMTP fallita!"_s});
         EXPECT_TRUE(server.messages().isEmpty());
     }
@@ -113,7 +115,7 @@ TEST_F(EmailDialogTest, AuthenticationFailureAndEmptyUser)
     {
         auto dialog = openDialog(server.port(), QString());
         dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
-        dialog->btnInvia->click();
+        part<QPushButton>(*dialog, u"btnInvia"_s)->click();
         EXPECT_EQ(messages(), QStringList{u"Autenticazione SMTP fallita!"_s});
     }
     EXPECT_EQ(server.connections(), before); // nothing said to the server
@@ -130,7 +132,7 @@ TEST_F(EmailDialogTest, AnAddressWithALineBreakIsRefusedBeforeConnecting)
     auto dialog = openDialog(server.port());
     dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
     dialog->addRecipient(u"X"_s, testDb.value(u"select EMAIL from CLIENTI where CODICE_CLIENTE = '9'"_s).toString());
-    dialog->btnInvia->click();
+    part<QPushButton>(*dialog, u"btnInvia"_s)->click();
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().front().startsWith(u"Indirizzo email non valido"_s)) << messages().front().toStdString();
     EXPECT_EQ(server.connections(), 0);
@@ -151,7 +153,7 @@ TEST_F(EmailDialogTest, StartTlsWhenTheServerOffersIt)
     dialog->setCaFile(certs.caFile);
     dialog->addRecipient(u"ROSSI"_s, u"rossi@example.it"_s);
 
-    dialog->btnInvia->click();
+    part<QPushButton>(*dialog, u"btnInvia"_s)->click();
 
     EXPECT_EQ(messages(), QStringList{u"Invio email completato"_s});
     const QList<QJsonObject> logins = server.events(u"auth"_s);
@@ -168,12 +170,14 @@ TEST_F(EmailDialogTest, StandardTextFillsSubjectAndBody)
     testDb.exec(u"insert into MESSAGGI_EMAIL (DESCRIZIONE, OGGETTO, TESTO) values ('Cambio', 'Cambio gomme', :t)"_s,
                 {{u"t"_s, u"Riga uno\nRiga due"_s}});
     auto dialog = openDialog(25);
-    ASSERT_TRUE(dialog->cbMessaggiPred->setKey(u"Cambio"_s));
-    EXPECT_EQ(dialog->txtOggetto->text(), u"Cambio gomme"_s);
-    EXPECT_EQ(dialog->txtEmail->toPlainText(), u"Riga uno\nRiga due"_s);
-    dialog->btnPulisci->click();
-    EXPECT_TRUE(dialog->txtOggetto->text().isEmpty());
-    EXPECT_TRUE(dialog->txtEmail->toPlainText().isEmpty());
+    const QLineEdit *subject = part<QLineEdit>(*dialog, u"txtOggetto"_s);
+    const QPlainTextEdit *body = part<QPlainTextEdit>(*dialog, u"txtEmail"_s);
+    ASSERT_TRUE(part<LookupComboBox>(*dialog, u"cbMessaggiPred"_s)->setKey(u"Cambio"_s));
+    EXPECT_EQ(subject->text(), u"Cambio gomme"_s);
+    EXPECT_EQ(body->toPlainText(), u"Riga uno\nRiga due"_s);
+    part<QPushButton>(*dialog, u"btnPulisci"_s)->click();
+    EXPECT_TRUE(subject->text().isEmpty());
+    EXPECT_TRUE(body->toPlainText().isEmpty());
 }
 
 // A server that accepts and never greets: the window is served meanwhile,
@@ -191,7 +195,7 @@ TEST_F(EmailDialogTest, TheWindowStaysPaintedAndTheSendCanBeStopped)
     QElapsedTimer clock;
     clock.start();
     const Served stopped = whileServed(
-        *dialog, [&] { dialog->btnInvia->click(); },
+        *dialog, [&] { part<QPushButton>(*dialog, u"btnInvia"_s)->click(); },
         [](int tick, QProgressDialog *progress) {
             if (tick == 5 && progress && progress->isVisible())
                 progress->cancel();
@@ -202,7 +206,7 @@ TEST_F(EmailDialogTest, TheWindowStaysPaintedAndTheSendCanBeStopped)
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString(); // stopped: nothing to say
 
     dialog->setSmtpTimeouts(1000ms, 1500ms);
-    const Served waited = whileServed(*dialog, [&] { dialog->btnInvia->click(); });
+    const Served waited = whileServed(*dialog, [&] { part<QPushButton>(*dialog, u"btnInvia"_s)->click(); });
     EXPECT_GE(waited.ticks, 5); // a blocked window gets one tick at most
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().front().startsWith(u"Errore di comunicazione SMTP"_s)) << messages().front().toStdString();
@@ -229,7 +233,7 @@ TEST_F(EmailDialogTest, ASilentServerAfterTheMessageIsWaitedForWithinTheLimit)
     clock.start();
     qint64 stoppedAt = -1;
     whileServed(
-        *dialog, [&] { QTest::mouseClick(dialog->btnInvia, Qt::LeftButton); },
+        *dialog, [&] { QTest::mouseClick(part<QPushButton>(*dialog, u"btnInvia"_s), Qt::LeftButton); },
         [&](int, QProgressDialog *progress) {
             if (stoppedAt < 0 && progress && progress->isVisible()
                 && progress->labelText() == u"In attesa della risposta del server..."_s) {
@@ -244,7 +248,9 @@ TEST_F(EmailDialogTest, ASilentServerAfterTheMessageIsWaitedForWithinTheLimit)
 
     dialog->setSmtpTimeouts(2000ms, 3000ms);
     clock.restart();
-    const Served waited = whileServed(*dialog, [&] { QTest::mouseClick(dialog->btnInvia, Qt::LeftButton); });
+    const Served waited = whileServed(*dialog, [&] {
+        QTest::mouseClick(part<QPushButton>(*dialog, u"btnInvia"_s), Qt::LeftButton);
+    });
     EXPECT_GE(clock.elapsed(), 2900);
     EXPECT_LT(clock.elapsed(), 15000); // the default limit is two minutes
     EXPECT_GE(waited.ticks, 10);       // a blocked window gets one tick at most

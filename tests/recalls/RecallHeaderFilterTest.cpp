@@ -212,22 +212,22 @@ TEST_F(RecallHeaderFilterTest, ALongListsDropDownsOfferWhatItsColumnsShow)
     };
     TfrmRichiami &w = openWindow();
     showForClicks(w, {1400, 800});
-    db::DataSetGrid &grid = *w.AdvgridStock;
+    db::DataSetGrid &grid = *ui->AdvgridStock;
     for (const ListedCase &c : cases) {
         SCOPED_TRACE(c.name);
         QTest::keyClick(&w, Qt::Key_Escape); // empties the boxes
-        const std::pair<QLineEdit *, QString> typed[] = {{w.teRagioneSociale, c.companyName},
-                                                         {w.teTarga, c.plate},
-                                                         {w.teUsuraDa, c.wearFrom},
-                                                         {w.teUbiDa, c.locationFrom},
-                                                         {w.teUbiA, c.locationTo}};
+        const std::pair<QLineEdit *, QString> typed[] = {{ui->teRagioneSociale, c.companyName},
+                                                         {ui->teTarga, c.plate},
+                                                         {ui->teUsuraDa, c.wearFrom},
+                                                         {ui->teUbiDa, c.locationFrom},
+                                                         {ui->teUbiA, c.locationTo}};
         for (const auto &[box, text] : typed)
             QTest::keyClicks(box, text);
-        QTest::mouseClick(w.cbSoloCellEmailButtons->button(c.contact), Qt::LeftButton);
-        QTest::mouseClick(w.btnCerca, Qt::LeftButton);
+        QTest::mouseClick(ui->cbSoloCellEmailButtons->button(c.contact), Qt::LeftButton);
+        QTest::mouseClick(ui->btnCerca, Qt::LeftButton);
         for (const auto &[column, entry] : c.picks)
             filterColumn(grid, column, entry);
-        ASSERT_FALSE(w.qryStock->allFetched());
+        ASSERT_FALSE(ui->qryStock->allFetched());
 
         const int columns[] = {Plate, Customer, Mobile, Email, Brand, Category, Type, NewUsed, Location, FrontLeft};
         std::map<int, QStringList> listed;

@@ -84,7 +84,7 @@ TEST_P(LoginGate, DecidesWhoGetsThrough)
         ASSERT_TRUE(context->checkLogin(Mario.first, Mario.second));
     }
     int moduleOpened = 0;
-    menu->setModuleOpener(menu->btnMagazzino, [&moduleOpened] { ++moduleOpened; });
+    menu->setModuleOpener(button(u"btnMagazzino"_s), [&moduleOpened] { ++moduleOpened; });
     if (c.loginOn) {
         showMenu();
     } else {
@@ -93,23 +93,23 @@ TEST_P(LoginGate, DecidesWhoGetsThrough)
         idle();
         EXPECT_TRUE(menu->FirstUpdateDone);
         EXPECT_EQ(login_.dialogs, 0);
-        EXPECT_EQ(menu->StatusBar->currentMessage(), u"Utente connesso: ADMIN"_s);
+        EXPECT_EQ(statusText(), u"Utente connesso: ADMIN"_s);
     }
-    EXPECT_EQ(menu->btnEsci->text(), QString::fromLatin1(c.exitCaption));
+    EXPECT_EQ(button(u"btnEsci"_s)->text(), QString::fromLatin1(c.exitCaption));
 
     login_.attempts = c.typed;
     switch (c.button) {
     case Button::Config:
-        menu->btnConfig->click();
+        button(u"btnConfig"_s)->click();
         EXPECT_EQ(configShown(), c.opened);
         break;
     case Button::Module:
-        menu->btnMagazzino->click();
+        button(u"btnMagazzino"_s)->click();
         EXPECT_EQ(moduleOpened, c.opened ? 1 : 0);
         break;
     case Button::Exit:
         rovenzia::Dialogs::queueAnswer(QMessageBox::No);
-        menu->btnEsci->click();
+        button(u"btnEsci"_s)->click();
         break;
     }
     idle();
@@ -122,9 +122,9 @@ TEST_P(LoginGate, DecidesWhoGetsThrough)
         // "Esci" asks before closing; "Disconnetti" logs out without a question.
         const bool asked = messages().contains(u"Vuoi uscire dal programma?"_s);
         EXPECT_EQ(asked, QString::fromLatin1(c.exitCaption) == u"Esci"_s);
-        EXPECT_EQ(menu->btnEsci->text(), u"Esci"_s);
+        EXPECT_EQ(button(u"btnEsci"_s)->text(), u"Esci"_s);
     }
-    EXPECT_EQ(menu->StatusBar->currentMessage(),
+    EXPECT_EQ(statusText(),
               login().userConnected ? u"Utente connesso: %1"_s.arg(login().currentUser) : u"Nessun utente connesso"_s);
 }
 
@@ -135,49 +135,50 @@ TEST_F(MainMenuTest, FirstIdleMomentAsksOnceAndTheNextModuleAsksAgain)
 {
     start(true);
     int opened = 0;
-    menu->setModuleOpener(menu->btnAnagrafica, [&opened] { ++opened; });
+    menu->setModuleOpener(button(u"btnAnagrafica"_s), [&opened] { ++opened; });
     menu->show();
     idle();
     ASSERT_EQ(login_.dialogs, 1);
     EXPECT_EQ(login_.proposedUsers.value(0), u"ADMIN"_s);
-    EXPECT_EQ(menu->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
+    EXPECT_EQ(statusText(), u"Nessun utente connesso"_s);
     EXPECT_TRUE(messages().isEmpty()); // a cancelled login says nothing
 
-    // Idle moments after a cancelled first login do not ask again.
-    menu->ActionListUpdate();
+    // Idle moments after a cancelled first login do not ask again (the
+    // about box opened and closed makes one).
+    button(u"bbInfo"_s)->click();
     idle();
     EXPECT_EQ(login_.dialogs, 1);
 
     login_.attempts = {Mario};
-    menu->btnAnagrafica->click();
+    button(u"btnAnagrafica"_s)->click();
     idle();
     EXPECT_EQ(login_.dialogs, 2);
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(menu->StatusBar->currentMessage(), u"Utente connesso: MARIO"_s);
-    EXPECT_EQ(menu->btnEsci->text(), u"Disconnetti"_s);
+    EXPECT_EQ(statusText(), u"Utente connesso: MARIO"_s);
+    EXPECT_EQ(button(u"btnEsci"_s)->text(), u"Disconnetti"_s);
 }
 
 TEST_F(MainMenuTest, DisconnettiLogsOutAndTheNextLoginProposesThatUser)
 {
     start(true);
     int opened = 0;
-    menu->setModuleOpener(menu->btnPreventivi, [&opened] { ++opened; });
+    menu->setModuleOpener(button(u"btnPreventivi"_s), [&opened] { ++opened; });
     showMenu();
     login_.attempts = {Mario};
-    menu->btnPreventivi->click();
+    button(u"btnPreventivi"_s)->click();
     idle();
     ASSERT_EQ(opened, 1);
-    ASSERT_EQ(menu->btnEsci->text(), u"Disconnetti"_s);
+    ASSERT_EQ(button(u"btnEsci"_s)->text(), u"Disconnetti"_s);
 
-    menu->btnEsci->click();
+    button(u"btnEsci"_s)->click();
     idle();
     EXPECT_FALSE(login().userConnected);
     EXPECT_EQ(login().currentUser, u"MARIO"_s);
     EXPECT_TRUE(menu->isVisible());
-    EXPECT_EQ(menu->btnEsci->text(), u"Esci"_s);
-    EXPECT_EQ(menu->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
+    EXPECT_EQ(button(u"btnEsci"_s)->text(), u"Esci"_s);
+    EXPECT_EQ(statusText(), u"Nessun utente connesso"_s);
 
-    menu->btnPreventivi->click(); // cancelled this time
+    button(u"btnPreventivi"_s)->click(); // cancelled this time
     idle();
     EXPECT_EQ(login_.proposedUsers, (QStringList{u"ADMIN"_s, u"MARIO"_s}));
     EXPECT_EQ(opened, 1);
@@ -187,13 +188,13 @@ TEST_F(MainMenuTest, AWrongPasswordCanBeRetriedWithoutLimit)
 {
     start(true);
     int opened = 0;
-    menu->setModuleOpener(menu->btnStock, [&opened] { ++opened; });
+    menu->setModuleOpener(button(u"btnStock"_s), [&opened] { ++opened; });
     showMenu();
     login_.attempts = {{u"ADMIN"_s, u"mario"_s},   {u"MARIO"_s, u"segreta"_s},
                        {u"admin"_s, u"segreta"_s}, {u"ADMIN"_s, QString()},
                        {QString(), u"segreta"_s},  {u"NESSUNO"_s, u"x"_s},
                        {u"ADMIN"_s, u"Segreta"_s}, Admin};
-    menu->btnStock->click();
+    button(u"btnStock"_s)->click();
     idle();
     EXPECT_EQ(login_.dialogs, 1);
     EXPECT_EQ(login_.results, QList<int>{1});
@@ -209,23 +210,23 @@ TEST_F(MainMenuTest, CancelAfterARefusedAttemptLeavesNobodyLoggedIn)
 {
     start(true);
     int opened = 0;
-    menu->setModuleOpener(menu->btnCRM, [&opened] { ++opened; });
+    menu->setModuleOpener(button(u"btnCRM"_s), [&opened] { ++opened; });
     showMenu();
     login_.attempts = {{u"MARIO"_s, u"sbagliata"_s}};
-    menu->btnCRM->click();
+    button(u"btnCRM"_s)->click();
     idle();
     EXPECT_EQ(login_.results, QList<int>{2});
     EXPECT_EQ(messages(), QStringList{Refused}); // the cancel itself says nothing
     EXPECT_EQ(opened, 0);
     EXPECT_FALSE(login().userConnected);
-    EXPECT_EQ(menu->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
+    EXPECT_EQ(statusText(), u"Nessun utente connesso"_s);
 }
 
 TEST_F(MainMenuTest, TheAboutBoxNeedsNoLogin)
 {
     start(true);
     showMenu();
-    menu->bbInfo->click();
+    button(u"bbInfo"_s)->click();
     idle();
     EXPECT_EQ(login_.dialogs, 0);
     EXPECT_TRUE(robot.shown.contains(u"fmAbout"_s));
@@ -236,9 +237,9 @@ TEST_F(MainMenuTest, WithoutADatabaseEveryModuleOpensWithoutLogin)
     start(true);
     context->database().close();
     int opened = 0;
-    menu->setModuleOpener(menu->btnCambioGomme, [&opened] { ++opened; });
+    menu->setModuleOpener(button(u"btnCambioGomme"_s), [&opened] { ++opened; });
     showMenu();
-    menu->btnCambioGomme->click();
+    button(u"btnCambioGomme"_s)->click();
     idle();
     EXPECT_EQ(login_.dialogs, 0);
     EXPECT_EQ(opened, 1);
@@ -248,13 +249,13 @@ TEST_F(MainMenuTest, AnErrorInsideAModuleIsShownAndTheMenuStaysUsable)
 {
     start(false);
     int opened = 0;
-    menu->setModuleOpener(menu->btnAnagrafica, [&opened] {
+    menu->setModuleOpener(button(u"btnAnagrafica"_s), [&opened] {
         ++opened;
         throw rovenzia::Error(u"Errore nel modulo"_s);
     });
     showMenu();
-    menu->btnAnagrafica->click();
-    menu->btnAnagrafica->click();
+    button(u"btnAnagrafica"_s)->click();
+    button(u"btnAnagrafica"_s)->click();
     idle();
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(messages(), (QStringList{u"Errore nel modulo"_s, u"Errore nel modulo"_s}));
@@ -264,14 +265,14 @@ TEST_F(MainMenuTest, AnErrorInsideAModuleIsShownAndTheMenuStaysUsable)
 TEST_F(MainMenuTest, AModuleWithoutAWindowIsADisabledButton)
 {
     start(false);
-    menu->setModuleOpener(menu->btnCRM, {});
-    EXPECT_FALSE(menu->btnCRM->isEnabled());
+    menu->setModuleOpener(button(u"btnCRM"_s), {});
+    EXPECT_FALSE(button(u"btnCRM"_s)->isEnabled());
     int opened = 0;
-    menu->setModuleOpener(menu->btnCRM, [&opened] { ++opened; });
-    EXPECT_TRUE(menu->btnCRM->isEnabled());
-    menu->btnCRM->click();
+    menu->setModuleOpener(button(u"btnCRM"_s), [&opened] { ++opened; });
+    EXPECT_TRUE(button(u"btnCRM"_s)->isEnabled());
+    button(u"btnCRM"_s)->click();
     EXPECT_EQ(opened, 1);
-    for (QToolButton *button : {menu->btnConfig, menu->bbInfo, menu->btnEsci})
+    for (QToolButton *button : {button(u"btnConfig"_s), button(u"bbInfo"_s), button(u"btnEsci"_s)})
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
 }
 
@@ -285,7 +286,7 @@ TEST_F(MainMenuTest, TheAgendaWindowIsShownAndKeptForTheRun)
     TfrmPersLabels labels(*context);
     wireAgenda(*context, *agenda, labels);
     // The main menu wires the agenda's button itself.
-    EXPECT_TRUE(menu->btnAgenda->isEnabled());
+    EXPECT_TRUE(button(u"btnAgenda"_s)->isEnabled());
     showMenu();
     QList<bool> openWhileShown;
     QList<QDate> daysShown;
@@ -297,9 +298,9 @@ TEST_F(MainMenuTest, TheAgendaWindowIsShownAndKeptForTheRun)
         }
         act(window);
     };
-    menu->btnAgenda->click();
+    button(u"btnAgenda"_s)->click();
     EXPECT_FALSE(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->isActive());
-    menu->btnAgenda->click();
+    button(u"btnAgenda"_s)->click();
     idle();
     EXPECT_EQ(robot.shown.count(agenda->objectName()), 2);
     EXPECT_EQ(openWhileShown, (QList<bool>{true, true}));
@@ -331,7 +332,7 @@ TEST_F(MainMenuTest, TheExitQuestionHasItalianButtonsAndNoKeepsTheProgram)
     // The window's close box asks the same question as the exit button.
     for (int i = 0; i < 2; ++i) {
         if (i == 0)
-            menu->btnEsci->click();
+            button(u"btnEsci"_s)->click();
         else
             menu->close();
         idle();
@@ -343,7 +344,7 @@ TEST_F(MainMenuTest, TheExitQuestionHasItalianButtonsAndNoKeepsTheProgram)
 
     rovenzia::Dialogs::setScripted(true);
     rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
-    menu->btnEsci->click();
+    button(u"btnEsci"_s)->click();
     idle();
     EXPECT_FALSE(menu->isVisible());
 }
@@ -356,11 +357,12 @@ TEST_F(MainMenuTest, CaptionsCarryTheBuildsVersion)
                                        .arg(ROVENZIA_VERSION_PATCH));
     TfmAbout about;
     EXPECT_EQ(about.windowTitle(), u"Informazioni"_s);
-    EXPECT_EQ(about.lbVersion->text(), u"Versione %1.%2 (Build %3.%4)"_s.arg(ROVENZIA_VERSION_MAJOR)
-                                           .arg(ROVENZIA_VERSION_MINOR)
-                                           .arg(ROVENZIA_VERSION_PATCH)
-                                           .arg(ROVENZIA_VERSION_BUILD));
-    EXPECT_EQ(about.lbAppName->text(), QCoreApplication::applicationName());
+    EXPECT_EQ(testsupport::part<QLabel>(about, u"lbVersion"_s)->text(),
+              u"Versione %1.%2 (Build %3.%4)"_s.arg(ROVENZIA_VERSION_MAJOR)
+                  .arg(ROVENZIA_VERSION_MINOR)
+                  .arg(ROVENZIA_VERSION_PATCH)
+                  .arg(ROVENZIA_VERSION_BUILD));
+    EXPECT_EQ(testsupport::part<QLabel>(about, u"lbAppName"_s)->text(), QCoreApplication::applicationName());
 }
 
 TEST(versionText, FillsTheNumbersInOrder)

@@ -7,6 +7,7 @@
 #include "core/cvUtils.h"
 #include "platform/widgets/Dialogs.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WindowParts.h"
 
 #include <QApplication>
 #include <QHash>
@@ -14,7 +15,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -142,17 +145,18 @@ protected:
     void act(QWidget *window)
     {
         if (auto *login = qobject_cast<TfrmLogin *>(window)) {
+            using testsupport::part;
             ++login_.dialogs;
-            login_.proposedUsers << login->edUsername->text();
+            login_.proposedUsers << part<QLineEdit>(*login, u"edUsername"_s)->text();
             while (!login_.attempts.isEmpty() && login->isVisible()) {
                 const auto [user, password] = login_.attempts.takeFirst();
-                login->edUsername->setText(user);
-                login->edPassword->setText(password);
-                login->btnLogin->click();
+                part<QLineEdit>(*login, u"edUsername"_s)->setText(user);
+                part<QLineEdit>(*login, u"edPassword"_s)->setText(password);
+                part<QPushButton>(*login, u"btnLogin"_s)->click();
             }
             login_.results << login->LoginResult;
             if (login->isVisible())
-                login->btnCancel->click();
+                part<QPushButton>(*login, u"btnCancel"_s)->click();
         } else if (window == config.get()) {
             config->done(QDialog::Rejected);
         } else if (auto *dialog = qobject_cast<QDialog *>(window)) {
@@ -170,6 +174,10 @@ protected:
     }
 
     bool configShown() const { return robot.shown.contains(u"frmConfig"_s); }
+
+    // The menu's button `name`, and the text of its status bar.
+    QToolButton *button(const QString &name) const { return testsupport::part<QToolButton>(*menu, name); }
+    QString statusText() const { return testsupport::part<QStatusBar>(*menu, u"StatusBar"_s)->currentMessage(); }
 
     const rovenzia::LoginState &login() const { return context->login(); }
 

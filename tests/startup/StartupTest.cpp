@@ -63,7 +63,8 @@ protected:
         startUp([&steps](const QString &step) {
             TfrmSplashScreen *splash = findSplash();
             const auto *animation = splash ? splash->findChild<QLabel *>(u"aniSplash"_s) : nullptr;
-            steps.append({step, splash && splash->isVisible(), splash ? splash->lbVersione->text() : QString(),
+            steps.append({step, splash && splash->isVisible(),
+                          splash ? testsupport::part<QLabel>(*splash, u"lbVersione"_s)->text() : QString(),
                           animation && animation->movie() && animation->movie()->state() == QMovie::Running,
                           QApplication::applicationName(), programMainMenu() != nullptr,
                           programConfigWindow() != nullptr,
@@ -170,8 +171,9 @@ TEST_P(StartupWithoutDatabase, GivesTheMainMenuWithTheConnectionKOAndSaysSo)
         << text.toStdString();
     EXPECT_TRUE(text.contains(u"Test Connessione"_s)) << text.toStdString();
     EXPECT_TRUE(programMainMenu()->isVisible());
-    EXPECT_EQ(programMainMenu()->StatusBar->currentMessage(), u"Nessun utente connesso"_s);
-    programMainMenu()->btnConfig->click();
+    EXPECT_EQ(testsupport::part<QStatusBar>(*programMainMenu(), u"StatusBar"_s)->currentMessage(),
+              u"Nessun utente connesso"_s);
+    testsupport::part<QToolButton>(*programMainMenu(), u"btnConfig"_s)->click();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(robot.shown, QStringList{u"frmConfig"_s});

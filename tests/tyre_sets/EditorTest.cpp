@@ -390,12 +390,12 @@ TEST_F(EditorTest, ANoteIsSavedWholeUpToTheColumnSizeAndMarked)
     const QString longNote = QString(1990, u'à') + u"0123456789ABCDEFGHIJ"_s; // 2010 characters
     ModalScript script;
     script.then<TfrmNotePneumatico>([&](TfrmNotePneumatico &note) {
-        EXPECT_TRUE(note.btnAnnulla->isVisible());
-        EXPECT_FALSE(note.noteGomma->isReadOnly());
-        note.noteGomma->setFocus();
-        note.noteGomma->insertPlainText(longNote); // as a paste
-        EXPECT_EQ(note.noteGomma->toPlainText().size(), 2000);
-        note.btnOk->click();
+        EXPECT_TRUE(note.findChild<QPushButton *>(u"btnAnnulla"_s)->isVisible());
+        EXPECT_FALSE(note.findChild<QPlainTextEdit *>(u"noteGomma"_s)->isReadOnly());
+        note.findChild<QPlainTextEdit *>(u"noteGomma"_s)->setFocus();
+        note.findChild<QPlainTextEdit *>(u"noteGomma"_s)->insertPlainText(longNote); // as a paste
+        EXPECT_EQ(note.findChild<QPlainTextEdit *>(u"noteGomma"_s)->toPlainText().size(), 2000);
+        note.findChild<QPushButton *>(u"btnOk"_s)->click();
     });
     part<QPushButton>(*w, u"btnNotePostSX"_s)->click();
     ASSERT_EQ(script.done(), 1);
@@ -425,12 +425,12 @@ TEST_F(EditorTest, NoteTypedThenCancelledLeavesTheFieldAsItWas)
     for (bool titleBar : {false, true}) {
         ModalScript script;
         script.then<TfrmNotePneumatico>([&](TfrmNotePneumatico &note) {
-            EXPECT_EQ(note.noteGomma->toPlainText(), u"Taglio sul fianco"_s);
-            note.noteGomma->setPlainText(u"altro"_s);
+            EXPECT_EQ(note.findChild<QPlainTextEdit *>(u"noteGomma"_s)->toPlainText(), u"Taglio sul fianco"_s);
+            note.findChild<QPlainTextEdit *>(u"noteGomma"_s)->setPlainText(u"altro"_s);
             if (titleBar)
                 note.close();
             else
-                note.btnAnnulla->click();
+                note.findChild<QPushButton *>(u"btnAnnulla"_s)->click();
         });
         part<QPushButton>(*w, u"btnNotePostDX"_s)->click();
         ASSERT_EQ(script.done(), 1);
@@ -457,10 +457,10 @@ TEST_F(EditorTest, NoteWindowIsReadOnlyWithoutAutomaticEditing)
     TfrmNotePneumatico note;
     note.ApriNota(&ds, u"NOTE_DX_POST"_s, false);
     note.show();
-    EXPECT_TRUE(note.noteGomma->isReadOnly());
-    EXPECT_FALSE(note.btnAnnulla->isVisible());
-    QTest::keyClicks(note.noteGomma, u"xyz"_s);
-    note.btnOk->click();
+    EXPECT_TRUE(note.findChild<QPlainTextEdit *>(u"noteGomma"_s)->isReadOnly());
+    EXPECT_FALSE(note.findChild<QPushButton *>(u"btnAnnulla"_s)->isVisible());
+    QTest::keyClicks(note.findChild<QPlainTextEdit *>(u"noteGomma"_s), u"xyz"_s);
+    note.findChild<QPushButton *>(u"btnOk"_s)->click();
     EXPECT_FALSE(ds.isEditing());
     EXPECT_EQ(ds.fieldByName(u"NOTE_DX_POST"_s).asString(), u"Nota"_s);
 }
