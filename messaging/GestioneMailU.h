@@ -15,9 +15,7 @@ class TfrmGestioneMail : public StandardTextsEditor
 public:
     explicit TfrmGestioneMail(rovenzia::AppContext &context, QWidget *parent = nullptr);
 
-    // ---- components (objectName = member name)
-    QPlainTextEdit *MemoEdit = nullptr;
-
 private:
+    QPlainTextEdit *MemoEdit = nullptr; // the body, below the grid
     db::FieldBinder *m_binder = nullptr;
 };

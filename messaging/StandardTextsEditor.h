@@ -25,18 +25,9 @@ class StandardTextsEditor : public QDialog
 protected:
     rovenzia::AppContext &m_context;
 
-public:
-    // ---- handlers
-    void FormCreate();
-    void btnOkClick();
-
-    // ---- data and components (objectName = member name)
+    // The table's rows (objectName tbMessaggi).
     db::DataSet *tbMessaggi = nullptr;
-    ConfigGrid *gridClienti = nullptr;
-    db::DataSetNavigator *DBNavigator1 = nullptr;
-    QPushButton *btnOk = nullptr;
 
-protected:
     // The grid lists the label ("Etichetta") and one more column.
     struct Look
     {
@@ -53,5 +44,12 @@ protected:
     void reject() override;
 
 private:
+    void FormCreate();
+    void btnOkClick();
+
+    // ---- components (objectName = member name)
+    ConfigGrid *gridClienti = nullptr;
+    db::DataSetNavigator *DBNavigator1 = nullptr;
+    QPushButton *btnOk = nullptr;
     QVBoxLayout *m_layout;
 };

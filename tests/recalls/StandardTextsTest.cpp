@@ -5,6 +5,7 @@
 #include "database/widgets/DataSetNavigator.h"
 #include "messaging/GestioneMailU.h"
 #include "messaging/GestioneSMSU.h"
+#include "tests/support/WindowParts.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -44,8 +45,12 @@ protected:
 
     static QToolButton *nav(StandardTextsEditor &editor, db::DataSetNavigator::Button b)
     {
-        return editor.DBNavigator1->button(b);
+        return testsupport::part<db::DataSetNavigator>(editor, u"DBNavigator1"_s)->button(b);
     }
+    static ConfigGrid &gridOf(QDialog &editor) { return *testsupport::part<ConfigGrid>(editor, u"gridClienti"_s); }
+    static db::DataSet &textsOf(QDialog &editor) { return *testsupport::part<db::DataSet>(editor, u"tbMessaggi"_s); }
+    static QPushButton *okOf(QDialog &editor) { return testsupport::part<QPushButton>(editor, u"btnOk"_s); }
+    static QPlainTextEdit *bodyOf(QDialog &editor) { return testsupport::part<QPlainTextEdit>(editor, u"MemoEdit"_s); }
 };
 
 } // namespace
@@ -58,7 +63,7 @@ TEST_F(StandardTextsTest, SmsTextsAreInsertedRenamedAndDeletedAndCommitted)
     {
         TfrmGestioneSMS editor(context());
         EXPECT_EQ(editor.windowTitle(), u"Rovenzia - Gestione SMS standard"_s);
-        ConfigGrid &grid = *editor.gridClienti;
+        ConfigGrid &grid = gridOf(editor);
         EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), u"Etichetta"_s);
         EXPECT_EQ(grid.model()->headerData(1, Qt::Horizontal).toString(), u"Testo SMS"_s);
         ASSERT_EQ(grid.model()->rowCount(), 2);
@@ -71,16 +76,16 @@ TEST_F(StandardTextsTest, SmsTextsAreInsertedRenamedAndDeletedAndCommitted)
         EXPECT_EQ(committed(all), (QStringList{u"Appuntamento|Vi aspettiamo"_s, u"Saluto|ciao"_s, u"Zeta|z"_s}));
 
         // Renaming finds the row by its old label.
-        ASSERT_TRUE(editor.tbMessaggi->locate(u"DESCRIZIONE"_s, u"Saluto"_s));
-        type(grid, editor.tbMessaggi->recNo(), 0, u"Buongiorno"_s);
-        editor.btnOk->click();
+        ASSERT_TRUE(textsOf(editor).locate(u"DESCRIZIONE"_s, u"Saluto"_s));
+        type(grid, textsOf(editor).recNo(), 0, u"Buongiorno"_s);
+        okOf(editor)->click();
         EXPECT_FALSE(editor.isVisible());
     }
     EXPECT_EQ(committed(all), (QStringList{u"Appuntamento|Vi aspettiamo"_s, u"Buongiorno|ciao"_s, u"Zeta|z"_s}));
 
     {
         TfrmGestioneSMS editor(context());
-        ASSERT_TRUE(editor.tbMessaggi->locate(u"DESCRIZIONE"_s, u"Zeta"_s));
+        ASSERT_TRUE(textsOf(editor).locate(u"DESCRIZIONE"_s, u"Zeta"_s));
         nav(editor, db::DataSetNavigator::Delete)->click(); // answered No
         EXPECT_EQ(messages(), QStringList{u"Delete record?"_s});
         rovenzia::Dialogs::queueAnswer(QMessageBox::Yes);
@@ -88,8 +93,8 @@ TEST_F(StandardTextsTest, SmsTextsAreInsertedRenamedAndDeletedAndCommitted)
         EXPECT_EQ(committed(all), (QStringList{u"Appuntamento|Vi aspettiamo"_s, u"Buongiorno|ciao"_s}));
 
         // Closing by the title bar discards an edit that was not posted.
-        ASSERT_TRUE(editor.tbMessaggi->locate(u"DESCRIZIONE"_s, u"Buongiorno"_s));
-        type(*editor.gridClienti, editor.tbMessaggi->recNo(), 1, u"mai salvato"_s);
+        ASSERT_TRUE(textsOf(editor).locate(u"DESCRIZIONE"_s, u"Buongiorno"_s));
+        type(gridOf(editor), textsOf(editor).recNo(), 1, u"mai salvato"_s);
         editor.show();
         editor.close();
     }
@@ -104,14 +109,14 @@ TEST_F(StandardTextsTest, MailTextsWithTheirBodyAreCommittedOnOk)
     {
         TfrmGestioneMail editor(context());
         EXPECT_EQ(editor.windowTitle(), u"Rovenzia - Gestione mail standard"_s);
-        EXPECT_EQ(editor.gridClienti->model()->headerData(1, Qt::Horizontal).toString(), u"Oggetto Mail"_s);
-        EXPECT_EQ(editor.MemoEdit->toPlainText(), u"Gentile cliente"_s);
+        EXPECT_EQ(gridOf(editor).model()->headerData(1, Qt::Horizontal).toString(), u"Oggetto Mail"_s);
+        EXPECT_EQ(bodyOf(editor)->toPlainText(), u"Gentile cliente"_s);
 
         nav(editor, db::DataSetNavigator::Insert)->click();
-        type(*editor.gridClienti, 1, 0, u"Richiamo"_s);
-        type(*editor.gridClienti, 1, 1, u"È ora del cambio"_s);
-        editor.MemoEdit->setPlainText(u"Riga uno\nRiga due"_s);
-        editor.btnOk->click();
+        type(gridOf(editor), 1, 0, u"Richiamo"_s);
+        type(gridOf(editor), 1, 1, u"È ora del cambio"_s);
+        bodyOf(editor)->setPlainText(u"Riga uno\nRiga due"_s);
+        okOf(editor)->click();
     }
     EXPECT_EQ(committed(all), (QStringList{u"Cambio|Cambio gomme|Gentile cliente"_s,
                                            u"Richiamo|È ora del cambio|Riga uno\nRiga due"_s}));
@@ -134,7 +139,7 @@ TEST_F(StandardTextsTest, ANewTextTypedInTheGridIsSavedWhateverTheUserDoesNext)
     TfrmGestioneSMS editor(context());
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
-    ConfigGrid &grid = *editor.gridClienti;
+    ConfigGrid &grid = gridOf(editor);
     QTest::mouseClick(nav(editor, db::DataSetNavigator::Insert), Qt::LeftButton);
     ASSERT_EQ(grid.model()->rowCount(), 1);
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(0, 0)).center());
@@ -145,5 +150,5 @@ TEST_F(StandardTextsTest, ANewTextTypedInTheGridIsSavedWhateverTheUserDoesNext)
     QTest::mouseClick(nav(editor, db::DataSetNavigator::Post), Qt::LeftButton);
     EXPECT_EQ(committed(all), QStringList{u"Saluto|Buongiorno"_s});
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_EQ(editor.tbMessaggi->state(), db::DataSetState::Browse);
+    EXPECT_EQ(textsOf(editor).state(), db::DataSetState::Browse);
 }
