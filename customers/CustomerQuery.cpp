@@ -79,16 +79,6 @@ QString vehiclesSql()
     return u"select * from VEICOLI where CODICE_CLIENTE = :codCLiente"_s;
 }
 
-QString vehicleStoredSetSql()
-{
-    return u"select * from GOMME \n where TARGA = :targa \n and FLG_STOCK = 'S'"_s;
-}
-
-QString plateCountSql()
-{
-    return u"select count(*) as CONTA from VEICOLI \n where TARGA = :TARGA"_s;
-}
-
 // ---- change-over and tyre-set editor
 
 QString changeOverPlatesSql()

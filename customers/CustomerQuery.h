@@ -43,11 +43,6 @@ QString customerDetailSql();
 
 // The vehicles of the customer :codCLiente.
 QString vehiclesSql();
-// The set stored for the plate :targa, as the vehicles window reads it (the
-// set mounted on it: mountedSetSql below).
-QString vehicleStoredSetSql();
-// How many vehicles have the plate :TARGA, of any customer (CONTA).
-QString plateCountSql();
 
 // ---- change-over and tyre-set editor
 

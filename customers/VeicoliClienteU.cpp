@@ -4,6 +4,7 @@
 #include "core/SharedTexts.h"
 #include "customers/CustomerQuery.h"
 #include "customers/DettaglioTrenoGommeU.h"
+#include "customers/TyreSetQueries.h"
 #include "customers/VeicoliClienteUi.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
@@ -214,8 +215,8 @@ bool TfrmVeicoliCliente::vehicleIsValid()
         return false;
     }
     if (ui->dtVeicoli->state() == db::DataSetState::Insert) {
-        const QVariant count = m_context.database().selectValue(customers::plateCountSql(),
-                                                                {{u"TARGA"_s,
+        const QVariant count = m_context.database().selectValue(tyresets::vehicleCountSql(),
+                                                                {{u"targa"_s,
                                                                   ui->dtVeicoli->fieldByName(u"TARGA"_s).asString()}});
         if (count.toInt() > 0) {
             rovenzia::Dialogs::plain(u"Attenzione: la targa inserita è già presente in archivio!"_s,

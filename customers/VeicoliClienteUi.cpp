@@ -109,7 +109,7 @@ void TfrmVeicoliCliente::Ui::createDataSets(db::Database &database)
     mounted.data->setReadOnly(true);
     stock.data = new db::DataSet(database, m_window);
     stock.data->setObjectName(u"dtGommeStock"_s);
-    stock.data->setSql(customers::vehicleStoredSetSql());
+    stock.data->setSql(customers::storedSetSql());
     stock.data->setReadOnly(true);
     qryCalc = new db::DataSet(database, m_window);
     qryCalc->setObjectName(u"qryCalc"_s);
