@@ -5,8 +5,10 @@
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
+#include "database/SchemaUpgrade.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QScopedValueRollback>
@@ -153,6 +155,7 @@ void AppContext::createDataSets()
         // hears of a failure as its own, a connection made on demand shows it
         // with the one error handler.
         try {
+            upgradeSchema();
             openLookups();
             applyLoginSetting();
             emit connectionChanged(true);
@@ -164,6 +167,18 @@ void AppContext::createDataSets()
         }
     });
     connect(m_database, &db::Database::disconnected, this, [this] { emit connectionChanged(false); });
+}
+
+// A database of an earlier version is brought up to date by the first
+// workstation that connects to it. One that cannot be now is used as it is.
+void AppContext::upgradeSchema()
+{
+    if (!db::schemaNeedsUpgrade(*m_database))
+        return;
+    const WaitCursor waiting;
+    const QString deferred = db::upgradeSchema(*m_database);
+    if (!deferred.isEmpty())
+        qWarning("Aggiornamento del database rimandato: %s", qUtf8Printable(deferred));
 }
 
 db::DataSet *AppContext::company() const

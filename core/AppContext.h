@@ -129,6 +129,7 @@ signals:
 
 private:
     void createDataSets();
+    void upgradeSchema();
 
     std::unique_ptr<db::Database> m_ownDatabase;
     db::Database *m_database = nullptr;

@@ -1,0 +1,137 @@
+#include "database/SchemaUpgrade.h"
+
+#include "database/Database.h"
+#include "database/DbError.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace db {
+
+namespace {
+
+// The version the schema of this program writes into CONFIG.DBVER.
+const QString kSchemaVersion = u"3.1"_s;
+
+// The tyre notes were VARCHAR(2000) up to version 3.0. Held in the row,
+// each took 8 KB of every tyre set's record in memory, blank or not, and
+// every scan of the sets (the recall list, its drop-downs) paid for all
+// four; as text blobs a row without notes is narrow.
+struct NoteColumn
+{
+    QString name;
+    int position; // in the table, from 1, as the sets' datasets list it
+};
+const NoteColumn kNotes[] = {{u"NOTE_SX_ANT"_s, 23},
+                             {u"NOTE_SX_POST"_s, 24},
+                             {u"NOTE_DX_ANT"_s, 25},
+                             {u"NOTE_DX_POST"_s, 26}};
+
+QString copyName(const QString &note)
+{
+    return u"TESTO_"_s + note;
+}
+
+bool columnExists(Database &database, const QString &column)
+{
+    return database
+               .selectValue(u"select count(*) from RDB$RELATION_FIELDS "
+                            "where RDB$RELATION_NAME = 'GOMME' and RDB$FIELD_NAME = :name"_s,
+                            {{u"name"_s, column}})
+               .toInt()
+           > 0;
+}
+
+bool notesAreText(Database &database)
+{
+    return database
+               .selectValue(u"select count(*) from RDB$RELATION_FIELDS RF "
+                            "join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                            "where RF.RDB$RELATION_NAME = 'GOMME' and F.RDB$FIELD_TYPE = 261 "
+                            "and RF.RDB$FIELD_NAME starting with 'NOTE_'"_s)
+               .toInt()
+           == static_cast<int>(std::size(kNotes));
+}
+
+QString storedVersion(Database &database)
+{
+    return database.selectValue(u"select min(DBVER) from CONFIG"_s).toString().trimmed();
+}
+
+// Step 1: a text blob column beside each note (committed: the engine lets
+// a transaction fill a column only once the column is committed).
+void addCopyColumns(Database &database)
+{
+    QStringList added;
+    for (const NoteColumn &note : kNotes)
+        if (!columnExists(database, copyName(note.name)))
+            added << u"add %1 blob sub_type text"_s.arg(copyName(note.name));
+    if (added.isEmpty())
+        return;
+    UnitOfWork work(database);
+    database.execute(u"alter table GOMME "_s + added.join(u", "_s));
+    work.commit();
+}
+
+// Step 2, all or nothing: the notes copied, the old columns dropped and the
+// copies put in their names and places. The update holds every set until
+// the commit, so no note written meanwhile by another workstation is left
+// behind in a dropped column: such a write waits for nothing and fails.
+void replaceNotes(Database &database)
+{
+    QStringList copies, drops, renames, positions;
+    for (const NoteColumn &note : kNotes) {
+        copies << u"%1 = %2"_s.arg(copyName(note.name), note.name);
+        drops << u"drop %1"_s.arg(note.name);
+        renames << u"alter %1 to %2"_s.arg(copyName(note.name), note.name);
+        positions << u"alter %1 position %2"_s.arg(note.name).arg(note.position);
+    }
+    UnitOfWork work(database);
+    database.execute(u"update GOMME set "_s + copies.join(u", "_s));
+    database.execute(u"alter table GOMME "_s + drops.join(u", "_s));
+    database.execute(u"alter table GOMME "_s + renames.join(u", "_s));
+    database.execute(u"alter table GOMME "_s + positions.join(u", "_s));
+    work.commit();
+}
+
+// Step 3: every set written again in the table's new layout (a record keeps
+// the layout it was written in, old columns included, until it is written
+// again), with the version that says the upgrade is complete.
+void rewriteSets(Database &database)
+{
+    UnitOfWork work(database);
+    database.execute(u"update GOMME set FLG_STOCK = FLG_STOCK"_s);
+    database.execute(u"update CONFIG set DBVER = :version"_s, {{u"version"_s, kSchemaVersion}});
+    work.commit();
+    // The old versions of the rows go now rather than in the user's first
+    // search: a read of the whole table collects them.
+    database.selectValue(u"select count(*) from GOMME"_s);
+}
+
+} // namespace
+
+bool schemaNeedsUpgrade(Database &database)
+{
+    const QString version = storedVersion(database);
+    // Without a company row the notes' type alone tells.
+    return version.isEmpty() ? !notesAreText(database) : version < kSchemaVersion;
+}
+
+QString upgradeSchema(Database &database)
+{
+    try {
+        if (!schemaNeedsUpgrade(database))
+            return {};
+        if (!notesAreText(database)) {
+            addCopyColumns(database);
+            replaceNotes(database);
+        }
+        rewriteSets(database);
+        return {};
+    } catch (const DbError &e) {
+        return e.message();
+    }
+}
+
+} // namespace db

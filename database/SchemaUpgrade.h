@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+class Database;
+
+// Brings a database made by an earlier version of the program up to the
+// schema this version creates. Each step reads the catalogue (or the
+// version in CONFIG.DBVER) to learn whether it is still needed, so a step
+// cut short, or done meanwhile by another workstation, is found and
+// finished at the next connection.
+
+// One query: whether upgradeSchema has anything to do.
+bool schemaNeedsUpgrade(Database &database);
+
+// A step that cannot run now (another workstation holds a row it must
+// change, or the user may not alter tables) is rolled back whole and the
+// engine's message is returned; the program works on the earlier schema
+// all the same and tries again at the next connection. An empty result:
+// the schema is current.
+QString upgradeSchema(Database &database);
+
+} // namespace db
