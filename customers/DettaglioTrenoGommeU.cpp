@@ -14,6 +14,7 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/TabOrder.h"
+#include "platform/widgets/WaitCursor.h"
 #include "printing/DMStampaA4U.h"
 #include "printing/PrintUtilU.h"
 
@@ -502,17 +503,11 @@ void TfrmDettaglioTrenoGomme::btnStampaClick()
 
 void TfrmDettaglioTrenoGomme::StampaEtichetteSelezionate(int tyreSetId)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const rovenzia::WaitCursor waiting;
     QList<QByteArray> jobs;
-    try {
-        for (std::size_t i = 0; i < ui->wheels.size(); ++i)
-            if (m_selected[i])
-                printStockLabel(m_context, tyreSetId, ui->wheels[i].name, jobs);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    for (std::size_t i = 0; i < ui->wheels.size(); ++i)
+        if (m_selected[i])
+            printStockLabel(m_context, tyreSetId, ui->wheels[i].name, jobs);
 }
 
 void TfrmDettaglioTrenoGomme::runProcedure(db::StoredProc *proc, const QString &question, const QString &caption)

@@ -13,6 +13,7 @@
 #include "platform/widgets/ConnectionStatus.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/TabOrder.h"
+#include "platform/widgets/WaitCursor.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -35,19 +36,6 @@
 #include <climits>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-class OverrideCursor
-{
-public:
-    explicit OverrideCursor(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
-    ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
-    OverrideCursor(const OverrideCursor &) = delete;
-    OverrideCursor &operator=(const OverrideCursor &) = delete;
-};
-
-} // namespace
 
 QString ReadLegacySetting(const rovenzia::settings::Key &key)
 {
@@ -147,7 +135,7 @@ void TfrmSQLConfig::showConnectionState(bool connected, const QString &message)
 
 void TfrmSQLConfig::ConnectSource()
 {
-    const OverrideCursor hourglass(Qt::WaitCursor);
+    const rovenzia::WaitCursor hourglass;
     if (m_source.isOpen()) {
         SetSourceTablesActive(false);
         m_source.close();
@@ -262,7 +250,7 @@ void TfrmSQLConfig::importTables(const QList<int> &tables)
 {
     if (!m_source.isOpen() || m_importing)
         return;
-    const OverrideCursor busy(Qt::BusyCursor);
+    const rovenzia::WaitCursor busy(Qt::BusyCursor);
     m_cancelRequested = false;
     m_closeRequested = false;
     setImporting(true);

@@ -15,19 +15,21 @@
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Dialogs.h"
 #include "platform/widgets/TabOrder.h"
+#include "platform/widgets/WaitCursor.h"
 #include "sales/QuoteLinesGrid.h"
 #include "sales/QuoteNumbering.h"
 #include "sales/RicercaClientiPrevU.h"
 #include "sales/RicercaMagazzinoPrevU.h"
 #include "sales/SalesQuery.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using rovenzia::connectGuarded;
@@ -406,11 +408,13 @@ void TfrmDettaglioPreventivo::gridRighePrevDblClick()
     }
     int chosen = 0;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        TfrmRicMagazzinoPrev chooser(m_context, this);
-        QApplication::restoreOverrideCursor();
-        chooser.exec();
-        chosen = chooser.IdMagazzinoScelto;
+        std::optional<TfrmRicMagazzinoPrev> chooser;
+        {
+            const rovenzia::WaitCursor waiting;
+            chooser.emplace(m_context, this);
+        }
+        chooser->exec();
+        chosen = chooser->IdMagazzinoScelto;
     }
     // Without a choice the line stays as it was, still being edited.
     if (chosen > 0)

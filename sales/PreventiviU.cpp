@@ -7,10 +7,10 @@
 #include "database/widgets/LookupComboBox.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/DatePicker.h"
+#include "platform/widgets/WaitCursor.h"
 #include "sales/DettaglioPreventivoU.h"
 #include "sales/PreventiviUi.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,16 +40,12 @@ int TfrmPreventivi::openQuoteEditor(int quoteId)
 {
     if (m_quoteEditor)
         return m_quoteEditor(this, quoteId);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unique_ptr<TfrmDettaglioPreventivo> editor;
-    try {
+    {
+        const rovenzia::WaitCursor waiting;
         editor = std::make_unique<TfrmDettaglioPreventivo>(m_context, this);
         editor->ApriPreventivo(quoteId);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     editor->exec();
     return editor->quoteId();
 }

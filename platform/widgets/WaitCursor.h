@@ -5,12 +5,12 @@
 
 namespace rovenzia {
 
-// The hourglass while an operation runs; the default cursor returns when it
-// ends, also by an exception.
+// The hourglass (or another busy cursor) while an operation runs; the
+// default cursor returns when it ends, also by an exception.
 class WaitCursor
 {
 public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    explicit WaitCursor(Qt::CursorShape shape = Qt::WaitCursor) { QGuiApplication::setOverrideCursor(shape); }
     ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
