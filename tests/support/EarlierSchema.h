@@ -6,9 +6,11 @@ using namespace Qt::StringLiterals;
 
 namespace testsupport {
 
-// Turns a fresh test database into one the previous version made: the tyre
-// notes as VARCHAR(2000) in the row, where they were, and DBVER 3.0.
-inline void useEarlierSchema(TestDatabase &database)
+// Turns a fresh test database (a TestDatabase or a ServerDatabase) into one
+// the previous version made: the tyre notes as VARCHAR(2000) in the row,
+// where they were, and DBVER 3.0.
+template <class AnyTestDatabase>
+void useEarlierSchema(AnyTestDatabase &database)
 {
     database.exec(u"alter table GOMME drop NOTE_SX_ANT, drop NOTE_SX_POST, drop NOTE_DX_ANT, drop NOTE_DX_POST"_s);
     database.exec(u"alter table GOMME add NOTE_SX_ANT varchar(2000), add NOTE_SX_POST varchar(2000), "
