@@ -77,7 +77,9 @@ void addCopyColumns(Database &database)
 // Step 2, all or nothing: the notes copied, the old columns dropped and the
 // copies put in their names and places. The update holds every set until
 // the commit, so no note written meanwhile by another workstation is left
-// behind in a dropped column: such a write waits for nothing and fails.
+// behind in a dropped column: of two writes to one set, one fails at once
+// (transactions here do not wait), and when it is the upgrade's, the whole
+// step is taken back.
 void replaceNotes(Database &database)
 {
     QStringList copies, drops, renames, positions;
