@@ -97,13 +97,34 @@ void replaceNotes(Database &database)
     work.commit();
 }
 
+QString lengthCheckName(const QString &note)
+{
+    return u"CHK_GOMME_"_s + note;
+}
+
+bool constraintExists(Database &database, const QString &name)
+{
+    return database
+               .selectValue(u"select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = :name"_s,
+                            {{u"name"_s, name}})
+               .toInt()
+           > 0;
+}
+
 // Step 3: every set written again in the table's new layout (a record keeps
 // the layout it was written in, old columns included, until it is written
-// again), with the version that says the upgrade is complete.
+// again); the notes held to 2000 characters, as the VARCHAR held them; and
+// the version that says the upgrade is complete.
 void rewriteSets(Database &database)
 {
+    QStringList checks;
+    for (const NoteColumn &note : kNotes)
+        if (!constraintExists(database, lengthCheckName(note.name)))
+            checks << u"add constraint %1 check (char_length(%2) <= 2000)"_s.arg(lengthCheckName(note.name), note.name);
     UnitOfWork work(database);
     database.execute(u"update GOMME set FLG_STOCK = FLG_STOCK"_s);
+    if (!checks.isEmpty())
+        database.execute(u"alter table GOMME "_s + checks.join(u", "_s));
     database.execute(u"update CONFIG set DBVER = :version"_s, {{u"version"_s, kSchemaVersion}});
     work.commit();
     // The old versions of the rows go now rather than in the user's first

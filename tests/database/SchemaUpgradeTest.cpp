@@ -4,6 +4,7 @@
 // workstation holding a set leaves the database as it was until it lets go.
 #include "database/SchemaUpgrade.h"
 #include "database/DataSet.h"
+#include "database/DbError.h"
 #include "tests/support/EarlierSchema.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/TestDatabase.h"
@@ -116,9 +117,15 @@ TEST_F(SchemaUpgradeTest, KeepsEverySetAndNoteAndTheColumnsInTheirOrder)
     EXPECT_EQ(sets(), before);
     EXPECT_EQ(value(u"select DBVER from CONFIG"_s).toString(), u"3.1"_s);
     EXPECT_FALSE(db::schemaNeedsUpgrade(database()));
-    // Written afterwards, a note is stored and read back whole.
+    // Written afterwards, a note is stored and read back whole, up to the
+    // 2000 characters the column held.
     exec(u"update GOMME set NOTE_DX_POST = :n where ID_TRENO_GOMMA = 4"_s, {{u"n"_s, QString(2000, u'ù')}});
     EXPECT_EQ(value(u"select NOTE_DX_POST from GOMME where ID_TRENO_GOMMA = 4"_s).toString(), QString(2000, u'ù'));
+    for (const QString &note : kNotes)
+        EXPECT_THROW(exec(u"update GOMME set %1 = :n where ID_TRENO_GOMMA = 4"_s.arg(note),
+                          {{u"n"_s, QString(2001, u'a')}}),
+                     db::DbError)
+            << note.toStdString();
 }
 
 TEST_F(SchemaUpgradeTest, AStepCutShortIsFinishedAtTheNextConnection)

@@ -12,6 +12,8 @@ namespace testsupport {
 template <class AnyTestDatabase>
 void useEarlierSchema(AnyTestDatabase &database)
 {
+    database.exec(u"alter table GOMME drop constraint CHK_GOMME_NOTE_SX_ANT, drop constraint CHK_GOMME_NOTE_SX_POST, "
+                  "drop constraint CHK_GOMME_NOTE_DX_ANT, drop constraint CHK_GOMME_NOTE_DX_POST"_s);
     database.exec(u"alter table GOMME drop NOTE_SX_ANT, drop NOTE_SX_POST, drop NOTE_DX_ANT, drop NOTE_DX_POST"_s);
     database.exec(u"alter table GOMME add NOTE_SX_ANT varchar(2000), add NOTE_SX_POST varchar(2000), "
                   "add NOTE_DX_ANT varchar(2000), add NOTE_DX_POST varchar(2000)"_s);
