@@ -2,6 +2,8 @@
 
 #include "database/Database.h"
 #include "database/DbError.h"
+#include "database/RowStore.h"
+#include "database/Statement.h"
 
 #include <QStringList>
 
@@ -33,14 +35,32 @@ QString copyName(const QString &note)
     return u"TESTO_"_s + note;
 }
 
-bool columnExists(Database &database, const QString &column)
+// The names the first column of a catalogue query gives, blanks trimmed.
+QStringList catalogueNames(Database &database, const QString &sql)
 {
-    return database
-               .selectValue(u"select count(*) from RDB$RELATION_FIELDS "
-                            "where RDB$RELATION_NAME = 'GOMME' and RDB$FIELD_NAME = :name"_s,
-                            {{u"name"_s, column}})
-               .toInt()
-           > 0;
+    Statement statement(database);
+    statement.prepare(sql);
+    RowStore rows;
+    statement.openCursor({}, rows);
+    while (statement.fetch(rows)) {
+    }
+    statement.closeCursor();
+    QStringList names;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        names << rows.value(row, 0).toString().trimmed();
+    return names;
+}
+
+QStringList tyreSetColumns(Database &database)
+{
+    return catalogueNames(database,
+                          u"select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = 'GOMME'"_s);
+}
+
+QStringList tyreSetConstraints(Database &database)
+{
+    return catalogueNames(
+        database, u"select RDB$CONSTRAINT_NAME from RDB$RELATION_CONSTRAINTS where RDB$RELATION_NAME = 'GOMME'"_s);
 }
 
 bool notesAreText(Database &database)
@@ -63,9 +83,10 @@ QString storedVersion(Database &database)
 // a transaction fill a column only once the column is committed).
 void addCopyColumns(Database &database)
 {
+    const QStringList columns = tyreSetColumns(database);
     QStringList added;
     for (const NoteColumn &note : kNotes)
-        if (!columnExists(database, copyName(note.name)))
+        if (!columns.contains(copyName(note.name)))
             added << u"add %1 blob sub_type text"_s.arg(copyName(note.name));
     if (added.isEmpty())
         return;
@@ -102,24 +123,16 @@ QString lengthCheckName(const QString &note)
     return u"CHK_GOMME_"_s + note;
 }
 
-bool constraintExists(Database &database, const QString &name)
-{
-    return database
-               .selectValue(u"select count(*) from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = :name"_s,
-                            {{u"name"_s, name}})
-               .toInt()
-           > 0;
-}
-
 // Step 3: every set written again in the table's new layout (a record keeps
 // the layout it was written in, old columns included, until it is written
 // again); the notes held to 2000 characters, as the VARCHAR held them; and
 // the version that says the upgrade is complete.
 void rewriteSets(Database &database)
 {
+    const QStringList constraints = tyreSetConstraints(database);
     QStringList checks;
     for (const NoteColumn &note : kNotes)
-        if (!constraintExists(database, lengthCheckName(note.name)))
+        if (!constraints.contains(lengthCheckName(note.name)))
             checks << u"add constraint %1 check (char_length(%2) <= 2000)"_s.arg(lengthCheckName(note.name), note.name);
     UnitOfWork work(database);
     database.execute(u"update GOMME set FLG_STOCK = FLG_STOCK"_s);
