@@ -94,10 +94,7 @@ TcxSchedulerEventCustomEditor::TcxSchedulerEventCustomEditor(rovenzia::AppContex
     setObjectName(u"TcxSchedulerEventCustomEditor"_s);
     setWindowTitle(u"Appuntamento"_s);
 
-    qListaClienti = new db::DataSet(m_context.database(), this);
-    qListaClienti->setObjectName(u"qListaClienti"_s);
-    qListaClienti->setSql(agenda::customerListSql());
-    qListaClienti->setReadOnly(true);
+    qListaClienti = db::readOnlyDataSet(m_context.database(), this, u"qListaClienti"_s, agenda::customerListSql());
 
     ui = std::make_unique<Ui>(*this);
     bindFields();

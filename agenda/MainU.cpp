@@ -98,14 +98,8 @@ void TfrmMainAgenda::createDataSets()
                     refreshDetails();
             }));
 
-    qClienti = new db::DataSet(database, this);
-    qClienti->setObjectName(u"qClienti"_s);
-    qClienti->setSql(agenda::customerSql());
-    qClienti->setReadOnly(true);
-    qVeicoli = new db::DataSet(database, this);
-    qVeicoli->setObjectName(u"qVeicoli"_s);
-    qVeicoli->setSql(agenda::vehiclesSql());
-    qVeicoli->setReadOnly(true);
+    qClienti = db::readOnlyDataSet(database, this, u"qClienti"_s, agenda::customerSql());
+    qVeicoli = db::readOnlyDataSet(database, this, u"qVeicoli"_s, agenda::vehiclesSql());
     spCalcolaID = std::make_unique<db::StoredProc>(database, QString::fromLatin1(agenda::nextEventIdProcedure));
 }
 

@@ -61,8 +61,7 @@ ListWindow::ListWindow(QDialog *window, db::Database &database, const QString &n
     keepVisualTabOrder(window);
     window->setObjectName(name);
     window->setWindowTitle(title);
-    m_list = named(new db::DataSet(database, window), listName);
-    m_list->setReadOnly(true);
+    m_list = db::readOnlyDataSet(database, window, listName);
 }
 
 ListWindow::~ListWindow() = default;

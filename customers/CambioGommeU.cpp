@@ -109,10 +109,9 @@ void TfrmCambioGomme::createDataSets()
     dtGommeStock->setUpdateTable(u"GOMME"_s, {u"ID_TRENO_GOMMA"_s});
     for (db::DataSet *ds : {qryVeicoli, qryVeicoliCliente, dtDatiCliente, dtGommeStock})
         ds->setReadOnly(true);
-    qryGommeCompatibili = dataset(u"qryGommeCompatibili"_s, customers::compatibleStockSetsSql());
-    qryGommeCompatibili->setReadOnly(true);
-    qryCalc = dataset(u"qryCalc"_s, QString());
-    qryCalc->setReadOnly(true);
+    qryGommeCompatibili = db::readOnlyDataSet(database, this, u"qryGommeCompatibili"_s,
+                                              customers::compatibleStockSetsSql());
+    qryCalc = db::readOnlyDataSet(database, this, u"qryCalc"_s);
     spCambiaGomme = new db::StoredProc(database, u"CAMBIA_GOMME"_s);
     spAssociaGomme = new db::StoredProc(database, u"ASSOCIA_GOMME_DA_STOCK"_s);
     connect(qryGommeCompatibili, &db::DataSet::currentRowChanged, this, &TfrmCambioGomme::updateAttachEnabled);

@@ -70,9 +70,7 @@ TfrmDettaglioTrenoGomme::TfrmDettaglioTrenoGomme(rovenzia::AppContext &context, 
     dtDettaglioGomme->setUpdateTable(u"GOMME"_s, {u"ID_TRENO_GOMMA"_s});
     dtDettaglioGomme->setRequiredFields({u"COD_RAGGIO"_s, u"COD_LARGHEZZA"_s, u"COD_TIPO_GOMME"_s, u"COD_ALTEZZA"_s});
 
-    qryCalc = new db::DataSet(database, this);
-    qryCalc->setObjectName(u"qryCalc"_s);
-    qryCalc->setReadOnly(true);
+    qryCalc = db::readOnlyDataSet(database, this, u"qryCalc"_s);
     spSpostaUsato = new db::StoredProc(database, u"SPOSTA_GOMME_IN_USATO"_s);
     spSmaltisciGomme = new db::StoredProc(database, u"SMALTISCI_GOMME"_s);
 

@@ -103,18 +103,9 @@ void TfrmVeicoliCliente::Ui::createDataSets(db::Database &database)
     dtVeicoli->setObjectName(u"dtVeicoli"_s);
     dtVeicoli->setSql(customers::vehiclesSql());
     dtVeicoli->setUpdateTable(u"VEICOLI"_s, {u"TARGA"_s});
-    mounted.data = new db::DataSet(database, m_window);
-    mounted.data->setObjectName(u"dtGommeMontate"_s);
-    mounted.data->setSql(customers::mountedSetSql());
-    mounted.data->setReadOnly(true);
-    stock.data = new db::DataSet(database, m_window);
-    stock.data->setObjectName(u"dtGommeStock"_s);
-    stock.data->setSql(customers::storedSetSql());
-    stock.data->setReadOnly(true);
-    qryCalc = new db::DataSet(database, m_window);
-    qryCalc->setObjectName(u"qryCalc"_s);
-    qryCalc->setReadOnly(true);
-    qryCalc->setSql(tyresets::movementDatesSql());
+    mounted.data = db::readOnlyDataSet(database, m_window, u"dtGommeMontate"_s, customers::mountedSetSql());
+    stock.data = db::readOnlyDataSet(database, m_window, u"dtGommeStock"_s, customers::storedSetSql());
+    qryCalc = db::readOnlyDataSet(database, m_window, u"qryCalc"_s, tyresets::movementDatesSql());
     spEliminaVeicolo = std::make_unique<db::StoredProc>(database, u"ELIMINA_VEICOLO"_s);
 }
 

@@ -1338,4 +1338,13 @@ void RefreshDataSet(DataSet &dataSet)
     }
 }
 
+DataSet *readOnlyDataSet(Database &database, QObject *parent, const QString &name, const QString &selectSql)
+{
+    auto *dataSet = new DataSet(database, parent);
+    dataSet->setObjectName(name);
+    dataSet->setSql(selectSql);
+    dataSet->setReadOnly(true);
+    return dataSet;
+}
+
 } // namespace db

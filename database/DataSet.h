@@ -328,4 +328,8 @@ private:
 // the new result is shorter); an empty result leaves it as opened.
 void RefreshDataSet(DataSet &dataSet);
 
+// A named dataset that only reads (a window's list or lookup), owned by
+// `parent`.
+DataSet *readOnlyDataSet(Database &database, QObject *parent, const QString &name, const QString &selectSql = {});
+
 } // namespace db

@@ -112,10 +112,7 @@ void TfrmDettaglioPreventivo::createDataSets()
         return true;
     });
 
-    qVeicoli = new db::DataSet(database, this);
-    qVeicoli->setObjectName(u"qVeicoli"_s);
-    qVeicoli->setSql(sales::quoteVehiclesSql());
-    qVeicoli->setReadOnly(true);
+    qVeicoli = db::readOnlyDataSet(database, this, u"qVeicoli"_s, sales::quoteVehiclesSql());
     tbUtenti = new db::DataSet(database, this);
     tbUtenti->setObjectName(u"tbUtenti"_s);
     tbUtenti->setReadOnly(true);

@@ -31,10 +31,7 @@ struct TfrmRicClientiPrev::Ui
 
 TfrmRicClientiPrev::Ui::Ui(QDialog *window, rovenzia::AppContext &context)
 {
-    tbClientiPrev = new db::DataSet(context.database(), window);
-    tbClientiPrev->setObjectName(u"tbClientiPrev"_s);
-    tbClientiPrev->setSql(sales::customerListSql());
-    tbClientiPrev->setReadOnly(true);
+    tbClientiPrev = db::readOnlyDataSet(context.database(), window, u"tbClientiPrev"_s, sales::customerListSql());
 
     buildGrid(window);
 

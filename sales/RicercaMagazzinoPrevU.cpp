@@ -30,10 +30,7 @@ struct TfrmRicMagazzinoPrev::Ui
 
 TfrmRicMagazzinoPrev::Ui::Ui(QDialog *window, rovenzia::AppContext &context)
 {
-    tbMagazzinoPrev = new db::DataSet(context.database(), window);
-    tbMagazzinoPrev->setObjectName(u"tbMagazzinoPrev"_s);
-    tbMagazzinoPrev->setSql(sales::articleListSql());
-    tbMagazzinoPrev->setReadOnly(true);
+    tbMagazzinoPrev = db::readOnlyDataSet(context.database(), window, u"tbMagazzinoPrev"_s, sales::articleListSql());
 
     buildGrid(window);
 
