@@ -143,6 +143,21 @@ void TcxSchedulerEventCustomEditor::connectHandlers()
         connect(m_events, signal, this, rovenzia::guardedSlot(this, &TcxSchedulerEventCustomEditor::showLookups));
     connect(m_events, &db::DataSet::currentRowChanged, this,
             rovenzia::guardedSlot(this, &TcxSchedulerEventCustomEditor::showLookups));
+    // A field's own change arrives before the general one, which then takes
+    // the new start as the one to follow.
+    connect(m_events, &db::DataSet::fieldChanged, this, rovenzia::guardedSlot([this](const QString &field) {
+                if (field == u"EVENT_START"_s)
+                    startChanged();
+            }));
+    for (auto signal : {&db::DataSet::stateChanged, &db::DataSet::currentValuesChanged})
+        connect(m_events, signal, this, [this] {
+            if (m_events->isActive())
+                m_start = m_events->fieldByName(u"EVENT_START"_s).asDateTime();
+        });
+    connect(m_events, &db::DataSet::currentRowChanged, this, [this] {
+        if (m_events->isActive())
+            m_start = m_events->fieldByName(u"EVENT_START"_s).asDateTime();
+    });
     connect(m_agenda.vehicleDetails(), &db::DataSet::opened, this, rovenzia::guardedSlot([this] {
                 ui->teTarga->reload();
                 showLookups();
@@ -182,6 +197,7 @@ void TcxSchedulerEventCustomEditor::FormCreate()
     MostraEtichetta(locale_it::clNone, QString());
     for (int i = 0; i < SwatchCount; ++i)
         PreparaEtichetta(i, i + 1);
+    m_start = m_events->fieldByName(u"EVENT_START"_s).asDateTime();
     showLookups();
 }
 
@@ -283,6 +299,16 @@ void TcxSchedulerEventCustomEditor::showLookups()
         && vehicles->fieldByName(u"TARGA"_s).asString() != plate)
         vehicles->locate(u"TARGA"_s, plate);
     m_showing = false;
+}
+
+void TcxSchedulerEventCustomEditor::startChanged()
+{
+    const QDateTime start = m_events->fieldByName(u"EVENT_START"_s).asDateTime();
+    const QDateTime finish = m_events->fieldByName(u"EVENT_FINISH"_s).asDateTime();
+    const QDateTime before = m_start;
+    m_start = start;
+    if (before.isValid() && start.isValid() && finish.isValid())
+        writeField(u"EVENT_FINISH"_s, finish.addMSecs(before.msecsTo(start)));
 }
 
 void TcxSchedulerEventCustomEditor::acAllDayExecute()

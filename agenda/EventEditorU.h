@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 
 #include <array>
@@ -73,6 +74,8 @@ private:
     // The customer and plate boxes show the appointment's customer and plate.
     void showLookups();
     void writeField(const QString &field, const QVariant &value);
+    // A new start takes the end along, so the appointment keeps its length.
+    void startChanged();
 
     // ---- handlers
     void btnOkClick();
@@ -97,4 +100,5 @@ private:
     bool m_showing = false;
     QString m_shownCustomer;
     QString m_shownPlate;
+    QDateTime m_start; // the start the end was last kept in step with
 };

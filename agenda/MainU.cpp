@@ -464,6 +464,12 @@ void TfrmMainAgenda::ValidaESalva()
         if (missing)
             lines << u"Il campo %1 è obbligatorio"_s.arg(r.label);
     }
+    // The planner cannot draw an appointment that ends before it starts.
+    const QDateTime start = tbEvents->fieldByName(u"EVENT_START"_s).asDateTime();
+    const QDateTime finish = tbEvents->fieldByName(u"EVENT_FINISH"_s).asDateTime();
+    if (start.isValid() && finish.isValid() && finish < start)
+        lines << u"La fine dell'appuntamento (%1) è prima del suo inizio (%2)"_s.arg(
+            locale_it::formatDateTime(finish, false), locale_it::formatDateTime(start, false));
     if (!lines.isEmpty())
         throw db::DbError(lines.join(u"\r\n"_s));
     tbEvents->post();

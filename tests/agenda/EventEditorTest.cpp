@@ -127,6 +127,39 @@ TEST_F(EditorTest, TheTimesChosenInTheEditorAreTheOnesSaved)
     EXPECT_EQ(item->end, at(today.addDays(1), 16, 30));
 }
 
+// A new start takes the end along (the appointment keeps its length); an end
+// typed before the start is refused with a message and nothing is saved.
+TEST_F(EditorTest, MovingTheStartMovesTheEndAndAnEndBeforeTheStartIsRefused)
+{
+    addEvent(3, at(today, 9), at(today, 9, 30), u"Convergenza"_s, u"ROSSI MARIO"_s, u"AB123CD"_s, 1475574, u"00001"_s);
+    openAgenda();
+    editEvent(3, [&](TcxSchedulerEventCustomEditor &editor) {
+        auto *start = testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s);
+        auto *finish = testsupport::part<QDateTimeEdit>(editor, u"tpFinish"_s);
+        testsupport::typeDateTime(start, at(today.addDays(1), 10, 45));
+        EXPECT_EQ(finish->dateTime(), at(today.addDays(1), 11, 15));
+        QTest::mouseClick(testsupport::part<QPushButton>(editor, u"btnOk"_s), Qt::LeftButton);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(eventValue(3, u"EVENT_START"_s).toDateTime(), at(today.addDays(1), 10, 45));
+    EXPECT_EQ(eventValue(3, u"EVENT_FINISH"_s).toDateTime(), at(today.addDays(1), 11, 15));
+
+    editEvent(3, [&](TcxSchedulerEventCustomEditor &editor) {
+        testsupport::typeDateTime(testsupport::part<QDateTimeEdit>(editor, u"tpFinish"_s), at(today, 9, 30));
+        QTest::mouseClick(testsupport::part<QPushButton>(editor, u"btnOk"_s), Qt::LeftButton);
+        EXPECT_EQ(messages(), QStringList{u"La fine dell'appuntamento (07/05/2025 09:30) è prima del suo inizio "
+                                          u"(08/05/2025 10:45)"_s});
+        EXPECT_TRUE(editor.isVisible());
+        // Nor does the navigator save it on a move.
+        testsupport::part<QToolButton>(editor, u"btnFirst"_s)->click();
+        EXPECT_EQ(messages().size(), 2);
+        EXPECT_EQ(testsupport::part<db::DataSet>(*agenda, u"tbEvents"_s)->fieldByName(u"ID"_s).asInteger(), 3);
+        testsupport::part<QPushButton>(editor, u"btnCancel"_s)->click();
+    });
+    EXPECT_EQ(eventValue(3, u"EVENT_FINISH"_s).toDateTime(), at(today.addDays(1), 11, 15));
+}
+
 // An appointment deleted at another workstation, then changed here: OK says
 // so, the editor stays open with what was typed, and nothing is saved or
 // shown as saved.
@@ -308,8 +341,9 @@ TEST_F(EditorTest, TypedTimesAndNoteLinesAreSaved)
         typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s), 4, u"06"_s);
         typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s), 12, u"08"_s);
         typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s), 15, u"45"_s);
-        typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpFinish"_s), 1, u"16"_s);
-        typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpFinish"_s), 4, u"06"_s);
+        // The end came along with the start (an hour later); its hour typed.
+        EXPECT_EQ(testsupport::part<QDateTimeEdit>(editor, u"tpFinish"_s)->dateTime(), at(QDate(2025, 6, 16), 9, 45));
+        typeInto(testsupport::part<QDateTimeEdit>(editor, u"tpFinish"_s), 12, u"11"_s);
         EXPECT_EQ(testsupport::part<QDateTimeEdit>(editor, u"tpStart"_s)->dateTime(), at(QDate(2025, 6, 16), 8, 45));
         testsupport::part<QPlainTextEdit>(editor, u"meNotes"_s)->selectAll();
         QTest::keyClicks(testsupport::part<QPlainTextEdit>(editor, u"meNotes"_s), u"Prima riga"_s);
@@ -320,7 +354,7 @@ TEST_F(EditorTest, TypedTimesAndNoteLinesAreSaved)
     });
     EXPECT_EQ(messages(), QStringList());
     EXPECT_EQ(eventValue(1, u"EVENT_START"_s).toDateTime(), at(QDate(2025, 6, 16), 8, 45));
-    EXPECT_EQ(eventValue(1, u"EVENT_FINISH"_s).toDateTime(), at(QDate(2025, 6, 16), 10));
+    EXPECT_EQ(eventValue(1, u"EVENT_FINISH"_s).toDateTime(), at(QDate(2025, 6, 16), 11, 45));
     EXPECT_EQ(eventValue(1, u"MESSAGE"_s).toString(), u"Prima riga\nseconda riga"_s);
     agenda->VaiAData(QDate(2025, 6, 16));
     const rovenzia::PlannerItem *item = testsupport::part<rovenzia::PlannerModel>(*agenda, u"DBDaySource"_s)->item(1);
