@@ -97,6 +97,28 @@ TextBlock layoutText(const ReportObject &o, const QString &text, double width)
     return block;
 }
 
+// The start of a line that fits the width with "…" after it: a text cut
+// short says so, and never stops halfway through a letter at the edge.
+QString withEllipsis(const QFontMetricsF &fm, const QString &line, double width)
+{
+    const QString ellipsis = u"\u2026"_s;
+    // The longest start that fits (widths grow with the length).
+    qsizetype low = 0, high = line.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (fm.horizontalAdvance(line.left(mid) + ellipsis) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (low > 0 && low < line.size() && line[low - 1].isHighSurrogate())
+        --low;
+    QString start = line.left(low);
+    while (start.endsWith(u' '))
+        start.chop(1);
+    return start + ellipsis;
+}
+
 struct Source
 {
     ReportDataSource *source = nullptr;
@@ -552,25 +574,32 @@ void ReportEngine::Impl::addMemo(const ReportObject &o, const QRectF &r, const Q
         item.style = o.style;
         // Text that does not fit is cut at its end, never at its beginning:
         // too many lines start at the top and only whole lines are printed
-        // (the first one always), a line too wide starts at the left.
+        // (the first one always), a line too wide starts at the left. Where
+        // it is cut, the last line printed ends with "…".
         const bool tooTall = block.height() > inner.height() + 0.5;
         qsizetype lines = block.lines.size();
         if (tooTall)
             lines = std::max<qsizetype>(1, qsizetype((inner.height() + 0.5) / block.lineHeight));
+        const QFontMetricsF &fm = metricsOf(o);
         double y = inner.top();
         if (!tooTall && o.vAlign == Qt::AlignBottom)
             y = inner.bottom() - block.height();
         else if (!tooTall && o.vAlign == Qt::AlignVCenter)
             y = inner.top() + (inner.height() - block.height()) / 2;
         for (qsizetype i = 0; i < lines; ++i, y += block.lineHeight) {
-            const double w = block.widths[size_t(i)];
+            QString shown = block.lines[i];
+            double w = block.widths[size_t(i)];
             const bool tooWide = w > inner.width() + 0.5;
+            if (tooWide || (tooTall && i == lines - 1)) {
+                shown = withEllipsis(fm, shown, inner.width());
+                w = fm.horizontalAdvance(shown);
+            }
             double x = inner.left();
             if (!tooWide && o.hAlign == Qt::AlignRight)
                 x = inner.right() - w;
             else if (!tooWide && o.hAlign == Qt::AlignHCenter)
                 x = inner.left() + (inner.width() - w) / 2;
-            item.lines.push_back({block.lines[i], QPointF(x, y + block.ascent), w});
+            item.lines.push_back({shown, QPointF(x, y + block.ascent), w});
         }
         out.items.push_back(std::move(item));
     }

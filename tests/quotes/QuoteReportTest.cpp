@@ -235,3 +235,86 @@ TEST_F(QuoteReportTest, LongValuesFitOrWrapInTheirPlaces)
     EXPECT_FALSE(text.contains(u"()"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"€ 1.234,57"_s)) << text.toStdString();
 }
+
+// The note prints whole (its column holds 500 characters): the header grows
+// with it and the lines follow below. A value that must be cut to its place
+// ends with "…", and nothing runs past the edge of its place.
+TEST_F(QuoteReportTest, TheNotePrintsWholeAndCutValuesEndWithAnEllipsis)
+{
+    const QString note = u"Montaggio, equilibratura e convergenza compresi nel prezzo; le gomme estive restano "
+                         u"in deposito fino alla primavera. Il cliente chiede di essere avvisato per telefono "
+                         u"prima del cambio stagionale, non per messaggio SMS."_s;
+    ASSERT_GE(note.size(), 215);
+    QString name;
+    while (name.size() < 128)
+        name += u"Pneumatici Servizi Rossi "_s;
+    name = name.left(128).trimmed();
+    const QString address = u"Via Giuseppe Garibaldi Maresciallo d'Italia 123, scala B, interno 45, piano terzo, "
+                            u"cortile interno, citofono Rossi"_s.toUpper();
+    const QString town = u"San Giovanni in Persiceto Frazione Decima Castelfranco Emilia"_s.left(60);
+    const QString model = u"Grand Cherokee Overland Summit 3.0 V6 CRD Quadra-Drive II"_s;
+    const int quote = addQuote(12, u"ADMIN"_s, u"2025-3-14 10:30:00"_s, u"00001"_s, name, u"AB123CD"_s);
+    testDb.exec(u"update G_PREVENTIVI set NOME = 'Maria Giuseppina Antonietta Bianchi', INDIRIZZO = :A, CAP = '40017', LOCALITA = :L, "
+                "PROVINCIA = 'BO', NOTE = :N where ID_PREVENTIVO = :I"_s,
+                {{u"A"_s, address}, {u"L"_s, town}, {u"N"_s, note}, {u"I"_s, quote}});
+    testDb.exec(u"update VEICOLI set MODELLO = :M where TARGA = 'AB123CD'"_s, {{u"M"_s, model}});
+    addLine(quote, 1, u"P2055516"_s, 2, 100, 10);
+    TfrmDettaglioPreventivo w(context());
+    w.ApriPreventivo(quote);
+    const auto words = pdfcheck::words(print(w));
+
+    // The words whose middle lies in a place of the layout (px from the top
+    // left margin corner); each of them must lie inside it.
+    const auto shownIn = [&](const QRectF &pixels) {
+        const QRectF area = pdfcheck::pointsFromPixels(pixels.translated(37.8, 37.8));
+        QStringList shown;
+        for (const pdfcheck::Word &word : words) {
+            const QPointF centre((word.xMin + word.xMax) / 2, (word.yMin + word.yMax) / 2);
+            if (!area.contains(centre))
+                continue;
+            shown << word.text;
+            EXPECT_TRUE(pdfcheck::inside(word, area)) << word.text.toStdString();
+        }
+        return shown.join(u' ');
+    };
+
+    // The note: every word of it, in order, in its column below where it
+    // starts; the quote's lines come after it.
+    const QStringList noteWords = note.split(u' ');
+    const QRectF column = pdfcheck::pointsFromPixels(QRectF(0, 246, 380, 400).translated(37.8, 37.8));
+    const auto first = std::find_if(words.cbegin(), words.cend(),
+                                    [&](const pdfcheck::Word &word) { return word.text == noteWords.front(); });
+    ASSERT_NE(first, words.cend());
+    QStringList printed;
+    double noteBottom = 0;
+    for (auto it = first; it != words.cend() && printed.size() < noteWords.size(); ++it) {
+        printed << it->text;
+        EXPECT_TRUE(pdfcheck::inside(*it, column)) << it->text.toStdString();
+        noteBottom = std::max(noteBottom, it->yMax);
+    }
+    EXPECT_EQ(printed.join(u' '), note);
+    const auto code = std::find_if(words.cbegin(), words.cend(),
+                                   [](const pdfcheck::Word &word) { return word.text == u"P2055516"_s; });
+    ASSERT_NE(code, words.cend());
+    EXPECT_GT(code->yMin, noteBottom);
+
+    struct Cut
+    {
+        QRectF pixels;
+        QString full;
+    };
+    const Cut cuts[] = {
+        {QRectF(412, 149, 300, 50), name + u" Maria Giuseppina Antonietta Bianchi"_s},
+        {QRectF(412, 200, 300, 32), address},
+        {QRectF(412, 233, 300, 18), u"40017 "_s + town + u" (BO)"_s},
+        {QRectF(0, 222, 380, 18), u"Modello: "_s + model},
+    };
+    for (const Cut &c : cuts) {
+        const QString shown = shownIn(c.pixels);
+        SCOPED_TRACE(shown.toStdString());
+        ASSERT_TRUE(shown.endsWith(u"…"_s));
+        const QString start = shown.chopped(1).trimmed();
+        EXPECT_TRUE(QString(c.full).simplified().startsWith(start));
+        EXPECT_GT(start.size(), 25);
+    }
+}
