@@ -389,6 +389,7 @@ QuoteLinesGrid::QuoteLinesGrid(db::DataSet *lines, std::function<int(int)> stock
     connect(m_model, &QAbstractItemModel::modelReset, this, &QuoteLinesGrid::followDataSet);
     connect(m_model, &QAbstractItemModel::modelReset, this, &QuoteLinesGrid::fitColumns, Qt::QueuedConnection);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &QuoteLinesGrid::fitColumns, Qt::QueuedConnection);
+    connect(m_model, &QuoteLinesModel::totalsChanged, this, &QuoteLinesGrid::fitSums, Qt::QueuedConnection);
 }
 
 void QuoteLinesGrid::rowLeft(const QModelIndex &current, const QModelIndex &previous)
@@ -424,16 +425,28 @@ void QuoteLinesGrid::fitColumns()
     if (!isVisible() || model()->rowCount() == 0)
         return;
     db::widenColumnsToContents(*this);
-    // The sums under the columns are their data too (bold, with the cell's air).
+    fitSums();
+}
+
+void QuoteLinesGrid::fitSums()
+{
+    if (!isVisible())
+        return;
+    // The sums under the columns are their data too (bold, with the cell's
+    // air): a total grown by a typed value is shown whole, never cut.
     QFont bold = m_footer->font();
     bold.setBold(true);
     const QFontMetrics sums(bold);
+    bool widened = false;
     for (int column = 0; column < QuoteLinesModel::ColumnCount; ++column) {
         const int need = sums.horizontalAdvance(m_model->footerText(column)) + 12;
-        if (!isColumnHidden(column) && column != QuoteLinesModel::Description && need > columnWidth(column))
+        if (!isColumnHidden(column) && column != QuoteLinesModel::Description && need > columnWidth(column)) {
             setColumnWidth(column, need);
+            widened = true;
+        }
     }
-    db::widenColumnsToContents(*this); // the description takes what is left again
+    if (widened)
+        db::widenColumnsToContents(*this); // the description takes what is left again
 }
 
 } // namespace sales

@@ -105,6 +105,8 @@ private:
     QuoteLinesModel *m_model;
     QuoteLinesFooter *m_footer;
     void fitColumns();
+    // Widens the columns whose sum no longer fits under them.
+    void fitSums();
 };
 
 } // namespace sales

@@ -364,6 +364,54 @@ TEST_F(QuoteEditorTest, NewLineSavesTheHeaderAndTakesAnArticle)
     EXPECT_EQ(cell(*w, 1, QuoteLinesModel::Code), u"P2055516"_s);
 }
 
+// "Nuova riga" on a new quote whose number another workstation took
+// meanwhile: the quote is saved with the next number, the user is told, and
+// the article chosen still becomes the new line.
+TEST_F(QuoteEditorTest, NewLineAfterTheNumberWasTakenStillTakesTheArticle)
+{
+    for (const bool savedElsewhere : {true, false}) {
+        SCOPED_TRACE(savedElsewhere ? "saved elsewhere" : "being saved elsewhere");
+        testDb.exec(u"delete from G_RIGHE_PREVENTIVO"_s);
+        testDb.exec(u"delete from G_PREVENTIVI"_s);
+        testDb.exec(u"update G_NUMERATORE_PREVENTIVI set ULTIMO_NUMERO = 0"_s);
+        auto w = openEditor(-1);
+        EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teNumero"_s)->text(), u"1"_s);
+        testsupport::OtherWorkstation other(testDb.path());
+        if (savedElsewhere)
+            other.run(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (1, 'ADMIN');"
+                      "execute procedure AGGIORNA_ULTIMO_NUMERO_PREV;"_s);
+        else
+            other.hold(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (1, 'ADMIN');"_s);
+        // The real message box, closed with Enter as a user would, then the
+        // article chosen.
+        Dialogs::setScripted(false);
+        QString told;
+        ModalScript script;
+        script.then<QMessageBox>([&](QMessageBox &box) {
+            told = box.text();
+            QTest::keyClick(&box, Qt::Key_Return);
+            // The window manager gives the window its focus back.
+            QTimer::singleShot(0, w.get(), [&w] { w->activateWindow(); });
+        });
+        script.then<TfrmRicMagazzinoPrev>([](TfrmRicMagazzinoPrev &chooser) {
+            ASSERT_TRUE(chooser.findChild<db::DataSet *>(u"tbMagazzinoPrev"_s)->locate(u"ID_MAGAZZINO"_s, 2));
+            chooser.findChild<QPushButton *>(u"btSeleziona"_s)->click();
+        });
+        QTest::mouseClick(testsupport::part<QPushButton>(*w, u"btnNuovaRiga"_s), Qt::LeftButton);
+        waitFor(script);
+        Dialogs::setScripted(true);
+        EXPECT_EQ(told, u"Il numero 1 è stato preso nel frattempo da un'altra postazione: il preventivo "
+                        "è stato salvato con il numero 2."_s);
+        EXPECT_EQ(testsupport::part<QLineEdit>(*w, u"teNumero"_s)->text(), u"2"_s);
+        ASSERT_EQ(lines(*w)->rowCount(), 1);
+        EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Code), u"M1956515"_s);
+        EXPECT_EQ(committed(u"select R.COD_ARTICOLO from G_RIGHE_PREVENTIVO R join G_PREVENTIVI P "
+                            "on P.ID_PREVENTIVO = R.ID_PREVENTIVO where P.NUMERO = 2"_s)
+                      .toString(),
+                  u"M1956515"_s);
+    }
+}
+
 // Choosing an article for an existing line replaces its article and price,
 // keeps quantity and discount; closing the chooser changes nothing.
 TEST_F(QuoteEditorTest, DoubleClickReplacesTheLinesArticle)
@@ -474,6 +522,31 @@ TEST_F(QuoteEditorTest, TypedLineValuesOutsideTheirLimitsAreRefused)
     testsupport::part<QPushButton>(*w, u"btnSalva"_s)->click();
     EXPECT_EQ(committed(u"select max(PREZZO_LISTINO) from G_RIGHE_PREVENTIVO"_s).toDouble(), 99999999999.99);
     EXPECT_EQ(committed(u"select max(SCONTO) from G_RIGHE_PREVENTIVO"_s).toDouble(), 100.0);
+}
+
+// A typed quantity that makes the sums longer than their columns: every sum
+// under the grid is shown whole, its columns widened to it.
+TEST_F(QuoteEditorTest, SumsGrownByATypedValueAreShownWhole)
+{
+    const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
+    addLine(quote, 1, u"P2055516"_s, 1, 1.125);
+    addLine(quote, 2, u"M1956515"_s, 1, 1.125);
+    auto w = openEditor(quote);
+    auto *grid = testsupport::part<sales::QuoteLinesGrid>(*w, u"gridRighePrev"_s);
+    ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"2000000000"_s));
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::Quantity), u"2000000001"_s);
+    EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::ListTotal), u"€ 2.250.000.001,13"_s);
+    QFont bold = grid->footer()->font();
+    bold.setBold(true);
+    const QFontMetrics sums(bold);
+    for (int column : {int(QuoteLinesModel::Quantity), int(QuoteLinesModel::ListPrice),
+                       int(QuoteLinesModel::ListTotal), int(QuoteLinesModel::Net)}) {
+        const QString text = lines(*w)->footerText(column);
+        // The footer draws each sum inside its column, 4 px from either side.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sums.horizontalAdvance(text) <= grid->columnWidth(column) - 8; }))
+            << text.toStdString() << " in " << grid->columnWidth(column) << " px";
+    }
 }
 
 // What the grid refuses (a typed cell, a line the database will not store)
