@@ -33,6 +33,18 @@ QString certificateTyresSql()
         .join(u'\n');
 }
 
+QString certificateVehicleSql()
+{
+    return QStringList{
+        u"select C.RAGIONE_SOCIALE, C.NOME, C.CELLULARE, C.EMAIL,"_s,
+        u"V.TARGA, V.MARCA as MARCA_VEICOLO, V.MODELLO"_s,
+        u"from VEICOLI V"_s,
+        u"left outer join CLIENTI C on(C.CODICE_CLIENTE = V.CODICE_CLIENTE)"_s,
+        u"where V.TARGA = :targa"_s,
+    }
+        .join(u'\n');
+}
+
 QString companySql()
 {
     return u"select RAGSOC, INDIRIZZO, CAP, LOCALITA, PROV, TELEFONO, FAX, EMAIL, SITOWEB, "

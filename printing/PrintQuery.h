@@ -11,6 +11,9 @@ namespace printing {
 // descriptions of type and brand, the size values and the latest mounting
 // and removal dates.
 QString certificateTyresSql();
+// The certificate's vehicle (:targa) with its customer, whichever set is
+// mounted or none.
+QString certificateVehicleSql();
 // The company row the certificate's header shows (the first one).
 QString companySql();
 // The label query: one row with every column of the set (:idTreno), the

@@ -140,11 +140,15 @@ QString telephoneAndFax(const QString &telephone, const QString &fax)
 TdmStampa::TdmStampa(db::Database &database, QObject *parent)
     : QObject(parent)
     , m_qryGomme(new db::DataSet(database, this))
+    , m_qryVeicolo(new db::DataSet(database, this))
     , m_tbConfig(new db::DataSet(database, this))
 {
     m_qryGomme->setObjectName(u"qryGomme"_s);
     m_qryGomme->setSql(printing::certificateTyresSql());
     m_qryGomme->setReadOnly(true);
+    m_qryVeicolo->setObjectName(u"qryVeicolo"_s);
+    m_qryVeicolo->setSql(printing::certificateVehicleSql());
+    m_qryVeicolo->setReadOnly(true);
     m_tbConfig->setObjectName(u"tbConfig"_s);
     m_tbConfig->setSql(printing::companySql());
     m_tbConfig->setReadOnly(true);
@@ -159,6 +163,7 @@ TdmStampa::TdmStampa(db::Database &database, QObject *parent)
 TdmStampa::~TdmStampa()
 {
     m_qryGomme->close();
+    m_qryVeicolo->close();
     m_tbConfig->close();
 }
 
@@ -212,12 +217,20 @@ void TdmStampa::DrawTextAt(const QString &text, int font, int x, int y, int righ
     double size = std::min(TextSize * room / longest, TwoLinesMaxSize);
     if (size < MinTextSize) {
         // Still too long: the first line as full as it gets, the rest cut.
+        // Only the second line is ever cut: an address whose two halves were
+        // both cut would read as another one, so a first part too long for
+        // its line is broken where the line is full instead.
         size = MinTextSize;
         m_pdf->SetTextSize(size);
-        split = breaks.front();
+        split = 0;
         for (const qsizetype at : std::as_const(breaks))
             if (m_pdf->GetTextWidth(text.left(at).trimmed()) <= room)
                 split = at;
+        if (split == 0) {
+            split = 1;
+            while (split < text.size() && m_pdf->GetTextWidth(text.left(split + 1)) <= room)
+                ++split;
+        }
     }
     const QString first = text.left(split).trimmed(), second = text.mid(split).trimmed();
     const double half = size * 0.6;
@@ -229,6 +242,15 @@ void TdmStampa::DrawTextAt(const QString &text, int font, int x, int y, int righ
 void TdmStampa::drawLine(QString text, double x, double baseline, double room, double size)
 {
     m_pdf->SetTextSize(size);
+    // A size worked out from the width at another size can measure a hair
+    // wider than the room: shrink the rest of the way before cutting.
+    for (int step = 0; step < 8 && size > MinTextSize; ++step) {
+        const double width = m_pdf->GetTextWidth(text);
+        if (width <= room)
+            break;
+        size = std::max(MinTextSize, std::min(size * room / width, size - 0.01));
+        m_pdf->SetTextSize(size);
+    }
     if (m_pdf->GetTextWidth(text) > room) {
         const QString ellipsis = u"\u2026"_s;
         while (!text.isEmpty() && m_pdf->GetTextWidth(text + ellipsis) > room)
@@ -303,9 +325,13 @@ QString TdmStampa::BuildCertificate(const QString &plate)
     m_regular = addFont(false);
     m_bold = addFont(true);
 
+    m_qryVeicolo->close();
+    m_qryVeicolo->setParam(u"targa"_s, plate);
+    m_qryVeicolo->open();
     OpenMountedTyres(plate);
     drawCompanyHeader();
     drawMountedSet();
+    drawVehicleAndCustomer();
     OpenStoredTyres(plate);
     drawStoredSet();
     drawClosing();
@@ -347,17 +373,24 @@ void TdmStampa::drawMountedSet()
     db::DataSet &g = *m_qryGomme;
     DrawTextAt(mountingDate(g, u"DATA_MONTAGGIO"_s), m_bold, 310, 175);
     DrawTextAt(text(g, u"TIPO_GOMME"_s), m_bold, 295, 200);
-    const Fit wrap = Fit::TwoLines;
-    DrawTextAt(joined({text(g, u"MARCA_VEICOLO"_s), text(g, u"MODELLO"_s)}), m_bold, 90, 367, LeftColumnRight, wrap);
-    DrawTextAt(text(g, u"TARGA"_s), m_bold, 90, 391, LeftColumnRight, wrap);
-    DrawTextAt(text(g, u"NOME"_s), m_bold, 90, 457, LeftColumnRight, wrap);
-    DrawTextAt(text(g, u"RAGIONE_SOCIALE"_s), m_bold, 90, 480, LeftColumnRight, wrap);
-    DrawTextAt(text(g, u"EMAIL"_s), m_bold, 90, 503, LeftColumnRight, wrap);
-    DrawTextAt(text(g, u"CELLULARE"_s), m_bold, 90, 527, LeftColumnRight, wrap);
     DrawTextAt(depth(g, u"BATTI_SX_ANT"_s), m_bold, 430, 440, 430 + OffsetX + DepthRoom);
     DrawTextAt(depth(g, u"BATTI_SX_POST"_s), m_bold, 430, 500, 430 + OffsetX + DepthRoom);
     DrawTextAt(depth(g, u"BATTI_DX_ANT"_s), m_bold, 521, 440, PageRight);
     DrawTextAt(depth(g, u"BATTI_DX_POST"_s), m_bold, 521, 500, PageRight);
+}
+
+// From the vehicle's own row: a customer who leaves a set with none mounted
+// is named all the same.
+void TdmStampa::drawVehicleAndCustomer()
+{
+    db::DataSet &v = *m_qryVeicolo;
+    const Fit wrap = Fit::TwoLines;
+    DrawTextAt(joined({text(v, u"MARCA_VEICOLO"_s), text(v, u"MODELLO"_s)}), m_bold, 90, 367, LeftColumnRight, wrap);
+    DrawTextAt(text(v, u"TARGA"_s), m_bold, 90, 391, LeftColumnRight, wrap);
+    DrawTextAt(text(v, u"NOME"_s), m_bold, 90, 457, LeftColumnRight, wrap);
+    DrawTextAt(text(v, u"RAGIONE_SOCIALE"_s), m_bold, 90, 480, LeftColumnRight, wrap);
+    DrawTextAt(text(v, u"EMAIL"_s), m_bold, 90, 503, LeftColumnRight, wrap);
+    DrawTextAt(text(v, u"CELLULARE"_s), m_bold, 90, 527, LeftColumnRight, wrap);
 }
 
 void TdmStampa::drawStoredSet()

@@ -74,7 +74,9 @@ private:
     // Draws one line at a size, cut with an ellipsis when wider than the room.
     void drawLine(QString text, double x, double baseline, double room, double size);
 
+    void drawVehicleAndCustomer();
     db::DataSet *m_qryGomme;
+    db::DataSet *m_qryVeicolo;
     db::DataSet *m_tbConfig;
     std::unique_ptr<rovenzia::PdfLibrary> m_pdf;
     int m_regular = 0;

@@ -231,15 +231,25 @@ TEST_F(CertificateTest, NumbersAndDatesAsText)
     }
 }
 
-TEST_F(CertificateTest, WithoutMountedSetOnlyTheStoredSetShows)
+// The usual case at the counter: a set left in the depot, none mounted. The
+// mounted set's items stay empty; the vehicle and the customer are named.
+TEST_F(CertificateTest, WithoutMountedSetTheVehicleCustomerAndStoredSetShow)
 {
     testDb.exec(u"delete from GOMME where ID_TRENO_GOMMA = 1"_s);
     const auto words = build();
     for (const Item &item :
-         {Item{310, 175, {}}, Item{295, 200, {}}, Item{90, 367, {}}, Item{90, 391, {}}, Item{90, 457, {}},
-          Item{90, 480, {}}, Item{90, 503, {}}, Item{90, 527, {}}, Item{430, 440, {}}, Item{175, 200, u"Estive"_s},
+         {Item{310, 175, {}}, Item{295, 200, {}}, Item{90, 367, u"FIAT Panda"_s}, Item{90, 391, u"AB123CD"_s},
+          Item{90, 457, u"Mario"_s}, Item{90, 480, u"Bianchi"_s}, Item{90, 503, u"mario.bianchi@example.it"_s},
+          Item{90, 527, u"3331234567"_s}, Item{430, 440, {}}, Item{175, 200, u"Estive"_s},
           Item{480, 591, u"MICHELIN"_s}, Item{30, 25, u"Gomme Rossi s.r.l."_s}})
         EXPECT_EQ(at(words, item.x, item.y), item.text) << "at " << item.x << ", " << item.y;
+
+    // No set at all: still the vehicle and its customer.
+    testDb.exec(u"delete from GOMME where ID_TRENO_GOMMA = 2"_s);
+    const auto bare = build();
+    EXPECT_EQ(at(bare, 90, 391), u"AB123CD"_s);
+    EXPECT_EQ(at(bare, 90, 480), u"Bianchi"_s);
+    EXPECT_EQ(at(bare, 175, 200), QString());
 }
 
 // Long values stay in their place and readable: each word inside the room of
@@ -306,6 +316,50 @@ TEST_F(CertificateTest, LongValuesStayReadableInTheirPlace)
             EXPECT_GT(shown.size(), 20) << shown.toStdString();
         }
     }
+}
+
+// The words drawn in the room of an item (from its start to `right`, between
+// the lines above and below), in reading order.
+static QString shownIn(const QVector<pdfcheck::Word> &words, int x, int y, int right)
+{
+    const double baseline = y + 23;
+    const double pitch = y < 120 ? 15 : 23, above = y < 120 ? 11.5 : 14;
+    const QRectF area(x + 11, baseline - above, right - (x + 11), pitch);
+    QStringList line;
+    for (const pdfcheck::Word &w : words)
+        if (area.contains(QPointF((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2)))
+            line << w.text;
+    return line.join(u' ');
+}
+
+// An address that fits at a smaller size is drawn whole at that size, never
+// cut; one too long even at the smallest size is cut once, at its end, never
+// shown as two cut halves that read as another address.
+TEST_F(CertificateTest, AddressesShrinkToFitBeforeAnyCutAndAreNeverCutTwice)
+{
+    // From a little too long for 12 points to just short enough for 7.
+    for (int length = 24; length <= 44; ++length) {
+        const QString email = u"posta"_s + QString(length, u'n') + u"@gommerossi.it"_s;
+        const QString site = u"www.gomme-"_s + QString(length, u'n') + u".it"_s;
+        testDb.exec(u"update CONFIG set EMAIL = :E, SITOWEB = :S where ID = 1"_s, {{u"E"_s, email}, {u"S"_s, site}});
+        const auto words = build();
+        EXPECT_EQ(shownIn(words, 30, 85, 315), u"Email: "_s + email) << length;
+        EXPECT_EQ(shownIn(words, 30, 100, 315), u"Sito Web: "_s + site) << length;
+    }
+
+    QString customerEmail = u"amministrazione.contabilita.pneumatici.officina.centrale"_s + u"@"_s;
+    while (customerEmail.size() < 128)
+        customerEmail += u"sede-operativa-nord."_s;
+    customerEmail = customerEmail.left(125) + u".it"_s;
+    ASSERT_EQ(customerEmail.size(), 128);
+    testDb.exec(u"update CLIENTI set EMAIL = :E where CODICE_CLIENTE = '00001'"_s, {{u"E"_s, customerEmail}});
+    const QString shown = shownIn(build(), 90, 503, 265);
+    EXPECT_EQ(shown.count(u"…"_s), 1) << shown.toStdString();
+    ASSERT_TRUE(shown.endsWith(u"…"_s)) << shown.toStdString();
+    // Read on from the first line into the second, it is the address's start.
+    const QString read = QString(shown).remove(u' ').chopped(1);
+    EXPECT_TRUE(customerEmail.startsWith(read)) << shown.toStdString();
+    EXPECT_GT(read.size(), 60) << shown.toStdString();
 }
 
 TEST_F(CertificateTest, MadeAgainReplacesTheFile)
