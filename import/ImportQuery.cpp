@@ -147,6 +147,11 @@ const QList<GeneratedKey> &generatedKeys()
     return keys;
 }
 
+QString customerCountSql()
+{
+    return u"SELECT COUNT(*) AS FOUND FROM CLIENTI WHERE CODICE_CLIENTE = :CODICE_CLIENTE"_s;
+}
+
 QString generatorLagSql(const GeneratedKey &key)
 {
     return u"SELECT MAX(%1) - GEN_ID(%2, 0) AS LAG FROM %3"_s.arg(key.column, key.generator, key.table);

@@ -42,6 +42,9 @@ QString targetSql(const SourceTable &table);
 // Parameter names of targetSql, in column order.
 QStringList targetParameters(const SourceTable &table);
 
+// FOUND: how many customers have the code :CODICE_CLIENTE.
+QString customerCountSql();
+
 // A key our triggers take from a generator when an insert gives none.
 struct GeneratedKey
 {

@@ -1,5 +1,6 @@
 #include "import/LegacyImport.h"
 
+#include "core/cvUtils.h"
 #include "database/Database.h"
 #include "database/DbError.h"
 #include "database/Statement.h"
@@ -86,6 +87,10 @@ void LegacyImport::copyTable(const SourceTable &table)
         if (!table.columns[c].target.isEmpty())
             bindings.emplace_back(c, params.find(table.columns[c].target));
 
+    // The source names an appointment's customer by the number of its code.
+    const auto customer = params.find(u"IDCLIENTE"_s);
+    const bool appointments = table.name == u"AGD_EVENTS"_s && customer != params.end();
+
     QElapsedTimer sinceReport;
     sinceReport.start();
     const std::unique_ptr<LegacySource::RowStream> rows = m_source.stream(table);
@@ -96,8 +101,14 @@ void LegacyImport::copyTable(const SourceTable &table)
             if (table.isCounter()) {
                 m_counterRead = true;
                 m_counter = params.first();
-            } else {
+            } else if (!appointments) {
                 statement.execute(params);
+            } else if (const std::optional<QVariant> code = appointmentCustomer(*customer)) {
+                *customer = *code;
+                statement.execute(params);
+            } else if (refused) {
+                refused(u"Errore Tabella: %1 - l'appuntamento %2 ha il cliente %3, che non è tra i clienti"_s.arg(
+                    table.name, params.value(u"ID"_s).toString(), customer->toString()));
             }
         } catch (const db::DbError &e) {
             if (refused)
@@ -110,6 +121,22 @@ void LegacyImport::copyTable(const SourceTable &table)
         }
     }
     report(state);
+}
+
+std::optional<QVariant> LegacyImport::appointmentCustomer(const QVariant &number)
+{
+    const QString text = number.isNull() ? QString() : number.toString().trimmed();
+    if (text.isEmpty())
+        return QVariant();
+    bool whole = false;
+    const qlonglong n = text.toLongLong(&whole);
+    if (!whole || n < 0)
+        return std::nullopt;
+    const QString code = PadLeft(QString::number(n), u'0', 5);
+    const QVariant found = m_target.execute(customerCountSql(), {{u"CODICE_CLIENTE"_s, code}}).value(u"FOUND"_s);
+    if (found.toLongLong() == 0)
+        return std::nullopt;
+    return code;
 }
 
 void LegacyImport::writeCounter()

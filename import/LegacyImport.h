@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace db {
 class Database;
@@ -52,6 +53,10 @@ private:
     {
     };
     void copyTable(const SourceTable &table);
+    // The code of ours for an appointment's customer number, as customer
+    // codes are written (five digits, zeros on the left); null for none.
+    // Empty when no customer has that code.
+    std::optional<QVariant> appointmentCustomer(const QVariant &number);
     void writeCounter();
     void catchUpGenerators();
     void report(const ImportProgress &state);

@@ -90,7 +90,8 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
     EXPECT_EQ(testDb.value(event.arg(u"EVENT_TYPE"_s)).toInt(), 0);
     EXPECT_EQ(testDb.value(event.arg(u"CAPTION"_s)).toString(), u"Cambio gomme dell'auto"_s);
     EXPECT_EQ(testDb.value(event.arg(u"LABELCOLOR"_s)).toInt(), 8421376);
-    EXPECT_EQ(testDb.value(event.arg(u"IDCLIENTE"_s)).toString(), u"1"_s);
+    // The source's customer number 1 is our customer "00001".
+    EXPECT_EQ(testDb.value(event.arg(u"IDCLIENTE"_s)).toString(), u"00001"_s);
     EXPECT_TRUE(testDb.value(event.arg(u"MESSAGE"_s)).toString().startsWith(u"Portare il libretto. xxx"_s));
     EXPECT_EQ(testDb.value(event.arg(u"MESSAGE"_s)).toString().size(), 3021);
 
@@ -127,6 +128,32 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
     EXPECT_EQ(boxes[boxes.size() - 2].kind, rovenzia::Dialogs::Kind::SaveFile);
     EXPECT_EQ(boxes[boxes.size() - 2].caption, u"Salva errori..."_s);
     EXPECT_EQ(boxes.back().text, u"Errori salvati in: "_s + file);
+}
+
+// The source names an appointment's customer by the number of its code: the
+// appointment takes the code as ours writes it, and one whose customer is
+// nowhere is listed and left out rather than pointing at nobody.
+TEST_F(LegacyImport, AppointmentsTakeTheirCustomersCodeOrAreListed)
+{
+    source->runScript(
+        u"INSERT INTO AGD_EVENTS (ID, Type, Start, Finish, Caption, RagSociale, IdCliente) VALUES (80, 0, "
+        u"'2020-11-09 08:00:00', '2020-11-09 08:30:00', 'Equilibratura', 'Cliente 10', 10);\n"
+        u"INSERT INTO AGD_EVENTS (ID, Type, Start, Finish, Caption, RagSociale, IdCliente) VALUES (81, 0, "
+        u"'2020-11-09 09:00:00', '2020-11-09 09:30:00', 'Convergenza', 'Sconosciuto', 999);\n"_s);
+    TfrmSQLConfig &w = connectedWindow();
+    QTest::mouseClick(testsupport::part<QPushButton>(w, u"btImportAll"_s), Qt::LeftButton);
+
+    const QString customerOf = u"SELECT IDCLIENTE FROM AGD_EVENTS WHERE ID = %1"_s;
+    EXPECT_EQ(testDb.value(customerOf.arg(77)).toString(), u"00001"_s);
+    EXPECT_EQ(testDb.value(customerOf.arg(80)).toString(), u"00010"_s);
+    EXPECT_TRUE(testDb.value(customerOf.arg(78)).isNull()); // none in the source either
+    EXPECT_EQ(testDb.value(u"SELECT C.RAGIONE_SOCIALE FROM AGD_EVENTS E JOIN CLIENTI C "
+                           u"ON C.CODICE_CLIENTE = E.IDCLIENTE WHERE E.ID = 80"_s)
+                  .toString(),
+              u"Cliente 10"_s);
+    EXPECT_EQ(count(u"AGD_EVENTS WHERE ID = 81"_s), 0);
+    EXPECT_EQ(errorLines(w), QStringList{u"Errore Tabella: AGD_EVENTS - l'appuntamento 81 ha il cliente 999, che non "
+                                         u"è tra i clienti"_s});
 }
 
 TEST_F(LegacyImport, ALookupTableComesByItsTabAndTheConfigurationLookupsShowIt)
