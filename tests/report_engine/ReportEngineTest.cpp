@@ -301,7 +301,7 @@ TEST(ReportEngine, StretchedBandGrowsWithWrappedText)
 }
 
 // Text that does not fit its memo is cut at its end: whatever the alignment,
-// its first word prints inside the memo.
+// its first word prints inside the memo, and the cut is shown by "…".
 TEST(ReportEngine, OverflowingTextKeepsItsBeginning)
 {
     struct Case
@@ -332,10 +332,18 @@ TEST(ReportEngine, OverflowingTextKeepsItsBeginning)
     const QVector<pdfcheck::Word> words = pdfcheck::words(pdf);
     for (int i = 0; i < 4; ++i) {
         const QRectF memo = pdfcheck::pointsFromPixels(QRectF(37.795, 37.795 + cases[i].top, 120, 30));
-        const auto word = std::find_if(words.cbegin(), words.cend(),
-                                       [&](const pdfcheck::Word &w) { return w.text == u"Primo%1"_s.arg(i); });
+        const auto word = std::find_if(words.cbegin(), words.cend(), [&](const pdfcheck::Word &w) {
+            return w.text == u"Primo%1"_s.arg(i) || w.text == u"Primo%1…"_s.arg(i);
+        });
         ASSERT_NE(word, words.cend()) << i;
         EXPECT_TRUE(pdfcheck::inside(*word, memo)) << cases[i].attributes;
+        QString shown;
+        for (const pdfcheck::Word &w : words)
+            if (memo.contains(QPointF((w.xMin + w.xMax) / 2, (w.yMin + w.yMax) / 2))) {
+                shown += w.text;
+                EXPECT_TRUE(pdfcheck::inside(w, memo)) << w.text.toStdString();
+            }
+        EXPECT_TRUE(shown.endsWith(u"…"_s)) << shown.toStdString();
     }
 }
 
