@@ -1,5 +1,6 @@
 #include "messaging/GestioneMailU.h"
 
+#include "core/ConfigGrid.h"
 #include "database/widgets/FieldBinder.h"
 
 #include <QGroupBox>

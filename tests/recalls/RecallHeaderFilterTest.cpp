@@ -293,7 +293,7 @@ TEST_F(RecallHeaderFilterTest, TheHandOffListsEveryTickedRowShownAlsoThoseNotFet
     recipients.sort();
     QStringList expected;
     for (int i = 1; i <= 1001; ++i)
-        expected << u"CLIENTE %1=333 %2"_s.arg(i, 4, 10, u'0').arg(i, 7, 10, u'0');
+        expected << u"CLIENTE %1=333 %2"_s.arg(i, 4, 10, QLatin1Char('0')).arg(i, 7, 10, QLatin1Char('0'));
     EXPECT_EQ(recipients, expected);
     EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
 

@@ -198,8 +198,7 @@ TEST_F(StandardTextsTest, TabNeverTakesTheKeysToAnotherText)
         // A stored text: Tab from its last cell, with or without an editor
         // open, opens none on the next text.
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(0, 1)).center());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-        typeKeys(u"!"_s);
+        typeKeys(u"Uno!"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         typeKeys(u"kw"_s);
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(1, 1)).center());
@@ -209,5 +208,5 @@ TEST_F(StandardTextsTest, TabNeverTakesTheKeysToAnotherText)
         EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
     }
     EXPECT_EQ(committed(u"select DESCRIZIONE, TESTO from MESSAGGI_SMS order by DESCRIZIONE"_s),
-              (QStringList{u"Alfa|uno!"_s, u"Beta|due"_s, u"Promo3|Sconti"_s}));
+              (QStringList{u"Alfa|Uno!"_s, u"Beta|due"_s, u"Promo3|Sconti"_s}));
 }
