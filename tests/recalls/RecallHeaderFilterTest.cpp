@@ -245,7 +245,9 @@ TEST_F(RecallHeaderFilterTest, ALongListsDropDownsOfferWhatItsColumnsShow)
             if (std::any_of(c.picks.cbegin(), c.picks.cend(), [&](const auto &pick) { return pick.first == column; }))
                 continue;
             QStringList shown;
-            for (const QString &text : columnTexts(grid, column)) {
+            for (QString text : columnTexts(grid, column)) {
+                while (text.endsWith(u' ')) // blanks at the end do not show
+                    text.chop(1);
                 const QString entry = text.trimmed().isEmpty() ? u"(Vuoti)"_s : text;
                 if (!shown.contains(entry))
                     shown.append(entry);
