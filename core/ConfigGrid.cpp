@@ -363,13 +363,57 @@ void ConfigGrid::commitData(QWidget *editor)
     QTableView::commitData(editor);
 }
 
+void ConfigGrid::addRecordControl(QWidget *control)
+{
+    m_recordControls.append(control);
+}
+
+bool ConfigGrid::isRecordControl(const QWidget *widget) const
+{
+    for (const QPointer<QWidget> &control : m_recordControls)
+        if (control && widget && (control == widget || control->isAncestorOf(widget)))
+            return true;
+    return false;
+}
+
+bool ConfigGrid::tabStaysInRow(bool next) const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return true; // no row yet: Tab enters the grid's first cell
+    const QHeaderView *header = horizontalHeader();
+    const int step = next ? 1 : -1;
+    for (int visual = header->visualIndex(current.column()) + step; visual >= 0 && visual < header->count();
+         visual += step)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            return true;
+    return false;
+}
+
+void ConfigGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab in a row's last cell (Shift+Tab in its first): the input is
+    // written and the grid is left as by a Tab without an editor, rather
+    // than an editor opened on the next row, or on the first row after the
+    // last.
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if ((next || hint == QAbstractItemDelegate::EditPreviousItem) && !tabStaysInRow(next)) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        focusNextPrevChild(next);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
 bool ConfigGrid::focusNextPrevChild(bool next)
 {
-    const bool moved = QTableView::focusNextPrevChild(next);
+    const bool moved = tabStaysInRow(next) ? QTableView::focusNextPrevChild(next) : QWidget::focusNextPrevChild(next);
     // Tab out of the grid leaves the row as a move to another row does: its
-    // input is posted. A refused post keeps the user on the row.
+    // input is posted, unless the focus goes to a control of the same
+    // record. A refused post keeps the user on the row.
     db::DataSet *ds = dataSet();
     if (ds && ds->isEditing() && !hasFocus() && !isAncestorOf(QApplication::focusWidget())
+        && !isRecordControl(QApplication::focusWidget())
         && !rovenzia::RovenziaApplication::guarded([ds] {
                ds->postPendingEdit();
                return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <vector>
 
 #include "database/DataSet.h"
@@ -63,19 +65,28 @@ public:
     ConfigGrid(db::DataSet *dataSet, QWidget *parent = nullptr);
     ConfigGridModel *gridModel() const { return m_model; }
     db::DataSet *dataSet() const { return m_model->dataSet(); }
+    // A control outside the grid that edits the same record (a text's body):
+    // Tab into it keeps the row open instead of posting it.
+    void addRecordControl(QWidget *control);
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Whether Tab (Shift+Tab going back) finds another cell in the current
+    // row: Tab never takes the cursor, nor the keys after it, to another record.
+    bool tabStaysInRow(bool next) const;
+    bool isRecordControl(const QWidget *widget) const;
     // The dataset posts or moves: what the open cell editor holds goes
     // into the row first, and the editor closes.
     void commitOpenEditor();
     ConfigGridModel *m_model;
     QPersistentModelIndex m_editing; // the cell of the open editor
+    QList<QPointer<QWidget>> m_recordControls;
     bool m_committing = false;
     bool m_columnsFitted = false;
 };

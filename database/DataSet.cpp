@@ -402,18 +402,13 @@ QString DataSet::narrowedSql(const QString &selectSql, const QString &columns,
             throw rovenzia::ProgrammingError(
                 QStringLiteral("Cannot filter %1 on %2: no such column").arg(objectName(), condition.field));
         const QString column = Alias + u'.' + quotedName(def->name);
-        // Text compares with its trailing blanks: "B12 " is not "B12".
+        // The engine compares text without its trailing blanks, as a grid
+        // shows it: "B12 " is "B12", and '' is '  '.
         QStringList equal;
         for (qsizetype v = 0; v < condition.values.size(); ++v) {
-            const QVariant &value = condition.values[v];
             const QString name = QStringLiteral("NARROWED_%1_%2").arg(c).arg(v);
-            params.insert(name, value);
-            if (value.typeId() == QMetaType::QString && !def->fixedLength) {
-                params.insert(name + QStringLiteral("_LENGTH"), static_cast<int>(value.toString().toUcs4().size()));
-                equal.append(QStringLiteral("(%1 = :%2 and char_length(%1) = :%2_LENGTH)").arg(column, name));
-            } else {
-                equal.append(QStringLiteral("%1 = :%2").arg(column, name));
-            }
+            params.insert(name, condition.values[v]);
+            equal.append(QStringLiteral("%1 = :%2").arg(column, name));
         }
         const QString any = equal.isEmpty() ? QStringLiteral("1=0") : equal.join(QStringLiteral(" or "));
         QString test;
@@ -428,7 +423,7 @@ QString DataSet::narrowedSql(const QString &selectSql, const QString &columns,
     return lines.join(u'\n');
 }
 
-bool DataSet::FieldCondition::accepts(const QVariant &value, bool fixedLength) const
+bool DataSet::FieldCondition::accepts(const QVariant &value) const
 {
     bool in = false;
     if (value.isNull() || !value.isValid()) {
@@ -438,13 +433,12 @@ bool DataSet::FieldCondition::accepts(const QVariant &value, bool fixedLength) c
             if (v.isNull())
                 continue;
             if (value.typeId() == QMetaType::QString || v.typeId() == QMetaType::QString) {
+                // As the engine compares text: trailing blanks do not count.
                 QString a = value.toString(), b = v.toString();
-                if (fixedLength) {
-                    while (a.endsWith(u' '))
-                        a.chop(1);
-                    while (b.endsWith(u' '))
-                        b.chop(1);
-                }
+                while (a.endsWith(u' '))
+                    a.chop(1);
+                while (b.endsWith(u' '))
+                    b.chop(1);
                 in = a == b;
             } else {
                 in = compareValues(value, v) == 0;
@@ -480,7 +474,7 @@ void DataSet::setFilters(std::vector<FieldCondition> conditions, RowFilter rowFi
         bool passes = !rowFilter || rowFilter(*this, m_current);
         for (const FieldCondition &condition : conditions) {
             const int i = m_rows.columnIndex(condition.field);
-            passes = passes && i >= 0 && condition.accepts(m_rows.value(m_current, i), m_rows.columns()[i].fixedLength);
+            passes = passes && i >= 0 && condition.accepts(m_rows.value(m_current, i));
         }
         if (passes) {
             names = keyFields();

@@ -169,10 +169,10 @@ public:
     struct FieldCondition
     {
         QString field;        // a field of the statement, not a calculated one
-        QVariantList values;  // the field holds one of these exactly (text with its trailing blanks)
+        QVariantList values;  // the field holds one of these (text compared without its trailing blanks)
         bool orNull = false;  // or it is null
         bool negated = false; // the rows the above would not pass
-        bool accepts(const QVariant &value, bool fixedLength) const;
+        bool accepts(const QVariant &value) const;
         bool operator==(const FieldCondition &other) const = default;
     };
     // Sets the conditions and the row filter at once. When the conditions

@@ -1,5 +1,6 @@
 #include "messaging/GestioneMailU.h"
 
+#include "core/ConfigGrid.h"
 #include "database/widgets/FieldBinder.h"
 
 #include <QGroupBox>
@@ -23,6 +24,8 @@ TfrmGestioneMail::TfrmGestioneMail(rovenzia::AppContext &context, QWidget *paren
     box->addWidget(MemoEdit);
     mainLayout()->insertWidget(1, bodyGroup, 1);
 
+    // Tab from the subject goes on to the body of the same text.
+    recordGrid()->addRecordControl(MemoEdit);
     m_binder = new db::FieldBinder(tbMessaggi, this);
     m_binder->bind(MemoEdit, u"TESTO"_s);
     m_binder->refresh();

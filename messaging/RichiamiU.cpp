@@ -205,12 +205,14 @@ void TfrmRichiami::handOff(SendDialog &dialog, const QString &contactField, cons
 {
     int lines = 0;
     int missing = 0;
-    if (ui->qryStock->isActive()) {
-        // Only fetched rows can have been ticked.
+    if (ui->qryStock->isActive() && !m_ticked.isEmpty()) {
+        // Every ticked row shown, also those not fetched yet: a header
+        // filter reopens the list, which then holds only its first rows.
+        ui->qryStock->fetchAll();
         const int idIndex = ui->qryStock->fieldIndex(IdField);
         const int contactIndex = ui->qryStock->fieldIndex(contactField);
         const int customerIndex = ui->qryStock->fieldIndex(u"CLIENTE"_s);
-        for (int row = 0; row < ui->qryStock->recordCount() && !m_ticked.isEmpty(); ++row) {
+        for (int row = 0; row < ui->qryStock->recordCount(); ++row) {
             if (!m_ticked.contains(ui->qryStock->valueAt(row, idIndex).toInt()))
                 continue;
             const QString contact = ui->qryStock->valueAt(row, contactIndex).toString().trimmed();

@@ -40,6 +40,7 @@ protected:
                         QWidget *parent);
     // The window's layout: the grid, room for more below it, then the navigator and "Ok".
     QVBoxLayout *mainLayout() const { return m_layout; }
+    ConfigGrid *recordGrid() const { return gridClienti; }
     // Closing by the title bar discards an edit that was not posted.
     void reject() override;
 

@@ -78,6 +78,15 @@ bool isBlankText(const QString &text)
     return text.trimmed().isEmpty();
 }
 
+// A cell's text as the eye reads it, and as the database compares text:
+// blanks at its end do not show, so "B12 " is listed and picked as "B12".
+QString seenText(QString text)
+{
+    while (text.endsWith(u' '))
+        text.chop(1);
+    return text;
+}
+
 } // namespace
 
 HeaderFilters::HeaderFilters(DataSetGrid &grid, FilterHeaderView &header)
@@ -169,7 +178,7 @@ std::function<bool(const DataSet &, int)> HeaderFilters::rowTest(int except) con
                 pass = isBlankText(DataSetModel::shownText(t.cell.column, value));
                 break;
             case Choice::Kind::Text:
-                pass = DataSetModel::shownText(t.cell.column, value) == t.choice.text;
+                pass = seenText(DataSetModel::shownText(t.cell.column, value)) == t.choice.text;
                 break;
             }
             if (!pass)
@@ -236,7 +245,7 @@ void HeaderFilters::collectValues(int column)
         const QVariantList values = ds->distinctValues(ds->fieldName(cell.field), conditions(column));
         m_indexOf.reserve(values.size());
         for (const QVariant &value : values)
-            addValue(DataSetModel::shownText(cell.column, value), value);
+            addValue(seenText(DataSetModel::shownText(cell.column, value)), value);
         return;
     }
     const auto passes = rowTest(column);
@@ -245,7 +254,7 @@ void HeaderFilters::collectValues(int column)
         if (passes && !passes(*ds, row))
             return;
         const QVariant value = ds->valueAt(row, cell.field);
-        addValue(DataSetModel::shownText(cell.column, value), value);
+        addValue(seenText(DataSetModel::shownText(cell.column, value)), value);
     });
 }
 

@@ -24,7 +24,8 @@ class DataSetGrid;
 
 // The drop-down filters in a grid's header. A column's list holds the texts
 // the column shows on the rows that the other columns' filters let through,
-// sorted, blanks as one entry, with a box that narrows it by typing;
+// sorted, blanks as one entry, blanks at a text's end not counted (they do
+// not show), with a box that narrows it by typing;
 // picking one shows only the rows showing that text, and the columns'
 // filters combine. A check-box column offers its ticked and its unticked
 // rows instead, and one the user ticks also ticks or clears every shown row.

@@ -245,7 +245,9 @@ TEST_F(RecallHeaderFilterTest, ALongListsDropDownsOfferWhatItsColumnsShow)
             if (std::any_of(c.picks.cbegin(), c.picks.cend(), [&](const auto &pick) { return pick.first == column; }))
                 continue;
             QStringList shown;
-            for (const QString &text : columnTexts(grid, column)) {
+            for (QString text : columnTexts(grid, column)) {
+                while (text.endsWith(u' ')) // blanks at the end do not show
+                    text.chop(1);
                 const QString entry = text.trimmed().isEmpty() ? u"(Vuoti)"_s : text;
                 if (!shown.contains(entry))
                     shown.append(entry);
@@ -255,4 +257,49 @@ TEST_F(RecallHeaderFilterTest, ALongListsDropDownsOfferWhatItsColumnsShow)
         }
         EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
     }
+}
+
+// "Seleziona tutti" on a long list, then a header filter: the list reopens
+// holding only its first rows, and "Invia SMS" still lists every ticked set
+// it shows, fetching the rest as needed.
+TEST_F(RecallHeaderFilterTest, TheHandOffListsEveryTickedRowShownAlsoThoseNotFetched)
+{
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('MICH', 'Michelin')"_s);
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('PIR', 'Pirelli')"_s);
+    // 2,014 sets, each of its own customer with a mobile; 1,001 of them Michelin.
+    db::Statement fill(testDb.database());
+    fill.prepare(u"execute block as declare i integer = 1; begin "
+                 "while (i <= 2014) do begin "
+                 "insert into CLIENTI (CODICE_CLIENTE, RAGIONE_SOCIALE, CELLULARE) "
+                 "values (lpad(:i, 5, '0'), 'CLIENTE ' || lpad(:i, 4, '0'), '333 ' || lpad(:i, 7, '0')); "
+                 "insert into VEICOLI (TARGA, CODICE_CLIENTE) values ('T' || lpad(:i, 6, '0'), lpad(:i, 5, '0')); "
+                 "insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_MARCA, FLG_STOCK, FLG_MONTATE) "
+                 "values (:i, 'T' || lpad(:i, 6, '0'), 'INV', iif(:i <= 1001, 'MICH', 'PIR'), 'S', 'N'); "
+                 "i = i + 1; end end"_s,
+                 false); // its own variables
+    fill.execute({});
+    TfrmRichiami &w = openWindow();
+    showForClicks(w, {1400, 800});
+    db::DataSetGrid &grid = *ui->AdvgridStock;
+
+    clickLink(*ui->lblSelTutti);
+    ASSERT_EQ(w.tickedSets().size(), 2014);
+    filterColumn(grid, Brand, u"Michelin"_s);
+    ASSERT_FALSE(ui->qryStock->allFetched()); // the reopened list holds its first rows only
+
+    QStringList recipients;
+    ASSERT_TRUE(withModal(
+        u"frmInvioSMS"_s, [&] { QTest::mouseClick(ui->btnInviaSMS, Qt::LeftButton); },
+        [&](QDialog &dialog) { recipients = lines(*dialog.findChild<QTableWidget *>(u"listaDestinatari"_s)); }));
+    EXPECT_EQ(recipients.size(), 1001);
+    recipients.sort();
+    QStringList expected;
+    for (int i = 1; i <= 1001; ++i)
+        expected << u"CLIENTE %1=333 %2"_s.arg(i, 4, 10, QLatin1Char('0')).arg(i, 7, 10, QLatin1Char('0'));
+    EXPECT_EQ(recipients, expected);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+
+    // The e-mail hand-off reads the same rows: none of them has an address.
+    QTest::mouseClick(ui->btnInvioEmail, Qt::LeftButton);
+    EXPECT_EQ(messages(), QStringList{u"Nessun indirizzo email presente."_s});
 }

@@ -152,3 +152,61 @@ TEST_F(StandardTextsTest, ANewTextTypedInTheGridIsSavedWhateverTheUserDoesNext)
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(textsOf(editor).state(), db::DataSetState::Browse);
 }
+
+// Tab moves between the cells of the text being typed and never takes the
+// keys to another text: from the subject it goes on to the body of the
+// same text, from an SMS text's last cell out of the grid.
+TEST_F(StandardTextsTest, TabNeverTakesTheKeysToAnotherText)
+{
+    testDb.exec(u"insert into MESSAGGI_EMAIL (DESCRIZIONE, OGGETTO, TESTO) "
+                "values ('Preventivo', 'Il preventivo', 'In allegato')"_s);
+    {
+        TfrmGestioneMail editor(context());
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        ConfigGrid &grid = gridOf(editor);
+        QTest::mouseClick(nav(editor, db::DataSetNavigator::Insert), Qt::LeftButton);
+        ASSERT_TRUE(grid.isAncestorOf(QApplication::focusWidget()) || grid.hasFocus());
+        typeKeys(u"Promo3"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        typeKeys(u"Sconti"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), bodyOf(editor));
+        QTest::mouseClick(bodyOf(editor)->viewport(), Qt::LeftButton);
+        typeKeys(u"Dal lunedi"_s);
+        QTest::mouseClick(okOf(editor), Qt::LeftButton);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    }
+    EXPECT_EQ(committed(u"select DESCRIZIONE, OGGETTO, TESTO from MESSAGGI_EMAIL order by DESCRIZIONE"_s),
+              (QStringList{u"Preventivo|Il preventivo|In allegato"_s, u"Promo3|Sconti|Dal lunedi"_s}));
+
+    testDb.exec(u"insert into MESSAGGI_SMS (DESCRIZIONE, TESTO) values ('Alfa', 'uno')"_s);
+    testDb.exec(u"insert into MESSAGGI_SMS (DESCRIZIONE, TESTO) values ('Beta', 'due')"_s);
+    {
+        TfrmGestioneSMS editor(context());
+        editor.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        ConfigGrid &grid = gridOf(editor);
+        // A new text: the keys after the Tab from its last cell reach no text.
+        QTest::mouseClick(nav(editor, db::DataSetNavigator::Insert), Qt::LeftButton);
+        typeKeys(u"Promo3"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        typeKeys(u"Sconti"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(grid.isAncestorOf(QApplication::focusWidget()));
+        typeKeys(u"xyz"_s);
+        // A stored text: Tab from its last cell, with or without an editor
+        // open, opens none on the next text.
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(0, 1)).center());
+        typeKeys(u"Uno!"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        typeKeys(u"kw"_s);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(1, 1)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        typeKeys(u"q"_s);
+        QTest::mouseClick(okOf(editor), Qt::LeftButton);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+    }
+    EXPECT_EQ(committed(u"select DESCRIZIONE, TESTO from MESSAGGI_SMS order by DESCRIZIONE"_s),
+              (QStringList{u"Alfa|Uno!"_s, u"Beta|due"_s, u"Promo3|Sconti"_s}));
+}

@@ -69,8 +69,7 @@ const PickCase kPicks[] = {
     {"blanks_only_are_blank", Description, u"(Vuoti)"_s, {8}},
     {"null_is_blank", Brand, u"(Vuoti)"_s, {5}},
     {"inner_blank_counts", Location, u"B 12"_s, {7}},
-    {"exact_text", Location, u"B12"_s, {3}},
-    {"trailing_blank_counts", Location, u"B12 "_s, {8}},
+    {"trailing_blank_does_not_show", Location, u"B12"_s, {3, 8}},
     {"amount_as_shown", Price, u"€ 10,13"_s, {5}},
     {"negative_number", Stock, u"-2"_s, {3}},
 };
@@ -99,7 +98,7 @@ TEST_F(HeaderFilterTest, ListsTheColumnsValuesSortedWithBlanksAsOneEntry)
     openOnArticles();
     clickDropDownButton(*ui->DBAdvGrid1, Location);
     EXPECT_EQ(dropDownEntries(*ui->DBAdvGrid1), (QStringList{u"Tutti"_s, u"(Vuoti)"_s, u"A1"_s, u"B 12"_s, u"B10"_s,
-                                                             u"b11"_s, u"B12"_s, u"B12 "_s, u"C1"_s}));
+                                                             u"b11"_s, u"B12"_s, u"C1"_s}));
     QTest::keyClick(dropDownSearch(*ui->DBAdvGrid1), Qt::Key_Escape);
     EXPECT_FALSE(openDropDown(*ui->DBAdvGrid1));
     // Numbers in their order, as the column shows them.
@@ -260,4 +259,58 @@ TEST_F(HeaderFilterTest, ALongListsValuesComeFromTheDatabaseWithoutFetchingIt)
     clickEntry(grid, u"(Vuoti)"_s);
     EXPECT_EQ(listedIds(list), std::vector<int>{802});
     EXPECT_EQ(articleCount(), 608); // nothing written
+}
+
+// Blanks at the end of a text do not show: a text with and without them is
+// one entry, and picking it shows the rows of both; '' and blanks are
+// "(Vuoti)". Alike on a short list, held whole, and on a long one, whose
+// values the database gives.
+TEST_F(HeaderFilterTest, TextsThatDifferOnlyInTrailingBlanksAreOneEntry)
+{
+    insertFixture();
+    const QString article = u"insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, UBICAZIONE, DESCRIZIONE, "
+                            "COD_MARCA, COD_TIPO_GOMME, FLG_COMPLETE, GIACENZA, PREZZO_LISTINO) "
+                            "values (%1, 'PIR', 'EST', 'N', 1, 10)"_s;
+    for (const QString &values : {u"901, 'AB123', 'B12 ', 'Uno'"_s, u"902, 'AB123 ', '', 'Due'"_s,
+                                  u"903, 'AB124', '  ', 'Tre'"_s})
+        testDb.exec(article.arg(values));
+    for (const bool longList : {false, true}) {
+        SCOPED_TRACE(longList ? "long list" : "short list");
+        if (longList) {
+            db::Statement fill(testDb.database());
+            fill.prepare(u"execute block as declare i integer = 101; begin "
+                         "while (i <= 700) do begin "
+                         "insert into G_MAGAZZINO (ID_MAGAZZINO, COD_ARTICOLO, COD_MARCA, COD_TIPO_GOMME, "
+                         "FLG_COMPLETE, UBICAZIONE, GIACENZA, PREZZO_LISTINO, DESCRIZIONE) values (:i, 'S' || :i, "
+                         "'PIR', 'EST', 'N', 'D1', 1, 10, 'Serie ' || :i); i = i + 1; end end"_s,
+                         false); // its own variables
+            fill.execute({});
+        }
+        TfrmRicercaMagazzino &w = openWindow();
+        showForClicks(w, {1300, 700});
+        db::DataSetGrid &grid = *ui->DBAdvGrid1;
+        db::DataSet &list = *ui->qryMagazzino;
+        ASSERT_EQ(list.allFetched(), !longList);
+
+        clickDropDownButton(grid, Code);
+        EXPECT_EQ(dropDownEntries(grid).count(u"AB123"_s), 1);
+        clickEntry(grid, u"AB123"_s);
+        EXPECT_EQ(listedIds(list), (std::vector<int>{901, 902}));
+        filterColumn(grid, Code, u"Tutti"_s);
+
+        clickDropDownButton(grid, Location);
+        const QStringList entries = dropDownEntries(grid);
+        EXPECT_EQ(entries.count(u"B12"_s), 1);
+        EXPECT_FALSE(entries.contains(u"B12 "_s));
+        EXPECT_EQ(entries.count(u"(Vuoti)"_s), 1);
+        clickEntry(grid, u"B12"_s);
+        EXPECT_EQ(listedIds(list), (std::vector<int>{3, 901}));
+        filterColumn(grid, Location, u"(Vuoti)"_s);
+        EXPECT_EQ(listedIds(list), (std::vector<int>{6, 902, 903}));
+        // Another column's list, read with this filter on, lists both codes once each.
+        clickDropDownButton(grid, Code);
+        EXPECT_EQ(dropDownEntries(grid), (QStringList{u"Tutti"_s, u"AB123"_s, u"AB124"_s, u"SQL"_s}));
+        clickEntry(grid, u"AB123"_s);
+        EXPECT_EQ(listedIds(list), std::vector<int>{902});
+    }
 }
