@@ -13,6 +13,8 @@
 
 #include <zlib.h>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace rovenzia::report {
@@ -217,8 +219,8 @@ std::unique_ptr<SavedReport> SavedReport::load(const QString &fileName, const Pr
         qint32 page = 0, level = 0;
         in >> entry.text >> page >> entry.y >> level;
         // The outline's tree is as deep as its levels: this program never
-        // writes one deeper than MaxOutlineLevel.
-        if (level < 0 || level > MaxOutlineLevel)
+        // writes one deeper than MaxOutlineLevel, nor a place that is no number.
+        if (level < 0 || level > MaxOutlineLevel || !std::isfinite(entry.y))
             throw damaged;
         entry.page = page;
         entry.level = level;

@@ -547,7 +547,8 @@ void ReportPreview::outlineChosen(QTreeWidgetItem *item)
         return;
     const OutlineEntry &entry = m_outline[size_t(index)];
     setCurrentPage(entry.page);
-    m_scroll->verticalScrollBar()->setValue(int(entry.y * m_zoom));
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    bar->setValue(int(std::clamp(entry.y * m_zoom, 0.0, double(bar->maximum()))));
 }
 
 bool ReportPreview::exportPdf(const QString &fileName)

@@ -75,11 +75,13 @@ QByteArray compressedZeros(quint32 claimed, quint64 zeros)
     return out;
 }
 
-// The outline's entries, written one at a time: (entries, level of entry i).
+// The outline's entries, written one at a time: (entries, level of entry i,
+// place of entry i on its page).
 struct Outline
 {
     int entries = 0;
     std::function<int(int)> level;
+    std::function<double(int)> y = [](int) { return 0.0; };
 };
 
 // A whole file: header, the pages given, and a checksum that holds.
@@ -92,7 +94,7 @@ QByteArray craftedFile(const QList<QByteArray> &pages, QSizeF paperMm = QSizeF(2
     QDataStream out(&buffer);
     prepared(out) << quint32(1) << u"Fatto a mano"_s << paperMm << quint32(pages.size()) << quint32(outline.entries);
     for (int i = 0; i < outline.entries; ++i)
-        out << u"Voce %1"_s.arg(i) << qint32(0) << 0.0 << qint32(outline.level(i));
+        out << u"Voce %1"_s.arg(i) << qint32(0) << outline.y(i) << qint32(outline.level(i));
     for (const QByteArray &page : pages)
         out << page;
     buffer.close();
@@ -235,6 +237,9 @@ TEST_F(PreparedReportLimits, OutlineDeeperThanItMayNestIsDamaged)
     EXPECT_EQ(&preview.report(), static_cast<PreparedReport *>(&report));
     EXPECT_EQ(open(preview, u"meno.rvp"_s, craftedFile({emptyPage}, QSizeF(210, 297), {3, [](int) { return -1; }})),
               u"Il file %1 è danneggiato: il report non si può caricare."_s.arg(dir.filePath(u"meno.rvp"_s)));
+    EXPECT_EQ(open(preview, u"nan.rvp"_s,
+                   craftedFile({emptyPage}, QSizeF(210, 297), {1, [](int) { return 0; }, [](int) { return qQNaN(); }})),
+              u"Il file %1 è danneggiato: il report non si può caricare."_s.arg(dir.filePath(u"nan.rvp"_s)));
 
     EXPECT_EQ(open(preview, u"indice.rvp"_s,
                    craftedFile({emptyPage}, QSizeF(210, 297), {MaxOutlineLevel + 1, eachDeeper})),
