@@ -254,6 +254,35 @@ TEST_F(PreparedReportLimits, OutlineDeeperThanItMayNestIsDamaged)
     EXPECT_EQ(tree->topLevelItemCount(), 0);
 }
 
+// A layout of 40 nested groups: its deepest entries share the last level an
+// outline may have, so the report saves and loads back with its outline.
+TEST_F(PreparedReportLimits, OutlineOfManyNestedGroupsStaysWithinItsDepth)
+{
+    QString bands;
+    for (int g = 0; g < 40; ++g)
+        bands += uR"(<TfrxGroupHeader Name="G%1" Top="%1" Height="10" Condition="frDts.&#34;ZONA&#34;" OutlineText="Gruppo %1"/>)"_s
+                     .arg(g);
+    bands += uR"(<TfrxMasterData Name="Data" Top="100" Height="10" DataSet="frDts" OutlineText="Riga"/>)"_s;
+    reporttest::MemorySource rows({u"ZONA"_s}, {{u"Nord"_s}});
+    ReportEngine groups;
+    ASSERT_TRUE(groups.loadFromData(uR"(<TfrxReport><TfrxReportPage Name="Page1">%1</TfrxReportPage></TfrxReport>)"_s
+                                        .arg(bands)
+                                        .toUtf8()));
+    groups.setDataSource(u"frDts"_s, &rows);
+    ASSERT_EQ(groups.prepare(), 1);
+    const std::vector<OutlineEntry> outline = groups.outline();
+    ASSERT_EQ(outline.size(), 41u);
+    EXPECT_EQ(outline[31].level, 31);
+    EXPECT_EQ(outline[32].level, MaxOutlineLevel);
+    EXPECT_EQ(outline.back().level, MaxOutlineLevel);
+
+    const QString file = dir.filePath(u"gruppi.rvp"_s);
+    saveReport(groups, file);
+    ReportPreview preview(report);
+    EXPECT_EQ(open(preview, file), QString());
+    ASSERT_EQ(preview.report().outline().size(), 41u);
+}
+
 // 2,000 texts of 50 lines each in a 1000-point font (a file of 40 KB) took
 // minutes to draw: the page keeps what fits in what a page may cost to draw,
 // the preview says it shows only part of it, and draws it at once.
