@@ -97,7 +97,7 @@ TextBlock layoutText(const ReportObject &o, const QString &text, double width)
                                        ? QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n')
                                        : text.split(u'\n');
     for (const QString &para : paragraphs) {
-        const double w = para.isEmpty() ? 0 : fm.horizontalAdvance(para);
+        const double w = fm.horizontalAdvance(para);
         if (!wrap || w <= width || para.isEmpty()) {
             if (!add(para, w))
                 break;
@@ -110,10 +110,12 @@ TextBlock layoutText(const ReportObject &o, const QString &text, double width)
         layout.setTextOption(option);
         layout.beginLayout();
         bool more = true;
-        for (QTextLine line = layout.createLine(); more && line.isValid(); line = layout.createLine()) {
+        for (QTextLine line = layout.createLine(); more && line.isValid();) {
             line.setLineWidth(std::max(1.0, width));
             const QString trimmed = withoutTrailingBlanks(para.mid(line.textStart(), line.textLength()));
             more = add(trimmed, fm.horizontalAdvance(trimmed));
+            if (more)
+                line = layout.createLine();
         }
         layout.endLayout();
         if (!more)
