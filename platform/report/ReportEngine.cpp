@@ -14,7 +14,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <zint.h>
@@ -57,6 +56,26 @@ const QFontMetricsF &metricsOf(const ReportObject &o)
     return styleOf(o).metrics();
 }
 
+// The most lines a text is laid out in: what the tallest paper holds (a
+// band taller than its page is cut at the page anyway), and never more than
+// a saved page may hold for one text.
+qsizetype maxLines(double lineHeight)
+{
+    constexpr qsizetype kMaxTextLines = 100'000;
+    const double fit = std::ceil(MaxPaperMm * kUnitsPerMm / lineHeight) + 1;
+    return fit >= 1 && fit < double(kMaxTextLines) ? qsizetype(fit) : kMaxTextLines;
+}
+
+QString withoutTrailingBlanks(const QString &piece)
+{
+    qsizetype end = piece.size();
+    while (end > 0 && piece[end - 1] == u' ')
+        --end;
+    return piece.left(end);
+}
+
+// Wraps the text in lines no wider than `width`, stopping at maxLines(): the
+// cost grows with the text, never with the square of its lines.
 TextBlock layoutText(const ReportObject &o, const QString &text, double width)
 {
     const QFont &font = o.font;
@@ -67,6 +86,12 @@ TextBlock layoutText(const ReportObject &o, const QString &text, double width)
     block.ascent = fm.ascent();
     if (text.isEmpty())
         return block;
+    const qsizetype most = maxLines(block.lineHeight);
+    auto add = [&](const QString &line, double w) {
+        block.lines << line;
+        block.widths.push_back(w);
+        return block.lines.size() < most;
+    };
     // Notes typed on Windows keep CR LF: a line break, not a glyph.
     const QStringList paragraphs = text.contains(u'\r')
                                        ? QString(text).replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n').split(u'\n')
@@ -74,8 +99,8 @@ TextBlock layoutText(const ReportObject &o, const QString &text, double width)
     for (const QString &para : paragraphs) {
         const double w = fm.horizontalAdvance(para);
         if (!wrap || w <= width || para.isEmpty()) {
-            block.lines << para;
-            block.widths.push_back(w);
+            if (!add(para, w))
+                break;
             continue;
         }
         QTextLayout layout(para, font, referenceDevice());
@@ -84,15 +109,17 @@ TextBlock layoutText(const ReportObject &o, const QString &text, double width)
         option.setUseDesignMetrics(true);
         layout.setTextOption(option);
         layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        bool more = true;
+        for (QTextLine line = layout.createLine(); more && line.isValid();) {
             line.setLineWidth(std::max(1.0, width));
-            const QString piece = para.mid(line.textStart(), line.textLength());
-            static const QRegularExpression trailingBlanks(u" +$"_s);
-            const QString trimmed = piece.endsWith(u' ') ? QString(piece).remove(trailingBlanks) : piece;
-            block.lines << trimmed;
-            block.widths.push_back(fm.horizontalAdvance(trimmed));
+            const QString trimmed = withoutTrailingBlanks(para.mid(line.textStart(), line.textLength()));
+            more = add(trimmed, fm.horizontalAdvance(trimmed));
+            if (more)
+                line = layout.createLine();
         }
         layout.endLayout();
+        if (!more)
+            break;
     }
     return block;
 }
@@ -779,9 +806,10 @@ void ReportEngine::Impl::run(int first, int last, bool record, ReportPage *out)
         }
         if (out)
             addBand(band, c, left, y, height, page, acc, *out);
+        // A layout of many nested groups: the deepest entries share the last level.
         if (record && outlineLevel[index] >= 0 && !band.outline.empty())
-            outline.push_back(
-                {expand(band.outline, DisplayFormat(), c, page, acc), page - 1, y * scale(), outlineLevel[index]});
+            outline.push_back({expand(band.outline, DisplayFormat(), c, page, acc), page - 1, y * scale(),
+                               std::min(outlineLevel[index], MaxOutlineLevel)});
         for (int a : band.resetAggregates)
             acc[size_t(a)] = 0;
         y += height;
@@ -959,6 +987,7 @@ ReportPage ReportEngine::page(int index)
         d->run(index, index, false, &page);
     if (const double scale = d->scale(); scale < 1)
         scalePage(page, scale);
+    fitPaintBudget(page);
     return page;
 }
 

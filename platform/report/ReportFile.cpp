@@ -13,6 +13,8 @@
 
 #include <zlib.h>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace rovenzia::report {
@@ -35,6 +37,11 @@ constexpr int kHashSize = 32;
 constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
 constexpr quint32 kMaxPages = 1'000'000;
 constexpr quint32 kMaxPageBytes = 64u * 1024 * 1024;
+// Every page together, uncompressed: a few times what a file of the largest
+// size holds compressed. Checking (and later showing or printing) pages that
+// inflate a thousandfold would take minutes.
+constexpr qint64 kMaxTotalPageBytes = 2048LL * 1024 * 1024;
+constexpr qint64 kMB = 1024 * 1024;
 
 void prepare(QDataStream &stream)
 {
@@ -147,24 +154,48 @@ void saveReport(PreparedReport &report, const QString &fileName)
         throw cannotWrite;
 }
 
-std::unique_ptr<SavedReport> SavedReport::load(const QString &fileName)
+std::unique_ptr<SavedReport> SavedReport::load(const QString &fileName, const Progress &progress)
 {
+    // Progress: reading the file, then its checksum, then every page.
+    constexpr int kRead = 50, kHashed = 100, kSteps = 200;
+    const auto stopped = [&progress](qint64 done, qint64 total, int from, int to) {
+        const int step = from + int(total > 0 ? (to - from) * std::min(done, total) / total : to - from);
+        return progress && !progress(step, kSteps);
+    };
+    constexpr qint64 kPiece = 8 * kMB;
+
     QFile file(fileName);
     // Only a regular file: a device or a pipe could go on for ever.
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
         throw Error(u"Impossibile aprire il file %1."_s.arg(shown(fileName)));
     if (file.size() > kMaxFileBytes)
         throw Error(u"Il file %1 è troppo grande: un report salvato può essere al massimo di %2 MB."_s
-                        .arg(shown(fileName), QString::number(kMaxFileBytes / (1024 * 1024))));
-    QByteArray content = file.readAll();
+                        .arg(shown(fileName), QString::number(kMaxFileBytes / kMB)));
+    const qint64 fileSize = file.size();
+    QByteArray content(qsizetype(fileSize), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < fileSize) {
+        if (stopped(got, fileSize, 0, kRead))
+            return nullptr;
+        const qint64 read = file.read(content.data() + got, std::min(kPiece, fileSize - got));
+        if (read <= 0)
+            break;
+        got += read;
+    }
+    content.truncate(qsizetype(got));
     if (!content.startsWith(kMagic))
         throw Error(u"Il file %1 non è un report salvato da Rovenzia."_s.arg(shown(fileName)));
     const Error damaged(u"Il file %1 è danneggiato: il report non si può caricare."_s.arg(shown(fileName)));
     if (content.size() < kMagic.size() + kHashSize)
         throw damaged;
     const qsizetype contentSize = content.size() - kHashSize;
-    if (QCryptographicHash::hash(QByteArrayView(content).first(contentSize), QCryptographicHash::Sha256)
-        != QByteArrayView(content).sliced(contentSize))
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (qsizetype at = 0; at < contentSize; at += kPiece) {
+        if (stopped(at, contentSize, kRead, kHashed))
+            return nullptr;
+        hash.addData(QByteArrayView(content).sliced(at, std::min<qsizetype>(kPiece, contentSize - at)));
+    }
+    if (hash.result() != QByteArrayView(content).sliced(contentSize))
         throw damaged;
     content.truncate(contentSize);
 
@@ -187,23 +218,38 @@ std::unique_ptr<SavedReport> SavedReport::load(const QString &fileName)
         OutlineEntry entry;
         qint32 page = 0, level = 0;
         in >> entry.text >> page >> entry.y >> level;
+        // The outline's tree is as deep as its levels: this program never
+        // writes one deeper than MaxOutlineLevel, nor a place that is no number.
+        if (level < 0 || level > MaxOutlineLevel || !std::isfinite(entry.y))
+            throw damaged;
         entry.page = page;
         entry.level = level;
         report->m_outline.push_back(std::move(entry));
     }
+    qint64 total = 0;
     for (quint32 i = 0; i < pages && in.status() == QDataStream::Ok; ++i) {
         QByteArray page;
         in >> page;
         if (claimedSize(page) > kMaxPageBytes)
             throw Error(u"Il file %1 contiene una pagina troppo grande: una pagina può occupare al massimo %2 MB."_s
-                            .arg(shown(fileName), QString::number(kMaxPageBytes / (1024 * 1024))));
-        // A page whose data is not what it says is found now, not when shown.
-        if (in.status() == QDataStream::Ok && !inflatePage(page, nullptr))
-            throw damaged;
+                            .arg(shown(fileName), QString::number(kMaxPageBytes / kMB)));
+        total += claimedSize(page);
+        if (total > kMaxTotalPageBytes)
+            throw Error(u"Il file %1 contiene pagine troppo grandi: insieme possono occupare al massimo %2 MB."_s
+                            .arg(shown(fileName), QString::number(kMaxTotalPageBytes / kMB)));
         report->m_pages.push_back(std::move(page));
     }
     if (in.status() != QDataStream::Ok || !in.atEnd())
         throw damaged;
+    // A page whose data is not what it says is found now, not when shown.
+    qint64 checked = 0;
+    for (const QByteArray &page : report->m_pages) {
+        if (stopped(checked, total, kHashed, kSteps))
+            return nullptr;
+        if (!inflatePage(page, nullptr))
+            throw damaged;
+        checked += claimedSize(page);
+    }
     return report;
 }
 
@@ -220,6 +266,7 @@ ReportPage SavedReport::page(int index)
     prepare(in);
     if (!readPage(in, page))
         page.items.clear();
+    fitPaintBudget(page);
     return page;
 }
 

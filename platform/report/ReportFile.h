@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPage.h"
 
 #include <QSizeF>
@@ -25,8 +26,11 @@ class SavedReport : public PreparedReport
 {
 public:
     // Throws rovenzia::Error, with the message the user sees, for a file that
-    // cannot be read, is not a saved report, is damaged or is of a later version.
-    static std::unique_ptr<SavedReport> load(const QString &fileName);
+    // cannot be read, is not a saved report, is damaged, too large or of a
+    // later version. Reading and checking every page takes a while for a
+    // large file: `progress` is told how far it got and may stop it, and
+    // then nothing is loaded (nullptr).
+    static std::unique_ptr<SavedReport> load(const QString &fileName, const Progress &progress = {});
 
     QString reportName() const override { return m_name; }
     int pageCount() override { return int(m_pages.size()); }

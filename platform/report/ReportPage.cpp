@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -82,25 +84,33 @@ const QPaintDevice *referenceDevice()
 
 namespace {
 
-void paintItem(const PageItem &item, QPainter &p)
+// False when `inTime` said stop before the item was done.
+bool paintItem(const PageItem &item, QPainter &p, const std::function<bool()> &inTime)
 {
     switch (item.kind) {
-    case PageItem::Kind::Text:
+    case PageItem::Kind::Text: {
         if (!item.style)
-            return;
+            return true;
         p.save();
         if (item.clip)
             p.setClipRect(item.rect, Qt::IntersectClip);
         p.setFont(item.style->deviceFont(p));
         p.setPen(item.style->color());
-        for (const PageLine &line : item.lines)
+        bool whole = true;
+        for (const PageLine &line : item.lines) {
+            if (!inTime()) {
+                whole = false;
+                break;
+            }
             p.drawText(line.origin, line.text);
+        }
         p.restore();
-        return;
+        return whole;
+    }
     case PageItem::Kind::Line:
         p.setPen(QPen(item.pen, item.penWidth));
         p.drawLine(item.line);
-        return;
+        return true;
     case PageItem::Kind::Rect:
     case PageItem::Kind::RoundRect:
     case PageItem::Kind::Ellipse:
@@ -112,16 +122,17 @@ void paintItem(const PageItem &item, QPainter &p)
             p.drawRoundedRect(item.rect, item.radius, item.radius);
         else
             p.drawRect(item.rect);
-        return;
+        return true;
     case PageItem::Kind::Picture:
         if (!item.image.isNull())
             p.drawImage(item.rect, item.image);
-        return;
+        return true;
     case PageItem::Kind::Bars:
         for (const QRectF &bar : item.bars)
             p.fillRect(bar, Qt::black);
-        return;
+        return true;
     }
+    return true;
 }
 
 } // namespace
@@ -140,19 +151,100 @@ QPageLayout paperLayout(const QSizeF &mm, const QMarginsF &marginsMm)
                        QPageLayout::Millimeter);
 }
 
-void paintPage(const ReportPage &page, QPainter &painter)
+namespace {
+
+// What drawing a page may cost, in characters times points (templates/
+// README.md, "Limits"): 4,000 characters of the largest font take about half
+// a second to draw at 96 dpi, 400,000 of 10 points much less.
+constexpr double kPaintBudget = 4'000'000;
+// A character smaller than this costs as much as one of this size: each
+// glyph has its price whatever its size.
+constexpr double kCheapestPoints = 5;
+// Qt draws a glyph larger than this from its outline, at about the price of
+// the largest: 40,000 characters of 100 points took seconds.
+constexpr double kOutlinePoints = 36;
+// A line, a shape, a picture or a bar costs as much as a few characters,
+// plus its area in px (shapes are filled).
+constexpr double kItemCost = 50;
+constexpr double kAreaPerCost = 100;
+
+double fontPoints(const QFont &font)
+{
+    return font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+}
+
+double glyphCost(const QFont &font)
+{
+    const double points = fontPoints(font);
+    return points > kOutlinePoints ? MaxFontPoints : std::max(kCheapestPoints, points);
+}
+
+double itemCost(const PageItem &item)
+{
+    const double area = std::abs(item.rect.width() * item.rect.height());
+    switch (item.kind) {
+    case PageItem::Kind::Text:
+        return 0; // by its lines
+    case PageItem::Kind::Line:
+        return kItemCost + item.line.length() * std::max(1.0, item.penWidth) / kAreaPerCost;
+    case PageItem::Kind::Bars:
+        return kItemCost * double(item.bars.size() + 1);
+    default:
+        return kItemCost + area / kAreaPerCost;
+    }
+}
+
+} // namespace
+
+void fitPaintBudget(ReportPage &page)
+{
+    double cost = 0;
+    for (size_t i = 0; i < page.items.size(); ++i) {
+        PageItem &item = page.items[i];
+        if (item.kind == PageItem::Kind::Text) {
+            const double points = item.style ? glyphCost(item.style->font()) : 0;
+            for (size_t l = 0; l < item.lines.size(); ++l) {
+                cost += double(item.lines[l].text.size() + 1) * points;
+                // Written so that a cost that is not a number is over the budget.
+                if (!(cost <= kPaintBudget)) {
+                    item.lines.resize(l);
+                    page.items.resize(item.lines.empty() ? i : i + 1);
+                    page.cut = true;
+                    return;
+                }
+            }
+        } else {
+            cost += itemCost(item);
+            if (!(cost <= kPaintBudget)) {
+                page.items.resize(i);
+                page.cut = true;
+                return;
+            }
+        }
+    }
+}
+
+bool paintPage(const ReportPage &page, QPainter &painter, qint64 timeLimitMs)
 {
     const QPaintDevice *device = painter.device();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(device->logicalDpiX() / 96.0, device->logicalDpiY() / 96.0);
+    QElapsedTimer timer;
+    timer.start();
+    const std::function<bool()> inTime = [&] { return timeLimitMs < 0 || timer.elapsed() <= timeLimitMs; };
+    bool whole = true;
     for (const PageItem &item : page.items)
-        paintItem(item, painter);
+        if (!inTime() || !paintItem(item, painter, inTime)) {
+            whole = false;
+            break;
+        }
     painter.restore();
+    return whole;
 }
 
-QImage pageImage(const ReportPage &page, const QPageLayout &paper, double dpi)
+QImage pageImage(const ReportPage &page, const QPageLayout &paper, double dpi, qint64 timeLimitMs, bool *whole)
 {
     const QSizeF mm = paper.fullRect(QPageLayout::Millimeter).size();
     QImage image((mm * (dpi / 25.4)).toSize(), QImage::Format_RGB32);
@@ -161,8 +253,10 @@ QImage pageImage(const ReportPage &page, const QPageLayout &paper, double dpi)
     image.setDotsPerMeterY(dpm);
     image.fill(Qt::white);
     QPainter painter(&image);
-    paintPage(page, painter);
+    const bool painted = paintPage(page, painter, timeLimitMs);
     painter.end();
+    if (whole)
+        *whole = painted;
     return image;
 }
 
@@ -260,10 +354,22 @@ bool fontFamiliesInBounds(QDataStream &in)
     return ok;
 }
 
+// QColor takes the kind of colour (its Spec) from a byte of the stream as
+// it stands: a byte of no kind would be read as an enum value that does not
+// exist. The byte is looked at first, the device left where it was.
+bool readColor(QDataStream &in, QColor &color)
+{
+    char spec = 0;
+    if (!in.device() || in.device()->peek(&spec, 1) != 1 || spec < QColor::Invalid || spec > QColor::ExtendedRgb)
+        return false;
+    in >> color;
+    return true;
+}
+
 // A size text can be painted in: glyphs of a huge font are huge pictures.
 bool isFontSizeInBounds(const QFont &font)
 {
-    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
+    const double points = fontPoints(font);
     return points > 0 && points <= MaxFontPoints;
 }
 
@@ -349,7 +455,10 @@ bool readPage(QDataStream &in, ReportPage &page)
         quint32 alignment = 0;
         if (!fontFamiliesInBounds(in))
             return failed();
-        in >> font >> color >> alignment;
+        in >> font;
+        if (!readColor(in, color))
+            return failed();
+        in >> alignment;
         if (in.status() != QDataStream::Ok || !isFontSizeInBounds(font))
             return failed();
         styles.push_back(std::make_shared<TextStyle>(font, color, Qt::Alignment::fromInt(int(alignment))));
@@ -380,12 +489,21 @@ bool readPage(QDataStream &in, ReportPage &page)
             break;
         }
         case PageItem::Kind::Line:
-            in >> item.line >> item.pen >> item.penWidth;
+            in >> item.line;
+            if (!readColor(in, item.pen))
+                return failed();
+            in >> item.penWidth;
             break;
         case PageItem::Kind::Rect:
         case PageItem::Kind::RoundRect:
         case PageItem::Kind::Ellipse:
-            in >> item.rect >> item.pen >> item.penWidth >> item.fill >> item.radius;
+            in >> item.rect;
+            if (!readColor(in, item.pen))
+                return failed();
+            in >> item.penWidth;
+            if (!readColor(in, item.fill))
+                return failed();
+            in >> item.radius;
             break;
         case PageItem::Kind::Picture:
             in >> item.rect >> item.data;

@@ -85,6 +85,9 @@ struct PageItem
 struct ReportPage
 {
     std::vector<PageItem> items;
+    // Some of the page was left out: drawing all of it would have cost more
+    // than a page may (fitPaintBudget()).
+    bool cut = false;
 };
 
 // An entry of a report's outline: a text that leads to a place of a page.
@@ -93,8 +96,12 @@ struct OutlineEntry
     QString text;
     int page = 0;  // from 0
     double y = 0;  // px at 96 dpi from the top of the page
-    int level = 0; // 0 for the outermost entries
+    int level = 0; // 0 for the outermost entries, at most MaxOutlineLevel
 };
+
+// The deepest an outline nests: deeper entries of a report are put at this
+// level, a saved report with deeper ones is damaged.
+constexpr int MaxOutlineLevel = 32;
 
 // A report whose pages are ready for the preview and every output: the
 // engine's, laid out from a layout and its data, or one loaded from a file.
@@ -128,13 +135,23 @@ QPageLayout paperLayout(const QSizeF &mm, const QMarginsF &marginsMm = QMarginsF
 // fonts included.
 void scalePage(ReportPage &page, double factor);
 
-// Paints a page with the painter, whose device's logical dpi gives the scale;
-// the origin is the top left corner of the paper.
-void paintPage(const ReportPage &page, QPainter &painter);
+// Drawing a page costs about its characters times their size: a few
+// thousand characters of the largest font take as long as a page full of
+// small print. Keeps the items (and the lines of a text) in order while their
+// cost stays within what one page may cost, drops the rest and marks the page
+// cut. Every page the preview and the outputs get has been through it.
+void fitPaintBudget(ReportPage &page);
 
-// The page as a white picture at the resolution given.
+// Paints a page with the painter, whose device's logical dpi gives the scale;
+// the origin is the top left corner of the paper. With a time limit (the
+// preview's at a large zoom) it stops between two items once the time is
+// spent, and gives false: part of the page was left out.
+bool paintPage(const ReportPage &page, QPainter &painter, qint64 timeLimitMs = -1);
+
+// The page as a white picture at the resolution given; `whole` as paintPage() gives it.
 QImage pageImage(PreparedReport &report, int page, double dpi);
-QImage pageImage(const ReportPage &page, const QPageLayout &paper, double dpi);
+QImage pageImage(const ReportPage &page, const QPageLayout &paper, double dpi, qint64 timeLimitMs = -1,
+                 bool *whole = nullptr);
 
 // A place where a searched text occurs: one rectangle per line it spans.
 struct TextMatch

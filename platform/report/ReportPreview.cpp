@@ -126,6 +126,7 @@ public:
         update();
     }
     static constexpr int kBorder = 8;
+    static constexpr qint64 kPaintTimeMs = 1500;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -136,9 +137,13 @@ protected:
             return;
         const qreal ratio = devicePixelRatioF();
         if (m_cache.isNull()) {
+            // A page in the budget of fitPaintBudget() is drawn at once at
+            // 96 dpi; at a large zoom the window keeps answering all the same.
+            bool whole = true;
             m_cache = pageImage(m_preview.shownPage(), m_preview.m_report->pageLayout(),
-                                96.0 * m_preview.m_zoom * ratio);
+                                96.0 * m_preview.m_zoom * ratio, kPaintTimeMs, &whole);
             m_cache.setDevicePixelRatio(ratio);
+            m_preview.showPageCut(m_preview.m_shown.cut || !whole);
         }
         p.drawImage(QPointF(kBorder, kBorder), m_cache);
         const double z = m_preview.m_zoom;
@@ -368,6 +373,15 @@ const ReportPage &ReportPreview::shownPage()
     return m_shown;
 }
 
+void ReportPreview::showPageCut(bool cut)
+{
+    const QString message = u"La pagina è troppo pesante da disegnare: ne è mostrata solo una parte."_s;
+    if (cut)
+        lblStatus->setText(message);
+    else if (lblStatus->text() == message)
+        lblStatus->clear();
+}
+
 std::vector<QRectF> ReportPreview::highlights() const
 {
     std::vector<QRectF> rects;
@@ -514,7 +528,8 @@ void ReportPreview::fillOutline()
     treeOutline->clear();
     std::vector<QTreeWidgetItem *> parents; // the last entry of each level
     for (size_t i = 0; i < m_outline.size(); ++i) {
-        const int level = std::clamp(m_outline[i].level, 0, int(parents.size()));
+        // Qt frees a tree of items one level inside the next: its depth stays bounded.
+        const int level = std::clamp(m_outline[i].level, 0, std::min(int(parents.size()), MaxOutlineLevel));
         auto *item = level == 0 ? new QTreeWidgetItem(treeOutline) : new QTreeWidgetItem(parents[size_t(level - 1)]);
         item->setText(0, m_outline[i].text);
         item->setData(0, Qt::UserRole, int(i));
@@ -532,7 +547,8 @@ void ReportPreview::outlineChosen(QTreeWidgetItem *item)
         return;
     const OutlineEntry &entry = m_outline[size_t(index)];
     setCurrentPage(entry.page);
-    m_scroll->verticalScrollBar()->setValue(int(entry.y * m_zoom));
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    bar->setValue(int(std::clamp(entry.y * m_zoom, 0.0, double(bar->maximum()))));
 }
 
 bool ReportPreview::exportPdf(const QString &fileName)
@@ -633,9 +649,11 @@ void ReportPreview::askLoad()
         return;
     std::unique_ptr<SavedReport> loaded;
     {
-        WaitCursor busy;
-        loaded = SavedReport::load(name);
+        OperationProgress progress(this, u"Apertura del report..."_s);
+        loaded = SavedReport::load(name, progress.progress());
     }
+    if (!loaded)
+        return; // stopped: the report shown stays
     m_loaded = std::move(loaded);
     setWindowTitle(u"Anteprima di stampa - %1"_s.arg(QFileInfo(name).fileName()));
     showReport(*m_loaded);

@@ -78,6 +78,8 @@ private:
     void updateControls();
     void zoomChosen(int index);
     const ReportPage &shownPage();
+    // Says in the status line whether the page shown is only part of it.
+    void showPageCut(bool cut);
 
     ReportEngine *m_engine = nullptr;
     PreparedReport *m_report = nullptr;

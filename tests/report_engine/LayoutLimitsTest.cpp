@@ -3,6 +3,7 @@
 // the print allocate or read without end.
 #include "platform/Errors.h"
 #include "platform/report/ReportEngine.h"
+#include "tests/report_engine/ReportTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -111,6 +112,39 @@ TEST(LayoutLimits, ValuesBeyondTheBoundsFallBack)
         ASSERT_EQ(report.prepare(), 1);
         EXPECT_TRUE(report.page(0).items.empty()) << link.toStdString();
         EXPECT_LT(timer.elapsed(), 5000) << link.toStdString();
+    }
+}
+
+// A stretching memo 5 px wide in a 1000-point font with 140,000 characters
+// took minutes and most of a gigabyte to lay out, one line per character: a
+// text is laid out no further than the tallest paper reaches (its band is
+// cut at the page anyway), at a cost that follows its length.
+TEST(LayoutLimits, NarrowStretchedMemoIsLaidOutInBoundedLines)
+{
+    QString text;
+    for (int i = 0; i < 20'000; ++i)
+        text += u"parola "_s;
+    for (const double points : {1000.0, 10.0, 1.0}) {
+        const QByteArray xml = uR"(<TfrxReport><TfrxReportPage Name="Page1">
+  <TfrxMasterData Name="Data" Top="0" Height="20" Stretched="True">
+    <TfrxMemoView Name="Memo1" Left="0" Top="0" Width="5" Height="20" Font.Size="%1" StretchMode="smActualHeight" Text="%2"/>
+  </TfrxMasterData>
+</TfrxReportPage></TfrxReport>)"_s.arg(points)
+                                   .arg(text)
+                                   .toUtf8();
+        ReportEngine report;
+        ASSERT_TRUE(report.loadFromData(xml)) << points;
+        const qint64 before = reporttest::memoryKb();
+        ASSERT_EQ(report.prepare(), 1) << points;
+        const ReportPage page = report.page(0);
+        EXPECT_LT(reporttest::memoryKb() - before, 100 * 1024) << points << " pt: the peak grew by that many kB";
+        ASSERT_EQ(page.items.size(), 1u) << points;
+        const PageItem &memo = page.items.front();
+        const double lineHeight = memo.style->metrics().height();
+        EXPECT_GE(memo.lines.size(), 1u) << points;
+        EXPECT_LE(double(memo.lines.size()), 1500 * 96 / 25.4 / lineHeight + 2)
+            << points << " pt: no more lines than the tallest paper shows";
+        EXPECT_EQ(memo.lines.front().text, u"p"_s) << points;
     }
 }
 
