@@ -293,10 +293,9 @@ void AppContext::refreshLookups()
                 now[at] = l.fingerprints[at];
             continue;
         }
+        // A closed one reads the rows as they are when it opens.
         if (ds->isActive())
             db::RefreshDataSet(*ds); // the configuration grids keep their record
-        else
-            ds->open();
     }
     l.fingerprints = now;
 }
