@@ -379,8 +379,9 @@ void runServerBench()
           }},
          {"article editor on an article (lookups checked)",
           [](Workstation &w) {
-              return editor<TfrmDettaglioArticoloMagazzino>(w,
-                                                           [](TfrmDettaglioArticoloMagazzino &e) { e.ApriArticolo(1); });
+              return editor<TfrmDettaglioArticoloMagazzino>(w, [](TfrmDettaglioArticoloMagazzino &e) {
+                  e.ApriArticolo(1);
+              });
           }},
          {"lookup check alone, nothing changed", lookupCheck},
          {"lookup check, a brand renamed meanwhile (brands read again)", lookupCheckAfterAChange}};

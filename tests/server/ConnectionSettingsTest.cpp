@@ -21,8 +21,10 @@ namespace {
 void testConnection(TfrmConfig &window, const QString &server, const QString &database, const QString &user,
                     const QString &password)
 {
-    const std::pair<const char *, QString> edits[] = {
-        {"edDatasource", server}, {"edCatalog", database}, {"edUsername", user}, {"edPassword", password}};
+    const std::pair<const char *, QString> edits[] = {{"edDatasource", server},
+                                                      {"edCatalog", database},
+                                                      {"edUsername", user},
+                                                      {"edPassword", password}};
     for (const auto &[name, text] : edits) {
         QLineEdit *edit = part<QLineEdit>(window, QString::fromLatin1(name));
         edit->selectAll();

@@ -47,8 +47,8 @@ ServerDatabase::ServerDatabase()
 {
     FirebirdServer::shared(); // started before the first database
     m_file = m_dir.path() + QStringLiteral("/ROVENZIA.FDB");
-    const QString templateFile =
-        ownerRun() ? QStringLiteral(ROVENZIA_TEST_OWNER_TEMPLATE_DB) : QStringLiteral(ROVENZIA_TEST_TEMPLATE_DB);
+    const QString templateFile = ownerRun() ? QStringLiteral(ROVENZIA_TEST_OWNER_TEMPLATE_DB)
+                                            : QStringLiteral(ROVENZIA_TEST_TEMPLATE_DB);
     if (!QFile::copy(templateFile, m_file))
         throw std::runtime_error("cannot copy the template database");
     QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
