@@ -11,11 +11,13 @@
 #include "app/ConfigU.h"
 #include "core/AppContext.h"
 #include "customers/AnagraficaRicU.h"
+#include "customers/DettaglioTrenoGommeU.h"
 #include "customers/RicercaStockU.h"
 #include "database/DataSet.h"
 #include "database/Database.h"
 #include "database/widgets/DataSetGrid.h"
 #include "platform/widgets/Dialogs.h"
+#include "sales/DettaglioArticoloMagazzinoU.h"
 #include "sales/PreventiviU.h"
 #include "sales/RicercaMagazzinoU.h"
 #include "tests/support/FirebirdServer.h"
@@ -220,6 +222,40 @@ double configWindow(Workstation &w)
     return msSince(timer);
 }
 
+// An editor as a list opens it on a record, until it is painted; it reads
+// the lookups again when another workstation changed them.
+template <class Window, class Open>
+double editor(Workstation &w, Open open)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Window window(*w.context);
+    open(window);
+    window.show();
+    QCoreApplication::processEvents();
+    const QPixmap painted = window.grab();
+    return msSince(timer);
+}
+
+// The check alone: nothing changed elsewhere, then a brand renamed by
+// another connection (not timed) and the brands read again.
+double lookupCheck(Workstation &w)
+{
+    QElapsedTimer timer;
+    timer.start();
+    w.context->refreshLookups();
+    return msSince(timer);
+}
+
+double lookupCheckAfterAChange(Workstation &w)
+{
+    static int renames = 0;
+    w.database.execute(u"update or insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('BENCH', :d) "
+                       "matching (COD_MARCA)"_s,
+                       {{u"d"_s, u"Marca %1"_s.arg(++renames)}});
+    return lookupCheck(w);
+}
+
 int fetchThroughLayer(db::Database &database)
 {
     db::DataSet ds(database);
@@ -336,7 +372,19 @@ void runServerBench()
           [](Workstation &w) { return firstScreen<TfrmAnagraficaRic>(w, u"gridClienti"_s, u"btnCerca"_s); }},
          {"warehouse articles", [](Workstation &w) { return firstScreen<TfrmRicercaMagazzino>(w, u"DBAdvGrid1"_s); }},
          {"quote list", [](Workstation &w) { return firstScreen<TfrmPreventivi>(w, u"gridClienti"_s); }},
-         {"configuration window (lookups read)", configWindow}};
+         {"configuration window (lookups read)", configWindow},
+         {"tyre-set editor on a set (lookups checked)",
+          [](Workstation &w) {
+              return editor<TfrmDettaglioTrenoGomme>(w, [](TfrmDettaglioTrenoGomme &e) { e.CaricaTreno(1); });
+          }},
+         {"article editor on an article (lookups checked)",
+          [](Workstation &w) {
+              return editor<TfrmDettaglioArticoloMagazzino>(w, [](TfrmDettaglioArticoloMagazzino &e) {
+                  e.ApriArticolo(1);
+              });
+          }},
+         {"lookup check alone, nothing changed", lookupCheck},
+         {"lookup check, a brand renamed meanwhile (brands read again)", lookupCheckAfterAChange}};
     bool allUnder = true;
     for (const Operation &op : operations) {
         op.run(near); // warm both once

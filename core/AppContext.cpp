@@ -8,6 +8,7 @@
 #include "database/SchemaUpgrade.h"
 #include "platform/Errors.h"
 #include "platform/widgets/Application.h"
+#include "platform/widgets/Dialogs.h"
 #include "platform/widgets/WaitCursor.h"
 
 #include <QFileInfo>
@@ -27,6 +28,13 @@ thread_local std::exception_ptr *t_connectFailure = nullptr;
 
 const QString DefaultDatabaseFile = u"{commondocuments}/Rovenzia 3/Database/ROVENZIA.FDB"_s;
 const QString HashPrefix = u"$argon2"_s;
+const QString UpgradePutOff =
+    u"Il database è di una versione precedente di Rovenzia e sarà aggiornato quando le altre postazioni avranno "
+    "chiuso il programma: chiuderlo sulle altre postazioni, poi chiuderlo e riaprirlo qui.\n"
+    "Nel frattempo si può lavorare come sempre."_s;
+const QString UpgradeRefused =
+    u"Non è stato possibile aggiornare il database alla versione di questo programma: si riproverà al prossimo "
+    "avvio. Nel frattempo si può lavorare come sempre."_s;
 // Longer than any code of G_UTENTI: no such user.
 constexpr int MaxUserCodeLength = 32;
 
@@ -56,6 +64,16 @@ struct AppContext::Lookups
     db::DataSet *previousCustomerCounter = nullptr;
     db::DataSet *users = nullptr;
     std::vector<std::unique_ptr<db::DataSet>> owned;
+    // The lookups that other workstations edit, with their tables' fields,
+    // and the tables' fingerprints when they were last read.
+    struct Refreshed
+    {
+        db::DataSet *dataSet;
+        QStringList table; // name, then the fields, key first
+    };
+    std::vector<Refreshed> refreshed;
+    QStringList fingerprints;
+    QString fingerprintsSql;
 };
 
 AppContext::AppContext(QObject *parent)
@@ -100,6 +118,8 @@ void AppContext::createDataSets()
     auto lookup = [&](const QString &name, const QString &table, const QStringList &columns) {
         db::DataSet *ds = make(name);
         setLookupStatements(ds, table, columns);
+        if (columns.size() > 1) // the counter is this workstation's to move
+            m_lookups->refreshed.push_back({ds, QStringList{table} + columns});
         return ds;
     };
     Lookups &l = *m_lookups;
@@ -120,6 +140,11 @@ void AppContext::createDataSets()
     l.tyreTypes = make(u"tbTipiGomme"_s);
     l.tyreTypes->setTableName(u"TIPI_GOMME"_s);
     l.tyreTypes->setRequiredFields({u"COD_TIPO_GOMME"_s, u"DESCRIZIONE"_s});
+    l.refreshed.push_back({l.tyreTypes, {u"TIPI_GOMME"_s, u"COD_TIPO_GOMME"_s, u"DESCRIZIONE"_s}});
+    QList<QStringList> tables;
+    for (const Lookups::Refreshed &r : l.refreshed)
+        tables << r.table;
+    l.fingerprintsSql = sql::lookupFingerprintsSql(tables);
 
     // The one company row: edited, never deleted (nothing would re-create it,
     // and the login setting lives in it).
@@ -170,15 +195,25 @@ void AppContext::createDataSets()
 }
 
 // A database of an earlier version is brought up to date by the first
-// workstation that connects to it. One that cannot be now is used as it is.
+// workstation that connects to it while no other is connected. One that
+// cannot be now is used as it is, and the user is told why.
 void AppContext::upgradeSchema()
 {
     if (!db::schemaNeedsUpgrade(*m_database))
         return;
-    const WaitCursor waiting;
-    const QString deferred = db::upgradeSchema(*m_database);
-    if (!deferred.isEmpty())
-        qWarning("Aggiornamento del database rimandato: %s", qUtf8Printable(deferred));
+    if (db::otherAttachments(*m_database) > 0) {
+        Dialogs::information(UpgradePutOff);
+        return;
+    }
+    QString refused;
+    {
+        const WaitCursor waiting;
+        refused = db::upgradeSchema(*m_database);
+    }
+    if (!refused.isEmpty()) {
+        qWarning("Aggiornamento del database rimandato: %s", qUtf8Printable(refused));
+        Dialogs::error(UpgradeRefused, refused, Dialogs::defaultCaption());
+    }
 }
 
 db::DataSet *AppContext::company() const
@@ -231,9 +266,38 @@ QList<db::DataSet *> AppContext::lookups() const
 
 void AppContext::openLookups()
 {
+    // Read before the rows: a change committed in between is found at the
+    // next refresh rather than missed.
+    m_lookups->fingerprints = m_database->selectValue(m_lookups->fingerprintsSql).toString().split(u' ');
     for (db::DataSet *ds : lookups())
         if (!ds->isActive())
             ds->open();
+}
+
+void AppContext::refreshLookups()
+{
+    if (!m_database->isConnected())
+        return;
+    Lookups &l = *m_lookups;
+    QStringList now = m_database->selectValue(l.fingerprintsSql).toString().split(u' ');
+    for (size_t i = 0; i < l.refreshed.size(); ++i) {
+        const auto at = static_cast<qsizetype>(i);
+        const bool known = at < l.fingerprints.size() && at < now.size();
+        if (known && l.fingerprints[at] == now[at])
+            continue;
+        db::DataSet *ds = l.refreshed[i].dataSet;
+        // One being edited in the configuration window is left to it, and
+        // read again at a later refresh.
+        if (ds->state() == db::DataSetState::Edit || ds->state() == db::DataSetState::Insert) {
+            if (known)
+                now[at] = l.fingerprints[at];
+            continue;
+        }
+        // A closed one reads the rows as they are when it opens.
+        if (ds->isActive())
+            db::RefreshDataSet(*ds); // the configuration grids keep their record
+    }
+    l.fingerprints = now;
 }
 
 void AppContext::closeLookups()

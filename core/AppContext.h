@@ -69,6 +69,10 @@ public:
     void openLookups();
     // Posts pending edits first; a refused post stops the close.
     void closeLookups();
+    // Re-reads the lookup tables (brands, sizes, categories, tyre types) that
+    // another workstation changed since this one read them; a window that
+    // shows them calls it as it opens. One short query when none changed.
+    void refreshLookups();
 
     // ---- connection
     ConnectionParameters connectionParameters() const { return m_connection; }

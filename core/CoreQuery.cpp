@@ -18,6 +18,20 @@ TableStatements lookupTableStatements(const QString &table, const QStringList &f
             u"delete from %1\nwhere\n%2 = :OLD_%2"_s.arg(table, key)};
 }
 
+QString lookupFingerprintsSql(const QList<QStringList> &tables)
+{
+    QStringList hashes;
+    for (const QStringList &table : tables) {
+        QStringList values;
+        for (qsizetype i = 1; i < table.size(); ++i)
+            values << u"coalesce(cast(%1 as varchar(200)), '')"_s.arg(table[i]);
+        hashes << u"coalesce((select count(*) || ':' || hash(list(%1, ascii_char(10))) from "
+                  "(select %2 from %3 order by %4)), '')"_s.arg(values.join(u" || ascii_char(9) || "_s),
+                                                                table.mid(1).join(u", "_s), table[0], table[1]);
+    }
+    return u"select "_s + hashes.join(u"\n || ' ' || "_s) + u"\nfrom RDB$DATABASE"_s;
+}
+
 QString userLoginSql()
 {
     return u"select COD_UTENTE, IS_ADMIN, PASSWD from G_UTENTI\nwhere COD_UTENTE = :codUtente"_s;

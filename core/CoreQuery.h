@@ -16,6 +16,12 @@ struct TableStatements
 // its old key value. The first field is the key.
 TableStatements lookupTableStatements(const QString &table, const QStringList &fields);
 
+// One text that changes whenever a row of one of the lookup tables is added,
+// changed or deleted: per table (table name, then its fields, key first), in
+// the order given, a hash of its rows, the tables' hashes separated by blanks.
+// A few rows each: the server reads them all in one round trip.
+QString lookupFingerprintsSql(const QList<QStringList> &tables);
+
 // COD_UTENTE, IS_ADMIN, PASSWD of one user. :codUtente.
 QString userLoginSql();
 // Stores a user's password hash. :PASSWD, :COD_UTENTE.

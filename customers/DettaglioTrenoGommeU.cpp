@@ -74,6 +74,8 @@ TfrmDettaglioTrenoGomme::TfrmDettaglioTrenoGomme(rovenzia::AppContext &context, 
     spSpostaUsato = new db::StoredProc(database, u"SPOSTA_GOMME_IN_USATO"_s);
     spSmaltisciGomme = new db::StoredProc(database, u"SMALTISCI_GOMME"_s);
 
+    // Brands, sizes and types as they are now, also those added elsewhere.
+    m_context.refreshLookups();
     ui->build(this);
     connectHandlers();
     bindData();

@@ -39,6 +39,8 @@ TfrmVeicoliCliente::TfrmVeicoliCliente(rovenzia::AppContext &context, QWidget *p
     rovenzia::keepVisualTabOrder(this);
     setObjectName(u"frmVeicoliCliente"_s);
     setWindowTitle(u"Rovenzia - Veicoli cliente"_s);
+    // Sizes and categories as they are now, also those added elsewhere.
+    m_context.refreshLookups();
     ui = std::make_unique<Ui>(this, m_context);
     connectHandlers();
     FormCreate();

@@ -154,6 +154,15 @@ bool schemaNeedsUpgrade(Database &database)
     return version.isEmpty() ? !notesAreText(database) : version < kSchemaVersion;
 }
 
+int otherAttachments(Database &database)
+{
+    // The engine's own attachments (garbage collector, cache writer) aside.
+    return database
+        .selectValue(u"select count(*) from MON$ATTACHMENTS "
+                     "where MON$ATTACHMENT_ID <> current_connection and MON$SYSTEM_FLAG = 0"_s)
+        .toInt();
+}
+
 QString upgradeSchema(Database &database)
 {
     try {

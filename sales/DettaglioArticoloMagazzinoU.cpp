@@ -46,6 +46,8 @@ TfrmDettaglioArticoloMagazzino::TfrmDettaglioArticoloMagazzino(rovenzia::AppCont
         dtDettaglioMagazzino->fieldByName(u"FLG_COMPLETE"_s).setValue(u"S"_s);
     });
 
+    // Brands, sizes and types as they are now, also those added elsewhere.
+    m_context.refreshLookups();
     ui = std::make_unique<Ui>(*this, m_context);
     bindFields();
     ui->btnOk->setEnabled(m_context.login().isAdmin);

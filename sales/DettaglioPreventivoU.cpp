@@ -513,6 +513,7 @@ void TfrmDettaglioPreventivo::rereadHeader()
 void TfrmDettaglioPreventivo::btnStampaClick()
 {
     btnSalvaClick();
+    m_context.refreshLookups(); // names added elsewhere print too
     m_brandNames.clear();
     m_tyreTypeNames.clear();
     const std::tuple<db::DataSet *, QString, QHash<QString, QString> *> names[] =

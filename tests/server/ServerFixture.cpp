@@ -7,10 +7,11 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
-Workstation::Workstation(const QString &remoteName, const QString &password)
+Workstation::Workstation(const QString &remoteName, const QString &user, const QString &password)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"ROVENZIA_WORKSTATION_DB"_s, remoteName);
+    env.insert(u"ROVENZIA_WORKSTATION_USER"_s, user);
     env.insert(u"ROVENZIA_WORKSTATION_PASSWORD"_s, password);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     m_process.setProcessEnvironment(env);

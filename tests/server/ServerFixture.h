@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 class Workstation
 {
 public:
-    explicit Workstation(const QString &remoteName, const QString &password);
+    explicit Workstation(const QString &remoteName, const QString &user, const QString &password);
     ~Workstation();
     // Sends one command and gives its answer lines ("OK ...", "ERR ...", "MSG ...").
     QStringList run(const QString &command, int timeoutMs = 60000);
@@ -49,7 +49,7 @@ protected:
     testsupport::FirebirdServer &server() { return testsupport::FirebirdServer::shared(); }
     std::unique_ptr<Workstation> otherWorkstation()
     {
-        return std::make_unique<Workstation>(serverDb.remoteName(), serverDb.password());
+        return std::make_unique<Workstation>(serverDb.remoteName(), serverDb.userName(), serverDb.password());
     }
     // What another connection reads, committed.
     QVariant committed(const QString &sql, const QVariantMap &params = {});

@@ -144,14 +144,14 @@ private:
 
 } // namespace
 
-// Run by Workstation (ServerFixture.cpp) only: its database and password
+// Run by Workstation (ServerFixture.cpp) only: its database, user and password
 // come in the environment.
 TEST(OtherWorkstation, DISABLED_Run)
 {
     rovenzia::Dialogs::setScripted(true);
     db::Database database;
     database.setDatabaseName(qEnvironmentVariable("ROVENZIA_WORKSTATION_DB"));
-    database.setUserName(u"SYSDBA"_s);
+    database.setUserName(qEnvironmentVariable("ROVENZIA_WORKSTATION_USER"));
     database.setPassword(qEnvironmentVariable("ROVENZIA_WORKSTATION_PASSWORD"));
     database.open();
     Driver driver(database);

@@ -67,6 +67,12 @@ TEST_F(ServerTest, TheServerIsPrivateAndReachedOverTcpByAnotherProcess)
                          "where mon$attachment_id = current_connection"_s),
               QStringList{u"OK TCPv4"_s});
     EXPECT_EQ(other->run(u"value select RAGIONE_SOCIALE from CLIENTI"_s), QStringList{u"OK ROSSI"_s});
+    // It logs in as the database's owner: SYSDBA, or in the owner run the
+    // program's own user, who made it.
+    const QString owner = serverDb.userName();
+    EXPECT_EQ(owner, testsupport::ServerDatabase::ownerRun() ? u"ROVENZIA"_s : u"SYSDBA"_s);
+    EXPECT_EQ(other->run(u"value select trim(current_user) || ' ' || trim(mon$owner) from mon$database"_s),
+              QStringList{u"OK %1 %1"_s.arg(owner)});
 
     db::Database intruder;
     intruder.setDatabaseName(serverDb.remoteName());

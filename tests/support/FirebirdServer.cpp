@@ -102,6 +102,7 @@ std::unique_ptr<FirebirdServer> &sharedServer()
 FirebirdServer::FirebirdServer()
     : m_root(QDir::tempPath() + u"/rovenzia-fbserver-XXXXXX"_s)
     , m_password(randomPassword())
+    , m_ownerPassword(randomPassword())
 {
     if (!m_root.isValid())
         throw std::runtime_error("cannot create the server's root folder");
@@ -174,7 +175,8 @@ void FirebirdServer::createSecurityDatabase()
     isql.start(u"isql-fb"_s, {u"-q"_s, u"-bail"_s});
     isql.write(u"create database '%1/security3.fdb';\n"
                "create or alter user SYSDBA password '%2' using plugin Srp;\n"
-               "commit;\n"_s.arg(m_root.path(), m_password)
+               "create user %3 password '%4' using plugin Srp;\n"
+               "commit;\n"_s.arg(m_root.path(), m_password, OwnerUser, m_ownerPassword)
                    .toUtf8());
     isql.closeWriteChannel();
     if (!isql.waitForFinished(60000) || isql.exitCode() != 0)

@@ -47,7 +47,9 @@ ServerDatabase::ServerDatabase()
 {
     FirebirdServer::shared(); // started before the first database
     m_file = m_dir.path() + QStringLiteral("/ROVENZIA.FDB");
-    if (!QFile::copy(QStringLiteral(ROVENZIA_TEST_TEMPLATE_DB), m_file))
+    const QString templateFile = ownerRun() ? QStringLiteral(ROVENZIA_TEST_OWNER_TEMPLATE_DB)
+                                            : QStringLiteral(ROVENZIA_TEST_TEMPLATE_DB);
+    if (!QFile::copy(templateFile, m_file))
         throw std::runtime_error("cannot copy the template database");
     QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_database = connect();
@@ -63,16 +65,26 @@ QString ServerDatabase::remoteName() const
     return FirebirdServer::shared().remoteName(m_file);
 }
 
+bool ServerDatabase::ownerRun()
+{
+    return qEnvironmentVariable("ROVENZIA_SERVER_USER") == QStringLiteral("owner");
+}
+
+QString ServerDatabase::userName() const
+{
+    return ownerRun() ? FirebirdServer::OwnerUser : QStringLiteral("SYSDBA");
+}
+
 QString ServerDatabase::password() const
 {
-    return FirebirdServer::shared().password();
+    return ownerRun() ? FirebirdServer::shared().ownerPassword() : FirebirdServer::shared().password();
 }
 
 std::unique_ptr<db::Database> ServerDatabase::connect() const
 {
     auto connection = std::make_unique<db::Database>();
     connection->setDatabaseName(remoteName());
-    connection->setUserName(QStringLiteral("SYSDBA"));
+    connection->setUserName(userName());
     connection->setPassword(password());
     // A fresh server's first answer takes more than the program's ten
     // seconds on a loaded machine (it is reported as a rejected connection);

@@ -33,15 +33,22 @@ private:
 // A fresh copy of the template on this test process's Firebird server
 // (FirebirdServer::shared()), reached over TCP on 127.0.0.1, and a
 // connection to it: the way a workshop with several workstations runs.
+// Connected as SYSDBA; in the owner run (ROVENZIA_SERVER_USER=owner, set by
+// the build for a second run of the server tests) as the program's own user,
+// who made the database and so owns it, as the README sets a workshop up.
 class ServerDatabase
 {
 public:
+    static bool ownerRun();
+
     ServerDatabase();
     ~ServerDatabase();
     db::Database &database() { return *m_database; }
     // The file on the server, and the name a client attaches ("127.0.0.1/PORT:file").
     QString file() const { return m_file; }
     QString remoteName() const;
+    // Whom the workstations log in as, and the password.
+    QString userName() const;
     QString password() const;
     // A connection of its own to the same database (for reading back what
     // the other workstations committed).

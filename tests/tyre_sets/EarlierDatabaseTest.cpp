@@ -26,6 +26,9 @@ protected:
         s.stock = u"S"_s;
         s.note = u"Taglio sul fianco, già segnalato al cliente"_s;
         m_key = addSet(s);
+        // The program connects as the only workstation: the upgrade waits
+        // while any other connection is there.
+        testDb.database().close();
     }
     int m_key = 0;
 };
