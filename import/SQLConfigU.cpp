@@ -26,7 +26,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSqlQueryModel>
+#include <QAbstractTableModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextCursor>
