@@ -90,8 +90,8 @@ void LegacyImport::copyTable(const SourceTable &table)
             const SourceValue &value = rows->value(column);
             const Converted converted = convertValue(value, table.columns[column].kind);
             if (!converted.problem.isEmpty()) {
-                refusal = refusedValueLine(table.name, rows->value(table.keyColumn), table.columns[column].source, value,
-                                           converted.problem);
+                refusal = refusedValueLine(table.name, rows->value(table.keyColumn), table.columns[column].source,
+                                           value, converted.problem);
                 break;
             }
             *binding = converted.value;

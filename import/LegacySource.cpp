@@ -5,9 +5,9 @@
 #include "platform/Errors.h"
 #include "platform/OutsideText.h"
 
+#include <QAbstractTableModel>
 #include <QAtomicInt>
 #include <QSqlError>
-#include <QAbstractTableModel>
 #include <QSqlRecord>
 
 #include <sql.h>
@@ -215,7 +215,8 @@ public:
     {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
-        const SourceValue &value = m_cells[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+        const SourceValue
+            &value = m_cells[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
         if (value.isNull)
             return {};
         const QString text = rovenzia::shownValue(value.text, CellChars);
@@ -380,7 +381,8 @@ bool LegacySource::RowStream::next(const std::function<void()> &waiting)
     if (++m_position < m_batch.size())
         return true;
     std::unique_lock lock(m_mutex);
-    while (!m_changed.wait_for(lock, std::chrono::milliseconds(100), [this] { return !m_ready.empty() || m_finished; })) {
+    while (
+        !m_changed.wait_for(lock, std::chrono::milliseconds(100), [this] { return !m_ready.empty() || m_finished; })) {
         if (waiting) {
             // The caller's events run meanwhile: not under the lock.
             lock.unlock();

@@ -118,7 +118,7 @@ private:
     QString m_error;
     std::atomic<bool> m_stop{false};
     OdbcRows *m_rows = nullptr; // while the reader runs its statement (under m_mutex)
-    Batch m_batch; // the one being taken, on the caller's side
+    Batch m_batch;              // the one being taken, on the caller's side
     std::size_t m_position = 0;
     std::thread m_thread;
 };

@@ -26,7 +26,8 @@ QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     for (SQLSMALLINT i = 1; i < 10; ++i) {
-        const SQLRETURN r = SQLGetDiagRecW(type, handle, i, state, &native, text, SQLSMALLINT(std::size(text)), &length);
+        const SQLRETURN r = SQLGetDiagRecW(type, handle, i, state, &native, text, SQLSMALLINT(std::size(text)),
+                                           &length);
         if (!SQL_SUCCEEDED(r))
             break;
         messages.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(text),
@@ -105,7 +106,8 @@ std::vector<SourceValue> OdbcRows::values(qsizetype maxChars)
     std::vector<SourceValue> row(static_cast<std::size_t>(columnCount()));
     for (int c = 0; c < columnCount(); ++c) {
         SQLLEN indicator = 0;
-        const SQLRETURN r = SQLGetData(m_statement, SQLUSMALLINT(c + 1), SQL_C_WCHAR, m_buffer.data(), bytes, &indicator);
+        const SQLRETURN r = SQLGetData(m_statement, SQLUSMALLINT(c + 1), SQL_C_WCHAR, m_buffer.data(), bytes,
+                                       &indicator);
         check(r, m_statement);
         SourceValue &value = row[static_cast<std::size_t>(c)];
         if (indicator == SQL_NULL_DATA)

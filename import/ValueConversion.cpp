@@ -91,8 +91,8 @@ Converted convertValue(const SourceValue &value, TargetKind kind)
         return wholeNumber(value.text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max(),
                            u"da -32768 a 32767"_s);
     case TargetKind::Key: {
-        Converted key = wholeNumber(value.text, std::numeric_limits<qint32>::min(),
-                                    std::numeric_limits<qint32>::max(), u"dei numeri interi"_s);
+        Converted key = wholeNumber(value.text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(),
+                                    u"dei numeri interi"_s);
         if (key.problem.isEmpty() && key.value.toLongLong() < 0)
             return refused(u"è una chiave negativa"_s);
         return key;
@@ -109,8 +109,8 @@ Converted convertValue(const SourceValue &value, TargetKind kind)
     return refused(u"non è un valore valido"_s);
 }
 
-QString refusedValueLine(const QString &table, const SourceValue &key, const QString &column,
-                         const SourceValue &value, const QString &problem)
+QString refusedValueLine(const QString &table, const SourceValue &key, const QString &column, const SourceValue &value,
+                         const QString &problem)
 {
     auto shown = [](const SourceValue &v) {
         if (v.isNull)
@@ -121,7 +121,7 @@ QString refusedValueLine(const QString &table, const SourceValue &key, const QSt
         return u'"' + text + u'"';
     };
     return u"Errore Tabella: %1 - riga con chiave %2, colonna %3: il valore %4 %5"_s.arg(table, shown(key), column,
-                                                                                       shown(value), problem);
+                                                                                         shown(value), problem);
 }
 
 } // namespace legacy

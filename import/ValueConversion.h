@@ -41,7 +41,7 @@ Converted convertValue(const SourceValue &value, TargetKind kind);
 // The error list's line for a refused value: the table, the row's key, the
 // column, the reason and the value as text that cannot upset the list (control
 // characters shown as marks, cut short).
-QString refusedValueLine(const QString &table, const SourceValue &key, const QString &column,
-                         const SourceValue &value, const QString &problem);
+QString refusedValueLine(const QString &table, const SourceValue &key, const QString &column, const SourceValue &value,
+                         const QString &problem);
 
 } // namespace legacy

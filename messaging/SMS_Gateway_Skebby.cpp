@@ -31,7 +31,8 @@ TSkebbyGateway::TSkebbyGateway(const SettingReader &readSetting)
 }
 
 TSkebbyGateway::TSkebbyGateway()
-    : TSkebbyGateway(&rovenzia::settings::read)
+    : TSkebbyGateway(
+        [stored = rovenzia::settings::Snapshot()](const rovenzia::settings::Key &key) { return stored.read(key); })
 {
 }
 

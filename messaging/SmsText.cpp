@@ -148,6 +148,6 @@ void ExplainUnexpectedReply(const QString &reply, long httpStatus, TSkebbyRespon
     else if (response.status.isEmpty())
         response.message = u"Il server SMS ha dato una risposta non valida (senza \"status\"): "_s + shown;
     else
-        response.message =
-            u"Il server SMS ha dato uno stato sconosciuto: \"%1\""_s.arg(rovenzia::shownValue(response.status, 100));
+        response.message = u"Il server SMS ha dato uno stato sconosciuto: \"%1\""_s.arg(
+            rovenzia::shownValue(response.status, 100));
 }

@@ -15,7 +15,7 @@ struct HttpReply
     bool ok = false;
     long statusCode = 0;
     QByteArray body;
-    QString error; // Italian text of the transport failure when !ok
+    QString error;         // Italian text of the transport failure when !ok
     bool tooLarge = false; // !ok because the reply went past the client's bound
 };
 

@@ -25,8 +25,8 @@ protected:
     }
     void importTab(TfrmSQLConfig &w, int tab)
     {
-        QTest::mouseClick(testsupport::part<QTabBar>(w, u"tcTabelle"_s),
-                          Qt::LeftButton, {}, testsupport::part<QTabBar>(w, u"tcTabelle"_s)->tabRect(tab).center());
+        QTest::mouseClick(testsupport::part<QTabBar>(w, u"tcTabelle"_s), Qt::LeftButton, {},
+                          testsupport::part<QTabBar>(w, u"tcTabelle"_s)->tabRect(tab).center());
         ASSERT_EQ(testsupport::part<QTabBar>(w, u"tcTabelle"_s)->currentIndex(), tab);
         QTest::mouseClick(testsupport::part<QPushButton>(w, u"btImportTabella"_s), Qt::LeftButton);
     }
@@ -35,8 +35,8 @@ protected:
 struct OddValue
 {
     const char *name;
-    const char16_t *row;     // inserted into the source's GOMME
-    const char16_t *line;    // what the error line holds
+    const char16_t *row;  // inserted into the source's GOMME
+    const char16_t *line; // what the error line holds
 };
 
 } // namespace
@@ -93,17 +93,21 @@ TEST(ValueConversion, EveryValueIsStoredAsItIsOrRefusedWithItsReason)
     {
         QString text;
         TargetKind kind;
-        QVariant stored;  // when accepted
-        QString problem;  // when refused
+        QVariant stored; // when accepted
+        QString problem; // when refused
     };
     const Case cases[] = {
         {u"a"_s + QChar(0) + u"b"_s, TargetKind::Text, {}, u"contiene il carattere NUL"_s},
         {u"Via dell'Orso 1"_s, TargetKind::Text, u"Via dell'Orso 1"_s, {}},
         {u"2019-03-04 10:11:12.000"_s, TargetKind::Timestamp, QDateTime(QDate(2019, 3, 4), QTime(10, 11, 12)), {}},
         {u"2019-03-04"_s, TargetKind::Timestamp, QDateTime(QDate(2019, 3, 4), QTime(0, 0)), {}},
-        {u"9999-12-31 23:59:59.997"_s, TargetKind::Timestamp,
-         QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 997)), {}},
-        {u"2019-03-04 10:11:12.1234567"_s, TargetKind::Timestamp, {},
+        {u"9999-12-31 23:59:59.997"_s,
+         TargetKind::Timestamp,
+         QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 997)),
+         {}},
+        {u"2019-03-04 10:11:12.1234567"_s,
+         TargetKind::Timestamp,
+         {},
          u"ha una precisione oltre il millesimo di secondo"_s},
         {u"10000-01-01 00:00:00"_s, TargetKind::Timestamp, {}, u"non è una data valida (anni da 1 a 9999)"_s},
         {u"2019-02-29"_s, TargetKind::Timestamp, {}, u"non è una data valida (anni da 1 a 9999)"_s},
@@ -163,7 +167,8 @@ TEST_F(OutsideValues, ATenMegabyteValueKeepsThePreviewAndTheImportQuick)
     // "Annulla" as soon as the customers start.
     qint64 cancelledAt = -1;
     QObject::connect(testsupport::part<QProgressBar>(w, u"importProgress"_s), &QProgressBar::valueChanged, &w, [&] {
-        if (cancelledAt < 0 && testsupport::part<QLabel>(w, u"importStatus"_s)->text().startsWith(u"Importazione CLIENTI"_s)
+        if (cancelledAt < 0
+            && testsupport::part<QLabel>(w, u"importStatus"_s)->text().startsWith(u"Importazione CLIENTI"_s)
             && !testsupport::part<QPushButton>(w, u"cancelImport"_s)->isHidden()) {
             cancelledAt = clock.elapsed();
             QTest::mouseClick(testsupport::part<QPushButton>(w, u"cancelImport"_s), Qt::LeftButton);
@@ -185,6 +190,7 @@ TEST_F(OutsideValues, ATenMegabyteValueKeepsThePreviewAndTheImportQuick)
     EXPECT_EQ(count(u"CLIENTI"_s), 40);
     const QStringList lines = errorLines(w);
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').left(2000).toStdString();
-    EXPECT_TRUE(lines[0].contains(u"chiave \"00005\", colonna INDIRIZZO: il valore \"xxx"_s)) << lines[0].left(300).toStdString();
+    EXPECT_TRUE(lines[0].contains(u"chiave \"00005\", colonna INDIRIZZO: il valore \"xxx"_s))
+        << lines[0].left(300).toStdString();
     EXPECT_TRUE(lines[0].endsWith(u"è più lungo di 65536 caratteri"_s)) << lines[0].right(100).toStdString();
 }

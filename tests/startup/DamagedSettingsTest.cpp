@@ -88,7 +88,7 @@ protected:
 struct BadFile
 {
     const char *name;
-    bool labels;                     // the labels' key, else the program's
+    bool labels; // the labels' key, else the program's
     std::function<void(const QString &path)> make;
     QString reason;
 };
@@ -144,42 +144,42 @@ TEST_P(BadSettingsFile, IsReportedAtStartUpAndKeptUntilTheUserAgrees)
     save();
     EXPECT_FALSE(store.isDamaged(key));
     EXPECT_FALSE(store.names(key).isEmpty());
-    const QStringList backups = QDir(store.folder()).entryList({QFileInfo(file).fileName() + u".danneggiato-*"_s},
-                                                               QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList backups = QDir(store.folder())
+                                    .entryList({QFileInfo(file).fileName() + u".danneggiato-*"_s},
+                                               QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(backups.size(), 1);
     EXPECT_EQ(contentOf(store.folder() + u'/' + backups.first()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Startup, BadSettingsFile,
-    ::testing::Values(
-        BadFile{"MainFileOfFiftyMegabytes", false,
-                [](const QString &path) {
-                    QFile f(path);
-                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                    f.write(settingsFile(defaultSettingsKey(), 1000, 50 * 1024));
-                },
-                u"è troppo grande"_s},
-        BadFile{"MainFileDamaged", false,
-                [](const QString &path) {
-                    QFile f(path);
-                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                    f.write("{ danneggiato");
-                },
-                u"è danneggiato"_s},
-        BadFile{"AFolderInPlaceOfTheMainFile", false, [](const QString &path) {
-                    QFile::remove(path);
-                    QDir().mkpath(path);
-                },
-                u"non si può leggere"_s},
-        BadFile{"LabelsFileDamaged", true,
-                [](const QString &path) {
-                    QFile f(path);
-                    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                    f.write("{\"values\": [[\"Importante\", 1]]}");
-                },
-                u"è danneggiato"_s}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Startup, BadSettingsFile,
+                         ::testing::Values(BadFile{"MainFileOfFiftyMegabytes", false,
+                                                   [](const QString &path) {
+                                                       QFile f(path);
+                                                       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                                                       f.write(settingsFile(defaultSettingsKey(), 1000, 50 * 1024));
+                                                   },
+                                                   u"è troppo grande"_s},
+                                           BadFile{"MainFileDamaged", false,
+                                                   [](const QString &path) {
+                                                       QFile f(path);
+                                                       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                                                       f.write("{ danneggiato");
+                                                   },
+                                                   u"è danneggiato"_s},
+                                           BadFile{"AFolderInPlaceOfTheMainFile", false,
+                                                   [](const QString &path) {
+                                                       QFile::remove(path);
+                                                       QDir().mkpath(path);
+                                                   },
+                                                   u"non si può leggere"_s},
+                                           BadFile{"LabelsFileDamaged", true,
+                                                   [](const QString &path) {
+                                                       QFile f(path);
+                                                       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                                                       f.write("{\"values\": [[\"Importante\", 1]]}");
+                                                   },
+                                                   u"è danneggiato"_s}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Thousands of labels cost one reading of their file, not one per label.
 TEST_F(DamagedSettings, ALabelsFileOfTwentyThousandEntriesStartsAtOnce)
