@@ -294,13 +294,11 @@ LegacySource::RowStream::RowStream(const QString &connectionString, int loginTim
 
 LegacySource::RowStream::~RowStream()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-        // A call into the driver that is running (a slow source) ends now.
-        if (m_rows)
-            m_rows->cancel();
-    }
+    // The reader notices between two values: each of its calls into the
+    // driver reads one row, or one value up to its bound, so it stops at once.
+    // (SQLCancel from here would race the SQLite driver, which frees the
+    // statement's results in it.)
+    m_stop = true;
     m_changed.notify_all();
     m_thread.join();
 }
@@ -321,10 +319,6 @@ void LegacySource::RowStream::read(const QString &connectionString, int loginTim
                 OdbcRows rows(odbcConnectionHandle(name), sql);
                 if (rows.columnCount() != columns)
                     throw rovenzia::Error(u"La tabella di origine non ha le colonne attese"_s);
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_rows = &rows;
-                }
                 Batch batch;
                 batch.reserve(BatchRows);
                 bool open = true;
@@ -340,10 +334,6 @@ void LegacySource::RowStream::read(const QString &connectionString, int loginTim
                 } catch (const rovenzia::Error &e) {
                     if (!m_stop)
                         error = e.message();
-                }
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_rows = nullptr;
                 }
                 if (error.isEmpty() && open && !m_stop && !batch.empty())
                     deliver(std::move(batch));

@@ -22,7 +22,6 @@ class QAbstractTableModel;
 namespace legacy {
 
 struct SourceTable;
-class OdbcRows;
 
 // What the connection fields hold.
 struct ConnectionSettings
@@ -117,8 +116,7 @@ private:
     bool m_finished = false;
     QString m_error;
     std::atomic<bool> m_stop{false};
-    OdbcRows *m_rows = nullptr; // while the reader runs its statement (under m_mutex)
-    Batch m_batch;              // the one being taken, on the caller's side
+    Batch m_batch; // the one being taken, on the caller's side
     std::size_t m_position = 0;
     std::thread m_thread;
 };

@@ -122,9 +122,4 @@ std::vector<SourceValue> OdbcRows::values(qsizetype maxChars)
     return row;
 }
 
-void OdbcRows::cancel()
-{
-    SQLCancel(m_statement);
-}
-
 } // namespace legacy

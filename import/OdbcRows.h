@@ -34,9 +34,6 @@ public:
     // The row's values, each at most `maxChars` characters.
     std::vector<SourceValue> values(qsizetype maxChars);
 
-    // From another thread: ends a call that is running (the next call fails).
-    void cancel();
-
 private:
     void *m_statement = nullptr;
     QStringList m_names;
