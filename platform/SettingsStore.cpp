@@ -72,8 +72,11 @@ KeyContents load(const QString &path)
         return contents;
     }
     // Read to the bound only: the size above says nothing of a device or a
-    // file that grows meanwhile.
-    const QByteArray bytes = file.read(SettingsStore::MaxFileSize + 1);
+    // file that grows meanwhile. (Asking for the bound at once would make
+    // every reading allocate it whole.)
+    QByteArray bytes = file.read(info.size() + 1);
+    if (bytes.size() > info.size())
+        bytes += file.read(SettingsStore::MaxFileSize + 1 - bytes.size());
     if (bytes.size() > SettingsStore::MaxFileSize) {
         contents.state = FileState::TooLarge;
         return contents;
