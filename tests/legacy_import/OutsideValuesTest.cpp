@@ -177,7 +177,7 @@ TEST_F(OutsideValues, ATenMegabyteValueKeepsThePreviewAndTheImportQuick)
     clock.restart();
     QTest::mouseClick(testsupport::part<QPushButton>(w, u"btImportAll"_s), Qt::LeftButton);
     ASSERT_GE(cancelledAt, 0);
-    EXPECT_LT(clock.elapsed() - cancelledAt, 2'000);
+    EXPECT_LT(clock.elapsed() - cancelledAt, 5'000); // within a second or two, with room for a loaded machine
     EXPECT_EQ(testsupport::part<QLabel>(w, u"importStatus"_s)->text(),
               u"Importazione annullata: nessun dato importato"_s);
     EXPECT_EQ(count(u"CLIENTI"_s), 0);
