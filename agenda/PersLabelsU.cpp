@@ -1,6 +1,7 @@
 #include "agenda/PersLabelsU.h"
 
 #include "agenda/LabelColorPicker.h"
+#include "core/DamagedSettings.h"
 #include "core/Settings.h"
 #include "core/cvUtils.h"
 #include "platform/widgets/Application.h"
@@ -154,33 +155,43 @@ void TfrmPersLabels::LoadLabels()
 {
     namespace labels = rovenzia::settings::labels;
     ClearLabels();
-    if (labels::names().isEmpty()) {
-        int row = 0;
-        for (const DefaultLabel &label : defaultLabels) {
-            ui->edLbl[row++]->setText(label.name);
-            labels::setColor(label.name, QString::number(HexToColor(label.rgb)));
-        }
+    // One reading for every label: the file may hold thousands.
+    rovenzia::SettingsValues stored = labels::all();
+    if (stored.size() == 0) {
+        QList<std::pair<QString, QString>> defaults;
+        for (const DefaultLabel &label : defaultLabels)
+            defaults.append({label.name, QString::number(HexToColor(label.rgb))});
+        // A file that cannot be read is left as it is: the start-up said so.
+        if (!rovenzia::SettingsStore().isDamaged(labels::storeKey()))
+            labels::setColors(defaults);
+        for (const auto &[name, color] : std::as_const(defaults))
+            stored.set(name, color);
     }
-    const QStringList names = labels::names();
-    for (int i = 0; i < names.size(); ++i) {
+    const QList<rovenzia::SettingsValues::Entry> &entries = stored.entries();
+    for (qsizetype i = 0; i < entries.size() && i < LabelCount; ++i) {
         bool isNumber = false;
-        int color = labels::color(names[i], u"0"_s).toInt(&isNumber);
+        int color = entries[i].second.toInt(&isNumber);
         if (!isNumber)
             color = 0;
-        if (i < LabelCount) {
-            ui->edLbl[i]->setText(names[i]);
-            ui->AdvColor[i]->setColorValue(color);
-        }
+        ui->edLbl[i]->setText(entries[i].first);
+        ui->AdvColor[i]->setColorValue(color);
     }
 }
 
 void TfrmPersLabels::btnOkClick()
 {
+    QList<std::pair<QString, QString>> colors;
     for (int i = 0; i < LabelCount; ++i) {
         const QString name = ui->edLbl[i]->text();
         if (!name.isEmpty())
-            rovenzia::settings::labels::setColor(name, QString::number(ui->AdvColor[i]->colorValue()));
+            colors.append({name, QString::number(ui->AdvColor[i]->colorValue())});
     }
+    QString backup;
+    if (!rovenzia::mayReplaceDamagedSettings(settingsKey(), this, &backup))
+        return;
+    if (!colors.isEmpty())
+        rovenzia::settings::labels::setColors(colors);
+    rovenzia::toldBackup(backup, this);
     accept();
 }
 

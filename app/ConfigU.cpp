@@ -3,6 +3,7 @@
 #include "app/ConfigUi.h"
 #include "core/AppContext.h"
 #include "core/ConfigGrid.h"
+#include "core/DamagedSettings.h"
 #include "core/QVShlObj.h"
 #include "core/cvUtils.h"
 #include "database/DataSet.h"
@@ -10,7 +11,6 @@
 #include "messaging/SMS_Gateway_Skebby.h"
 #include "platform/Errors.h"
 #include "platform/Locale.h"
-#include "platform/SettingsStore.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/ConnectionStatus.h"
 #include "platform/widgets/Dialogs.h"
@@ -274,14 +274,16 @@ void TfrmConfig::FormCreate()
 void TfrmConfig::LoadSettings()
 {
     namespace settings = rovenzia::settings;
-    m_context.loadConnectionSettings(d->programFolder);
+    // One reading of the file for the whole window.
+    const settings::Snapshot stored;
+    m_context.loadConnectionSettings(d->programFolder, stored);
     const rovenzia::ConnectionParameters connection = m_context.connectionParameters();
     ui->edCatalog->setText(connection.databaseName);
     ui->edUsername->setText(connection.user);
     ui->edPassword->setText(connection.password);
     ui->edDatasource->setText(connection.host);
 
-    auto read = [this](const settings::Key &key) { return m_context.setting(key); };
+    auto read = [&stored](const settings::Key &key) { return stored.read(key); };
     const QString printer = read(settings::Printer);
     int printerIndex = -1;
     for (int i = 0; i < ui->cbPrinter->count(); ++i)
@@ -324,7 +326,9 @@ void TfrmConfig::LoadSettings()
 void TfrmConfig::SaveSettings()
 {
     namespace settings = rovenzia::settings;
-    auto write = [this](const settings::Key &key, const QString &value) { m_context.setSetting(key, value); };
+    // Gathered and written in one pass.
+    QList<std::pair<settings::Key, QString>> values;
+    auto write = [&values](const settings::Key &key, const QString &value) { values.append({key, value}); };
     write(settings::Host, ui->edDatasource->text());
     write(settings::DatabaseName, ui->edCatalog->text());
     write(settings::Username, ui->edUsername->text());
@@ -343,6 +347,7 @@ void TfrmConfig::SaveSettings()
     write(settings::SMSKind, QString::number(ui->smsKindButtons->checkedId()));
     write(settings::SMSSenderNumber, ui->teNumeroMittenteSMS->text());
     write(settings::SMSSenderName, ui->teNomeMittenteSMS->text());
+    m_context.setSettings(values);
 }
 
 // ---- connection ------------------------------------------------------------
@@ -635,24 +640,11 @@ void TfrmConfig::btnEsciClick()
             ds->post();
     // A damaged settings file would refuse every save and trap the window:
     // offer to replace it with what the window shows, keeping it as a backup.
-    const rovenzia::SettingsStore store;
-    if (store.isDamaged(defaultSettingsKey())) {
-        const QString file = store.fileForKey(defaultSettingsKey());
-        if (rovenzia::Dialogs::question(
-                u"Il file delle impostazioni \"%1\" è danneggiato e non può essere aggiornato.\n"
-                "Sostituirlo con i valori mostrati in questa finestra? Il file danneggiato viene conservato come copia."_s
-                    .arg(file),
-                rovenzia::Dialogs::defaultCaption(), QMessageBox::Warning, this)
-            != QMessageBox::Yes)
-            return;
-        const QString backup = store.setAsideDamaged(defaultSettingsKey());
-        SaveSettings();
-        rovenzia::Dialogs::plain(u"Impostazioni salvate. Il file danneggiato è stato conservato in \"%1\"."_s.arg(
-                                     backup),
-                                 rovenzia::Dialogs::defaultCaption(), this);
-    } else {
-        SaveSettings();
-    }
+    QString backup;
+    if (!rovenzia::mayReplaceDamagedSettings(defaultSettingsKey(), this, &backup))
+        return;
+    SaveSettings();
+    rovenzia::toldBackup(backup, this);
     done(QDialog::Accepted); // hidden, not destroyed
 }
 

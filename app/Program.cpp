@@ -7,6 +7,7 @@
 #include "app/StartU.h"
 #include "app/WindowWiring.h"
 #include "core/AppContext.h"
+#include "core/DamagedSettings.h"
 #include "database/Database.h"
 #include "platform/TerminationSignals.h"
 #include "platform/widgets/Application.h"
@@ -87,6 +88,9 @@ void startUp(const std::function<void(const QString &step)> &afterStep)
     splash.reset();
 
     mainMenu->show();
+    // A settings file that cannot be read is said at once: the program runs
+    // on the defaults and leaves the file as it is.
+    QTimer::singleShot(0, mainMenu, [] { rovenzia::reportDamagedSettings(mainMenu); });
     // A database that cannot be reached is said at once, with the settings
     // to check, over the main menu (which stays usable): otherwise the user
     // would learn it only from the first module opened.

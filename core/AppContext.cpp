@@ -315,9 +315,14 @@ QString AppContext::defaultDatabaseFileName()
 
 void AppContext::loadConnectionSettings(const QString &programFolder)
 {
+    loadConnectionSettings(programFolder, settings::Snapshot());
+}
+
+void AppContext::loadConnectionSettings(const QString &programFolder, const settings::Snapshot &stored)
+{
     ConnectionParameters p;
-    p.host = setting(settings::Host);
-    p.databaseName = setting(settings::DatabaseName);
+    p.host = stored.read(settings::Host);
+    p.databaseName = stored.read(settings::DatabaseName);
     const QString defaultFile = defaultDatabaseFileName();
     QString folder = programFolder;
     if (!folder.endsWith(u'/'))
@@ -328,8 +333,8 @@ void AppContext::loadConnectionSettings(const QString &programFolder)
         p.user = settings::Username.defaultValue;
         p.password = settings::Password.defaultValue;
     } else {
-        p.user = setting(settings::Username);
-        p.password = setting(settings::Password);
+        p.user = stored.read(settings::Username);
+        p.password = stored.read(settings::Password);
     }
     m_connection = p;
 }
@@ -390,6 +395,11 @@ QString AppContext::setting(const settings::Key &key) const
 void AppContext::setSetting(const settings::Key &key, const QString &value)
 {
     settings::write(key, value);
+}
+
+void AppContext::setSettings(const QList<std::pair<settings::Key, QString>> &values)
+{
+    settings::write(values);
 }
 
 // ---- login -----------------------------------------------------------------

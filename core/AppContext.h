@@ -81,6 +81,8 @@ public:
     // default database file is used when it exists and `programFolder` holds
     // the engine's "firebird.conf" (an installation with its own database).
     void loadConnectionSettings(const QString &programFolder);
+    // The same from values already read.
+    void loadConnectionSettings(const QString &programFolder, const settings::Snapshot &stored);
     // Opens the database with the current parameters, opens the lookups and
     // applies the login setting; closes any previous connection first.
     // Throws rovenzia::Error with the message for the user.
@@ -93,6 +95,8 @@ public:
     // ---- settings (the store's default key)
     QString setting(const settings::Key &key) const;
     void setSetting(const settings::Key &key, const QString &value);
+    // Several values in one pass.
+    void setSettings(const QList<std::pair<settings::Key, QString>> &values);
     bool flagSetting(const settings::Key &key) const { return setting(key) == QStringLiteral("1"); }
     // The label printer chosen in the settings, or the empty text.
     QString labelPrinter() const { return setting(settings::Printer); }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/SettingsStore.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // Every setting the program reads, with its default: one table, so a name or
 // a default is written once. Values live in the settings store under the
@@ -17,6 +22,25 @@ struct Key
 // A value under the program's key, or the key's default when it is missing.
 QString read(const Key &key);
 void write(const Key &key, const QString &value);
+
+// Every value of the program's key as one reading found it: a window that
+// shows many values reads the file once.
+class Snapshot
+{
+public:
+    Snapshot();
+    QString read(const Key &key) const;
+
+private:
+    SettingsValues m_values;
+};
+// Several values of the program's key, read and written in one pass.
+void write(const QList<std::pair<Key, QString>> &values);
+
+// What is wrong with each settings file the program reads (too large,
+// damaged, unreadable), one Italian line naming the file each; empty when
+// nothing is.
+QStringList damagedFiles();
 
 // Start-up: how long the splash stays after the windows are built, in
 // milliseconds (empty: the splash's own default). Tests shorten it.
@@ -66,8 +90,12 @@ namespace labels {
 QString storeKey();
 // In the order they were first written.
 QStringList names();
+// Every label with its colour, in one reading.
+SettingsValues all();
 QString color(const QString &name, const QString &defaultValue);
 void setColor(const QString &name, const QString &color);
+// Several labels in one pass: name and colour.
+void setColors(const QList<std::pair<QString, QString>> &colors);
 // A label that does not exist is no error.
 void remove(const QString &name);
 } // namespace labels

@@ -18,9 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     f.close();
 
     (void)store.isDamaged(key);
-    const QStringList names = store.names(key);
-    for (const QString &name : names)
-        (void)store.read(key, name);
+    (void)store.problem(key);
+    // As the program reads a key: once, then each value by its name.
+    const rovenzia::SettingsValues values = store.values(key);
+    for (const QString &name : values.names())
+        if (!values.contains(name))
+            std::abort();
     (void)store.read(key, u"Server SMS"_s, u"nessuno"_s);
     return 0;
 }

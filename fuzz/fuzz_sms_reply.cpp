@@ -15,5 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ParseSendResponse(reply, sent);
     TSkebbyResponse credit;
     ParseCreditResponse(reply, credit);
+    // What the user is told of an odd reply is one short text.
+    ExplainUnexpectedReply(reply, size % 2 ? 500 : 200, sent);
+    if (sent.status != u"success"_qs && sent.status != u"failed"_qs && sent.message.size() > 400)
+        std::abort();
     return 0;
 }

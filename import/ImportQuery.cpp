@@ -17,6 +17,16 @@ QList<Column> sameNames(std::initializer_list<const char16_t *> names)
     return columns;
 }
 
+// Our columns that are not text; every other one is.
+QList<Column> typed(QList<Column> columns, std::initializer_list<std::pair<const char16_t *, TargetKind>> kinds)
+{
+    for (const auto &[name, kind] : kinds)
+        for (Column &c : columns)
+            if (c.target == QStringView(name))
+                c.kind = kind;
+    return columns;
+}
+
 QList<Column> appointmentColumns()
 {
     // Our appointments table names the type and the times EVENT_*, spells
@@ -50,7 +60,19 @@ QList<Column> appointmentColumns()
     QList<Column> columns;
     for (const auto &[source, target] : map)
         columns.append({QString::fromUtf16(source), QString::fromUtf16(target)});
-    return columns;
+    return typed(columns, {{u"ID", TargetKind::Key},
+                           {u"PARENTID", TargetKind::Integer},
+                           {u"EVENT_TYPE", TargetKind::SmallInt},
+                           {u"EVENT_START", TargetKind::Timestamp},
+                           {u"EVENT_FINISH", TargetKind::Timestamp},
+                           {u"ACTUALSTART", TargetKind::Timestamp},
+                           {u"ACTUALFINISH", TargetKind::Timestamp},
+                           {u"OPTIONS", TargetKind::SmallInt},
+                           {u"STATE", TargetKind::SmallInt},
+                           {u"LABELCOLOR", TargetKind::Integer},
+                           {u"REMINDERDATE", TargetKind::Timestamp},
+                           {u"REMINDERMINUTES", TargetKind::Integer},
+                           {u"RECURRENCEINDEX", TargetKind::SmallInt}});
 }
 
 QList<Column> importedColumns(const SourceTable &table)
@@ -73,11 +95,12 @@ const QList<SourceTable> &sourceTables()
 {
     static const QList<SourceTable> tables = {
         {u"Marche"_s, u"MARCHE"_s, sameNames({u"COD_MARCA", u"DESCRIZIONE"})},
-        {u"Raggi"_s, u"RAGGIO"_s, sameNames({u"COD_RAGGIO", u"VALORE"})},
+        {u"Raggi"_s, u"RAGGIO"_s, typed(sameNames({u"COD_RAGGIO", u"VALORE"}), {{u"VALORE", TargetKind::Double}})},
         {u"TipiGomme"_s, u"TIPI_GOMME"_s, sameNames({u"COD_TIPO_GOMME", u"DESCRIZIONE"})},
         {u"Categorie"_s, u"CATEGORIA"_s, sameNames({u"COD_CATEGORIA", u"DESCRIZIONE"})},
-        {u"Larghezze"_s, u"LARGHEZZA"_s, sameNames({u"COD_LARGHEZZA", u"VALORE"})},
-        {u"Altezze"_s, u"ALTEZZA"_s, sameNames({u"COD_ALTEZZA", u"VALORE"})},
+        {u"Larghezze"_s, u"LARGHEZZA"_s,
+         typed(sameNames({u"COD_LARGHEZZA", u"VALORE"}), {{u"VALORE", TargetKind::Double}})},
+        {u"Altezze"_s, u"ALTEZZA"_s, typed(sameNames({u"COD_ALTEZZA", u"VALORE"}), {{u"VALORE", TargetKind::Double}})},
         {u"Numeratore_clienti"_s, u"NUMERATORE_CLIENTI"_s, sameNames({u"ULTIMO_NUMERO"})},
         {u"Clienti"_s, u"CLIENTI"_s,
          sameNames({u"CODICE_CLIENTE", u"RAGIONE_SOCIALE", u"NOME", u"INDIRIZZO", u"CAP", u"LOCALITA", u"PROVINCIA",
@@ -85,15 +108,29 @@ const QList<SourceTable> &sourceTables()
         {u"Veicoli"_s, u"VEICOLI"_s,
          sameNames({u"TARGA", u"COD_TIPO_GOMME", u"CODICE_CLIENTE", u"MARCA", u"MODELLO", u"COD_MARCA",
                     u"COD_LARGHEZZA", u"COD_ALTEZZA", u"COD_RAGGIO", u"COD_CATEGORIA"})},
-        {u"Gomme"_s, u"GOMME"_s, sameNames({u"ID_TRENO_GOMMA",   u"COD_RAGGIO",    u"COD_LARGHEZZA", u"COD_MARCA",
-                                            u"COD_TIPO_GOMME",   u"COD_ALTEZZA",   u"TARGA",         u"COD_CATEGORIA",
-                                            u"RINFORZATO",       u"FLG_COMPLETE",  u"BATTI_SX_ANT",  u"BATTI_SX_POST",
-                                            u"BATTI_DX_ANT",     u"BATTI_DX_POST", u"FLG_STOCK",     u"UBICAZIONE",
-                                            u"DATA_SMALTIMENTO", u"TARGA_EX",      u"DATA_USATO",    u"FLG_MONTATE",
-                                            u"COD_MARCA_2",      u"CATEGORIA_AGG", u"NOTE_SX_ANT",   u"NOTE_SX_POST",
-                                            u"NOTE_DX_ANT",      u"NOTE_DX_POST",  u"UBICAZIONE_2"})},
+        {u"Gomme"_s, u"GOMME"_s,
+         typed(sameNames({u"ID_TRENO_GOMMA",   u"COD_RAGGIO",    u"COD_LARGHEZZA", u"COD_MARCA",
+                          u"COD_TIPO_GOMME",   u"COD_ALTEZZA",   u"TARGA",         u"COD_CATEGORIA",
+                          u"RINFORZATO",       u"FLG_COMPLETE",  u"BATTI_SX_ANT",  u"BATTI_SX_POST",
+                          u"BATTI_DX_ANT",     u"BATTI_DX_POST", u"FLG_STOCK",     u"UBICAZIONE",
+                          u"DATA_SMALTIMENTO", u"TARGA_EX",      u"DATA_USATO",    u"FLG_MONTATE",
+                          u"COD_MARCA_2",      u"CATEGORIA_AGG", u"NOTE_SX_ANT",   u"NOTE_SX_POST",
+                          u"NOTE_DX_ANT",      u"NOTE_DX_POST",  u"UBICAZIONE_2"}),
+               {{u"ID_TRENO_GOMMA", TargetKind::Key},
+                {u"BATTI_SX_ANT", TargetKind::Double},
+                {u"BATTI_SX_POST", TargetKind::Double},
+                {u"BATTI_DX_ANT", TargetKind::Double},
+                {u"BATTI_DX_POST", TargetKind::Double},
+                {u"DATA_SMALTIMENTO", TargetKind::Timestamp},
+                {u"DATA_USATO", TargetKind::Timestamp}})},
         {u"Cambio_gomme"_s, u"CAMBIO_GOMME"_s,
-         sameNames({u"ID_TRENO_GOMMA", u"TARGA", u"DATA_MONTAGGIO", u"DATA_SMONTAGGIO", u"SMALTITE", u"ID_CAMBIO"})},
+         typed(sameNames(
+                   {u"ID_TRENO_GOMMA", u"TARGA", u"DATA_MONTAGGIO", u"DATA_SMONTAGGIO", u"SMALTITE", u"ID_CAMBIO"}),
+               {{u"ID_TRENO_GOMMA", TargetKind::Integer},
+                {u"DATA_MONTAGGIO", TargetKind::Timestamp},
+                {u"DATA_SMONTAGGIO", TargetKind::Timestamp},
+                {u"ID_CAMBIO", TargetKind::Key}}),
+         5},
         {u"Eventi"_s, u"AGD_EVENTS"_s, appointmentColumns()},
     };
     return tables;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/ValueConversion.h"
+
 #include <QList>
 #include <QString>
 
@@ -14,6 +16,7 @@ struct Column
 {
     QString source;
     QString target;
+    TargetKind kind = TargetKind::Text; // what our column holds
 };
 
 struct SourceTable
@@ -21,6 +24,7 @@ struct SourceTable
     QString caption; // the tab
     QString name;    // the source table and ours
     QList<Column> columns;
+    int keyColumn = 0; // the column that names a row in the error list
 
     bool isCounter() const; // NUMERATORE_CLIENTI: one row, updated
 };

@@ -9,7 +9,6 @@
 
 #include <QElapsedTimer>
 
-#include <cmath>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -22,19 +21,6 @@ namespace {
 QString oneLine(const QString &message)
 {
     return message.simplified();
-}
-
-// Drivers give exact numerics (SQL Server's numeric(18,0) keys) as doubles;
-// a whole number goes on as an integer, so a text column of ours receives
-// "12", not "12.000000000000000".
-QVariant sourceValue(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::Double && !value.isNull()) {
-        const double d = value.toDouble();
-        if (std::trunc(d) == d && std::fabs(d) < 9007199254740992.0) // 2^53: every integer exact
-            return QVariant(static_cast<qlonglong>(d));
-    }
-    return value;
 }
 
 } // namespace
@@ -94,25 +80,48 @@ void LegacyImport::copyTable(const SourceTable &table)
     QElapsedTimer sinceReport;
     sinceReport.start();
     const std::unique_ptr<LegacySource::RowStream> rows = m_source.stream(table);
-    while (rows->next()) {
-        for (auto &[column, binding] : bindings)
-            *binding = sourceValue(rows->value(column));
-        try {
-            if (table.isCounter()) {
-                m_counterRead = true;
-                m_counter = params.first();
-            } else if (!appointments) {
-                statement.execute(params);
-            } else if (const std::optional<QVariant> code = appointmentCustomer(*customer)) {
-                *customer = *code;
-                statement.execute(params);
-            } else if (refused) {
-                refused(u"Errore Tabella: %1 - l'appuntamento %2 ha il cliente %3, che non è tra i clienti"_s.arg(
-                    table.name, params.value(u"ID"_s).toString(), customer->toString()));
+    // A slow source keeps the window answering, and its cancel working.
+    const auto waiting = [&] {
+        if (sinceReport.elapsed() >= 100) {
+            report(state);
+            sinceReport.restart();
+        }
+    };
+    while (rows->next(waiting)) {
+        // A value that cannot be stored as the source holds it refuses its
+        // row, with a line that says which and why: nothing changes unsaid.
+        QString refusal;
+        for (auto &[column, binding] : bindings) {
+            const SourceValue &value = rows->value(column);
+            const Converted converted = convertValue(value, table.columns[column].kind);
+            if (!converted.problem.isEmpty()) {
+                refusal = refusedValueLine(table.name, rows->value(table.keyColumn), table.columns[column].source,
+                                           value, converted.problem);
+                break;
             }
-        } catch (const db::DbError &e) {
+            *binding = converted.value;
+        }
+        if (!refusal.isEmpty()) {
             if (refused)
-                refused(u"Errore Tabella: %1 - %2"_s.arg(table.name, oneLine(e.message())));
+                refused(refusal);
+        } else {
+            try {
+                if (table.isCounter()) {
+                    m_counterRead = true;
+                    m_counter = params.first();
+                } else if (!appointments) {
+                    statement.execute(params);
+                } else if (const std::optional<QVariant> code = appointmentCustomer(*customer)) {
+                    *customer = *code;
+                    statement.execute(params);
+                } else if (refused) {
+                    refused(u"Errore Tabella: %1 - l'appuntamento %2 ha il cliente %3, che non è tra i clienti"_s.arg(
+                        table.name, params.value(u"ID"_s).toString(), customer->toString()));
+                }
+            } catch (const db::DbError &e) {
+                if (refused)
+                    refused(u"Errore Tabella: %1 - %2"_s.arg(table.name, oneLine(e.message())));
+            }
         }
         ++state.rows;
         if ((state.rows & 0xFF) == 0 && sinceReport.elapsed() >= 100) {

@@ -1,11 +1,13 @@
 #include "import/LegacySource.h"
 
 #include "import/ImportQuery.h"
+#include "import/OdbcRows.h"
 #include "platform/Errors.h"
+#include "platform/OutsideText.h"
 
+#include <QAbstractTableModel>
 #include <QAtomicInt>
 #include <QSqlError>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 
 #include <sql.h>
@@ -185,13 +187,83 @@ void LegacySource::checkTable(const SourceTable &table)
     }
 }
 
-std::unique_ptr<QSqlQueryModel> LegacySource::tableModel(const SourceTable &table)
+namespace {
+
+// A source table for the grid: rows read a few hundred at a time as the view
+// scrolls, and of each value only the start a cell can show.
+class SourcePreviewModel : public QAbstractTableModel
 {
-    auto model = std::make_unique<QSqlQueryModel>();
-    model->setQuery(sourceSelectSql(table), QSqlDatabase::database(m_name, false));
-    if (model->lastError().isValid())
-        throw rovenzia::Error(driverMessage(model->lastError()));
-    return model;
+public:
+    static constexpr qsizetype CellChars = 200;
+    static constexpr int RowsPerFetch = 256;
+
+    SourcePreviewModel(void *connection, const QString &sql)
+        : m_rows(connection, sql)
+    {
+        fetch();
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_cells.size());
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_rows.columnCount();
+    }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        const SourceValue
+            &value = m_cells[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+        if (value.isNull)
+            return {};
+        const QString text = rovenzia::shownValue(value.text, CellChars);
+        return value.cut && !text.endsWith(u'…') ? text + u'…' : text;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_rows.columnCount())
+            return m_rows.columnNames().at(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && !m_atEnd; }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (!parent.isValid())
+            fetch();
+    }
+
+private:
+    void fetch()
+    {
+        std::vector<std::vector<SourceValue>> more;
+        while (!m_atEnd && more.size() < RowsPerFetch) {
+            if (m_rows.next())
+                more.push_back(m_rows.values(CellChars));
+            else
+                m_atEnd = true;
+        }
+        if (more.empty())
+            return;
+        const int first = static_cast<int>(m_cells.size());
+        beginInsertRows(QModelIndex(), first, first + static_cast<int>(more.size()) - 1);
+        for (auto &row : more)
+            m_cells.push_back(std::move(row));
+        endInsertRows();
+    }
+
+    OdbcRows m_rows;
+    std::vector<std::vector<SourceValue>> m_cells;
+    bool m_atEnd = false;
+};
+
+} // namespace
+
+std::unique_ptr<QAbstractTableModel> LegacySource::tableModel(const SourceTable &table)
+{
+    return std::make_unique<SourcePreviewModel>(odbcConnectionHandle(m_name), sourceSelectSql(table));
 }
 
 qint64 LegacySource::rowCount(const SourceTable &table)
@@ -222,6 +294,10 @@ LegacySource::RowStream::RowStream(const QString &connectionString, int loginTim
 
 LegacySource::RowStream::~RowStream()
 {
+    // The reader notices between two values: each of its calls into the
+    // driver reads one row, or one value up to its bound, so it stops at once.
+    // (SQLCancel from here would race the SQLite driver, which frees the
+    // statement's results in it.)
     m_stop = true;
     m_changed.notify_all();
     m_thread.join();
@@ -239,32 +315,31 @@ void LegacySource::RowStream::read(const QString &connectionString, int loginTim
         if (!db.open()) {
             error = driverMessage(db.lastError());
         } else {
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            if (!query.exec(sql)) {
-                error = driverMessage(query.lastError());
-            } else {
+            try {
+                OdbcRows rows(odbcConnectionHandle(name), sql);
+                if (rows.columnCount() != columns)
+                    throw rovenzia::Error(u"La tabella di origine non ha le colonne attese"_s);
                 Batch batch;
                 batch.reserve(BatchRows);
                 bool open = true;
-                while (open && !m_stop && query.next()) {
-                    QVariantList row;
-                    row.reserve(columns);
-                    for (int c = 0; c < columns; ++c)
-                        row.append(query.value(c));
-                    batch.push_back(std::move(row));
-                    if (batch.size() == BatchRows) {
-                        open = deliver(std::move(batch));
-                        batch = Batch();
-                        batch.reserve(BatchRows);
+                try {
+                    while (open && !m_stop && rows.next()) {
+                        batch.push_back(rows.values(MaxSourceChars));
+                        if (batch.size() == BatchRows) {
+                            open = deliver(std::move(batch));
+                            batch = Batch();
+                            batch.reserve(BatchRows);
+                        }
                     }
+                } catch (const rovenzia::Error &e) {
+                    if (!m_stop)
+                        error = e.message();
                 }
-                if (!m_stop && query.lastError().isValid())
-                    error = driverMessage(query.lastError());
-                else if (open && !batch.empty())
+                if (error.isEmpty() && open && !m_stop && !batch.empty())
                     deliver(std::move(batch));
+            } catch (const rovenzia::Error &e) {
+                error = e.message();
             }
-            query.finish();
         }
         db.close();
     }
@@ -291,12 +366,20 @@ void LegacySource::RowStream::finish(const QString &error)
     m_changed.notify_all();
 }
 
-bool LegacySource::RowStream::next()
+bool LegacySource::RowStream::next(const std::function<void()> &waiting)
 {
     if (++m_position < m_batch.size())
         return true;
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_ready.empty() || m_finished; });
+    while (
+        !m_changed.wait_for(lock, std::chrono::milliseconds(100), [this] { return !m_ready.empty() || m_finished; })) {
+        if (waiting) {
+            // The caller's events run meanwhile: not under the lock.
+            lock.unlock();
+            waiting();
+            lock.lock();
+        }
+    }
     if (m_ready.empty()) {
         m_batch.clear();
         if (!m_error.isEmpty())

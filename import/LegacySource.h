@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/ValueConversion.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -9,12 +11,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-class QSqlQueryModel;
+class QAbstractTableModel;
 
 namespace legacy {
 
@@ -66,8 +69,9 @@ public:
 
     // Throws rovenzia::Error when the table or one of its columns cannot be read.
     void checkTable(const SourceTable &table);
-    // The table for a grid: rows are fetched as the view scrolls.
-    std::unique_ptr<QSqlQueryModel> tableModel(const SourceTable &table);
+    // The table for a grid: rows are fetched as the view scrolls, and of
+    // each value only as much as a cell shows.
+    std::unique_ptr<QAbstractTableModel> tableModel(const SourceTable &table);
     qint64 rowCount(const SourceTable &table);
 
     class RowStream;
@@ -94,12 +98,14 @@ public:
     RowStream &operator=(const RowStream &) = delete;
 
     // The next row; false at the end. Throws rovenzia::Error with the
-    // driver's message when the source failed.
-    bool next();
-    const QVariant &value(int column) const { return m_batch[m_position][column]; }
+    // driver's message when the source failed. While it waits for the
+    // source it calls `waiting` every tenth of a second, which may throw to
+    // give up (the import's cancel).
+    bool next(const std::function<void()> &waiting = {});
+    const SourceValue &value(int column) const { return m_batch[m_position][static_cast<std::size_t>(column)]; }
 
 private:
-    using Batch = std::vector<QVariantList>;
+    using Batch = std::vector<std::vector<SourceValue>>;
     void read(const QString &connectionString, int loginTimeout, const QString &sql, int columns);
     bool deliver(Batch batch); // false when stopped
     void finish(const QString &error);

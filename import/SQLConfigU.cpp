@@ -15,6 +15,7 @@
 #include "platform/widgets/TabOrder.h"
 #include "platform/widgets/WaitCursor.h"
 
+#include <QAbstractTableModel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextCursor>

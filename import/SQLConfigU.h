@@ -13,7 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QSqlQueryModel;
+class QAbstractTableModel;
 class QTabBar;
 class QTableView;
 
@@ -80,7 +80,7 @@ private:
     std::unique_ptr<Ui> ui;
     legacy::LegacySource m_source;
     QString m_connectionString; // the real one, used to connect
-    std::unique_ptr<QSqlQueryModel> m_model;
+    std::unique_ptr<QAbstractTableModel> m_model;
     QStringList m_errors;
     bool m_importing = false;
     bool m_cancelRequested = false;

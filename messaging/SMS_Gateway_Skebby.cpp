@@ -31,7 +31,8 @@ TSkebbyGateway::TSkebbyGateway(const SettingReader &readSetting)
 }
 
 TSkebbyGateway::TSkebbyGateway()
-    : TSkebbyGateway(&rovenzia::settings::read)
+    : TSkebbyGateway(
+        [stored = rovenzia::settings::Snapshot()](const rovenzia::settings::Key &key) { return stored.read(key); })
 {
 }
 
@@ -92,28 +93,34 @@ void TSkebbyGateway::BuildCreditRequest()
     FParams = QByteArray("method=get_credit&") + pair("username", FUsername) + pair("password", FPassword);
 }
 
-bool TSkebbyGateway::Post(QString &reply) const
+void TSkebbyGateway::PostAndRead(void (*parse)(const QString &, TSkebbyResponse &), const QString &failure,
+                                 TSkebbyResponse &response) const
 {
     rovenzia::HttpClient client;
     client.setConnectTimeout(m_connectTimeout);
     client.setTotalTimeout(m_totalTimeout);
+    client.setMaxReplySize(MaxReplySize);
     const rovenzia::HttpReply result = client.postForm(FServer, FParams);
-    if (!result.ok)
-        return false;
-    reply = smsText(result.body);
-    return true;
+    if (result.tooLarge) {
+        response.status = u"failed"_s;
+        response.message = u"La risposta del server SMS è troppo grande (oltre %1 KB) ed è stata rifiutata: "
+                           "controllare l'indirizzo del server SMS nella configurazione"_s.arg(MaxReplySize / 1024);
+        return;
+    }
+    if (!result.ok) {
+        response.status = u"failed"_s;
+        response.message = failure;
+        return;
+    }
+    const QString reply = smsText(result.body);
+    parse(reply, response);
+    ExplainUnexpectedReply(reply, result.statusCode, response);
 }
 
 void TSkebbyGateway::SendSMS(std::uint8_t kind, TSkebbyResponse &response)
 {
     BuildSendRequest(kind);
-    QString reply;
-    if (Post(reply)) {
-        ParseSendResponse(reply, response);
-    } else {
-        response.status = u"failed"_s;
-        response.message = ConnectionFailed + u"\r\n"_s;
-    }
+    PostAndRead(&ParseSendResponse, ConnectionFailed + u"\r\n"_s, response);
 }
 
 void TSkebbyGateway::SendTestSMS(TSkebbyResponse &response)
@@ -124,11 +131,5 @@ void TSkebbyGateway::SendTestSMS(TSkebbyResponse &response)
 void TSkebbyGateway::GetCredit(TSkebbyResponse &response)
 {
     BuildCreditRequest();
-    QString reply;
-    if (Post(reply)) {
-        ParseCreditResponse(reply, response);
-    } else {
-        response.status = u"failed"_s;
-        response.message = ConnectionFailed;
-    }
+    PostAndRead(&ParseCreditResponse, ConnectionFailed, response);
 }

@@ -41,11 +41,17 @@ public:
     // The gateway waits at most this long for a reply (90 s unless changed).
     void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds total);
 
+    // The gateway's replies are a few name=value pairs: anything longer is
+    // refused unread.
+    static constexpr qsizetype MaxReplySize = 64 * 1024;
+
 private:
     void BuildSendRequest(std::uint8_t kind);
     void BuildCreditRequest();
-    // true with the reply text when the exchange completed
-    bool Post(QString &reply) const;
+    // Fills the response from the reply through `parse`, or with the reason
+    // the exchange failed (`failure` is the connection message to use).
+    void PostAndRead(void (*parse)(const QString &, TSkebbyResponse &), const QString &failure,
+                     TSkebbyResponse &response) const;
 
     QString FServer;
     QString FUsername;

@@ -1,5 +1,7 @@
 #include "messaging/SmsText.h"
 
+#include "platform/OutsideText.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -124,4 +126,28 @@ void ParseCreditResponse(const QString &reply, TSkebbyResponse &response)
         response.code.clear();
         response.message = u"Invio richiesta fallito!"_s;
     }
+}
+
+void ExplainUnexpectedReply(const QString &reply, long httpStatus, TSkebbyResponse &response)
+{
+    const bool httpError = httpStatus >= 400;
+    const QString httpText = u"Il server SMS ha risposto con l'errore HTTP %1"_s.arg(httpStatus);
+    if (response.status == "success"_L1)
+        return;
+    if (response.status == "failed"_L1) {
+        if (response.message.isEmpty())
+            response.message = httpError ? httpText : u"Il server SMS ha rifiutato la richiesta senza dire perché"_s;
+        return;
+    }
+    // What the reply held, on one line and short: it may be a whole web page.
+    const QString shown = rovenzia::shownValue(reply.trimmed(), 200);
+    if (httpError)
+        response.message = shown.isEmpty() ? httpText : httpText + u": "_s + shown;
+    else if (reply.trimmed().isEmpty())
+        response.message = u"Il server SMS ha dato una risposta vuota"_s;
+    else if (response.status.isEmpty())
+        response.message = u"Il server SMS ha dato una risposta non valida (senza \"status\"): "_s + shown;
+    else
+        response.message = u"Il server SMS ha dato uno stato sconosciuto: \"%1\""_s.arg(
+            rovenzia::shownValue(response.status, 100));
 }

@@ -32,3 +32,7 @@ QString smsText(const QByteArray &bytes);
 void ParseSendResponse(const QString &reply, TSkebbyResponse &response);
 // The reply to a credit request: "status", "credit_left", "basic_sms", "classic_sms".
 void ParseCreditResponse(const QString &reply, TSkebbyResponse &response);
+// A reply that is neither a success nor a failure the gateway explains (an
+// HTTP error page, an empty or foreign text, a status of its own): `message`
+// says what came instead, so the user never reads an empty "KO:".
+void ExplainUnexpectedReply(const QString &reply, long httpStatus, TSkebbyResponse &response);

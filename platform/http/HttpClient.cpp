@@ -11,6 +11,7 @@ namespace {
 struct Sink
 {
     QByteArray *body = nullptr;
+    qsizetype limit = 0;
     bool tooLarge = false;
 };
 
@@ -18,7 +19,7 @@ size_t appendReply(char *data, size_t size, size_t count, void *user)
 {
     auto *sink = static_cast<Sink *>(user);
     const size_t bytes = size * count;
-    if (static_cast<qsizetype>(bytes) > HttpClient::MaxReplySize - sink->body->size()) {
+    if (static_cast<qsizetype>(bytes) > sink->limit - sink->body->size()) {
         sink->tooLarge = true;
         return 0; // makes curl abort the transfer
     }
@@ -52,7 +53,7 @@ HttpReply HttpClient::postForm(const QString &url, const QByteArray &body) const
     const QByteArray urlBytes = url.toUtf8();
     const curl::Slist headers(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    Sink sink{&reply.body};
+    Sink sink{&reply.body, m_maxReplySize};
 
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
@@ -79,6 +80,7 @@ HttpReply HttpClient::postForm(const QString &url, const QByteArray &body) const
     const CURLcode code = curl_easy_perform(h);
     if (code != CURLE_OK) {
         reply.body.clear();
+        reply.tooLarge = sink.tooLarge;
         reply.error = sink.tooLarge ? u"Errore di comunicazione HTTP: risposta del server troppo lunga"_s
                                     : u"Errore di comunicazione HTTP: "_s + curl::failureText(code);
         return reply;

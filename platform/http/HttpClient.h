@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 
 namespace rovenzia {
@@ -14,7 +15,8 @@ struct HttpReply
     bool ok = false;
     long statusCode = 0;
     QByteArray body;
-    QString error; // Italian text of the transport failure when !ok
+    QString error;         // Italian text of the transport failure when !ok
+    bool tooLarge = false; // !ok because the reply went past the client's bound
 };
 
 // Synchronous HTTP/1.0 form POST over libcurl. No proxy (also none from the
@@ -32,6 +34,9 @@ public:
     void setTotalTimeout(std::chrono::milliseconds timeout) { m_totalTimeout = timeout; }
     std::chrono::milliseconds connectTimeout() const { return m_connectTimeout; }
     std::chrono::milliseconds totalTimeout() const { return m_totalTimeout; }
+    // A caller that expects a short reply bounds it lower.
+    void setMaxReplySize(qsizetype bytes) { m_maxReplySize = std::min(bytes, MaxReplySize); }
+    qsizetype maxReplySize() const { return m_maxReplySize; }
 
     // Posts `body`, already URL-encoded, as application/x-www-form-urlencoded.
     HttpReply postForm(const QString &url, const QByteArray &body) const;
@@ -39,6 +44,7 @@ public:
 private:
     std::chrono::milliseconds m_connectTimeout = DefaultConnectTimeout;
     std::chrono::milliseconds m_totalTimeout = DefaultTotalTimeout;
+    qsizetype m_maxReplySize = MaxReplySize;
 };
 
 // Percent-encodes every byte except A-Z a-z 0-9 and ! $ ' ( ) * , - . ;

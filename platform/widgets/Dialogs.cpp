@@ -1,5 +1,7 @@
 #include "platform/widgets/Dialogs.h"
 
+#include "platform/OutsideText.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLibraryInfo>
@@ -74,12 +76,16 @@ void Dialogs::reset()
     script().shown.clear();
 }
 
-QMessageBox::StandardButton Dialogs::showBox(Kind kind, QMessageBox::Icon icon, const QString &text,
+QMessageBox::StandardButton Dialogs::showBox(Kind kind, QMessageBox::Icon icon, const QString &fullText,
                                              const QString &caption, QMessageBox::StandardButtons buttons,
                                              QMessageBox::StandardButton defaultButton,
                                              QMessageBox::StandardButton scriptedDefault, QWidget *parent,
-                                             const QString &details)
+                                             const QString &fullDetails)
 {
+    // A message may carry text from outside (a server's reply, an engine's
+    // message): laying out megabytes of it would freeze the box for minutes.
+    const QString text = cutText(fullText, MaxShownText);
+    const QString details = cutText(fullDetails, MaxShownText);
     const bool isQuestion = kind == Kind::Question;
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     if (isQuestion && !script().answers.isEmpty()) {

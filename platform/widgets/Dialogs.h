@@ -69,6 +69,10 @@ public:
 
     static QString defaultCaption();
 
+    // A box shows at most this many characters of its text and as many of
+    // its details; the rest is cut with "…".
+    static constexpr qsizetype MaxShownText = 600;
+
     // --- test hook ---
     static void setScripted(bool on);
     static bool isScripted();

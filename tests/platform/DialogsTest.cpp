@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -112,4 +113,34 @@ TEST_F(DialogsTest, ItalianButtons)
     EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), u"Sì"_s);
     EXPECT_EQ(box.button(QMessageBox::No)->text().remove(u'&'), u"No"_s);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(u'&'), u"Annulla"_s);
+}
+
+// Megabytes of outside text (a server's reply, an engine's message) reach the
+// real box cut short: laying it out whole froze the program for minutes.
+TEST_F(DialogsTest, ABoxShowsOnlyTheStartOfAHugeText)
+{
+    Dialogs::setScripted(false);
+    const QString huge = u"Risposta: "_s + QString(4 * 1024 * 1024, u'x');
+    const QString hugeLines = QString(u"riga\n"_s).repeated(200'000);
+    QString shownText;
+    QString shownDetails;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shownText = box->text();
+            shownDetails = box->detailedText();
+            box->close();
+        }
+    });
+    closer.start();
+    QElapsedTimer clock;
+    clock.start();
+    Dialogs::error(huge, hugeLines, u"Rovenzia"_s);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(shownText.size(), Dialogs::MaxShownText);
+    EXPECT_TRUE(shownText.startsWith(u"Risposta: xxx"_s));
+    EXPECT_TRUE(shownText.endsWith(u'…'));
+    EXPECT_EQ(shownDetails.size(), Dialogs::MaxShownText);
+    EXPECT_TRUE(shownDetails.endsWith(u'…'));
 }

@@ -3,7 +3,9 @@
 #include "tests/support/SmallFilesystem.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -188,4 +190,62 @@ TEST_F(SettingsStoreTest, AFullDiskFailsAndKeepsThePreviousFile)
     EXPECT_EQ(onDisk.read(key, u"DatabaseName"_s), u"/dati/ROVENZIA.FDB"_s);
     // No temporary file is left to fill the disk further.
     EXPECT_EQ(QDir(onDisk.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A file far larger than settings ever are, or a folder in the file's place,
+// reads as empty at no cost and is named in the store's report; neither is
+// ever written over, and a save that would make such a file is refused.
+TEST_F(SettingsStoreTest, AHugeFileOrAFolderIsReportedAndLeftAlone)
+{
+    const QString file = store().fileForKey(key);
+    QDir().mkpath(folder());
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("{\"values\": [[\"Host\", \"");
+        out.write(QByteArray(SettingsStore::MaxFileSize, 'x'));
+        out.write("\"]]}");
+    }
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(store().read(key, u"Host"_s, u"predefinito"_s), u"predefinito"_s);
+    EXPECT_EQ(store().state(key), SettingsStore::FileState::TooLarge);
+    EXPECT_TRUE(store().problem(key).startsWith(u"Il file delle impostazioni \"%1\" è troppo grande"_s.arg(file)))
+        << store().problem(key).toStdString();
+    EXPECT_THROW(store().write(key, u"Host"_s, u"server2"_s), rovenzia::Error);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_GT(QFileInfo(file).size(), SettingsStore::MaxFileSize);
+
+    QFile::remove(file);
+    QDir().mkpath(file);
+    EXPECT_EQ(store().read(key, u"Host"_s, u"predefinito"_s), u"predefinito"_s);
+    EXPECT_EQ(store().problem(key), u"Il file delle impostazioni \"%1\" non si può leggere"_s.arg(file));
+    EXPECT_THROW(store().write(key, u"Host"_s, u"server2"_s), rovenzia::Error);
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    QDir(file).removeRecursively();
+
+    // Values that would not fit a readable file are not saved at all.
+    store().write(key, u"Host"_s, u"server1"_s);
+    EXPECT_THROW(store().write(key, u"Enorme"_s, QString(SettingsStore::MaxFileSize, u'x')), rovenzia::Error);
+    EXPECT_EQ(store().names(key), QStringList{u"Host"_s});
+}
+
+// Many values cost one reading and one writing, whatever their number.
+TEST_F(SettingsStoreTest, ManyValuesAreWrittenAndReadInOnePass)
+{
+    QList<rovenzia::SettingsValues::Entry> entries;
+    for (int i = 0; i < 20'000; ++i)
+        entries.append({u"Etichetta %1"_s.arg(i), QString::number(i)});
+    QElapsedTimer clock;
+    clock.start();
+    store().write(key, entries);
+    const rovenzia::SettingsValues values = store().values(key);
+    for (int i = 0; i < 20'000; ++i)
+        ASSERT_EQ(values.value(u"ETICHETTA %1"_s.arg(i)), QString::number(i));
+    store().remove(key, {u"etichetta 0"_s, u"Etichetta 19999"_s, u"non esiste"_s});
+    EXPECT_LT(clock.elapsed(), 5000);
+    const QStringList names = store().names(key);
+    EXPECT_EQ(names.size(), 19'998);
+    EXPECT_EQ(names.first(), u"Etichetta 1"_s);
+    EXPECT_EQ(names.last(), u"Etichetta 19998"_s);
 }
