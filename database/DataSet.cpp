@@ -1129,18 +1129,40 @@ QString DataSet::generatedInsert() const
     return sql;
 }
 
+// The condition that `column` still holds the value the dataset read into
+// the parameter `param`, nulls alike. A time the dataset reads to the
+// millisecond matches a stored value with finer fractions (typed elsewhere).
+QString DataSet::stillAsRead(int index) const
+{
+    const QString column = originOf(index);
+    const QString param = QStringLiteral(":OLD_") + m_rows.columns()[index].name;
+    const FieldType type = m_rows.columns()[index].type;
+    if (type != FieldType::DateTime && type != FieldType::Time)
+        return QStringLiteral("%1 is not distinct from %2").arg(column, param);
+    const QString sqlType = type == FieldType::Time ? QStringLiteral("time") : QStringLiteral("timestamp");
+    return QStringLiteral("(%1 is not distinct from %2 or (%1 >= %2 and %1 < dateadd(millisecond, 1, cast(%2 as %3))))")
+        .arg(column, param, sqlType);
+}
+
 QString DataSet::generatedModify() const
 {
     QStringList sets, where;
-    for (int i = 0; i < m_rows.columnCount(); ++i)
-        if (belongsToUpdateTable(i) && m_changed[i])
-            sets.append(originOf(i) + QStringLiteral(" = :") + m_rows.columns()[i].name);
-    if (sets.isEmpty())
-        return QString();
     for (const QString &k : m_keyFields) {
         const int i = m_rows.columnIndex(k);
         where.append(k + QStringLiteral(" = :OLD_") + (i >= 0 ? m_rows.columns()[i].name : k));
     }
+    // Each column written must still hold what was read: a change committed
+    // elsewhere meanwhile is refused, not overwritten. Other columns are
+    // neither written nor compared, so changes to them merge.
+    for (int i = 0; i < m_rows.columnCount(); ++i) {
+        if (!belongsToUpdateTable(i) || !m_changed[i])
+            continue;
+        sets.append(originOf(i) + QStringLiteral(" = :") + m_rows.columns()[i].name);
+        if (!m_keyFields.contains(originOf(i), Qt::CaseInsensitive))
+            where.append(stillAsRead(i));
+    }
+    if (sets.isEmpty())
+        return QString();
     return QStringLiteral("update %1 set %2 where %3")
         .arg(m_updateTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")));
 }
@@ -1194,8 +1216,9 @@ void DataSet::post()
             throw rovenzia::ProgrammingError(QStringLiteral("Table %1 has no key: cannot update").arg(m_updateTable));
         sql = inserting ? generatedInsert() : generatedModify(); // empty when nothing changed
     }
-    // An update that finds no row: another workstation deleted the record or
-    // changed its key. The edit stays, nothing is shown as saved.
+    // An update that finds no row: another workstation deleted the record,
+    // changed its key or changed a value this edit changes. The edit stays,
+    // nothing is shown as saved.
     if (!sql.isEmpty() && runUpdate(sql, inserting) == 0 && !inserting)
         throw DbError::recordGone(false);
     if (inserting) {

@@ -93,7 +93,9 @@ public:
     void setModifySql(const QString &sql) { m_modifySql = sql; }
     void setDeleteSql(const QString &sql) { m_deleteSql = sql; }
     // Generated statements write only the columns that changed, so another
-    // workstation's change to other columns is never reverted.
+    // workstation's change to other columns is never reverted; an update
+    // also finds its row only while those columns hold the values read, so
+    // a change committed elsewhere to one of them is refused, not lost.
     void setUpdateTable(const QString &table, const QStringList &keyFields = {});
     // The fields that identify a record, for a query without an update
     // table (a list that comes back to its record after a refresh); the
@@ -271,6 +273,7 @@ private:
     quint64 runUpdate(const QString &sql, bool isInsert);
     QString generatedInsert() const;
     QString generatedModify() const;
+    QString stillAsRead(int index) const;
     QString generatedDelete() const;
     QString originOf(int index) const;
     bool belongsToUpdateTable(int index) const;
