@@ -1006,6 +1006,16 @@ void DataSet::setRequiredFields(const QStringList &names)
         m_required.append(n.toUpper());
 }
 
+void DataSet::setDisplayLabel(const QString &fieldName, const QString &label)
+{
+    m_labels.insert(fieldName.toUpper(), label);
+}
+
+QString DataSet::displayLabel(const QString &fieldName) const
+{
+    return m_labels.value(fieldName.toUpper(), fieldName);
+}
+
 void DataSet::setFieldValue(int index, const QVariant &value)
 {
     if (index < 0 || index >= m_rows.columnCount())
@@ -1080,8 +1090,13 @@ void DataSet::checkRequired() const
 {
     for (const QString &name : m_required) {
         const int i = m_rows.columnIndex(name);
-        if (i >= 0 && isBlank(m_editValues[i]))
-            throw DbError(QStringLiteral("Il campo %1 deve avere un valore").arg(name));
+        if (i < 0)
+            continue;
+        const QVariant &v = m_editValues[i];
+        // Blanks alone are no value: a code cleared by hand is as missing as
+        // one never typed.
+        if (isBlank(v) || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+            throw DbError(QStringLiteral("Il campo %1 deve avere un valore").arg(displayLabel(name)));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -214,7 +215,13 @@ public:
     // being edited); false for null. For passes over many rows.
     bool dateTimePartsAt(int row, int fieldIndex, qint64 *julianDay, int *msecs) const;
     void addCalculatedField(const QString &name, FieldType type, Calculator calculator);
+    // A required field whose value is null, empty or only blanks stops the
+    // post with a message that names it by its label.
     void setRequiredFields(const QStringList &names);
+    // The name a user knows a field by (a grid column's header); the field's
+    // own name when none was given.
+    void setDisplayLabel(const QString &fieldName, const QString &label);
+    QString displayLabel(const QString &fieldName) const;
 
     // ---- editing (each post and delete is committed at once, or with the
     // open unit of work)
@@ -306,6 +313,7 @@ private:
     };
     std::vector<Calculated> m_calculated;
     QStringList m_required;
+    QHash<QString, QString> m_labels; // upper-case field names
     DataSetState m_state = DataSetState::Inactive;
     int m_current = -1;
     bool m_eof = true;
