@@ -1161,7 +1161,7 @@ QString DataSet::stillAsRead(int index) const
 
 QString DataSet::generatedModify() const
 {
-    QStringList sets, where;
+    QStringList sets, where, written;
     for (const QString &k : m_keyFields) {
         const int i = m_rows.columnIndex(k);
         where.append(k + QStringLiteral(" = :OLD_") + (i >= 0 ? m_rows.columns()[i].name : k));
@@ -1173,13 +1173,15 @@ QString DataSet::generatedModify() const
         if (!belongsToUpdateTable(i) || !m_changed[i])
             continue;
         sets.append(originOf(i) + QStringLiteral(" = :") + m_rows.columns()[i].name);
+        written.append(originOf(i));
         if (!m_keyFields.contains(originOf(i), Qt::CaseInsensitive))
             where.append(stillAsRead(i));
     }
     if (sets.isEmpty())
         return QString();
-    return QStringLiteral("update %1 set %2 where %3")
-        .arg(m_updateTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")));
+    return QStringLiteral("update %1 set %2 where %3 returning %4")
+        .arg(m_updateTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")),
+             written.join(QStringLiteral(", ")));
 }
 
 QString DataSet::generatedDelete() const
@@ -1197,8 +1199,16 @@ quint64 DataSet::runUpdate(const QString &sql, bool isInsert)
     Statement st(db());
     st.prepare(sql);
     const QVariantMap out = st.execute(updateParams()); // committed at once, or with the open unit
-    if (!isInsert)
-        return st.affectedRows();
+    if (!isInsert) {
+        const quint64 affected = st.affectedRows();
+        // What the row holds now (a trigger may have reworded a value) is
+        // what the next update compares with.
+        if (affected == 1)
+            for (int i = 0; i < m_rows.columnCount(); ++i)
+                if (belongsToUpdateTable(i) && m_changed.value(i) && out.contains(originOf(i)))
+                    m_editValues[i] = out.value(originOf(i));
+        return affected;
+    }
     // Values the database assigned (keys, defaults) come back through RETURNING.
     for (auto it = out.cbegin(); it != out.cend(); ++it) {
         const int i = m_rows.columnIndex(it.key());

@@ -214,6 +214,27 @@ TEST_F(DataSetTest, AnUpdateIsRefusedWhenAColumnItChangesWasChangedElsewhere)
     }
 }
 
+// A value a trigger rewords on save is what the dataset then holds, so the
+// next edit of the same record is not taken for a change made elsewhere.
+TEST_F(DataSetTest, AValueATriggerRewordsIsHeldAsStored)
+{
+    testDb.exec(QStringLiteral("create table T_UPPER (ID integer not null primary key, TXT varchar(20))"));
+    testDb.exec(QStringLiteral("create trigger T_UPPER_BU for T_UPPER before update as begin "
+                               "new.TXT = upper(new.TXT); end"));
+    testDb.exec(QStringLiteral("insert into T_UPPER (ID, TXT) values (1, 'UNO')"));
+    DataSet ds(database());
+    ds.setSql(QStringLiteral("select * from T_UPPER"));
+    ds.setUpdateTable(QStringLiteral("T_UPPER"), {QStringLiteral("ID")});
+    ds.open();
+    for (const QString &typed : {QStringLiteral("due"), QStringLiteral("tre")}) {
+        ds.edit();
+        ds[QStringLiteral("TXT")].setValue(typed);
+        ASSERT_NO_THROW(ds.post()) << typed.toStdString();
+        EXPECT_EQ(ds[QStringLiteral("TXT")].asString(), typed.toUpper());
+    }
+    EXPECT_EQ(testDb.value(QStringLiteral("select TXT from T_UPPER")).toString(), QStringLiteral("TRE"));
+}
+
 TEST_F(DataSetTest, ValuesAreDataNeverSql)
 {
     const QStringList names = {QStringLiteral("D'Angelo"), QStringLiteral("50%"), QStringLiteral("a_b"),
