@@ -227,8 +227,8 @@ QString connectionFailure(const std::intptr_t *status)
             return u"Il server non risponde: verificare che sia acceso e raggiungibile in rete e che il servizio "
                    "del database sia avviato."_s;
         case isc_connect_reject:
-            return u"Il server ha rifiutato la connessione: all'indirizzo indicato risponde un servizio che non è "
-                   "il server del database, o una sua versione non compatibile."_s;
+            return u"Il server non ha accettato la connessione: all'indirizzo indicato non risponde in tempo il "
+                   "server del database (è bloccato, è un altro servizio o una versione non compatibile)."_s;
         case isc_net_read_err:
         case isc_net_write_err:
         case isc_conn_lost:
