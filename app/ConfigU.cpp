@@ -356,9 +356,11 @@ void TfrmConfig::ConnectDatabase()
 {
     try {
         ui->edErrors->clear();
+        m_connectionDetails.clear();
         m_context.connectDatabase(); // the context's signal shows the outcome
         ui->pgcConfigurazione->setCurrentWidget(ui->tsAzienda);
     } catch (const rovenzia::Error &e) {
+        m_connectionDetails = e.details();
         showConnectionState(false, e.message());
     }
     DataSetInsert1Update();

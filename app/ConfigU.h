@@ -34,6 +34,8 @@ public:
     bool IsConnected() const;
     // The outcome of the last connection as the window shows it: why it failed.
     QString connectionError() const;
+    // The engine's own text behind that failure, for the details of a box.
+    QString connectionErrorDetails() const { return m_connectionDetails; }
 
     // ---- own operations
     void FormCreate(); // printers, templates, LoadSettings, ConnectDatabase
@@ -89,6 +91,7 @@ private:
     void showConnectionState(bool connected, const QString &message);
 
     rovenzia::AppContext &m_context;
+    QString m_connectionDetails;
     // ---- the context's datasets under the names of the window's components.
     db::DataSet *tbConfig = nullptr;                // CONFIG, the company row
     db::DataSet *tbMarche = nullptr;                // MARCHE

@@ -97,7 +97,8 @@ void startUp(const std::function<void(const QString &step)> &afterStep)
     if (!configWindow->IsConnected())
         QTimer::singleShot(0, mainMenu, [] {
             if (configWindow && !configWindow->IsConnected())
-                rovenzia::Dialogs::warning(unreachableDatabaseText(), rovenzia::Dialogs::defaultCaption(), mainMenu);
+                rovenzia::Dialogs::warning(unreachableDatabaseText(), configWindow->connectionErrorDetails(),
+                                           rovenzia::Dialogs::defaultCaption(), mainMenu);
         });
 }
 

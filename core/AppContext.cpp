@@ -131,6 +131,12 @@ void AppContext::createDataSets()
     l.aspectRatios = lookup(u"tbAltezze"_s, u"ALTEZZA"_s, {u"COD_ALTEZZA"_s, u"VALORE"_s});
     l.rims = lookup(u"tbRaggio"_s, u"RAGGIO"_s, {u"COD_RAGGIO"_s, u"VALORE"_s});
     l.categories = lookup(u"tbCategorie"_s, u"CATEGORIA"_s, {u"COD_CATEGORIA"_s, u"DESCRIZIONE"_s});
+    // A lookup's code finds its row: one left empty or blank is refused.
+    l.brands->setRequiredFields({u"COD_MARCA"_s});
+    l.widths->setRequiredFields({u"COD_LARGHEZZA"_s});
+    l.aspectRatios->setRequiredFields({u"COD_ALTEZZA"_s});
+    l.rims->setRequiredFields({u"COD_RAGGIO"_s});
+    l.categories->setRequiredFields({u"COD_CATEGORIA"_s});
     l.customerCounter = lookup(u"tbNumeratoreClienti"_s, u"NUMERATORE_CLIENTI"_s, {u"ULTIMO_NUMERO"_s});
     l.previousCustomerCounter = make(u"tbNumeratoreClientiPrev"_s);
     l.previousCustomerCounter->setTableName(u"G_NUMERATORE_CLIENTI"_s);

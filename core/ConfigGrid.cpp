@@ -77,6 +77,9 @@ void ConfigGridModel::addColumn(const QString &field, const QString &title, Kind
     beginResetModel();
     m_columns.push_back({field.toUpper(), title, kind});
     endResetModel();
+    // Messages name the field by the header the user sees it under.
+    if (m_dataSet)
+        m_dataSet->setDisplayLabel(field, title);
 }
 
 int ConfigGridModel::columnCount(const QModelIndex &parent) const

@@ -1000,6 +1000,16 @@ void DataSet::setRequiredFields(const QStringList &names)
         m_required.append(n.toUpper());
 }
 
+void DataSet::setDisplayLabel(const QString &fieldName, const QString &label)
+{
+    m_labels.insert(fieldName.toUpper(), label);
+}
+
+QString DataSet::displayLabel(const QString &fieldName) const
+{
+    return m_labels.value(fieldName.toUpper(), fieldName);
+}
+
 void DataSet::setFieldValue(int index, const QVariant &value)
 {
     if (index < 0 || index >= m_rows.columnCount())
@@ -1074,8 +1084,13 @@ void DataSet::checkRequired() const
 {
     for (const QString &name : m_required) {
         const int i = m_rows.columnIndex(name);
-        if (i >= 0 && isBlank(m_editValues[i]))
-            throw DbError(QStringLiteral("Il campo %1 deve avere un valore").arg(name));
+        if (i < 0)
+            continue;
+        const QVariant &v = m_editValues[i];
+        // Blanks alone are no value: a code cleared by hand is as missing as
+        // one never typed.
+        if (isBlank(v) || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty()))
+            throw DbError(QStringLiteral("Il campo %1 deve avere un valore").arg(displayLabel(name)));
     }
 }
 
@@ -1123,20 +1138,44 @@ QString DataSet::generatedInsert() const
     return sql;
 }
 
+// The condition that `column` still holds the value the dataset read into
+// the parameter `param`, nulls alike. A time the dataset reads to the
+// millisecond matches a stored value with finer fractions (typed elsewhere).
+QString DataSet::stillAsRead(int index) const
+{
+    const QString column = originOf(index);
+    const QString param = QStringLiteral(":OLD_") + m_rows.columns()[index].name;
+    const FieldType type = m_rows.columns()[index].type;
+    if (type != FieldType::DateTime && type != FieldType::Time)
+        return QStringLiteral("%1 is not distinct from %2").arg(column, param);
+    const QString sqlType = type == FieldType::Time ? QStringLiteral("time") : QStringLiteral("timestamp");
+    return QStringLiteral("(%1 is not distinct from %2 or (%1 >= %2 and %1 < dateadd(millisecond, 1, cast(%2 as %3))))")
+        .arg(column, param, sqlType);
+}
+
 QString DataSet::generatedModify() const
 {
-    QStringList sets, where;
-    for (int i = 0; i < m_rows.columnCount(); ++i)
-        if (belongsToUpdateTable(i) && m_changed[i])
-            sets.append(originOf(i) + QStringLiteral(" = :") + m_rows.columns()[i].name);
-    if (sets.isEmpty())
-        return QString();
+    QStringList sets, where, written;
     for (const QString &k : m_keyFields) {
         const int i = m_rows.columnIndex(k);
         where.append(k + QStringLiteral(" = :OLD_") + (i >= 0 ? m_rows.columns()[i].name : k));
     }
-    return QStringLiteral("update %1 set %2 where %3")
-        .arg(m_updateTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")));
+    // Each column written must still hold what was read: a change committed
+    // elsewhere meanwhile is refused, not overwritten. Other columns are
+    // neither written nor compared, so changes to them merge.
+    for (int i = 0; i < m_rows.columnCount(); ++i) {
+        if (!belongsToUpdateTable(i) || !m_changed[i])
+            continue;
+        sets.append(originOf(i) + QStringLiteral(" = :") + m_rows.columns()[i].name);
+        written.append(originOf(i));
+        if (!m_keyFields.contains(originOf(i), Qt::CaseInsensitive))
+            where.append(stillAsRead(i));
+    }
+    if (sets.isEmpty())
+        return QString();
+    return QStringLiteral("update %1 set %2 where %3 returning %4")
+        .arg(m_updateTable, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" and ")),
+             written.join(QStringLiteral(", ")));
 }
 
 QString DataSet::generatedDelete() const
@@ -1154,8 +1193,16 @@ quint64 DataSet::runUpdate(const QString &sql, bool isInsert)
     Statement st(db());
     st.prepare(sql);
     const QVariantMap out = st.execute(updateParams()); // committed at once, or with the open unit
-    if (!isInsert)
-        return st.affectedRows();
+    if (!isInsert) {
+        const quint64 affected = st.affectedRows();
+        // What the row holds now (a trigger may have reworded a value) is
+        // what the next update compares with.
+        if (affected == 1)
+            for (int i = 0; i < m_rows.columnCount(); ++i)
+                if (belongsToUpdateTable(i) && m_changed.value(i) && out.contains(originOf(i)))
+                    m_editValues[i] = out.value(originOf(i));
+        return affected;
+    }
     // Values the database assigned (keys, defaults) come back through RETURNING.
     for (auto it = out.cbegin(); it != out.cend(); ++it) {
         const int i = m_rows.columnIndex(it.key());
@@ -1188,8 +1235,9 @@ void DataSet::post()
             throw rovenzia::ProgrammingError(QStringLiteral("Table %1 has no key: cannot update").arg(m_updateTable));
         sql = inserting ? generatedInsert() : generatedModify(); // empty when nothing changed
     }
-    // An update that finds no row: another workstation deleted the record or
-    // changed its key. The edit stays, nothing is shown as saved.
+    // An update that finds no row: another workstation deleted the record,
+    // changed its key or changed a value this edit changes. The edit stays,
+    // nothing is shown as saved.
     if (!sql.isEmpty() && runUpdate(sql, inserting) == 0 && !inserting)
         throw DbError::recordGone(false);
     if (inserting) {

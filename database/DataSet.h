@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -93,7 +94,9 @@ public:
     void setModifySql(const QString &sql) { m_modifySql = sql; }
     void setDeleteSql(const QString &sql) { m_deleteSql = sql; }
     // Generated statements write only the columns that changed, so another
-    // workstation's change to other columns is never reverted.
+    // workstation's change to other columns is never reverted; an update
+    // also finds its row only while those columns hold the values read, so
+    // a change committed elsewhere to one of them is refused, not lost.
     void setUpdateTable(const QString &table, const QStringList &keyFields = {});
     // The fields that identify a record, for a query without an update
     // table (a list that comes back to its record after a refresh); the
@@ -212,7 +215,13 @@ public:
     // being edited); false for null. For passes over many rows.
     bool dateTimePartsAt(int row, int fieldIndex, qint64 *julianDay, int *msecs) const;
     void addCalculatedField(const QString &name, FieldType type, Calculator calculator);
+    // A required field whose value is null, empty or only blanks stops the
+    // post with a message that names it by its label.
     void setRequiredFields(const QStringList &names);
+    // The name a user knows a field by (a grid column's header); the field's
+    // own name when none was given.
+    void setDisplayLabel(const QString &fieldName, const QString &label);
+    QString displayLabel(const QString &fieldName) const;
 
     // ---- editing (each post and delete is committed at once, or with the
     // open unit of work)
@@ -271,6 +280,7 @@ private:
     quint64 runUpdate(const QString &sql, bool isInsert);
     QString generatedInsert() const;
     QString generatedModify() const;
+    QString stillAsRead(int index) const;
     QString generatedDelete() const;
     QString originOf(int index) const;
     bool belongsToUpdateTable(int index) const;
@@ -303,6 +313,7 @@ private:
     };
     std::vector<Calculated> m_calculated;
     QStringList m_required;
+    QHash<QString, QString> m_labels; // upper-case field names
     DataSetState m_state = DataSetState::Inactive;
     int m_current = -1;
     bool m_eof = true;

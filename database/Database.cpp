@@ -1,6 +1,7 @@
 #include "database/Database.h"
 
 #include "database/DataSet.h"
+#include "database/EngineMessages.h"
 #include "database/FbApi.h"
 #include "database/Statement.h"
 
@@ -197,11 +198,13 @@ void Database::open()
             dpb->dispose();
         // Whoever opened it (start-up or a module on demand), the user reads
         // which database failed, the engine's own words, and where to fix it.
+        // The engine's own words (English) go to the details.
         const DbError error = fb::toDbError(e.getStatus());
+        const QString engineText = error.details().isEmpty() ? error.message() : error.details();
         throw DbError(QStringLiteral("Impossibile aprire il database \"%1\".\n%2\nVerificare i parametri di "
                                      "accesso in Configurazione.")
-                          .arg(m_databaseName, error.message()),
-                      error.gdsCode());
+                          .arg(m_databaseName, engine::connectionFailure(e.getStatus()->getErrors())),
+                      error.gdsCode(), engineText);
     }
     emit connected();
 }

@@ -188,7 +188,69 @@ QString stillUsed(const std::vector<Entry> &all, const Entry &e)
         user);
 }
 
+// A length limit the database checks (CHK_<table>_<column>), with the
+// field as the user knows it.
+struct LengthCheck
+{
+    const char16_t *constraint;
+    const char16_t *field;
+    int limit;
+};
+const LengthCheck kLengthChecks[] = {
+    {u"CHK_GOMME_NOTE_SX_ANT", u"nota della gomma anteriore sinistra", 2000},
+    {u"CHK_GOMME_NOTE_DX_ANT", u"nota della gomma anteriore destra", 2000},
+    {u"CHK_GOMME_NOTE_SX_POST", u"nota della gomma posteriore sinistra", 2000},
+    {u"CHK_GOMME_NOTE_DX_POST", u"nota della gomma posteriore destra", 2000},
+};
+
+QString checkRefused(const Entry &e)
+{
+    const QString constraint = unquoted(arg(&e, 0)).toUpper();
+    for (const LengthCheck &check : kLengthChecks)
+        if (constraint == QString::fromUtf16(check.constraint))
+            return u"Il testo del campo \"%1\" supera il limite di %2 caratteri: accorciarlo e salvare di nuovo."_s.arg(
+                QString::fromUtf16(check.field))
+                .arg(check.limit);
+    return u"Un valore non è ammesso dalla regola %1 della tabella %2: correggerlo e salvare di nuovo."_s.arg(
+        constraint, unquoted(arg(&e, 1)));
+}
+
 } // namespace
+
+QString connectionFailure(const std::intptr_t *status)
+{
+    for (const Entry &e : entries(status)) {
+        switch (e.code) {
+        case isc_network_error:
+        case isc_net_connect_err:
+        case isc_net_connect_listen_err:
+            return u"Il server non risponde: verificare che sia acceso e raggiungibile in rete e che il servizio "
+                   "del database sia avviato."_s;
+        case isc_connect_reject:
+            return u"Il server non ha accettato la connessione: all'indirizzo indicato non risponde in tempo il "
+                   "server del database (è bloccato, è un altro servizio o una versione non compatibile)."_s;
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_conn_lost:
+        case isc_lost_db_connection:
+            return u"La connessione con il server si è interrotta durante l'apertura."_s;
+        case isc_login:
+            return u"Nome utente o password del database non validi."_s;
+        case isc_io_error:
+        case isc_io_open_err:
+            return u"Il file del database non esiste o non è accessibile."_s;
+        case isc_bad_db_format:
+            return u"Il file indicato non è un database valido."_s;
+        case isc_shutdown:
+        case isc_unavailable:
+            return u"Il database non è disponibile in questo momento (chiuso per manutenzione o server in "
+                   "arresto)."_s;
+        default:
+            break;
+        }
+    }
+    return u"Il database non può essere aperto."_s;
+}
 
 QString userMessage(const std::intptr_t *status)
 {
@@ -211,6 +273,8 @@ QString userMessage(const std::intptr_t *status)
                    "sono state salvate. Riprovare tra qualche istante."_s;
         case isc_foreign_key:
             return stillUsed(all, e);
+        case isc_check_constraint:
+            return checkRefused(e);
         default:
             break;
         }

@@ -13,4 +13,9 @@ namespace db::engine {
 // can act on (the engine's text is then shown as it is).
 QString userMessage(const std::intptr_t *status);
 
+// Why a database could not be opened, in the user's words, for an engine
+// error vector of a failed attach; a general sentence when the reason is
+// not one this knows.
+QString connectionFailure(const std::intptr_t *status);
+
 } // namespace db::engine

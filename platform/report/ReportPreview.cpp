@@ -69,13 +69,13 @@ QString fileNameOf(const QString &reportName)
 class OperationProgress
 {
 public:
-    OperationProgress(QWidget *parent, const QString &label)
+    OperationProgress(QWidget *parent, const QString &label, int delayMs)
         : m_dialog(u"dlgProgress"_s, Dialogs::defaultCaption(), label, u"Annulla"_s, parent)
     {
         m_dialog.setMaximum(1);
         m_dialog.setAutoReset(false);
         m_dialog.setAutoClose(false);
-        m_dialog.setMinimumDuration(400);
+        m_dialog.setMinimumDuration(delayMs);
         m_dialog.setValue(0);
     }
 
@@ -455,7 +455,7 @@ bool ReportPreview::find(const QString &text, bool forward)
 {
     if (text.isEmpty() || m_pageCount == 0)
         return false;
-    OperationProgress busy(this, u"Ricerca in corso..."_s);
+    OperationProgress busy(this, u"Ricerca in corso..."_s, m_progressDelayMs);
     const bool fresh = m_findPage < 0 || text.compare(m_findText, Qt::CaseInsensitive) != 0;
     m_findText = text;
     const int startPage = fresh ? m_page : m_findPage;
@@ -569,7 +569,7 @@ void ReportPreview::printReport()
     dialog.setMinMax(1, std::max(1, m_pageCount));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    OperationProgress progress(this, u"Stampa in corso..."_s);
+    OperationProgress progress(this, u"Stampa in corso..."_s, m_progressDelayMs);
     if (!report::printReport(*m_report, printer, progress.progress()) && !progress.canceled())
         Dialogs::error(u"Stampa non riuscita."_s, Dialogs::defaultCaption(), this);
 }
@@ -589,7 +589,7 @@ void ReportPreview::askExportPdf()
     const QString name = askFileName(u"Esporta in PDF"_s, u"pdf"_s, u"File PDF (*.pdf)"_s);
     if (name.isEmpty())
         return;
-    OperationProgress progress(this, u"Esportazione in PDF..."_s);
+    OperationProgress progress(this, u"Esportazione in PDF..."_s, m_progressDelayMs);
     if (!writePdf(*m_report, name, progress.progress()) && !progress.canceled())
         throw Error(u"Impossibile scrivere il file %1."_s.arg(name));
 }
@@ -599,7 +599,7 @@ void ReportPreview::askExportRtf()
     const QString name = askFileName(u"Esporta in RTF"_s, u"rtf"_s, u"Documento RTF (*.rtf)"_s);
     if (name.isEmpty())
         return;
-    OperationProgress progress(this, u"Esportazione in RTF..."_s);
+    OperationProgress progress(this, u"Esportazione in RTF..."_s, m_progressDelayMs);
     if (!writeRtf(*m_report, name, progress.progress()) && !progress.canceled())
         throw Error(u"Impossibile scrivere il file %1."_s.arg(name));
 }
@@ -609,7 +609,7 @@ void ReportPreview::askExportJpeg()
     const QString name = askFileName(u"Esporta in JPEG"_s, u"jpg"_s, u"Immagini JPEG (*.jpg)"_s);
     if (name.isEmpty())
         return;
-    OperationProgress progress(this, u"Esportazione in JPEG..."_s);
+    OperationProgress progress(this, u"Esportazione in JPEG..."_s, m_progressDelayMs);
     if (writeJpeg(*m_report, name, 150, progress.progress()).size() != m_pageCount && !progress.canceled())
         throw Error(u"Impossibile scrivere il file %1."_s.arg(name));
 }
@@ -622,7 +622,7 @@ void ReportPreview::quickExport()
     QDir().mkpath(folder);
     const QString file = QDir(folder).filePath(fileNameOf(m_report->reportName()) + u".pdf"_s);
     {
-        OperationProgress progress(this, u"Esportazione in PDF..."_s);
+        OperationProgress progress(this, u"Esportazione in PDF..."_s, m_progressDelayMs);
         if (!writePdf(*m_report, file, progress.progress())) {
             if (progress.canceled())
                 return;

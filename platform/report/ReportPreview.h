@@ -61,6 +61,10 @@ public:
     bool exportPdf(const QString &fileName);
     QStringList exportJpeg(const QString &fileName);
 
+    // How long an output or search runs before its progress box shows.
+    static constexpr int kProgressDelayMs = 400;
+    void setProgressDelay(int ms) { m_progressDelayMs = ms; }
+
 private:
     void printReport();
     void askExportPdf();
@@ -87,6 +91,7 @@ private:
     int m_pageCount = 0;
     int m_page = 0;
     double m_zoom = 1.0;
+    int m_progressDelayMs = kProgressDelayMs;
 
     ReportPage m_shown; // the page shown, built once per page turn
     int m_shownIndex = -1;

@@ -121,6 +121,12 @@ void Dialogs::warning(const QString &text, const QString &caption, QWidget *pare
             parent);
 }
 
+void Dialogs::warning(const QString &text, const QString &details, const QString &caption, QWidget *parent)
+{
+    showBox(Kind::Warning, QMessageBox::Warning, text, caption, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,
+            parent, details);
+}
+
 void Dialogs::error(const QString &text, const QString &caption, QWidget *parent)
 {
     showBox(Kind::Error, QMessageBox::Critical, text, caption, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok,

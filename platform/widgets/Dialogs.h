@@ -40,6 +40,8 @@ public:
     static void plain(const QString &text, const QString &caption = defaultCaption(), QWidget *parent = nullptr);
     static void information(const QString &text, const QString &caption = defaultCaption(), QWidget *parent = nullptr);
     static void warning(const QString &text, const QString &caption = defaultCaption(), QWidget *parent = nullptr);
+    // A warning with the technical text behind it, under the details button.
+    static void warning(const QString &text, const QString &details, const QString &caption, QWidget *parent = nullptr);
     static void error(const QString &text, const QString &caption = defaultCaption(), QWidget *parent = nullptr);
     // An error with the technical text behind it, offered under the box's details button.
     static void error(const QString &text, const QString &details, const QString &caption, QWidget *parent = nullptr);

@@ -37,11 +37,14 @@ void setMaximumLength(QPlainTextEdit *edit, int maxLength)
         const int excess = edit->document()->characterCount() - 1 - limit;
         if (limit <= 0 || excess <= 0 || last->added <= 0)
             return;
-        // The end of what just arrived goes: the text before it stays as it was.
-        const int drop = std::min(excess, last->added);
+        // The end of what just arrived goes: the text before it stays as it
+        // was. A change to an empty document counts its closing paragraph
+        // mark among what arrived, one past the text's end.
+        const int end = std::min(last->position + last->added, edit->document()->characterCount() - 1);
+        const int drop = std::min(excess, end - last->position);
         QTextCursor cursor(edit->document());
-        cursor.setPosition(last->position + last->added - drop);
-        cursor.setPosition(last->position + last->added, QTextCursor::KeepAnchor);
+        cursor.setPosition(end - drop);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
         last->added = 0;
         cursor.removeSelectedText();
     });

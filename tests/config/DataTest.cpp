@@ -594,9 +594,9 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     true,
                     u"Esiste già una marca con codice 'PIR': indicare un valore diverso."_s},
-        GridRefusal{"MissingCode", true, {}, {}, false, false, u"Il campo COD_MARCA deve avere un valore"_s},
+        GridRefusal{"MissingCode", true, {}, {}, false, false, u"Il campo Codice deve avere un valore"_s},
         GridRefusal{
-            "MissingCodeLeavingTheRow", true, {}, {}, false, true, u"Il campo COD_MARCA deve avere un valore"_s},
+            "MissingCodeLeavingTheRow", true, {}, {}, false, true, u"Il campo Codice deve avere un valore"_s},
         GridRefusal{"RowDeletedElsewhere",
                     false,
                     {},
@@ -612,6 +612,90 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     testsupport::LockedElsewhere}),
     [](const ::testing::TestParamInfo<GridRefusal> &info) { return std::string(info.param.name); });
+
+// ---- a code cleared or left blank is missing, named by its column's header
+
+struct BlankCodeCase
+{
+    const char *name;
+    const char16_t *tab, *grid;
+    const char16_t *taken; // a code already stored: the first save is refused as a duplicate
+    const char16_t *other; // what the second cell gets
+    QString codeAfter;     // what is left in the code cell before "Registra"
+    QString message;
+};
+
+void PrintTo(const BlankCodeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BlankCodeTest : public ConfigTest, public ::testing::WithParamInterface<BlankCodeCase>
+{
+};
+
+// A new row whose code the user clears (or leaves blank) after a refusal is
+// refused as missing, in the grid's own words, and nothing is stored.
+TEST_P(BlankCodeTest, IsRefusedAsMissing)
+{
+    const BlankCodeCase &c = GetParam();
+    testDb.exec(u"insert into MARCHE (COD_MARCA, DESCRIZIONE) values ('PIR', 'Pirelli')"_s);
+    testDb.exec(u"insert into LARGHEZZA (COD_LARGHEZZA, VALORE) values ('205', 205)"_s);
+    TfrmConfig &w = connectedWindow();
+    w.show();
+    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+        ->setCurrentWidget(testsupport::part<QWidget>(w, QString::fromUtf16(c.tab)));
+    QTableView *grid = testsupport::part<QTableView>(w, QString::fromUtf16(c.grid));
+    ConfigGridModel *model = modelOf(grid);
+    db::DataSet *ds = model->dataSet();
+    // Double click on the cell, replace its text, Enter.
+    auto typeInto = [&](int row, int column, const QString &text) {
+        const QPoint at = grid->visualRect(model->index(row, column)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits through a queued call
+    };
+    QTest::mouseClick(testsupport::part<QToolBar>(w, u"paNavigator"_s)
+                          ->widgetForAction(testsupport::part<QAction>(w, u"DataSetInsert1"_s)),
+                      Qt::LeftButton);
+    const int row = model->rowCount() - 1;
+    typeInto(row, 0, QString::fromUtf16(c.taken));
+    typeInto(row, 1, QString::fromUtf16(c.other));
+    QTest::mouseClick(testsupport::part<QPushButton>(w, u"btnRegistra"_s), Qt::LeftButton);
+    const auto shown = rovenzia::Dialogs::shownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.constFirst().text.startsWith(u"Esiste già"_s)) << shown.constFirst().text.toStdString();
+    ASSERT_TRUE(ds->isEditing());
+
+    rovenzia::Dialogs::reset();
+    typeInto(row, 0, c.codeAfter);
+    QTest::mouseClick(testsupport::part<QPushButton>(w, u"btnRegistra"_s), Qt::LeftButton);
+    testsupport::expectOnlyMessage(c.message);
+    EXPECT_TRUE(ds->isEditing());
+    const QString table = ds == w.context().brands() ? u"MARCHE"_s : u"LARGHEZZA"_s;
+    const QString key = ds == w.context().brands() ? u"COD_MARCA"_s : u"COD_LARGHEZZA"_s;
+    EXPECT_EQ(testDb.value(u"select count(*) from %1 where trim(%2) = ''"_s.arg(table, key)).toInt(), 0);
+    EXPECT_EQ(testDb.value(u"select count(*) from %1"_s.arg(table)).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlankCodeTest,
+    ::testing::Values(BlankCodeCase{"BrandCodeCleared", u"tbsMarche", u"gridMarche", u"PIR", u"Duplicato", QString(),
+                                    u"Il campo Codice deve avere un valore"_s},
+                      BlankCodeCase{"BrandCodeBlank", u"tbsMarche", u"gridMarche", u"PIR", u"Duplicato", u"   "_s,
+                                    u"Il campo Codice deve avere un valore"_s},
+                      BlankCodeCase{"WidthCodeCleared", u"tbsLarghezza", u"gridLarghezze", u"205", u"205",
+                                    QString(), u"Il campo COD_LARGHEZZA deve avere un valore"_s}),
+    [](const ::testing::TestParamInfo<BlankCodeCase> &info) { return std::string(info.param.name); });
 
 // ---- pending edits survive every path that closes or reopens a dataset ----------
 

@@ -33,6 +33,46 @@ TEST(Connect, AServerThatAcceptsAndNeverAnswersGivesUpInTime)
     EXPECT_FALSE(database.isConnected());
 }
 
+// A server that cannot be reached, or something else at its address: the
+// message is Italian throughout, the engine's English only in the details.
+TEST(Connect, AFailedConnectionIsToldInItalianWithTheEngineTextInTheDetails)
+{
+    HttpListener::ClosedPort closed;
+    HttpListener notADatabase("HTTP/1.0 200 OK\r\n\r\nciao", 200);
+    struct Case
+    {
+        const char *name;
+        quint16 port;
+        QString reason; // the Italian words for it
+    };
+    for (const Case &c : {Case{"nobody listens", closed.port(), QStringLiteral("Il server non risponde")},
+                          Case{"not a database server", notADatabase.port(), QString()}}) {
+        SCOPED_TRACE(c.name);
+        Database database;
+        const QString name = QStringLiteral("127.0.0.1/%1:/srv/rovenzia/ROVENZIA.FDB").arg(c.port);
+        database.setDatabaseName(name);
+        database.setConnectTimeout(5);
+        try {
+            database.open();
+            ADD_FAILURE() << "opened";
+        } catch (const DbError &e) {
+            const QString text = e.message();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Impossibile aprire il database \"%1\".\n").arg(name)))
+                << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("Verificare i parametri di accesso in Configurazione.")))
+                << text.toStdString();
+            if (!c.reason.isEmpty()) {
+                EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+            }
+            for (const char *english : {"Unable", "network request", "rejected", "remote interface", "Error", "host"}) {
+                EXPECT_FALSE(text.contains(QLatin1String(english), Qt::CaseInsensitive))
+                    << english << " in: " << text.toStdString();
+            }
+            EXPECT_FALSE(e.details().isEmpty()) << "the engine's text is kept for the details";
+        }
+    }
+}
+
 TEST(Connect, ALocalPathIsNeverTriedOnAServer)
 {
     // A listener where a local Firebird server would be.

@@ -131,6 +131,110 @@ TEST_F(DataSetTest, LockConflictFailsAtOnceAndKeepsTheEdit)
         << "only the changed column is written: the other connection's note stays";
 }
 
+// An update finds its row only while each column it changes holds the value
+// read: a value committed elsewhere meanwhile is refused, not overwritten,
+// whatever the column's kind; nulls, text blobs, binary blobs and times with
+// fractions finer than a millisecond (typed elsewhere) match as read.
+TEST_F(DataSetTest, AnUpdateIsRefusedWhenAColumnItChangesWasChangedElsewhere)
+{
+    testDb.exec(QStringLiteral("create table T_READ (ID integer not null primary key, TXT varchar(20), "
+                               "NOTE blob sub_type text, PIC blob sub_type 0, AT_TIME timestamp, HOUR_OF time, "
+                               "AMOUNT double precision, SMALL float, PRICE numeric(15,2), DAY_OF date, FLAG char(3))"));
+    struct Case
+    {
+        const char *column;
+        const char *stored;    // as the row holds it when read
+        const char *elsewhere; // what another connection commits meanwhile
+        QVariant typed;
+    };
+    const Case cases[] = {
+        {"TXT", "'uno'", "'due'", QStringLiteral("tre")},
+        {"TXT", "null", "'due'", QStringLiteral("tre")},
+        {"TXT", "'uno'", "null", QStringLiteral("tre")},
+        {"NOTE", "'una nota lunga'", "'una nota diversa'", QStringLiteral("mia")},
+        {"NOTE", "null", "'altrove'", QStringLiteral("mia")},
+        {"PIC", "x'0102'", "x'0103'", QByteArray("\x01\x04", 2)},
+        {"AT_TIME", "'2025-05-07 08:00:00.1234'", "'2025-05-07 08:00:00.1244'",
+         QDateTime(QDate(2025, 5, 8), QTime(9, 0))},
+        {"HOUR_OF", "'08:00:00.1234'", "'08:00:01'", QTime(9, 0)},
+        {"AMOUNT", "0.1", "0.2", 0.3},
+        {"SMALL", "1.1", "1.2", 1.3},
+        {"PRICE", "12.34", "12.35", 12.36},
+        {"DAY_OF", "'2025-05-07'", "'2025-05-08'", QDate(2025, 5, 9)},
+        {"FLAG", "'S'", "'N'", QStringLiteral("X")},
+    };
+    auto other = testDb.secondConnection();
+    int id = 0;
+    for (const Case &c : cases) {
+        for (const bool changedElsewhere : {false, true}) {
+            ++id;
+            const QString column = QString::fromLatin1(c.column);
+            SCOPED_TRACE(column.toStdString() + " " + c.stored + (changedElsewhere ? " changed elsewhere" : ""));
+            testDb.exec(QStringLiteral("insert into T_READ (ID, %1) values (%2, %3)")
+                            .arg(column)
+                            .arg(id)
+                            .arg(QString::fromLatin1(c.stored)));
+            DataSet ds(database());
+            ds.setSql(QStringLiteral("select * from T_READ where ID = :ID"));
+            ds.setUpdateTable(QStringLiteral("T_READ"), {QStringLiteral("ID")});
+            ds.setParam(QStringLiteral("ID"), id);
+            ds.open();
+            ds.edit();
+            ds[column].setValue(c.typed);
+            if (changedElsewhere)
+                other->execute(QStringLiteral("update T_READ set %1 = %2 where ID = %3")
+                                   .arg(column, QString::fromLatin1(c.elsewhere))
+                                   .arg(id));
+            const QString stillElsewhere = QStringLiteral("ID = %1 and %2 is not distinct from %3")
+                                               .arg(id)
+                                               .arg(column, QString::fromLatin1(c.elsewhere));
+            if (!changedElsewhere) {
+                EXPECT_NO_THROW(ds.post());
+                EXPECT_EQ(ds.state(), DataSetState::Browse);
+                EXPECT_EQ(other->selectValue(QStringLiteral("select count(*) from T_READ where ID = %1 and %2 is not "
+                                                            "distinct from :V")
+                                                 .arg(id)
+                                                 .arg(column),
+                                             {{QStringLiteral("V"), ds[column].value()}})
+                              .toInt(),
+                          1);
+                continue;
+            }
+            try {
+                ds.post();
+                ADD_FAILURE() << "the other connection's value was overwritten";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.isRecordGone()) << e.message().toStdString();
+            }
+            EXPECT_EQ(ds.state(), DataSetState::Edit);
+            EXPECT_TRUE(ds[column].value() == c.typed) << "the typed value stays";
+            EXPECT_EQ(other->selectValue(QStringLiteral("select count(*) from T_READ where ") + stillElsewhere).toInt(),
+                      1);
+        }
+    }
+}
+
+// A value a trigger rewords on save is what the dataset then holds, so the
+// next edit of the same record is not taken for a change made elsewhere.
+TEST_F(DataSetTest, AValueATriggerRewordsIsHeldAsStored)
+{
+    testDb.exec(QStringLiteral("create table T_UPPER (ID integer not null primary key, TXT varchar(20))"));
+    testDb.exec(QStringLiteral("create trigger T_UPPER_BU for T_UPPER before update as begin "
+                               "new.TXT = upper(new.TXT); end"));
+    testDb.exec(QStringLiteral("insert into T_UPPER (ID, TXT) values (1, 'UNO')"));
+    DataSet ds(database());
+    ds.setSql(QStringLiteral("select * from T_UPPER"));
+    ds.setUpdateTable(QStringLiteral("T_UPPER"), {QStringLiteral("ID")});
+    ds.open();
+    for (const QString &typed : {QStringLiteral("due"), QStringLiteral("tre")}) {
+        ds.edit();
+        ds[QStringLiteral("TXT")].setValue(typed);
+        ASSERT_NO_THROW(ds.post()) << typed.toStdString();
+        EXPECT_EQ(ds[QStringLiteral("TXT")].asString(), typed.toUpper());
+    }
+    EXPECT_EQ(testDb.value(QStringLiteral("select TXT from T_UPPER")).toString(), QStringLiteral("TRE"));
+}
+
 TEST_F(DataSetTest, ValuesAreDataNeverSql)
 {
     const QStringList names = {QStringLiteral("D'Angelo"), QStringLiteral("50%"), QStringLiteral("a_b"),

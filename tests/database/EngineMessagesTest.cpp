@@ -130,6 +130,22 @@ INSTANTIATE_TEST_SUITE_P(
                 false,
                 {},
                 false},
+        Refusal{"TextLongerThanTheDatabaseAllows",
+                [](EngineMessagesTest &t, DataSet *&ds) {
+                    ds = &t.table(u"GOMME"_s, u"ID_TRENO_GOMMA"_s);
+                    ds->append();
+                    for (const auto &[field, value] :
+                         {std::pair{u"COD_TIPO_GOMME"_s, u"INV"_s}, std::pair{u"COD_LARGHEZZA"_s, u"205"_s},
+                          std::pair{u"COD_ALTEZZA"_s, u"55"_s}, std::pair{u"COD_RAGGIO"_s, u"16"_s},
+                          std::pair{u"NOTE_SX_POST"_s, QString(2001, u'x')}})
+                        ds->fieldByName(field).setValue(value);
+                },
+                u"Il testo del campo \"nota della gomma posteriore sinistra\" supera il limite di 2000 caratteri: "
+                "accorciarlo e salvare di nuovo."_s,
+                u"CHK_GOMME_NOTE_SX_POST"_s,
+                false,
+                {},
+                false},
         Refusal{"MissingRequiredValue",
                 [](EngineMessagesTest &t, DataSet *&ds) { insertOwner(t, ds, u"NEW"_s, QVariant()); },
                 u"Il campo NAME deve avere un valore"_s,

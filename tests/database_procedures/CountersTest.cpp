@@ -129,6 +129,8 @@ TEST_F(ProcedureTest, QuoteCounterWithoutRowIsRecreated)
 {
     exec(u"delete from G_NUMERATORE_PREVENTIVI"_s);
     EXPECT_EQ(call(u"PROSSIMO_NUMERO_PREV"_s).value(u"NUMERO"_s).toInt(), 1);
+    // The editor saves the quote with that number, then advances.
+    exec(u"insert into G_PREVENTIVI (NUMERO, COD_UTENTE) values (1, 'ADMIN')"_s);
     call(u"AGGIORNA_ULTIMO_NUMERO_PREV"_s);
     EXPECT_EQ(value(u"select ULTIMO_NUMERO from G_NUMERATORE_PREVENTIVI"_s).toInt(), 1);
     EXPECT_EQ(call(u"PROSSIMO_NUMERO_PREV"_s).value(u"NUMERO"_s).toInt(), 2);

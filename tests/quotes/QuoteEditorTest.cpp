@@ -18,7 +18,9 @@
 #include "tests/support/UserInput.h"
 #include "tests/support/WindowParts.h"
 
+#include <QClipboard>
 #include <QDateTimeEdit>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -110,6 +112,27 @@ TEST_F(QuoteEditorTest, NewQuoteShowsUserDateAndNextNumberAndWaitsForItsHeader)
                   .toString(),
               u"MARIO"_s);
     EXPECT_EQ(counter(), 8);
+}
+
+// A long text pasted with Ctrl+V into the empty note stops at the note's
+// 500 characters, in the box as in the database: what is seen is stored.
+TEST_F(QuoteEditorTest, APasteIntoTheEmptyNoteStopsAtItsLimit)
+{
+    auto w = openEditor(-1);
+    auto *note = testsupport::part<QPlainTextEdit>(*w, u"teNote"_s);
+    const QString pasted = QString(2490, u'n') + u"0123456789"_s; // 2,500
+    QGuiApplication::clipboard()->setText(pasted);
+    note->setFocus();
+    QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(note->toPlainText(), pasted.left(500));
+    QTest::mouseClick(testsupport::part<QPushButton>(*w, u"btnSalva"_s), Qt::LeftButton);
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
+    EXPECT_EQ(committed(u"select NOTE from G_PREVENTIVI"_s).toString(), note->toPlainText());
+
+    // Pasted again at the end of a full note: nothing more goes in.
+    note->moveCursor(QTextCursor::End);
+    QTest::keyClick(note, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(note->toPlainText(), pasted.left(500));
 }
 
 TEST_F(QuoteEditorTest, AdministratorChoosesAnyUser)

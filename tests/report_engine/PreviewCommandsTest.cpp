@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +70,30 @@ QToolButton *button(const QWidget &parent, const QString &name)
 {
     return child<QToolButton>(parent, name);
 }
+
+// Calls `shown` with each progress box of the preview as it shows.
+class CancelOnShow : public QObject
+{
+public:
+    explicit CancelOnShow(std::function<void(QProgressDialog &)> shown)
+        : m_shown(std::move(shown))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CancelOnShow() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == u"dlgProgress"_s)
+            if (auto *box = qobject_cast<QProgressDialog *>(watched))
+                m_shown(*box);
+        return false;
+    }
+
+private:
+    std::function<void(QProgressDialog &)> m_shown;
+};
 
 QString status(const ReportPreview &preview)
 {
@@ -615,22 +641,23 @@ TEST_F(PreviewCommands, LongOperationsShowProgressAndCanBeCancelled)
     report.setDataSource(u"frDtsStock"_s, &rows);
     ASSERT_GT(report.prepare(), 400);
     ReportPreview preview(report);
+    // The box shows from the first step: how long an output takes on this
+    // machine decides nothing.
+    preview.setProgressDelay(0);
     show(preview);
 
-    // Presses "Annulla" as soon as the progress box shows, noting the cursor.
+    // Presses "Annulla" as soon as the progress box shows, noting the cursor:
+    // the click waits in the queue for the box's next step.
     bool shown = false;
     Qt::CursorShape cursor = Qt::ArrowCursor;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = preview.findChild<QProgressDialog *>(u"dlgProgress"_s);
-        if (!box || !box->isVisible() || shown)
+    CancelOnShow canceller([&](QProgressDialog &box) {
+        if (shown)
             return;
         shown = true;
         cursor = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape() : Qt::ArrowCursor;
-        auto *cancel = box->findChild<QPushButton *>();
+        auto *cancel = box.findChild<QPushButton *>();
         ASSERT_NE(cancel, nullptr);
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
     });
 
     struct Case
@@ -641,9 +668,7 @@ TEST_F(PreviewCommands, LongOperationsShowProgressAndCanBeCancelled)
         shown = false;
         const QString file = dir.filePath(QString::fromLatin1(c.file));
         Dialogs::queueFileName(file);
-        poll.start();
         button(preview, QString::fromLatin1(c.button))->click();
-        poll.stop();
         EXPECT_TRUE(shown) << c.button;
         EXPECT_EQ(cursor, Qt::WaitCursor) << c.button;
         EXPECT_FALSE(QFileInfo::exists(file)) << c.button;
@@ -655,9 +680,7 @@ TEST_F(PreviewCommands, LongOperationsShowProgressAndCanBeCancelled)
 
     // The whole-report search for a text that is nowhere.
     shown = false;
-    poll.start();
     find(preview, u"introvabile"_s);
-    poll.stop();
     EXPECT_TRUE(shown);
     EXPECT_EQ(child<QLabel>(preview, u"lblStatus"_s)->text(), u"Ricerca interrotta"_s);
 }

@@ -9,6 +9,7 @@
 #include "agenda/MainU.h"
 #include "agenda/PersLabelsU.h"
 #include "app/ConfigU.h"
+#include "customers/AnagraficaDettU.h"
 #include "customers/DettaglioTrenoGommeU.h"
 #include "customers/VeicoliClienteU.h"
 #include "database/DataSet.h"
@@ -176,6 +177,18 @@ const EditorOpener kQuote = windowOn<TfrmDettaglioPreventivo>([](auto &w) { w.Ap
 const QString kQuoteRow = u"insert into G_PREVENTIVI (ID_PREVENTIVO, NUMERO, COD_UTENTE, DATA_PREV, CODICE_CLIENTE, "
                           "RAGIONE_SOCIALE, TARGA) values (7, 1, 'ADMIN', '2025-05-07', '00001', 'ROSSI', 'AB123CD')"_s;
 
+// The vehicles of customer 00001, the first one clicked in the list.
+const EditorOpener kVehicle = windowOn<TfrmVeicoliCliente>(
+    [](TfrmVeicoliCliente &w) {
+        w.CaricaVeicoli(u"00001"_s);
+        w.show();
+        auto *grid = testsupport::part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s);
+        testsupport::clickCell(grid, grid->model()->index(0, 0));
+    },
+    u"dtVeicoli");
+const EditorOpener kCustomer =
+    windowOn<TfrmAnagraficaDett>([](auto &w) { w.ApriCliente(u"00001"_s); }, u"tbClienti");
+
 const ElsewhereCase kGoneCases[] = {
     {"Appointment",
      {u"insert into AGD_EVENTS (ID, EVENT_START, EVENT_FINISH, CAPTION, RAGSOCIALE, TARGA, LABELCOLOR, IDCLIENTE) "
@@ -196,18 +209,36 @@ const ElsewhereCase kGoneCases[] = {
      {}},
     {"VehicleRenamedElsewhere",
      {},
-     windowOn<TfrmVeicoliCliente>(
-         [](TfrmVeicoliCliente &w) {
-             w.CaricaVeicoli(u"00001"_s);
-             w.show();
-             auto *grid = testsupport::part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s);
-             testsupport::clickCell(grid, grid->model()->index(0, 0));
-         },
-         u"dtVeicoli"),
+     kVehicle,
      {u"sql update VEICOLI set TARGA = 'ZZ999ZZ' where TARGA = 'AB123CD'"_s},
      box("teModello"),
      "btnSalva",
      u"select count(*) from VEICOLI where MODELLO = :typed"_s,
+     {}},
+    // The value the user types over was changed and committed elsewhere.
+    {"VehicleModelChangedElsewhere",
+     {},
+     kVehicle,
+     {u"sql update VEICOLI set MODELLO = 'PUNTO ALTRA' where TARGA = 'AB123CD'"_s},
+     box("teModello"),
+     "btnSalva",
+     u"select count(*) from VEICOLI where MODELLO = :typed"_s,
+     {}},
+    {"CustomerPhoneChangedElsewhere",
+     {u"update CLIENTI set TELEFONO = '02 1234' where CODICE_CLIENTE = '00001'"_s},
+     kCustomer,
+     {u"sql update CLIENTI set TELEFONO = '02 9999' where CODICE_CLIENTE = '00001'"_s},
+     box("teTelefono"),
+     "btnOk",
+     u"select count(*) from CLIENTI where TELEFONO = :typed"_s,
+     {}},
+    {"CustomerPhoneSetElsewhere", // it had none when the window read it
+     {},
+     kCustomer,
+     {u"sql update CLIENTI set TELEFONO = '02 9999' where CODICE_CLIENTE = '00001'"_s},
+     box("teTelefono"),
+     "btnOk",
+     u"select count(*) from CLIENTI where TELEFONO = :typed"_s,
      {}},
     {"TyreSet",
      {u"insert into GOMME (ID_TRENO_GOMMA, TARGA, COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, "
@@ -324,6 +355,68 @@ TEST_P(EditedElsewhere, TheUserIsToldAndKeepsWhatWasTyped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, EditedElsewhere, ::testing::ValuesIn(kGoneCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Another workstation changes one column of the record while the user
+// changes another: both changes are kept.
+struct MergeCase
+{
+    const char *name;
+    EditorOpener open;
+    QString other;   // the other workstation's change
+    UserInput input; // the user's
+    const char *confirm;
+    QString bothKept; // SQL: 1 when the row holds both changes (:typed the user's)
+};
+
+void PrintTo(const MergeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const MergeCase kMergeCases[] = {
+    {"VehicleMakeAndModel",
+     kVehicle,
+     u"sql update VEICOLI set MARCA = 'LANCIA' where TARGA = 'AB123CD'"_s,
+     box("teModello"),
+     "btnSalva",
+     u"select count(*) from VEICOLI where TARGA = 'AB123CD' and MARCA = 'LANCIA' and MODELLO = :typed"_s},
+    {"CustomerMobileAndPhone",
+     kCustomer,
+     u"sql update CLIENTI set CELLULARE = '333 1234' where CODICE_CLIENTE = '00001'"_s,
+     box("teTelefono"),
+     "btnOk",
+     u"select count(*) from CLIENTI where CODICE_CLIENTE = '00001' and CELLULARE = '333 1234' "
+     "and TELEFONO = :typed"_s},
+};
+
+class MergedElsewhere : public ServerTest, public ::testing::WithParamInterface<MergeCase>
+{
+};
+
+} // namespace
+
+TEST_P(MergedElsewhere, AChangeToAnotherColumnIsKept)
+{
+    const MergeCase &c = GetParam();
+    keepDialogsOpen();
+    auto other = otherWorkstation();
+    bool acted = false;
+    c.open(context(), [&](QWidget &window, db::DataSet &record) {
+        acted = true;
+        ASSERT_EQ(other->run(c.other), QStringList{u"OK"_s});
+        c.input.type(window, kTyped);
+        QTest::mouseClick(window.findChild<QPushButton *>(QString::fromLatin1(c.confirm)), Qt::LeftButton);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(u'|').toStdString();
+        EXPECT_FALSE(record.isEditing());
+    });
+    EXPECT_TRUE(acted) << "the editor did not open";
+    EXPECT_EQ(committed(c.bothKept, {{u"typed"_s, kTyped}}).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, MergedElsewhere, ::testing::ValuesIn(kMergeCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The other workstation holds an uncommitted change of the record: the save

@@ -225,6 +225,14 @@ TEST_P(StartupWithUnreachableServer, SaysSoWithinTheConnectTimeoutAndOpensTheMai
     const QString text = rovenzia::Dialogs::shownMessages().constFirst().text;
     EXPECT_TRUE(text.startsWith(u"Impossibile collegarsi al database"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"127.0.0.1/%1:/srv/rovenzia/ROVENZIA.FDB"_s.arg(port))) << text.toStdString();
+    // Italian throughout; the engine's English only behind "details".
+    const QString reason = answersTcp ? u"Il server non ha accettato la connessione"_s : u"Il server non risponde"_s;
+    const QString engineWords =
+        answersTcp ? u"connection rejected by remote interface"_s : u"Unable to complete network request"_s;
+    EXPECT_TRUE(text.contains(reason)) << text.toStdString();
+    EXPECT_FALSE(text.contains(engineWords)) << text.toStdString();
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().constFirst().details.contains(engineWords))
+        << rovenzia::Dialogs::shownMessages().constFirst().details.toStdString();
     EXPECT_TRUE(programMainMenu()->isVisible());
 }
 

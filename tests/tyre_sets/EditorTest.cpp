@@ -9,6 +9,8 @@
 #include "database/DataSet.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -407,6 +409,35 @@ TEST_F(EditorTest, ANoteIsSavedWholeUpToTheColumnSizeAndMarked)
     part<QPushButton>(*w, u"btnOk"_s)->click();
     EXPECT_EQ(committed(u"select NOTE_SX_POST from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}}).toString(),
               longNote.left(2000));
+}
+
+// 2,500 characters pasted with Ctrl+V into an empty tyre note: the box takes
+// the note's 2,000 and the set is saved with them, no refusal.
+TEST_F(EditorTest, APasteIntoAnEmptyNoteStopsAtItsLimit)
+{
+    const int key = stored(u"AB123CD"_s, u"INV"_s);
+    auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
+    w->CaricaTreno(key);
+    w->show();
+    const QString pasted = QString(2490, u'p') + u"0123456789"_s;
+    QGuiApplication::clipboard()->setText(pasted);
+    QString shown;
+    ModalScript script;
+    script.then<TfrmNotePneumatico>([&](TfrmNotePneumatico &note) {
+        auto *box = note.findChild<QPlainTextEdit *>(u"noteGomma"_s);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        shown = box->toPlainText();
+        QTest::mouseClick(note.findChild<QPushButton *>(u"btnOk"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(part<QPushButton>(*w, u"btnNotePostSX"_s), Qt::LeftButton);
+    ASSERT_EQ(script.done(), 1);
+    EXPECT_EQ(shown, pasted.left(2000));
+    QTest::mouseClick(part<QPushButton>(*w, u"btnOk"_s), Qt::LeftButton);
+    EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty())
+        << rovenzia::Dialogs::shownMessages().value(0).text.toStdString();
+    EXPECT_EQ(committed(u"select NOTE_SX_POST from GOMME where ID_TRENO_GOMMA = :id"_s, {{u"id"_s, key}}).toString(),
+              pasted.left(2000));
 }
 
 TEST_F(EditorTest, NoteTypedThenCancelledLeavesTheFieldAsItWas)
