@@ -649,7 +649,7 @@ void ReportPreview::askLoad()
         return;
     std::unique_ptr<SavedReport> loaded;
     {
-        OperationProgress progress(this, u"Apertura del report..."_s);
+        OperationProgress progress(this, u"Apertura del report..."_s, m_progressDelayMs);
         loaded = SavedReport::load(name, progress.progress());
     }
     if (!loaded)
