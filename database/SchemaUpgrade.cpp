@@ -14,7 +14,22 @@ namespace db {
 namespace {
 
 // The version the schema of this program writes into CONFIG.DBVER.
-const QString kSchemaVersion = u"3.1"_s;
+const QString kSchemaVersion = u"3.2"_s;
+// The version whose tyre notes are text blobs.
+const QString kTextNotesVersion = u"3.1"_s;
+
+// Up to 3.1 the quote counter's advance wrote the counter read earlier plus
+// one: two workstations saving at once left it past the highest quote saved.
+// The text is the one database/schema.sql creates (a test compares them).
+const QString kQuoteCounterAdvance = uR"(CREATE OR ALTER PROCEDURE AGGIORNA_ULTIMO_NUMERO_PREV
+AS
+DECLARE VARIABLE MASSIMO INTEGER;
+BEGIN
+  SELECT COALESCE(MAX(P.NUMERO), 0) FROM G_PREVENTIVI P INTO :MASSIMO;
+  UPDATE G_NUMERATORE_PREVENTIVI SET ULTIMO_NUMERO = MAXVALUE(ULTIMO_NUMERO, :MASSIMO);
+  IF (ROW_COUNT = 0) THEN
+    INSERT INTO G_NUMERATORE_PREVENTIVI (ID, ULTIMO_NUMERO) VALUES (1, :MASSIMO);
+END)"_s;
 
 // The tyre notes were VARCHAR(2000) up to version 3.0. Held in the row,
 // each took 8 KB of every tyre set's record in memory, blank or not, and
@@ -126,7 +141,7 @@ QString lengthCheckName(const QString &note)
 // Step 3: every set written again in the table's new layout (a record keeps
 // the layout it was written in, old columns included, until it is written
 // again); the notes held to 2000 characters, as the VARCHAR held them; and
-// the version that says the upgrade is complete.
+// the version that says the notes are done.
 void rewriteSets(Database &database)
 {
     const QStringList constraints = tyreSetConstraints(database);
@@ -138,11 +153,23 @@ void rewriteSets(Database &database)
     database.execute(u"update GOMME set FLG_STOCK = FLG_STOCK"_s);
     if (!checks.isEmpty())
         database.execute(u"alter table GOMME "_s + checks.join(u", "_s));
-    database.execute(u"update CONFIG set DBVER = :version"_s, {{u"version"_s, kSchemaVersion}});
+    database.execute(u"update CONFIG set DBVER = :version"_s, {{u"version"_s, kTextNotesVersion}});
     work.commit();
     // The old versions of the rows go now rather than in the user's first
     // search: a read of the whole table collects them.
     database.selectValue(u"select count(*) from GOMME"_s);
+}
+
+// Step 4: the quote counter's advance as this version has it, and the
+// version that says the upgrade is complete.
+void replaceQuoteCounterAdvance(Database &database)
+{
+    UnitOfWork work(database);
+    Statement statement(database);
+    statement.prepare(kQuoteCounterAdvance, false);
+    statement.execute({});
+    database.execute(u"update CONFIG set DBVER = :version"_s, {{u"version"_s, kSchemaVersion}});
+    work.commit();
 }
 
 } // namespace
@@ -168,11 +195,14 @@ QString upgradeSchema(Database &database)
     try {
         if (!schemaNeedsUpgrade(database))
             return {};
+        const QString version = storedVersion(database);
         if (!notesAreText(database)) {
             addCopyColumns(database);
             replaceNotes(database);
         }
-        rewriteSets(database);
+        if (version.isEmpty() || version < kTextNotesVersion)
+            rewriteSets(database);
+        replaceQuoteCounterAdvance(database);
         return {};
     } catch (const DbError &e) {
         return e.message();

@@ -115,7 +115,7 @@ TEST_F(SchemaUpgradeTest, KeepsEverySetAndNoteAndTheColumnsInTheirOrder)
     EXPECT_EQ(noteTypes(), QStringList(4, u"261"_s));
     EXPECT_EQ(columns(), order);
     EXPECT_EQ(sets(), before);
-    EXPECT_EQ(value(u"select DBVER from CONFIG"_s).toString(), u"3.1"_s);
+    EXPECT_EQ(value(u"select DBVER from CONFIG"_s).toString(), u"3.2"_s);
     EXPECT_FALSE(db::schemaNeedsUpgrade(database()));
     // Written afterwards, a note is stored and read back whole, up to the
     // 2000 characters the column held.
@@ -163,6 +163,30 @@ TEST_F(SchemaUpgradeTest, WaitsForAWorkstationThatHoldsASetAndLosesNothingOfIt)
     EXPECT_EQ(noteTypes(), QStringList(4, u"261"_s));
     EXPECT_EQ(sets(), before);
     EXPECT_EQ(value(u"select NOTE_SX_ANT from GOMME where ID_TRENO_GOMMA = 2"_s).toString(), u"scritta altrove"_s);
+}
+
+// A database of version 3.1 (notes already text) gets the quote counter's
+// advance this version creates: the counter follows the highest quote saved
+// instead of stepping past it.
+TEST(SchemaUpgrade31, GetsTheQuoteCounterAdvanceOfThisVersion)
+{
+    testsupport::TestDatabase testDb;
+    const QString advance = u"select RDB$PROCEDURE_SOURCE from RDB$PROCEDURES "
+                            "where RDB$PROCEDURE_NAME = 'AGGIORNA_ULTIMO_NUMERO_PREV'"_s;
+    const QString fresh = testDb.value(advance).toString().trimmed();
+    testsupport::useSchema31(testDb);
+    ASSERT_NE(testDb.value(advance).toString().trimmed(), fresh);
+    ASSERT_TRUE(db::schemaNeedsUpgrade(testDb.database()));
+
+    EXPECT_EQ(db::upgradeSchema(testDb.database()), QString());
+
+    EXPECT_EQ(testDb.value(advance).toString().trimmed(), fresh);
+    EXPECT_EQ(testDb.value(u"select DBVER from CONFIG"_s).toString(), u"3.2"_s);
+    EXPECT_FALSE(db::schemaNeedsUpgrade(testDb.database()));
+    // With no quote saved, a counter at 3 stays at 3 (the old advance made it 4).
+    testDb.exec(u"update or insert into G_NUMERATORE_PREVENTIVI (ID, ULTIMO_NUMERO) values (1, 3) matching (ID)"_s);
+    testDb.exec(u"execute procedure AGGIORNA_ULTIMO_NUMERO_PREV"_s);
+    EXPECT_EQ(testDb.value(u"select ULTIMO_NUMERO from G_NUMERATORE_PREVENTIVI"_s).toInt(), 3);
 }
 
 } // namespace

@@ -144,7 +144,9 @@ TEST(LayoutLimits, NarrowStretchedMemoIsLaidOutInBoundedLines)
         EXPECT_GE(memo.lines.size(), 1u) << points;
         EXPECT_LE(double(memo.lines.size()), 1500 * 96 / 25.4 / lineHeight + 2)
             << points << " pt: no more lines than the tallest paper shows";
-        EXPECT_EQ(memo.lines.front().text, u"p"_s) << points;
+        // One letter a line; a letter wider than the memo shows as "…".
+        EXPECT_TRUE(memo.lines.front().text == u"p"_s || memo.lines.front().text == u"\u2026"_s)
+            << points << " pt: " << memo.lines.front().text.toStdString();
     }
 }
 

@@ -94,7 +94,7 @@ TEST_F(SchemaUpgradeOnServer, WaitsUntilTheOtherWorkstationsHaveClosedTheProgram
     counter.reset();
     ASSERT_TRUE(nobodyElseConnected());
     rovenzia::Dialogs::reset();
-    EXPECT_EQ(startWorkstation(serverDb), u"3.1"_s);
+    EXPECT_EQ(startWorkstation(serverDb), u"3.2"_s);
     EXPECT_EQ(messages(), QStringList());
     EXPECT_EQ(note(u"NOTE_SX_ANT"_s), u"scritta al banco"_s);
     EXPECT_EQ(note(u"NOTE_DX_POST"_s), u"taglio sul fianco"_s);
@@ -116,7 +116,7 @@ TEST_F(SchemaUpgradeOnServer, AConnectionOfAnotherUserPutsItOffToo)
     administrator.close();
     ASSERT_TRUE(nobodyElseConnected());
     rovenzia::Dialogs::reset();
-    EXPECT_EQ(startWorkstation(serverDb), u"3.1"_s);
+    EXPECT_EQ(startWorkstation(serverDb), u"3.2"_s);
     EXPECT_EQ(messages(), QStringList());
 }
 

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(EarlierDatabaseTest, ItsNotesShowAndANewNoteIsSaved)
 {
-    EXPECT_EQ(committed(u"select DBVER from CONFIG"_s).toString(), u"3.1"_s);
+    EXPECT_EQ(committed(u"select DBVER from CONFIG"_s).toString(), u"3.2"_s);
     auto w = std::make_unique<TfrmDettaglioTrenoGomme>(context());
     w->CaricaTreno(m_key);
     w->show();
