@@ -248,13 +248,15 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
         if (const int size = textSize(field); size > 0)
             edit->setMaxLength(size);
         const QString text = boxText(field, v);
-        if (edit->text() != text)
+        // A value loaded into a box shows its beginning when it is too long
+        // for it (setText leaves the cursor at the end); what the user is
+        // typing comes back unchanged and keeps the cursor where typing goes on.
+        if (edit->text() != text) {
             edit->setText(text);
-        // A display box shows the beginning of a value too long for it (both
-        // calls above leave the cursor at the end); a box to type in keeps the
-        // cursor where typing goes on.
-        if (edit->isReadOnly() || !edit->isEnabled())
             edit->setCursorPosition(0);
+        } else if (edit->isReadOnly() || !edit->isEnabled()) {
+            edit->setCursorPosition(0);
+        }
     });
 }
 
@@ -355,6 +357,8 @@ void FieldBinder::bind(QComboBox *combo, const QString &field)
             combo->setEditText(v.toString());
         else
             combo->setCurrentIndex(i);
+        if (combo->lineEdit() && !combo->lineEdit()->hasFocus())
+            combo->lineEdit()->setCursorPosition(0); // its beginning, as a box shows it
     });
 }
 
