@@ -245,7 +245,8 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
     // Leaving the box shows the value as the dataset keeps it.
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] { boxLeft(edit, field); });
     add(edit, field, [this, edit, field](const QVariant &v) {
-        if (const int size = textSize(field); size > 0)
+        // Setting the limit sets the text again, which puts the cursor at its end.
+        if (const int size = textSize(field); size > 0 && edit->maxLength() != size)
             edit->setMaxLength(size);
         const QString text = boxText(field, v);
         // A value loaded into a box shows its beginning when it is too long

@@ -15,6 +15,8 @@ TEST_F(LookTest, ALoadedValueTooLongForItsBoxShowsItsBeginning)
     exec(u"update CLIENTI set LOCALITA = 'SAN GIOVANNI IN PERSICETO – FRAZIONE DECIMA' "
          u"where CODICE_CLIENTE = '00001'"_s);
     exec(u"update G_PREVENTIVI set LOCALITA = 'SAN GIOVANNI IN PERSICETO – FRAZIONE DECIMA'"_s);
+    exec(u"update G_MAGAZZINO set DESCRIZIONE = 'ALPIN 6 205/55 R16 91H XL - PNEUMATICO INVERNALE OMOLOGATO M+S "
+         u"PER AUTOVETTURE, SUV E FURGONI'"_s);
     const QStringList windows{u"dettaglio cliente"_s, u"dettaglio preventivo"_s, u"articolo"_s,
                               u"veicoli cliente"_s};
     QStringList wrong;
