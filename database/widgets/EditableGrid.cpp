@@ -53,10 +53,20 @@ void EditableRowsModel::rowCellsChanged(int row)
 
 bool CellDelegate::eventFilter(QObject *object, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(object)) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (event->type() == QEvent::KeyPress) {
+        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const int key = keyEvent->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QLineEdit *>(object))
             return false; // the line edit passes it on to the grid
+        // Tab leaves any cell editor, a memo's too, for the next cell.
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            auto *editor = static_cast<QWidget *>(object);
+            const bool forward = key == Qt::Key_Tab && !(keyEvent->modifiers() & Qt::ShiftModifier);
+            emit commitData(editor);
+            emit closeEditor(editor, forward ? EditNextItem : EditPreviousItem);
+            return true;
+        }
     }
     if (event->type() == QEvent::FocusOut) {
         // Another window in front (the message that refuses a value) is no
@@ -144,6 +154,28 @@ void EditableGrid::followDataSet()
             selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
         scrollTo(current);
     }
+}
+
+void EditableGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab in the editor of the last cell (Shift+Tab in the first) goes on to
+    // the next control instead of round to the other end of the grid.
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    if (forward || hint == QAbstractItemDelegate::EditPreviousItem) {
+        const QModelIndex current = currentIndex();
+        const QModelIndex next = moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier);
+        const bool wraps = current.isValid() && next.isValid()
+                           && (forward ? std::pair(next.row(), next.column()) <= std::pair(current.row(), current.column())
+                                       : std::pair(next.row(), next.column()) >= std::pair(current.row(), current.column()));
+        if (wraps) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            setTabKeyNavigation(false);
+            focusNextPrevChild(forward);
+            setTabKeyNavigation(true);
+            return;
+        }
+    }
+    QTableView::closeEditor(editor, hint);
 }
 
 void EditableGrid::keyPressEvent(QKeyEvent *event)

@@ -79,6 +79,7 @@ protected:
     // True while the cursor follows the dataset: that move is not the user's.
     bool isFollowing() const { return m_following; }
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     bool m_following = false;
