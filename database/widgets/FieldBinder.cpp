@@ -250,11 +250,12 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
             edit->setMaxLength(size);
         const QString text = boxText(field, v);
         // A value loaded into a box shows its beginning when it is too long
-        // for it (setText leaves the cursor at the end); what the user is
-        // typing comes back unchanged and keeps the cursor where typing goes on.
+        // for it (setText leaves the cursor at the end); in the box the user
+        // is typing in, the cursor stays where typing goes on.
         if (edit->text() != text) {
             edit->setText(text);
-            edit->setCursorPosition(0);
+            if (!edit->hasFocus())
+                edit->setCursorPosition(0);
         } else if (edit->isReadOnly() || !edit->isEnabled()) {
             edit->setCursorPosition(0);
         }
