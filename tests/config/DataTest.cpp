@@ -689,6 +689,7 @@ TEST_P(KeepEditTest, TheEditIsSavedAndShown)
                 ->setData(modelOf(testsupport::part<QTableView>(w, u"gridMarche"_s))->index(0, 1), u"Marca uno"_s));
         ASSERT_TRUE(w.context().brands()->isEditing());
     } else {
+        QTest::keyClick(testsupport::part<QLineEdit>(w, u"edRagSoc"_s), Qt::Key_End); // the name shows from its start
         QTest::keyClicks(testsupport::part<QLineEdit>(w, u"edRagSoc"_s), u" SRL"_s);
         ASSERT_TRUE(w.context().company()->isEditing());
     }
