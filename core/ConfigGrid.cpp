@@ -20,20 +20,26 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int FetchStep = 200;
 
-// A number typed in a grid cell: decimal comma or point, blanks around.
-QVariant numberFromText(const QString &text)
+// A number typed in a grid cell as cells show numbers: decimal comma or
+// point, points grouping thousands, blanks around. A refusal names the column.
+QVariant numberFromText(const QString &text, const QString &column)
 {
     const QString t = text.trimmed();
-    return t.isEmpty() ? QVariant() : QVariant(locale_it::decimalFromText(t));
+    if (t.isEmpty())
+        return QVariant();
+    const std::optional<double> value = locale_it::parseDecimal(t);
+    if (!value)
+        throw rovenzia::Error(u"%1: valore non valido"_s.arg(column));
+    return *value;
 }
 // A cell's editor takes no more characters than its column holds.
-class ConfigCellDelegate : public QStyledItemDelegate
+class ConfigCellDelegate : public db::CellDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using db::CellDelegate::CellDelegate;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget *editor = db::CellDelegate::createEditor(parent, option, index);
         auto *line = qobject_cast<QLineEdit *>(editor);
         const auto *model = qobject_cast<const ConfigGridModel *>(index.model());
         if (line && model)
@@ -129,6 +135,7 @@ bool ConfigGridModel::setData(const QModelIndex &index, const QVariant &value, i
         return writeCell(index, value, role);
     } catch (...) {
         rovenzia::RovenziaApplication::handleException(std::current_exception());
+        emit valueRefused();
         return false;
     }
 }
@@ -154,7 +161,7 @@ bool ConfigGridModel::writeCell(const QModelIndex &index, const QVariant &value,
         stored = rovenzia::hashPassword(value.toString());
         break;
     case Kind::Number:
-        stored = numberFromText(value.toString());
+        stored = numberFromText(value.toString(), col.title);
         break;
     case Kind::Text:
         stored = value.toString();

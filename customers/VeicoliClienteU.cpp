@@ -165,6 +165,8 @@ void TfrmVeicoliCliente::loadMovementDates()
         ui->qryCalc->open();
         mountedOn->setText(ui->qryCalc->fieldByName(u"DATA_MONT"_s).asString());
         removedOn->setText(ui->qryCalc->fieldByName(u"DATA_SMONT"_s).asString());
+        mountedOn->setCursorPosition(0); // the date, when the time does not fit
+        removedOn->setCursorPosition(0);
         ui->qryCalc->close();
     };
     load(m_mountedSetId, ui->mounted.teDataMontaggio, ui->mounted.teDataSmontaggio);

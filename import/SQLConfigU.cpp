@@ -257,6 +257,12 @@ void TfrmSQLConfig::importTables(const QList<int> &tables)
     legacy::LegacyImport run(m_context.database(), m_source);
     run.refused = [this](const QString &line) { LogImportError(line); };
     run.progress = [this](const legacy::ImportProgress &state) {
+        // Each table's tab comes to the front as its turn comes, so the last
+        // one imported is the one shown at the end.
+        const QList<legacy::SourceTable> &all = legacy::sourceTables();
+        for (int i = 0; i < all.size(); ++i)
+            if (all.at(i).name == state.table && ui->tcTabelle->currentIndex() != i)
+                ui->tcTabelle->setCurrentIndex(i);
         ui->importStatus->setText(
             u"Importazione %1: %2 di %3 righe"_s.arg(state.table).arg(state.rows).arg(state.total));
         const qint64 total = std::max<qint64>(state.total, state.rows);

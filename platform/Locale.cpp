@@ -82,6 +82,12 @@ QString generalDecimal(double value, QChar decimalSeparator)
 std::optional<double> parseDecimal(const QString &text)
 {
     QString normal = text.trimmed();
+    // An amount as it is shown, "€ 1.234,50" or "-€ 5,00", reads back.
+    const QString sign = normal.startsWith(u'-') || normal.startsWith(u'+') ? normal.left(1) : QString();
+    if (normal.mid(sign.size()).startsWith(u'€'))
+        normal = sign + normal.mid(sign.size() + 1).trimmed();
+    else if (normal.endsWith(u'€'))
+        normal = normal.chopped(1).trimmed();
     if (normal.isEmpty())
         return std::nullopt;
     // "1.234,50" and "1.234.567": points that group thousands go; a lone

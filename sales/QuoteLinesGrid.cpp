@@ -18,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -58,21 +59,25 @@ bool isNumber(int column)
     return isAmount(column) || column == QuoteLinesModel::Quantity || column == QuoteLinesModel::Discount;
 }
 
-// A number typed into a cell: decimal comma or point, blanks around.
-QVariant typedNumber(const QString &text, bool whole)
+// A number typed into a cell as the cells show them: decimal comma or point,
+// points grouping thousands, a euro sign, blanks around. A refusal names the column.
+QVariant typedNumber(const QString &text, int column)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant();
-    return whole ? QVariant(locale_it::integerFromText(t)) : QVariant(locale_it::decimalFromText(t));
+    const std::optional<double> value = locale_it::parseDecimal(t);
+    const bool whole = column == QuoteLinesModel::Quantity;
+    if (!value || (whole && (*value != std::trunc(*value) || std::abs(*value) > std::numeric_limits<int>::max())))
+        throw rovenzia::Error(u"%1: valore non valido"_s.arg(QString::fromUtf16(kTitles[column])));
+    return whole ? QVariant(static_cast<int>(*value)) : QVariant(*value);
 }
 
-// Enter commits a cell and moves on to the next one; the notes open as a
-// memo that drops below their cell.
-class LineDelegate : public QStyledItemDelegate
+// The notes open as a memo that drops below their cell.
+class LineDelegate : public db::CellDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using db::CellDelegate::CellDelegate;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -93,15 +98,14 @@ public:
     }
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        // Called from the view's editor slots: a refused value is shown there
-        // and the cell keeps what the line holds. The value is read here, not
-        // by the base class, so that the error never unwinds through Qt's code.
+        // The model shows a refused value's message itself. The value is read
+        // here, not by the base class, so that the memo's text is taken whole.
         QVariant value;
         if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
             value = memo->toPlainText();
         else
             value = editor->property(editor->metaObject()->userProperty().name());
-        rovenzia::runGuarded([&] { model->setData(index, value); });
+        model->setData(index, value);
     }
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override
@@ -121,21 +125,6 @@ public:
             return;
         }
         QStyledItemDelegate::updateEditorGeometry(editor, option, index);
-    }
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        auto *editor = qobject_cast<QLineEdit *>(object);
-        if (editor && event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
     }
 };
 
@@ -275,12 +264,25 @@ QVariant QuoteLinesModel::data(const QModelIndex &index, int role) const
 
 bool QuoteLinesModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
+    // Called from the view's editor slots: a refused value is shown here and
+    // the cell's editor stays open on it.
+    try {
+        return writeCell(index, value, role);
+    } catch (...) {
+        rovenzia::RovenziaApplication::handleException(std::current_exception());
+        emit valueRefused();
+        return false;
+    }
+}
+
+bool QuoteLinesModel::writeCell(const QModelIndex &index, const QVariant &value, int role)
+{
     if (!index.isValid() || role != Qt::EditRole || !m_dataSet || !m_dataSet->isActive() || index.row() >= rowCount()
         || !isEditable(index.column()))
         return false;
     const int column = index.column();
     const QString text = value.toString();
-    const QVariant stored = isNumber(column) ? typedNumber(text, column == Quantity) : QVariant(text);
+    const QVariant stored = isNumber(column) ? typedNumber(text, column) : QVariant(text);
     // A cell left as it was (an editor closing as the cursor moves on)
     // starts no edit.
     const QVariant before = this->value(index.row(), fieldOf(column));
@@ -437,16 +439,11 @@ void QuoteLinesGrid::fitSums()
     QFont bold = m_footer->font();
     bold.setBold(true);
     const QFontMetrics sums(bold);
-    bool widened = false;
     for (int column = 0; column < QuoteLinesModel::ColumnCount; ++column) {
         const int need = sums.horizontalAdvance(m_model->footerText(column)) + 12;
-        if (!isColumnHidden(column) && column != QuoteLinesModel::Description && need > columnWidth(column)) {
-            setColumnWidth(column, need);
-            widened = true;
-        }
+        if (!isColumnHidden(column) && column != QuoteLinesModel::Description)
+            db::widenColumnTo(*this, column, need);
     }
-    if (widened)
-        db::widenColumnsToContents(*this); // the description takes what is left again
 }
 
 } // namespace sales

@@ -62,6 +62,7 @@ protected:
     int storedRows() const override;
 
 private:
+    bool writeCell(const QModelIndex &index, const QVariant &value, int role);
     void reset();
 
     std::function<int(int)> m_stock;

@@ -2,8 +2,11 @@
 
 #include "database/DataSet.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaProperty>
 #include <QScopedValueRollback>
 
 namespace db {
@@ -48,10 +51,81 @@ void EditableRowsModel::rowCellsChanged(int row)
 
 // ---------------------------------------------------------------------------
 
+bool CellDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        const int key = keyEvent->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && qobject_cast<QLineEdit *>(object))
+            return false; // the line edit passes it on to the grid
+        // Tab leaves any cell editor, a memo's too, for the next cell.
+        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            && !(keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            auto *editor = static_cast<QWidget *>(object);
+            const bool forward = key == Qt::Key_Tab && !(keyEvent->modifiers() & Qt::ShiftModifier);
+            emit commitData(editor);
+            emit closeEditor(editor, forward ? EditNextItem : EditPreviousItem);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // Another window in front (the message that refuses a value) is no
+        // reason to write the cell and close its editor: it is still open
+        // when the user comes back.
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason)
+            return false;
+        // A value already refused and left as it was is not refused twice:
+        // leaving the cell drops it.
+        auto *editor = qobject_cast<QWidget *>(object);
+        auto *grid = qobject_cast<EditableGrid *>(parent());
+        if (editor && grid && grid->holdsRefusedValue(editor) && !editor->isAncestorOf(QApplication::focusWidget())
+            && QApplication::focusWidget() != editor) {
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return false;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+// ---------------------------------------------------------------------------
+
 void EditableGrid::setColumnWidths(const QList<int> &widths)
 {
     for (int i = 0; i < widths.size(); ++i)
         setColumnWidth(i, widths[i]);
+}
+
+void EditableGrid::setModel(QAbstractItemModel *model)
+{
+    QTableView::setModel(model);
+    if (auto *rows = qobject_cast<EditableRowsModel *>(model))
+        connect(rows, &EditableRowsModel::valueRefused, this, [this] { m_refused = true; });
+}
+
+namespace {
+QVariant editorValue(const QWidget *editor)
+{
+    return editor->property(editor->metaObject()->userProperty().name());
+}
+} // namespace
+
+bool EditableGrid::commitEditor(QWidget *editor)
+{
+    m_refused = false;
+    commitData(editor);
+    if (m_refused) {
+        m_refusedEditor = editor;
+        m_refusedValue = editorValue(editor);
+        editor->setFocus();
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+bool EditableGrid::holdsRefusedValue(QWidget *editor) const
+{
+    return editor && m_refusedEditor == editor && editorValue(editor) == m_refusedValue;
 }
 
 void EditableGrid::setUpRows(int air, int markerWidth)
@@ -60,7 +134,8 @@ void EditableGrid::setUpRows(int air, int markerWidth)
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + air);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setFixedWidth(markerWidth);
+    // At least the marker's width; wider when the row numbers need it ("10").
+    verticalHeader()->setMinimumWidth(markerWidth);
     horizontalHeader()->setHighlightSections(false);
 }
 
@@ -81,14 +156,54 @@ void EditableGrid::followDataSet()
     }
 }
 
+void EditableGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab in the editor of the last cell (Shift+Tab in the first) goes on to
+    // the next control instead of round to the other end of the grid.
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    if (forward || hint == QAbstractItemDelegate::EditPreviousItem) {
+        const QModelIndex current = currentIndex();
+        const QModelIndex next = moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier);
+        const bool wraps = current.isValid() && next.isValid()
+                           && (forward ? std::pair(next.row(), next.column()) <= std::pair(current.row(), current.column())
+                                       : std::pair(next.row(), next.column()) >= std::pair(current.row(), current.column()));
+        if (wraps) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            setTabKeyNavigation(false);
+            focusNextPrevChild(forward);
+            setTabKeyNavigation(true);
+            return;
+        }
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
 void EditableGrid::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         const QModelIndex cur = currentIndex();
+        // Enter in an open editor reaches the grid after the editor: what was
+        // typed goes into the cell first, then the cursor moves on. A value
+        // the model refuses keeps the editor open where it is.
+        if (state() == EditingState) {
+            QWidget *editor = indexWidget(cur);
+            if (!editor || !commitEditor(editor)) {
+                event->accept();
+                return;
+            }
+        }
         if (cur.isValid()) {
-            const QModelIndex next = cur.column() + 1 < model()->columnCount()
-                                         ? model()->index(cur.row(), cur.column() + 1)
-                                         : model()->index(cur.row() + 1, 0);
+            int row = cur.row();
+            int column = cur.column() + 1;
+            while (column < model()->columnCount() && isColumnHidden(column))
+                ++column;
+            if (column >= model()->columnCount()) {
+                ++row;
+                column = 0;
+                while (column < model()->columnCount() && isColumnHidden(column))
+                    ++column;
+            }
+            const QModelIndex next = model()->index(row, column);
             if (next.isValid())
                 setCurrentIndex(next);
         }

@@ -245,16 +245,20 @@ void FieldBinder::bind(QLineEdit *edit, const QString &field, bool upperCase)
     // Leaving the box shows the value as the dataset keeps it.
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] { boxLeft(edit, field); });
     add(edit, field, [this, edit, field](const QVariant &v) {
-        if (const int size = textSize(field); size > 0)
+        // Setting the limit sets the text again, which puts the cursor at its end.
+        if (const int size = textSize(field); size > 0 && edit->maxLength() != size)
             edit->setMaxLength(size);
         const QString text = boxText(field, v);
-        if (edit->text() != text)
+        // A value loaded into a box shows its beginning when it is too long
+        // for it (setText leaves the cursor at the end); in the box the user
+        // is typing in, the cursor stays where typing goes on.
+        if (edit->text() != text) {
             edit->setText(text);
-        // A display box shows the beginning of a value too long for it (both
-        // calls above leave the cursor at the end); a box to type in keeps the
-        // cursor where typing goes on.
-        if (edit->isReadOnly() || !edit->isEnabled())
+            if (!edit->hasFocus())
+                edit->setCursorPosition(0);
+        } else if (edit->isReadOnly() || !edit->isEnabled()) {
             edit->setCursorPosition(0);
+        }
     });
 }
 
@@ -355,6 +359,8 @@ void FieldBinder::bind(QComboBox *combo, const QString &field)
             combo->setEditText(v.toString());
         else
             combo->setCurrentIndex(i);
+        if (combo->lineEdit() && !combo->lineEdit()->hasFocus())
+            combo->lineEdit()->setCursorPosition(0); // its beginning, as a box shows it
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 
 namespace db {
@@ -70,6 +71,12 @@ int FilterHeaderView::buttonAt(const QPoint &pos) const
 QSize FilterHeaderView::sectionSizeFromContents(int logicalIndex) const
 {
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    // Qt keeps room for the sort arrow in every section; only the sorted
+    // one shows it, the others' captions have the whole width.
+    // (With the drop-down buttons the caption is laid out beside the button
+    // as Qt lays it out, arrow room and all.)
+    if (!m_buttons && isSortIndicatorShown() && sortIndicatorSection() != logicalIndex)
+        size.rwidth() -= size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
     size.rwidth() += buttonRoom();
     return size;
 }

@@ -76,12 +76,11 @@ QString withoutTrailingBlanks(const QString &piece)
 
 // Wraps the text in lines no wider than `width`, stopping at maxLines(): the
 // cost grows with the text, never with the square of its lines.
-TextBlock layoutText(const ReportObject &o, const QString &text, double width)
+TextBlock layoutText(const TextStyle &style, bool wrap, const QString &text, double width)
 {
-    const QFont &font = o.font;
-    const bool wrap = o.wordWrap;
+    const QFont &font = style.font();
     TextBlock block;
-    const QFontMetricsF &fm = metricsOf(o);
+    const QFontMetricsF &fm = style.metrics();
     block.lineHeight = fm.height();
     block.ascent = fm.ascent();
     if (text.isEmpty())
@@ -144,6 +143,37 @@ QString withEllipsis(const QFontMetricsF &fm, const QString &line, double width)
     while (start.endsWith(u' '))
         start.chop(1);
     return start + ellipsis;
+}
+
+TextBlock layoutText(const ReportObject &o, const QString &text, double width)
+{
+    return layoutText(styleOf(o), o.wordWrap, text, width);
+}
+
+// A memo that shrinks its text to fit: the style of the largest size, down
+// to its floor, at which every line fits the width on one line. The text
+// that does not fit even at the floor is cut at its end.
+std::shared_ptr<const TextStyle> shrunkStyle(const ReportObject &o, const TextBlock &block, double width)
+{
+    double widest = 0;
+    for (double w : block.widths)
+        widest = std::max(widest, w);
+    if (widest <= width + 0.5)
+        return nullptr;
+    QFont font = o.font;
+    const double designed = font.pointSizeF();
+    double size = std::max(o.shrinkFloor, designed * width / widest);
+    std::shared_ptr<const TextStyle> style;
+    for (;; size -= 0.25) {
+        size = std::max(size, o.shrinkFloor);
+        font.setPointSizeF(size);
+        style = std::make_shared<TextStyle>(font, o.fontColor, o.hAlign | o.vAlign);
+        double shrunk = 0;
+        for (const QString &line : block.lines)
+            shrunk = std::max(shrunk, style->metrics().horizontalAdvance(line));
+        if (shrunk <= width + 0.5 || size <= o.shrinkFloor)
+            return style;
+    }
 }
 
 struct Source
@@ -586,7 +616,24 @@ void ReportEngine::Impl::addMemo(const ReportObject &o, const QRectF &r, const Q
         out.items.push_back(std::move(fill));
     }
     if (!text.isEmpty()) {
-        const TextBlock block = layoutText(o, text, r.width() - 2 * o.gapX);
+        TextBlock block = layoutText(o, text, r.width() - 2 * o.gapX);
+        styleOf(o);
+        std::shared_ptr<const TextStyle> style = o.style;
+        if (o.shrinkToFit && !o.wordWrap)
+            if (auto shrunk = shrunkStyle(o, block, r.width() - 2 * o.gapX)) {
+                style = shrunk;
+                block = layoutText(*style, false, text, r.width() - 2 * o.gapX);
+                // Too long even at the floor: the characters that fit, so
+                // that what is read from the page is what it shows.
+                const double room = r.width() - 2 * o.gapX;
+                for (size_t i = 0; i < block.widths.size(); ++i) {
+                    QString &line = block.lines[qsizetype(i)];
+                    while (!line.isEmpty() && block.widths[i] > room + 0.5) {
+                        line.chop(1);
+                        block.widths[i] = style->metrics().horizontalAdvance(line);
+                    }
+                }
+            }
         const QRectF inner = r.adjusted(o.gapX, o.gapY, -o.gapX, -o.gapY);
         // Clipping is costly in PDF output: only when the text overflows.
         bool fits = block.height() <= inner.height() + 0.5;
@@ -597,8 +644,7 @@ void ReportEngine::Impl::addMemo(const ReportObject &o, const QRectF &r, const Q
         item.rect = r;
         item.text = text;
         item.clip = !fits;
-        styleOf(o);
-        item.style = o.style;
+        item.style = style;
         // Text that does not fit is cut at its end, never at its beginning:
         // too many lines start at the top and only whole lines are printed
         // (the first one always), a line too wide starts at the left. Where

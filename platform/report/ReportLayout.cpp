@@ -558,6 +558,12 @@ bool ReportLayout::parse(QIODevice &device, const QString &baseFolder, QString *
             const auto v = a.value(u"VAlign"_s);
             o.vAlign = v == u"vaBottom" ? Qt::AlignBottom : v == u"vaCenter" ? Qt::AlignVCenter : Qt::AlignTop;
             o.wordWrap = toBool(a.value(u"WordWrap"_s).toString(), true);
+            o.shrinkToFit = toBool(a.value(u"ShrinkToFit"_s).toString(), false);
+            if (bool ok = false; a.hasAttribute(u"ShrinkFloor"_s)) {
+                const double floor = a.value(u"ShrinkFloor"_s).toDouble(&ok);
+                if (ok && floor >= 4 && floor <= 72)
+                    o.shrinkFloor = floor;
+            }
             const auto s = a.value(u"StretchMode"_s);
             o.stretch = s == u"smActualHeight" ? ReportObject::Stretch::ActualHeight
                         : s == u"smMaxHeight"  ? ReportObject::Stretch::MaxHeight

@@ -62,6 +62,10 @@ struct ReportObject
     Qt::Alignment hAlign = Qt::AlignLeft;
     Qt::Alignment vAlign = Qt::AlignTop;
     bool wordWrap = true;
+    // One line that does not fit its width is printed smaller, down to
+    // `shrinkFloor` points (ShrinkToFit, with WordWrap off).
+    bool shrinkToFit = false;
+    double shrinkFloor = 7;
     Stretch stretch = Stretch::None;
     DisplayFormat displayFormat;
     double gapX = 2, gapY = 1;

@@ -243,13 +243,33 @@ private:
         return run + "\\cf" + QByteArray::number(m_colors.indexOf(style.color().rgb()) + 1);
     }
 
+    // A line wider than its box prints cut at the box's edge: the document
+    // holds the characters that show whole, so that the word processor has
+    // nothing to wrap under the row below. A pixel is left for its own measure.
+    static QString shownPart(const PageItem &item, const PageLine &line)
+    {
+        const double room = item.rect.normalized().right() - line.origin.x() - 1;
+        if (line.width <= room + 1)
+            return line.text;
+        const QFontMetricsF &fm = item.style->metrics();
+        qsizetype low = 0, high = line.text.size();
+        while (low < high) {
+            const qsizetype mid = (low + high + 1) / 2;
+            if (fm.horizontalAdvance(line.text.left(mid)) <= room)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        return line.text.left(low);
+    }
+
     static QByteArray lines(const PageItem &item)
     {
         QByteArray out;
         for (size_t i = 0; i < item.lines.size(); ++i) {
             if (i > 0)
                 out += "\\line ";
-            out += escaped(item.lines[i].text);
+            out += escaped(shownPart(item, item.lines[i]));
         }
         return out;
     }

@@ -8,7 +8,8 @@ namespace rovenzia {
 // month, year, hours, minutes) selects that part, so the digits typed next
 // replace it. Qt's box ignores digits typed with the cursor inside a part
 // that is already full ("15" clicked, "16" typed: it stays 15). Every date
-// and time box of the program is made with it.
+// and time box of the program is made with it. Tab leaves the box at once;
+// the parts are reached with the arrow keys and typed separators.
 void typeIntoSections(QDateTimeEdit *edit);
 
 } // namespace rovenzia

@@ -3,9 +3,11 @@
 #include "platform/OutsideText.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPushButton>
 #include <QTranslator>
 
 #include <optional>
@@ -29,6 +31,35 @@ Script &script()
     static Script instance;
     return instance;
 }
+
+// "Mostra dettagli" takes the focus when clicked, and a focused button
+// takes Return: it is made a button that does not, so Return still presses
+// the box's default button.
+class DetailsKeepReturn : public QObject
+{
+public:
+    explicit DetailsKeepReturn(QMessageBox *box)
+        : QObject(box)
+        , m_box(box)
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Once the box has been shown, its details button is there too.
+        if (watched == m_box && event->type() == QEvent::ShowToParent)
+            keepReturn();
+        return false;
+    }
+    void keepReturn()
+    {
+        for (QPushButton *button : m_box->findChildren<QPushButton *>())
+            if (m_box->standardButton(button) == QMessageBox::NoButton)
+                button->setAutoDefault(false);
+    }
+
+private:
+    QMessageBox *m_box;
+};
 
 QWidget *parentOrActive(QWidget *parent)
 {
@@ -95,8 +126,10 @@ QMessageBox::StandardButton Dialogs::showBox(Kind kind, QMessageBox::Icon icon, 
     } else {
         QMessageBox box(icon, caption, text, buttons, parentOrActive(parent));
         box.setDefaultButton(defaultButton);
-        if (!details.isEmpty())
+        if (!details.isEmpty()) {
             box.setDetailedText(details);
+            box.installEventFilter(new DetailsKeepReturn(&box));
+        }
         answer = static_cast<QMessageBox::StandardButton>(box.exec());
     }
     if (isScripted())

@@ -116,7 +116,7 @@ TEST_F(ConfigTest, NumbersTypedInAGridReadWithACommaOrAPoint)
     // A cell's edit comes from a slot of the view: the error is shown there.
     ASSERT_TRUE(typeInCell(testsupport::part<QTableView>(w, u"gridLarghezze"_s), model->index(0, 1), u"largo"_s));
     ASSERT_FALSE(rovenzia::Dialogs::shownMessages().isEmpty());
-    EXPECT_EQ(rovenzia::Dialogs::shownMessages().last().text, u"'largo' non è un valore in virgola mobile valido"_s);
+    EXPECT_EQ(rovenzia::Dialogs::shownMessages().last().text, u"VALORE: valore non valido"_s);
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), u"205,25"_s);
 }
 
@@ -280,6 +280,50 @@ TEST_F(ConfigTest, UsersGridStoresAHashAndNeverShowsIt)
     EXPECT_TRUE(w.context().checkLogin(u"MARIO"_s, u"terza"_s));
 }
 
+// Enter while a cell is being typed writes it and moves to the next cell, so
+// a new user is typed in one go: code, Enter, name, Enter, password, Enter,
+// e-mail, Enter; the same in the brands' grid.
+TEST_F(ConfigTest, EnterInAnOpenCellMovesToTheNextCell)
+{
+    struct Case
+    {
+        const char *tab;
+        const char *grid;
+        QStringList typed;
+        QString check; // the row read back, fields joined with '|'
+    };
+    const QList<Case> cases{
+        {"tsUtenti", "DBAdvGrid1", {u"LUCA"_s, u"Luca"_s, u"segreta"_s, u"luca@officina.it"_s},
+         u"select COD_UTENTE || '|' || NOME || '|' || EMAIL from G_UTENTI where COD_UTENTE = 'LUCA'"_s},
+        {"tbsMarche", "gridMarche", {u"NOKIAN"_s, u"Nokian Tyres"_s},
+         u"select COD_MARCA || '|' || DESCRIZIONE from MARCHE"_s},
+    };
+    TfrmConfig &w = connectedWindow();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tab);
+        showTab(w, testsupport::part<QWidget>(w, QString::fromLatin1(c.tab)));
+        auto *grid = testsupport::part<QTableView>(w, QString::fromLatin1(c.grid));
+        QTest::mouseClick(testsupport::part<QToolBar>(w, u"paNavigator"_s)
+                              ->widgetForAction(testsupport::part<QAction>(w, u"DataSetInsert1"_s)),
+                          Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return QApplication::focusWidget() == grid; }));
+        for (const QString &value : c.typed) {
+            // Each key goes where the focus is: the grid, then the editor its first key opens.
+            for (const QChar ch : value)
+                QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        testsupport::part<QAction>(w, u"Registra"_s)->trigger();
+        QStringList expected = c.typed;
+        if (expected.size() == 4)
+            expected.removeAt(2); // the password is stored as its hash
+        EXPECT_EQ(testDb.value(c.check).toString(), expected.join(u'|'));
+        EXPECT_TRUE(rovenzia::Dialogs::shownMessages().isEmpty());
+    }
+    EXPECT_TRUE(w.context().checkLogin(u"LUCA"_s, u"segreta"_s));
+}
+
 TEST_F(ConfigTest, LegacyPlainPasswordIsAcceptedOnceAndReplacedByItsHash)
 {
     testDb.exec(u"insert into G_UTENTI (COD_UTENTE, NOME, PASSWD, IS_ADMIN) values ('LUCA', 'Luca', 'pippo', 's')"_s);
@@ -441,15 +485,15 @@ TEST_F(ConfigTest, GridEditsInPlaceAndPostsWhenTheCursorLeavesTheRow)
         model->fetchMore({});
     ASSERT_EQ(model->rowCount(), 2);
 
-    // Typing into a cell through its editor, Enter to confirm.
+    // Typing into a cell through its editor, left open.
     const QModelIndex cell = model->index(0, 1);
-    ASSERT_TRUE(typeInCell(grid, cell, u"Autovettura"_s));
-    EXPECT_EQ(model->data(cell).toString(), u"Autovettura"_s);
-    EXPECT_TRUE(w.context().categories()->isEditing());
+    ASSERT_TRUE(typeInCell(grid, cell, u"Autovettura"_s, Qt::Key_unknown));
     EXPECT_EQ(testDb.value(u"select DESCRIZIONE from CATEGORIA where COD_CATEGORIA = 'A'"_s).toString(), u"Auto"_s);
 
-    // Leaving the row posts it.
-    testsupport::clickCell(grid, model->index(1, 0));
+    // Leaving the row posts it: Enter in its last cell goes on to the next row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(model->data(cell).toString(), u"Autovettura"_s);
+    EXPECT_EQ(grid->currentIndex(), model->index(1, 0));
     EXPECT_FALSE(w.context().categories()->isEditing());
     EXPECT_EQ(w.context().categories()->recNo(), 1);
     EXPECT_EQ(testDb.value(u"select DESCRIZIONE from CATEGORIA where COD_CATEGORIA = 'A'"_s).toString(),
@@ -729,6 +773,7 @@ TEST_P(KeepEditTest, TheEditIsSavedAndShown)
                 ->setData(modelOf(testsupport::part<QTableView>(w, u"gridMarche"_s))->index(0, 1), u"Marca uno"_s));
         ASSERT_TRUE(w.context().brands()->isEditing());
     } else {
+        QTest::keyClick(testsupport::part<QLineEdit>(w, u"edRagSoc"_s), Qt::Key_End); // the name shows from its start
         QTest::keyClicks(testsupport::part<QLineEdit>(w, u"edRagSoc"_s), u" SRL"_s);
         ASSERT_TRUE(w.context().company()->isEditing());
     }

@@ -192,6 +192,7 @@ TEST_F(VehiclesTest, NewVehicleWhileAnEditIsPendingKeepsBoth)
     w.show();
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"BB222BB"_s);
+    QTest::keyClick(part<QLineEdit>(w, u"teModello"_s), Qt::Key_End); // after the model shown from its start
     QTest::keyClicks(part<QLineEdit>(w, u"teModello"_s), u" TI"_s);
     ASSERT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Edit);
     part<QPushButton>(w, u"btnNuovo"_s)->click(); // the pending edit is saved on its own vehicle
@@ -220,6 +221,7 @@ TEST_F(VehiclesTest, AVehicleDeletedElsewhereIsNotShownAsSaved)
     w.show();
     w.CaricaVeicoli(u"00001"_s);
     choose(w, u"CC333CC"_s);
+    QTest::keyClick(part<QLineEdit>(w, u"teModello"_s), Qt::Key_End); // after the model shown from its start
     QTest::keyClicks(part<QLineEdit>(w, u"teModello"_s), u" HF"_s);
     testsupport::OtherWorkstation(testDb.path())
         .run(u"update VEICOLI set TARGA = 'CC333XX' where TARGA = 'CC333CC';"_s);
@@ -351,6 +353,7 @@ TEST_F(VehiclesTest, ClosingWithAPendingEditAsks)
         w.CaricaVeicoli(u"00001"_s);
         choose(w, u"AA111AA"_s);
         w.show();
+        QTest::keyClick(part<QLineEdit>(w, u"teMarca"_s), Qt::Key_End); // after the brand shown from its start
         QTest::keyClicks(part<QLineEdit>(w, u"teMarca"_s), u" 2"_s);
         ASSERT_EQ(part<db::DataSet>(w, u"dtVeicoli"_s)->state(), db::DataSetState::Edit);
         rovenzia::Dialogs::queueAnswer(c.answer);

@@ -96,6 +96,7 @@ TEST_F(ModelTest, GridAndBoundControlsFollowTheCurrentRecord)
     ds.setRecNo(0);
     EXPECT_EQ(grid.currentIndex().row(), 0);
 
+    QTest::keyClick(&name, Qt::Key_End); // a loaded box shows its start
     QTest::keyClicks(&name, QStringLiteral("x"));
     EXPECT_EQ(ds.state(), DataSetState::Edit);
     EXPECT_EQ(ds[QStringLiteral("NAME")].asString(), QStringLiteral("N1499X")) << "upper-case edit";
@@ -160,6 +161,7 @@ TEST_F(ModelTest, ARefusedValueIsShownAndTheControlsGoOn)
 
     // A number box judges its text when it is left (Enter here).
     const QString shown = quantity.text();
+    QTest::keyClick(&quantity, Qt::Key_End);
     QTest::keyClicks(&quantity, QStringLiteral("x"));
     EXPECT_TRUE(Dialogs::shownMessages().isEmpty());
     QTest::keyClick(&quantity, Qt::Key_Return);

@@ -37,7 +37,16 @@ TEST_F(LegacyImport, TheArchivesComeOverWholeAndARefusedCustomerIsListed)
         if (!testsupport::part<QProgressBar>(w, u"importProgress"_s)->isHidden())
             shown.append(testsupport::part<QLabel>(w, u"importStatus"_s)->text());
     });
-    testsupport::part<QPushButton>(w, u"btImportAll"_s)->click();
+    // Each imported table's tab comes to the front in its turn.
+    QStringList tabsShown;
+    auto *tabs = testsupport::part<QTabBar>(w, u"tcTabelle"_s);
+    QObject::connect(tabs, &QTabBar::currentChanged, &w, [&](int i) { tabsShown << tabs->tabText(i); });
+    QTest::mouseClick(testsupport::part<QPushButton>(w, u"btImportAll"_s), Qt::LeftButton);
+    QStringList archives;
+    for (int table : legacy::archiveTables())
+        archives << legacy::sourceTables().at(table).caption;
+    EXPECT_EQ(tabsShown, archives);
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), archives.last());
 
     EXPECT_EQ(count(u"CLIENTI"_s), 41);
     EXPECT_EQ(count(u"VEICOLI"_s), 38);

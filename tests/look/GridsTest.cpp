@@ -11,7 +11,10 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolTip>
 
 namespace looktest {
 namespace {
@@ -131,6 +134,89 @@ TEST_F(LookTest, QuoteLinesFitAfterReopeningAndTheirMemoStaysInside)
     ASSERT_TRUE(QTest::qWaitFor([&] { return memo && memo->isVisible(); }));
     EXPECT_TRUE(grid->viewport()->rect().contains(memo->geometry()))
         << memo->geometry().x() << "," << memo->geometry().y() << " " << memo->width() << "x" << memo->height();
+}
+
+// On a 1280x800 screen every list shows all its columns without scrolling
+// sideways, its text columns narrowed to their data with "…" and the whole
+// text as the cell's tip, no column below its caption; the quote lines'
+// numbers show whole from 10 on.
+TEST_F(LookTest, EveryListShowsAllItsColumnsOnA1280By800Screen)
+{
+    for (int line = 0; line < 8; ++line)
+        exec(u"insert into G_RIGHE_PREVENTIVO (ID_RIGA_PREVENTIVO, ID_PREVENTIVO, COD_ARTICOLO, DESCRIZIONE, "
+             u"QUANTITA, PREZZO_LISTINO, SCONTO, NETTO) values (gen_id(GEN_G_RIGHE_PREVENTIVO_ID, 1), :q, "
+             u"'VALVOLA', 'Valvola in gomma', 1, 3, 0, 3)"_s,
+             {{u"q"_s, quote}});
+    const QStringList lists{u"ricerca clienti"_s, u"stock"_s,  u"magazzino"_s, u"preventivi"_s,
+                            u"cambio gomme"_s,    u"agenda"_s, u"dettaglio preventivo"_s};
+    QStringList faults;
+    int tips = 0;
+    for (const Window &window : everyWindow()) {
+        if (!lists.contains(window.name))
+            continue;
+        QWidget *w = window.open();
+        const bool maximised = w->windowState() & Qt::WindowMaximized;
+        showAsOpened(*w);
+        // A window that opens maximised fills the screen under the title bar
+        // and the task bar; the others open at their own size.
+        if (maximised)
+            w->resize(QSize(1280, 740).boundedTo(w->maximumSize()));
+        if (auto *richiami = qobject_cast<TfrmRichiami *>(w))
+            testsupport::part<QPushButton>(*richiami, u"btnCerca"_s)->click();
+        QCoreApplication::processEvents();
+        QList<QTableView *> looked;
+        const auto lookAtGrids = [&] {
+            for (QTableView *grid : w->findChildren<QTableView *>()) {
+                if (!grid->isVisible() || looked.contains(grid) || !grid->model() || grid->model()->rowCount() == 0
+                    || grid->objectName().startsWith(u"qt_"_s)) // a calendar's days
+                    continue;
+                looked << grid;
+                const QString name = window.name + u" - "_s + grid->objectName();
+                const QHeaderView *h = grid->horizontalHeader();
+                if (h->length() > grid->viewport()->width() + 1)
+                    faults << name + u": scrolls sideways ("_s + widths(*grid) + u")"_s;
+                for (int c = 0; c < h->count(); ++c)
+                    if (!h->isSectionHidden(c) && h->sectionSize(c) < h->sectionSizeHint(c))
+                        faults << name + u": cuts the caption "_s
+                                      + grid->model()->headerData(c, Qt::Horizontal).toString();
+                // A cut text shows whole as the cell's tip.
+                for (int row = 0; row < grid->model()->rowCount() && row < 5; ++row)
+                    for (int c = 0; c < h->count(); ++c) {
+                        const QModelIndex index = grid->model()->index(row, c);
+                        const QString text = index.data().toString();
+                        const QRect cell = grid->visualRect(index);
+                        if (h->isSectionHidden(c) || cell.isEmpty()
+                            || grid->fontMetrics().horizontalAdvance(text) <= cell.width() - 8)
+                            continue;
+                        QHelpEvent help(QEvent::ToolTip, cell.center(),
+                                        grid->viewport()->mapToGlobal(cell.center()));
+                        QCoreApplication::sendEvent(grid->viewport(), &help);
+                        if (QToolTip::text() != text)
+                            faults << name + u": no tip with \""_s + text + u"\""_s;
+                        else
+                            ++tips;
+                        QToolTip::hideText();
+                    }
+                if (auto *lines = qobject_cast<sales::QuoteLinesGrid *>(grid)) {
+                    const QString last = QString::number(grid->model()->rowCount());
+                    if (grid->model()->rowCount() < 10)
+                        faults << name + u": fewer than 10 lines"_s;
+                    if (lines->verticalHeader()->width() < grid->fontMetrics().horizontalAdvance(last) + 6)
+                        faults << name + u": the row number "_s + last + u" is cut"_s;
+                }
+            }
+        };
+        lookAtGrids();
+        for (QTabWidget *tabs : w->findChildren<QTabWidget *>())
+            for (int page = 0; page < tabs->count(); ++page) {
+                tabs->setCurrentIndex(page);
+                QCoreApplication::processEvents();
+                lookAtGrids();
+            }
+        w->hide();
+    }
+    EXPECT_GT(tips, 0) << "no list had a text to cut";
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 
 // A lookup's drop-down shows its title row at its top edge.

@@ -62,11 +62,12 @@ TEST_F(LookTest, ListColumnsTakeTheWidthOfTheirFirstRowsAndKeepIt)
     QCoreApplication::processEvents();
     EXPECT_EQ(header->sectionSize(model), shown);
 
-    // A stretched column squeezed by the others takes its data's width.
+    // A stretched column squeezed by the others narrows with the other text
+    // columns (its texts end in "…"), never below its caption.
     TfrmRicercaMagazzino warehouse(context());
     showAsOpened(warehouse);
-    const QHeaderView *columns = testsupport::part<db::DataSetGrid>(warehouse, u"DBAdvGrid1"_s)->horizontalHeader();
-    EXPECT_GE(columns->sectionSize(8), warehouse.fontMetrics().horizontalAdvance(u"PZERO 225/45 R17 94Y XL"_s));
+    const auto *list = testsupport::part<db::DataSetGrid>(warehouse, u"DBAdvGrid1"_s);
+    EXPECT_GE(list->horizontalHeader()->sectionSize(8), list->horizontalHeader()->sectionSizeHint(8));
 }
 
 TEST_F(LookTest, LocationBoxesShareOneWidthAndTheCustomerDetailOneRightEdge)

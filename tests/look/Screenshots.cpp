@@ -51,6 +51,38 @@ TEST_F(Screenshots, EveryWindow)
     }
 }
 
+// The lists as they show on a 1280x800 and a 1920x1080 screen: a window
+// that opens maximised fills the screen below its title bar and the task bar.
+TEST_F(Screenshots, ListsOnTwoScreens)
+{
+    const QStringList lists{u"ricerca clienti"_s, u"stock"_s,  u"magazzino"_s, u"preventivi"_s,
+                            u"cambio gomme"_s,    u"richiami"_s, u"agenda"_s,   u"dettaglio preventivo"_s,
+                            u"scelta cliente preventivo"_s, u"scelta articolo preventivo"_s};
+    for (const QSize screen : {QSize(1280, 740), QSize(1920, 1020)}) {
+        for (const Window &window : everyWindow()) {
+            if (!lists.contains(window.name))
+                continue;
+            QWidget *w = window.open();
+            const bool maximised = w->windowState() & Qt::WindowMaximized;
+            showAsOpened(*w);
+            if (maximised)
+                w->resize(screen.boundedTo(w->maximumSize()));
+            if (window.name == u"richiami"_s)
+                testsupport::part<QPushButton>(*w, u"btnCerca"_s)->click();
+            QCoreApplication::processEvents();
+            const QString size = QString::number(screen.width());
+            save(*w, window.name + u' ' + size);
+            if (window.name == u"cambio gomme"_s)
+                for (QTabWidget *tabs : w->findChildren<QTabWidget *>())
+                    for (int i = 1; i < tabs->count(); ++i) {
+                        tabs->setCurrentIndex(i);
+                        save(*w, window.name + u' ' + tabs->tabText(i).toLower() + u' ' + size);
+                    }
+            w->hide();
+        }
+    }
+}
+
 // The states worth a look beyond the opening one: the agenda's other views,
 // recalls with rows ticked, a standard text chosen in the send dialogs (the
 // import connected to an earlier database is one of every window's pictures).

@@ -4,6 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -143,4 +146,35 @@ TEST_F(DialogsTest, ABoxShowsOnlyTheStartOfAHugeText)
     EXPECT_TRUE(shownText.endsWith(u'…'));
     EXPECT_EQ(shownDetails.size(), Dialogs::MaxShownText);
     EXPECT_TRUE(shownDetails.endsWith(u'…'));
+}
+
+// After "Mostra dettagli" has been clicked, Return still presses OK: it
+// closes the box instead of folding the details away again.
+TEST_F(DialogsTest, ReturnPressesOkAfterTheDetailsWereShown)
+{
+    ASSERT_TRUE(rovenzia::installItalianTranslations(*qApp));
+    Dialogs::setScripted(false);
+    bool detailsShown = false;
+    bool closedByReturn = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        QAbstractButton *details = nullptr;
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            if (button->text().contains(u"dettagli"_s, Qt::CaseInsensitive))
+                details = button;
+        if (details) {
+            QTest::mouseClick(details, Qt::LeftButton);
+            detailsShown = details->text().contains(u"Nascondi"_s);
+        }
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+        closedByReturn = !box->isVisible();
+        if (box->isVisible())
+            box->close();
+    });
+    Dialogs::error(u"Impossibile registrare il cliente"_s, u"violation of PRIMARY or UNIQUE KEY"_s,
+                   Dialogs::defaultCaption());
+    EXPECT_TRUE(detailsShown);
+    EXPECT_TRUE(closedByReturn);
 }

@@ -495,7 +495,7 @@ TEST_F(QuoteEditorTest, EditedCellsArePostedWhenTheLineIsLeft)
 
     // A quantity that is not a whole number is refused and changes nothing.
     ASSERT_TRUE(typeInCell(*w, 1, QuoteLinesModel::Quantity, u"2,5"_s));
-    EXPECT_EQ(shownTexts(), QStringList{u"'2,5' non è un valore intero valido"_s});
+    EXPECT_EQ(shownTexts(), QStringList{u"Q.tà: valore non valido"_s});
     EXPECT_EQ(cell(*w, 1, QuoteLinesModel::Quantity), u"1"_s);
 }
 
@@ -572,6 +572,64 @@ TEST_F(QuoteEditorTest, SumsGrownByATypedValueAreShownWhole)
     }
 }
 
+// What a cell shows types back into it (the euro sign, points grouping
+// thousands); a value that is no number is refused naming the column, and the
+// cell keeps its editor and the focus, so that Esc drops only what was typed.
+TEST_F(QuoteEditorTest, WhatACellShowsTypesBackAndARefusalStaysInTheCell)
+{
+    const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
+    addLine(quote, 1, u"P2055516"_s, 1, 100);
+    auto w = openEditor(quote);
+    auto *grid = part<sales::QuoteLinesGrid>(*w, u"gridRighePrev"_s);
+    // Types into the cell's editor key by key; the euro sign is a key of its own.
+    const auto typeShown = [&](int column, const QString &text) {
+        ASSERT_TRUE(typeInCell(*w, 0, column, QString(), Qt::Key_unknown));
+        QWidget *editor = testsupport::cellEditor(grid, lines(*w)->index(0, column));
+        ASSERT_NE(editor, nullptr);
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80)
+                QTest::keyClick(editor, char(ch.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    typeShown(QuoteLinesModel::ListPrice, u"€ 99,90"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::ListPrice), u"€ 99,90"_s);
+    typeShown(QuoteLinesModel::ListPrice, u"€ 1.234,50"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::ListPrice), u"€ 1.234,50"_s);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+
+    const struct
+    {
+        int column;
+        QString typed;
+        QString message;
+        QString kept;
+    } refused[] = {
+        {QuoteLinesModel::Quantity, u"99999999999"_s, u"Q.tà: valore non valido"_s, u"1"_s},
+        {QuoteLinesModel::ListPrice, u"€ 99,90 cad."_s, u"Prezzo list.: valore non valido"_s, u"€ 1.234,50"_s},
+        {QuoteLinesModel::Discount, u"dieci"_s, u"Sconto: valore non valido"_s, u"0,00"_s},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.typed.toStdString());
+        Dialogs::reset();
+        const QModelIndex index = lines(*w)->index(0, r.column);
+        typeShown(r.column, r.typed);
+        EXPECT_EQ(shownTexts(), QStringList{r.message});
+        QWidget *editor = testsupport::cellEditor(grid, index);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(grid->currentIndex(), index);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(cell(*w, 0, r.column), r.kept);
+    }
+    part<QPushButton>(*w, u"btnSalva"_s)->click();
+    EXPECT_EQ(committed(u"select PREZZO_LISTINO from G_RIGHE_PREVENTIVO"_s).toDouble(), 1234.5);
+}
+
 // What the grid refuses (a typed cell, a line the database will not store)
 // is shown by the error handler; the grid stays usable and the line current.
 TEST_F(QuoteEditorTest, RefusedCellsAndLinesAreShownAndTheGridGoesOn)
@@ -584,7 +642,7 @@ TEST_F(QuoteEditorTest, RefusedCellsAndLinesAreShownAndTheGridGoesOn)
     QuoteLinesModel *model = lines(*w);
 
     ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"2,5"_s));
-    EXPECT_EQ(shownTexts(), QStringList{u"'2,5' non è un valore intero valido"_s});
+    EXPECT_EQ(shownTexts(), QStringList{u"Q.tà: valore non valido"_s});
     EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Quantity), u"1"_s);
 
     ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"500"_s));

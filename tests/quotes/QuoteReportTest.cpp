@@ -226,7 +226,7 @@ TEST_F(QuoteReportTest, LongValuesFitOrWrapInTheirPlaces)
             EXPECT_TRUE(pdfcheck::inside(w, area)) << w.text.toStdString();
             EXPECT_GE(w.yMax - w.yMin, 7.0) << w.text.toStdString();
         }
-        // A code too long for its column wraps inside it.
+        // A code too long for its column prints smaller, whole, inside it.
         EXPECT_EQ(shown.join(u' ').remove(u' '), QString(p.text).remove(u' ')) << shown.join(u' ').toStdString();
     }
     const QString text = QString::fromUtf8(pdfcheck::run(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s}));
@@ -317,4 +317,38 @@ TEST_F(QuoteReportTest, TheNotePrintsWholeAndCutValuesEndWithAnEllipsis)
         EXPECT_TRUE(QString(c.full).simplified().startsWith(start));
         EXPECT_GT(start.size(), 25);
     }
+}
+// An article code never breaks over two lines: a long one prints in a
+// smaller font on its one line, and one too long even at the smallest size
+// is cut at its end, inside its column.
+TEST_F(QuoteReportTest, ArticleCodesStayOnOneLineInTheirColumn)
+{
+    const int quote = addQuote(12, u"ADMIN"_s, u"2025-3-14 10:30:00"_s, u"00001"_s, u"Rossi Mario"_s, u"AB123CD"_s);
+    addLine(quote, 1, u"BRI-2055516-0001"_s, 4, 98.5);
+    addLine(quote, 2, u"P2055516"_s, 2, 100);
+    addLine(quote, QVariant(), u"KIT-MONTAGGIO-EQUILIBRATURA-0001"_s, 1, 12);
+    TfrmDettaglioPreventivo w(context());
+    w.ApriPreventivo(quote);
+    const auto words = pdfcheck::words(print(w));
+
+    const QRectF column = pdfcheck::pointsFromPixels(QRectF(37.8, 37.8 + 300, 100, 400));
+    QStringList inColumn;
+    QList<double> baselines;
+    for (const pdfcheck::Word &word : words) {
+        const QPointF centre((word.xMin + word.xMax) / 2, (word.yMin + word.yMax) / 2);
+        if (!column.contains(centre))
+            continue;
+        inColumn << word.text;
+        EXPECT_TRUE(pdfcheck::inside(word, column)) << word.text.toStdString();
+        EXPECT_GE(word.yMax - word.yMin, 6.0) << word.text.toStdString();
+    }
+    EXPECT_TRUE(inColumn.contains(u"BRI-2055516-0001"_s)) << inColumn.join(u'|').toStdString();
+    EXPECT_TRUE(inColumn.contains(u"P2055516"_s)) << inColumn.join(u'|').toStdString();
+    // The longest: one word from its start, nothing of it on a line of its own.
+    const auto longest = std::find_if(inColumn.begin(), inColumn.end(),
+                                      [](const QString &t) { return t.startsWith(u"KIT-MONTAGGIO"_s); });
+    ASSERT_NE(longest, inColumn.end()) << inColumn.join(u'|').toStdString();
+    for (const QString &t : inColumn)
+        EXPECT_TRUE(t == u"Cod."_s || t == u"BRI-2055516-0001"_s || t == u"P2055516"_s || t == *longest)
+            << "a piece of a code on a line of its own: " << t.toStdString();
 }

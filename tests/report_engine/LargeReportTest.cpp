@@ -1,5 +1,6 @@
 #include "platform/report/ReportEngine.h"
 #include "tests/report_engine/ReportTestSupport.h"
+#include "tests/support/PdfCheck.h"
 #include "tests/support/Sanitizers.h"
 
 #include <QFile>
@@ -138,4 +139,83 @@ TEST(ReportEngine, StockListRtfConvertsQuicklyWithTheSameWords)
     const QStringList mine = words(ours), converted = words(theirs);
     EXPECT_EQ(converted.size(), mine.size());
     EXPECT_TRUE(converted == mine) << "the word processor shows other words";
+}
+
+namespace {
+
+// How many lines of text a page shows left of `right` (points): words whose
+// baselines lie within two points of each other share a line.
+int linesLeftOf(const QVector<pdfcheck::Word> &words, double right)
+{
+    std::vector<double> baselines;
+    for (const pdfcheck::Word &w : words)
+        if (w.xMin < right)
+            baselines.push_back(w.yMax);
+    std::sort(baselines.begin(), baselines.end());
+    int lines = 0;
+    for (size_t i = 0; i < baselines.size(); ++i)
+        if (i == 0 || baselines[i] - baselines[i - 1] > 2)
+            ++lines;
+    return lines;
+}
+
+} // namespace
+
+// A customer's name too long for its column prints cut at the column's edge
+// on its one line; the RTF holds it so, and the word processor shows every
+// row on its own line as the page does, nothing wrapped under the next row.
+// ROVENZIA_RTF_PAGES asks for a longer list (190 pages is a full depot's).
+TEST(ReportEngine, StockListRtfKeepsLongNamesOnTheirRowInTheWordProcessor)
+{
+    const int wanted = qEnvironmentVariableIsSet("ROVENZIA_RTF_PAGES")
+                           ? qEnvironmentVariableIntValue("ROVENZIA_RTF_PAGES")
+                           : 3;
+    const QString longName = u"AUTOTRASPORTI BERGAMASCHI DI ROSSI GIANFRANCO & FIGLI S.R.L. SEDE DI BERGAMO"_s;
+    const auto generate = [&](int row, const QString &field) -> QVariant {
+        if (field == u"CLIENTE"_s)
+            return row % 3 ? u"ROSSI MARIO %1"_s.arg(row + 1) : longName;
+        if (field == u"TARGA"_s)
+            return u"TG%1"_s.arg(row + 1, 5, 10, QChar(u'0'));
+        if (field == u"COD_MARCA"_s)
+            return u"MICHELIN"_s;
+        return QVariant();
+    };
+    const QStringList fields{u"CLIENTE"_s, u"TARGA"_s, u"COD_MARCA"_s};
+    ReportEngine report;
+    ASSERT_TRUE(report.loadFromFile(QStringLiteral(ROVENZIA_SOURCE_DIR) + u"/templates/report.fr3"_s));
+    reporttest::GeneratedSource trial(fields, 1000, generate);
+    report.setDataSource(u"frDtsStock"_s, &trial);
+    const int trialPages = report.prepare();
+    reporttest::GeneratedSource stock(fields, std::max(1, (1000 * wanted - 500) / trialPages), generate);
+    report.setDataSource(u"frDtsStock"_s, &stock);
+    const int pages = report.prepare();
+
+    QTemporaryDir dir;
+    const QString rtf = dir.filePath(u"stock.rtf"_s), ours = dir.filePath(u"nostro.pdf"_s);
+    ASSERT_TRUE(report.exportToRtf(rtf));
+    ASSERT_TRUE(report.exportToPdf(ours));
+    if (!testsupport::libreOfficeInstalled())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QString why;
+    const QString theirs = reporttest::libreOfficePdf(rtf, dir.path(), &why);
+    ASSERT_FALSE(theirs.isEmpty()) << why.toStdString();
+    ASSERT_EQ(reporttest::pdfPages(theirs), pages);
+
+    QStringList wrong;
+    for (int page = 1; page <= pages; ++page) {
+        const QVector<pdfcheck::Word> mine = pdfcheck::words(ours, page), converted = pdfcheck::words(theirs, page);
+        // The name column ends where the plates begin.
+        double plates = 1e9;
+        for (const pdfcheck::Word &w : mine)
+            if (w.text.startsWith(u"TG"_s))
+                plates = std::min(plates, w.xMin - 2);
+        const int expected = linesLeftOf(mine, plates), shown = linesLeftOf(converted, plates);
+        if (shown != expected)
+            wrong << u"page %1: %2 lines of names, the page has %3"_s.arg(page).arg(shown).arg(expected);
+        // What shows of a long name is its beginning, on the row's line.
+        for (const pdfcheck::Word &w : converted)
+            if (w.xMin < plates && w.text == u"BERGAMO"_s)
+                wrong << u"page %1: the end of a long name shows"_s.arg(page);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
