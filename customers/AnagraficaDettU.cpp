@@ -57,11 +57,6 @@ void TfrmAnagraficaDett::FormCreate()
     dsClientiStateChange();
 }
 
-QString TfrmAnagraficaDett::proposedCode(const QVariant &lastCode)
-{
-    return rovenzia::customerdata::nextCode(lastCode);
-}
-
 void TfrmAnagraficaDett::ApriCliente(const QString &code)
 {
     db::DataSet *customer = ui->tbClienti;

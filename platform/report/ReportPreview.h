@@ -59,7 +59,6 @@ public:
     std::vector<QRectF> highlights() const;
 
     bool exportPdf(const QString &fileName);
-    QStringList exportJpeg(const QString &fileName);
 
 private:
     void printReport();
