@@ -298,8 +298,7 @@ TEST_F(VehiclesTest, AnIncompleteNewVehicleSaysSoOnceAndWaitsForTheUser)
     db::DataSetGrid *grid = part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 0)).center());
     // A second box would come as the window gets its focus back.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return focusBack && w.isActiveWindow() && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusBack && w.isActiveWindow() && !QApplication::activeModalWidget(); }));
     QCoreApplication::processEvents();
     user.stop();
     rovenzia::Dialogs::setScripted(true);
