@@ -40,8 +40,6 @@ public:
     void LoadSettings();
     void SaveSettings();
     void ConnectDatabase(); // never throws: the outcome shows in lblConnDB/edErrors
-    void OpenTables();
-    void CloseTables();
     db::DataSet *ActiveDataSet() const;
     void ShowLogo();
 
