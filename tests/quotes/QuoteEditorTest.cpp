@@ -265,6 +265,16 @@ TEST_F(QuoteEditorTest, LineArithmetic)
          u"€ 2,26"_s,
          u"€ 2,26"_s,
          u"€ 2,26"_s},
+        // The discount applies to the list total as shown (1,01), not to
+        // 1,005: 0,51, and the footer says the same, not 0,50.
+        {"discount_on_the_rounded_list_total_and_the_footer_agrees",
+         {{3, 0.335, 50}},
+         {u"€ 1,01"_s},
+         {u"€ 0,51"_s},
+         u"3"_s,
+         u"€ 0,34"_s,
+         u"€ 1,01"_s,
+         u"€ 0,51"_s},
         // Amounts read as the printed quote has them, thousands grouped.
         {"thousands",
          {{1, 1234.567, 0}},
