@@ -401,16 +401,6 @@ void TfrmConfig::chkStampaEtichetteA4Click()
 
 // ---- tables ----------------------------------------------------------------
 
-void TfrmConfig::OpenTables()
-{
-    m_context.openLookups();
-}
-
-void TfrmConfig::CloseTables()
-{
-    m_context.closeLookups();
-}
-
 db::DataSet *TfrmConfig::ActiveDataSet() const
 {
     QWidget *page = ui->pgcConfigurazione->currentWidget();

@@ -42,8 +42,6 @@ public:
     void LoadSettings();
     void SaveSettings();
     void ConnectDatabase(); // never throws: the outcome shows in lblConnDB/edErrors
-    void OpenTables();
-    void CloseTables();
     db::DataSet *ActiveDataSet() const;
     void ShowLogo();
 

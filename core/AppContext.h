@@ -66,6 +66,8 @@ public:
     db::DataSet *users() const;                   // G_UTENTI
     // The lookup datasets in the order they open.
     QList<db::DataSet *> lookups() const;
+    // The configuration window's tables: opened by the after-connect handler
+    // (whoever connects), closed before the connection closes.
     void openLookups();
     // Posts pending edits first; a refused post stops the close.
     void closeLookups();

@@ -216,7 +216,7 @@ bool CustomerForm::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (!teCap->text().isEmpty())
-                runGuarded([this] { completeTown(); });
+                runGuarded([this] { m_townLookup ? m_townLookup() : completeTown(); });
             return true;
         }
     }

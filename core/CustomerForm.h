@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class QDialog;
@@ -50,6 +51,9 @@ public:
     // Fills town and province from the postal code and moves on to the tax
     // code; an unknown postal code changes nothing.
     void completeTown();
+    // What Enter in a filled CAP edit runs: the window's own lookup routine,
+    // which does its work with completeTown().
+    void setTownLookup(std::function<void()> lookup) { m_townLookup = std::move(lookup); }
     // False, after telling the user, when the company name or the code is blank.
     bool requiredDataFilled();
     // Posts the row (committed at once), a new customer with the code the
@@ -88,6 +92,7 @@ private:
     db::Database &m_database;
     db::FieldBinder *m_binder = nullptr;
     customerdata::NewCustomerCode m_newCode;
+    std::function<void()> m_townLookup;
 };
 
 } // namespace rovenzia

@@ -196,6 +196,12 @@ void ListWindow::deleteCurrent(const QString &question, const QString &caption)
     refresh();
 }
 
+int ListWindow::openEditor(int key) const
+{
+    const Editor &editor = m_replacement ? m_replacement : m_editor;
+    return editor ? editor(m_window, key) : -1;
+}
+
 void ListWindow::showMaximised()
 {
     centreOnScreen(m_window);

@@ -92,6 +92,15 @@ public:
     // record; the list is read again. Nothing happens off a record.
     void deleteCurrent(const QString &question, const QString &caption);
 
+    // ---- the editor
+    // Shows the window's editor modally on a record (-1: a new one) and
+    // gives what the window reads from its closing. The window sets its
+    // own; a test may put another in its place (an empty one restores it).
+    using Editor = std::function<int(QWidget *owner, int key)>;
+    void setEditor(Editor editor) { m_editor = std::move(editor); }
+    void replaceEditor(Editor editor) { m_replacement = std::move(editor); }
+    int openEditor(int key) const;
+
     // Centred, then maximised: the last step of a list window's constructor.
     void showMaximised();
 
@@ -99,6 +108,7 @@ private:
     QDialog *m_window;
     db::Database &m_database;
     db::DataSet *m_list;
+    Editor m_editor, m_replacement;
     std::unique_ptr<db::StoredProc> m_delete;
     QString m_deleteParam, m_deleteKey;
 };

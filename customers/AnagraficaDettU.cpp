@@ -46,6 +46,7 @@ TfrmAnagraficaDett::TfrmAnagraficaDett(rovenzia::AppContext &context, QWidget *p
     connectGuarded(ui->btnOk, this, &TfrmAnagraficaDett::btnOkClick);
     connectGuarded(ui->btnCancel, this, &TfrmAnagraficaDett::btnCancelClick);
     connectGuarded(ui->btnRefresh, this, &TfrmAnagraficaDett::btnRefreshClick);
+    ui->setTownLookup([this] { CompletaComuneDaCap(); });
 
     FormCreate();
 }
@@ -55,11 +56,6 @@ TfrmAnagraficaDett::~TfrmAnagraficaDett() = default;
 void TfrmAnagraficaDett::FormCreate()
 {
     dsClientiStateChange();
-}
-
-QString TfrmAnagraficaDett::proposedCode(const QVariant &lastCode)
-{
-    return rovenzia::customerdata::nextCode(lastCode);
 }
 
 void TfrmAnagraficaDett::ApriCliente(const QString &code)

@@ -32,10 +32,6 @@ public:
     // Looks the CAP up in COMUNI and fills town and province.
     void CompletaComuneDaCap();
 
-    // The code proposed after the last code handed out: n + 1, padded with
-    // zeros to five digits, never cut ("" or null counts as 0).
-    static QString proposedCode(const QVariant &lastCode);
-
 protected:
     void reject() override;
 

@@ -20,6 +20,14 @@ TfrmRicercaStock::TfrmRicercaStock(rovenzia::AppContext &context, QWidget *paren
     , ui(std::make_unique<Ui>(this, context))
 {
     ui->frame->installSearchKeys([this] { btnResetClick(); }, ui->btnCerca, ui->AdvgridStock);
+    ui->frame->setEditor([this](QWidget *owner, int tyreSetId) {
+        // -1 opens a new free stock set.
+        TfrmDettaglioTrenoGomme editor(m_context, owner);
+        if (tyreSetId < 0)
+            editor.ImpostaModoStock(true);
+        editor.CaricaTreno(tyreSetId);
+        return int(editor.exec() == QDialog::Accepted);
+    });
     connectHandlers();
     FormCreate();
     ui->frame->showMaximised();
@@ -29,19 +37,7 @@ TfrmRicercaStock::~TfrmRicercaStock() = default;
 
 void TfrmRicercaStock::setTyreSetEditor(TyreSetEditor editor)
 {
-    m_tyreSetEditor = std::move(editor);
-}
-
-bool TfrmRicercaStock::openTyreSetEditor(int tyreSetId)
-{
-    if (m_tyreSetEditor)
-        return m_tyreSetEditor(this, tyreSetId);
-    // -1 opens a new free stock set.
-    TfrmDettaglioTrenoGomme editor(m_context, this);
-    if (tyreSetId < 0)
-        editor.ImpostaModoStock(true);
-    editor.CaricaTreno(tyreSetId);
-    return editor.exec() == QDialog::Accepted;
+    ui->frame->replaceEditor(std::move(editor));
 }
 
 void TfrmRicercaStock::connectHandlers()
@@ -84,7 +80,7 @@ void TfrmRicercaStock::btnResetClick()
 
 void TfrmRicercaStock::btnNuovoClick()
 {
-    openTyreSetEditor(-1);
+    ui->frame->openEditor(-1);
     // Whatever the editor's outcome: a set may have been saved before it closed.
     ui->frame->refresh();
 }
@@ -94,7 +90,7 @@ void TfrmRicercaStock::AdvgridStockDblClick()
     const int tyreSetId = ui->frame->currentKey(u"ID_TRENO_GOMMA"_s);
     if (tyreSetId <= 0)
         return;
-    if (openTyreSetEditor(tyreSetId))
+    if (ui->frame->openEditor(tyreSetId) != 0)
         ui->frame->refresh();
 }
 

@@ -45,9 +45,6 @@ private:
     void cxButton1Click();
 
     void connectHandlers();
-    // The one place that opens the tyre-set editor.
-    bool openTyreSetEditor(int tyreSetId);
 
     std::unique_ptr<Ui> ui;
-    TyreSetEditor m_tyreSetEditor;
 };

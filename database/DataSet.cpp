@@ -155,10 +155,6 @@ int Field::asInteger() const
 {
     return value().toInt();
 }
-qint64 Field::asLargeInt() const
-{
-    return value().toLongLong();
-}
 double Field::asFloat() const
 {
     return value().toDouble();

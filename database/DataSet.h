@@ -43,7 +43,6 @@ public:
     QVariant oldValue() const;
     QString asString() const; // the empty text for null
     int asInteger() const;
-    qint64 asLargeInt() const;
     double asFloat() const;
     QDate asDate() const;
     QDateTime asDateTime() const;

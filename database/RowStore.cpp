@@ -295,16 +295,6 @@ void RowStore::reorder(const std::vector<int> &order)
     m_rows.swap(rows);
 }
 
-void RowStore::moveRow(int from, int to)
-{
-    std::vector<int> order(m_rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
-    order.erase(order.begin() + from);
-    order.insert(order.begin() + to, from);
-    reorder(order);
-}
-
 void RowStore::setShown(const std::vector<char> &shown)
 {
     if (!m_filtered) {

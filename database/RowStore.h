@@ -54,7 +54,6 @@ public:
     void replaceRow(int row, const QVector<QVariant> &values);
     void removeRow(int row);
     void clear(); // rows only; shows every row again
-    void moveRow(int from, int to);
     // Puts the rows in the given order (order[i] is the row that becomes row
     // i): the blocks stay where they are, only the row table changes. While
     // some rows are hidden the shown ones change places among themselves.

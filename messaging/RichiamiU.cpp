@@ -332,7 +332,7 @@ void TfrmRichiami::btnCloseClick()
 
 bool TfrmRichiami::eventFilter(QObject *watched, QEvent *event)
 {
-    // AdvgridStockMouseMove: the hand over a tick cell.
+    // The mouse over the grid: the hand over a tick cell.
     if (watched == ui->AdvgridStock->viewport() && event->type() == QEvent::MouseMove) {
         const auto *move = static_cast<QMouseEvent *>(event);
         const QModelIndex cell = ui->AdvgridStock->indexAt(move->position().toPoint());

@@ -188,7 +188,7 @@ void SendDialog::runInBackground(const QString &label, const std::function<void(
 
 void SendDialog::done(int result)
 {
-    // FormClose: the list belongs to one hand-off.
+    // However the dialog closes, the list goes: it belongs to one hand-off.
     ui->listaDestinatari->setRowCount(0);
     QDialog::done(result);
 }

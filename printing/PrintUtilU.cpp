@@ -78,7 +78,7 @@ StockLabels::StockLabels(db::Database &database, QString templatesFolder, TextSo
 StockLabels StockLabels::fromContext(rovenzia::AppContext &context)
 {
     return StockLabels(
-        context.database(), TemplatesFolder(), [&context] { return context.labelTemplate(); },
+        context.database(), TemplatesFolder(), [&context] { return GetLabelTemplateName(context); },
         [&context] { return context.labelPrinter(); });
 }
 
@@ -106,7 +106,7 @@ QByteArray StockLabels::templateText() const
     return text;
 }
 
-QByteArray StockLabels::build(int tyreSetId, const QString &position) const
+QByteArray StockLabels::BuildStockLabel(int tyreSetId, const QString &position) const
 {
     const QByteArray label = templateText();
 
@@ -161,7 +161,7 @@ QByteArray StockLabels::build(int tyreSetId, const QString &position) const
 
 void StockLabels::printLabel(int tyreSetId, const QString &position, QList<QByteArray> &jobList) const
 {
-    const QByteArray label = build(tyreSetId, position);
+    const QByteArray label = BuildStockLabel(tyreSetId, position);
     jobList.append(label);
     if (rovenzia::settings::read(rovenzia::settings::DebugPrint) != u"1"_s) {
         PrintRawData(m_labelPrinter ? m_labelPrinter() : QString(), DocumentName, label);
@@ -186,11 +186,6 @@ void StockLabels::printAll(int tyreSetId) const
 }
 
 // ---- over the configuration window
-
-QByteArray BuildStockLabel(rovenzia::AppContext &context, int tyreSetId, const QString &position)
-{
-    return StockLabels::fromContext(context).build(tyreSetId, position);
-}
 
 void printStockLabel(rovenzia::AppContext &context, int tyreSetId, const QString &position, QList<QByteArray> &jobList)
 {

@@ -38,10 +38,6 @@ QString GetLabelTemplateName(const rovenzia::AppContext &context);
 // from its plate. Parameter :idTreno.
 QString GetStockLabelSql();
 
-// The text of one label of the set. Throws rovenzia::Error when no usable
-// template is chosen, the template is missing or empty, or there is no such set.
-QByteArray BuildStockLabel(rovenzia::AppContext &context, int tyreSetId, const QString &position);
-
 // One label: builds it, appends it to `jobList` and prints it, or, with
 // "DEBUG STAMPA" = "1", writes the whole job list to "debug_spool.txt" in the
 // documents folder instead. For callers that print chosen positions.
@@ -74,8 +70,11 @@ public:
 
     // The chosen template's text; throws when it is unusable (see above).
     QByteArray templateText() const;
-    // The template with every placeholder of the set and position filled in.
-    QByteArray build(int tyreSetId, const QString &position) const;
+    // The text of one label of the set: the template with every placeholder
+    // of the set and position filled in. Throws rovenzia::Error when no usable
+    // template is chosen, the template is missing or empty, or there is no
+    // such set.
+    QByteArray BuildStockLabel(int tyreSetId, const QString &position) const;
     void printLabel(int tyreSetId, const QString &position, QList<QByteArray> &jobList) const;
     void printAll(int tyreSetId) const;
 

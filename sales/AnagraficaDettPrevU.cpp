@@ -38,6 +38,7 @@ TfrmAnagraficaDettPrev::TfrmAnagraficaDettPrev(rovenzia::AppContext &context, QW
     connectGuarded(ui->btnOk, this, &TfrmAnagraficaDettPrev::btnOkClick);
     connectGuarded(ui->btnCancel, this, &TfrmAnagraficaDettPrev::btnCancelClick);
     connectGuarded(ui->btnRefresh, this, &TfrmAnagraficaDettPrev::btnRefreshClick);
+    ui->setTownLookup([this] { CercaComune(); });
     dsClientiStateChange();
 }
 

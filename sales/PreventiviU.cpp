@@ -24,6 +24,16 @@ TfrmPreventivi::TfrmPreventivi(rovenzia::AppContext &context, QWidget *parent)
     , ui(std::make_unique<Ui>(this, context))
 {
     ui->frame->installSearchKeys([this] { btnResetClick(); });
+    ui->frame->setEditor([this](QWidget *owner, int quoteId) {
+        std::unique_ptr<TfrmDettaglioPreventivo> editor;
+        {
+            const rovenzia::WaitCursor waiting;
+            editor = std::make_unique<TfrmDettaglioPreventivo>(m_context, owner);
+            editor->ApriPreventivo(quoteId);
+        }
+        editor->exec();
+        return editor->quoteId();
+    });
     connectHandlers();
     FormCreate();
     ui->frame->showMaximised();
@@ -33,21 +43,7 @@ TfrmPreventivi::~TfrmPreventivi() = default;
 
 void TfrmPreventivi::setQuoteEditor(QuoteEditor editor)
 {
-    m_quoteEditor = std::move(editor);
-}
-
-int TfrmPreventivi::openQuoteEditor(int quoteId)
-{
-    if (m_quoteEditor)
-        return m_quoteEditor(this, quoteId);
-    std::unique_ptr<TfrmDettaglioPreventivo> editor;
-    {
-        const rovenzia::WaitCursor waiting;
-        editor = std::make_unique<TfrmDettaglioPreventivo>(m_context, this);
-        editor->ApriPreventivo(quoteId);
-    }
-    editor->exec();
-    return editor->quoteId();
+    ui->frame->replaceEditor(std::move(editor));
 }
 
 void TfrmPreventivi::connectHandlers()
@@ -157,7 +153,7 @@ void TfrmPreventivi::btnNuovoClick()
 {
     const int current = ui->qryPreventivi->recNo() >= 0 ? ui->qryPreventivi->fieldByName(u"ID_PREVENTIVO"_s).asInteger()
                                                         : -1;
-    const int shown = openQuoteEditor(-1);
+    const int shown = ui->frame->openEditor(-1);
     // On the new quote when it was saved and is listed.
     ui->frame->refreshOn(u"ID_PREVENTIVO"_s, shown > 0 ? shown : current);
 }
@@ -167,7 +163,7 @@ void TfrmPreventivi::ApriSelezionato()
     if (!ui->frame->onRecord())
         return;
     const int id = ui->frame->currentKey(u"ID_PREVENTIVO"_s);
-    openQuoteEditor(id);
+    ui->frame->openEditor(id);
     // After every close: the editor may have saved before it was closed.
     ui->frame->refreshOn(u"ID_PREVENTIVO"_s, id);
 }

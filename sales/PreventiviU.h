@@ -49,7 +49,6 @@ private:
 
     void connectHandlers();
     void lookupChosen();
-    int openQuoteEditor(int quoteId);
 
     std::unique_ptr<Ui> ui;
     // The codes chosen in the five lookup boxes.
@@ -57,5 +56,4 @@ private:
     {
         QString COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, COD_UTENTE;
     } cdsLookup;
-    QuoteEditor m_quoteEditor;
 };

@@ -183,41 +183,51 @@ QVariant QuoteLinesModel::value(int row, const QString &field) const
     if (!m_dataSet || row < 0 || row >= rowCount())
         return QVariant();
     if (field.startsWith(u"CALC_"_s)) {
-        const LineValues line = lineValues(value(row, u"QUANTITA"_s), value(row, u"PREZZO_LISTINO"_s),
-                                           value(row, u"SCONTO"_s), m_stock(value(row, u"ID_MAGAZZINO"_s).toInt()));
+        const LineValues values = line(row);
         if (field == u"CALC_TOTALE_LISTINO"_s)
-            return line.listTotal;
+            return values.listTotal;
         if (field == u"CALC_NETTO_RIGA"_s)
-            return line.net;
-        return line.unavailable ? u"ND"_s : u"  "_s;
+            return values.net;
+        return values.unavailable ? u"ND"_s : u"  "_s;
     }
     return fieldValue(row, field);
 }
 
+LineValues QuoteLinesModel::line(int row) const
+{
+    return lineValues(value(row, u"QUANTITA"_s), value(row, u"PREZZO_LISTINO"_s), value(row, u"SCONTO"_s),
+                      m_stock(value(row, u"ID_MAGAZZINO"_s).toInt()));
+}
+
+QuoteTotals QuoteLinesModel::totals(int exceptRow) const
+{
+    QuoteTotals sums;
+    for (int row = 0; row < rowCount(); ++row)
+        if (row != exceptRow)
+            sums.add(line(row));
+    return sums;
+}
+
 QString QuoteLinesModel::footerText(int column) const
 {
-    if (column == Quantity) {
-        qint64 sum = 0;
-        for (int row = 0; row < rowCount(); ++row)
-            sum += value(row, fieldOf(column)).toInt();
-        return QString::number(sum);
-    }
-    if (!isAmount(column))
+    const QuoteTotals sums = totals();
+    switch (column) {
+    case Quantity:
+        return QString::number(sums.quantity);
+    case ListPrice:
+        return locale_it::money(sums.listPrice);
+    case ListTotal:
+        return locale_it::money(sums.listTotal);
+    case Net:
+        return locale_it::money(sums.net);
+    default:
         return QString();
-    // The sum of the amounts as the lines show them.
-    double sum = 0;
-    for (int row = 0; row < rowCount(); ++row)
-        sum += cents(value(row, fieldOf(column)).toDouble());
-    return locale_it::money(sum);
+    }
 }
 
 double QuoteLinesModel::otherLinesNet(int row) const
 {
-    double sum = 0;
-    for (int r = 0; r < rowCount(); ++r)
-        if (r != row)
-            sum += value(r, u"CALC_NETTO_RIGA"_s).toDouble();
-    return sum;
+    return totals(row).net;
 }
 
 int QuoteLinesModel::columnCount(const QModelIndex &parent) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/widgets/EditableGrid.h"
+#include "sales/SalesQuery.h"
 
 #include <functional>
 
@@ -43,6 +44,10 @@ public:
     // A line's value by field name, stored or computed (CALC_TOTALE_LISTINO,
     // CALC_NETTO_RIGA, CALC_COLOR_DISP); the line being appended included.
     QVariant value(int row, const QString &field) const;
+    // A line's amounts; the line being appended included.
+    LineValues line(int row) const;
+    // The sums over the lines shown, leaving out `exceptRow`.
+    QuoteTotals totals(int exceptRow = -1) const;
     // The footer: sums of "Q.tà", "Prezzo list.", "Totale list." and "Netto"
     // over the lines shown; empty for other columns.
     QString footerText(int column) const;

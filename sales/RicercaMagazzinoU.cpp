@@ -23,6 +23,12 @@ TfrmRicercaMagazzino::TfrmRicercaMagazzino(rovenzia::AppContext &context, QWidge
     , ui(std::make_unique<Ui>(this, context))
 {
     ui->frame->installSearchKeys([this] { btnResetClick(); });
+    ui->frame->setEditor([this](QWidget *owner, int articleId) {
+        TfrmDettaglioArticoloMagazzino editor(m_context, owner);
+        editor.ApriArticolo(articleId);
+        const bool ok = editor.exec() == QDialog::Accepted;
+        return int(ok || !editor.articleFound());
+    });
     connectHandlers();
     FormCreate();
     ui->frame->showMaximised();
@@ -32,17 +38,7 @@ TfrmRicercaMagazzino::~TfrmRicercaMagazzino() = default;
 
 void TfrmRicercaMagazzino::setArticleEditor(ArticleEditor editor)
 {
-    m_articleEditor = std::move(editor);
-}
-
-bool TfrmRicercaMagazzino::openArticleEditor(int articleId)
-{
-    if (m_articleEditor)
-        return m_articleEditor(this, articleId);
-    TfrmDettaglioArticoloMagazzino editor(m_context, this);
-    editor.ApriArticolo(articleId);
-    const bool ok = editor.exec() == QDialog::Accepted;
-    return ok || !editor.articleFound();
+    ui->frame->replaceEditor(std::move(editor));
 }
 
 void TfrmRicercaMagazzino::connectHandlers()
@@ -130,7 +126,7 @@ void TfrmRicercaMagazzino::btnNuovoClick()
     // Checked here too: the button is only the visible half of the rule.
     if (!m_context.login().isAdmin)
         return;
-    openArticleEditor(-1);
+    ui->frame->openEditor(-1);
     // Whatever the outcome: the list is read again.
     ui->frame->refresh();
 }
@@ -142,7 +138,7 @@ void TfrmRicercaMagazzino::gridMagazzinoDBTableView1DblClick()
     const int articleId = ui->frame->currentKey(u"ID_MAGAZZINO"_s);
     if (articleId <= 0)
         return;
-    if (openArticleEditor(articleId))
+    if (ui->frame->openEditor(articleId) != 0)
         ui->frame->refresh();
 }
 

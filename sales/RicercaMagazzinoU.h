@@ -48,7 +48,6 @@ private:
 
     void connectHandlers();
     void lookupChosen();
-    bool openArticleEditor(int articleId);
 
     std::unique_ptr<Ui> ui;
     // The filter buffer: the codes chosen in the five lookup boxes.
@@ -56,5 +55,4 @@ private:
     {
         QString COD_TIPO_GOMME, COD_LARGHEZZA, COD_ALTEZZA, COD_RAGGIO, COD_MARCA;
     } cdsLookup;
-    ArticleEditor m_articleEditor;
 };

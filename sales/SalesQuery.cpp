@@ -282,11 +282,21 @@ LineValues lineValues(const QVariant &quantity, const QVariant &unitPrice, const
 {
     LineValues line;
     const int q = quantity.toInt();
+    line.quantity = q;
+    line.listPrice = cents(unitPrice.toDouble());
     line.listTotal = cents(q * unitPrice.toDouble());
     line.net = cents((1.0 - discountPercent.toDouble() / 100.0) * line.listTotal);
     // A quantity equal to the stock is available.
     line.unavailable = q > stock;
     return line;
+}
+
+void QuoteTotals::add(const LineValues &line)
+{
+    quantity += line.quantity;
+    listPrice += line.listPrice;
+    listTotal += line.listTotal;
+    net += line.net;
 }
 
 void checkLine(const QVariant &quantity, const QVariant &unitPrice, const QVariant &discountPercent,

@@ -113,16 +113,30 @@ double cents(double value);
 inline constexpr double MaxAmount = 99'999'999'999.99;
 
 // What a quote line computes from its quantity, unit list price, discount
-// in percent and its article's stock (null values count as 0). Both totals
-// are rounded to the cent, so the quote's total is the sum of the amounts
+// in percent and its article's stock (null values count as 0). Every amount
+// is rounded to the cent, so the quote's totals are the sums of the amounts
 // its lines show.
 struct LineValues
 {
+    int quantity = 0;
+    double listPrice = 0;     // the unit list price
     double listTotal = 0;     // quantity × unit list price
     double net = 0;           // the list total less the discount
     bool unavailable = false; // the quantity exceeds the stock: "ND"
 };
 LineValues lineValues(const QVariant &quantity, const QVariant &unitPrice, const QVariant &discountPercent, int stock);
+
+// The sums of a quote's lines, each amount as its line shows it: what the
+// footer under the lines shows and the quote's total.
+struct QuoteTotals
+{
+    qint64 quantity = 0;
+    double listPrice = 0; // unit prices are summed too
+    double listTotal = 0;
+    double net = 0;
+
+    void add(const LineValues &line);
+};
 
 // Refuses, with rovenzia::Error naming the field, a quantity that is not
 // above 0, a discount outside 0-100, a price below 0 or above MaxAmount, and

@@ -245,12 +245,6 @@ void Planner::setDayCount(int days)
     viewMoved();
 }
 
-int Planner::columnOfDate(const QDate &date) const
-{
-    const qint64 column = m_firstDate.daysTo(date);
-    return column >= 0 && column < m_dayCount ? static_cast<int>(column) : -1;
-}
-
 void Planner::goPrevious()
 {
     setFirstDate(m_firstDate.addDays(m_dayCount == 1 ? -1 : -7));

@@ -79,8 +79,6 @@ public:
     int dayCount() const { return m_dayCount; }
     void setDayCount(int days); // 1 to 7
     QDate dateOfColumn(int column) const { return m_firstDate.addDays(column); }
-    // The column showing the date, or -1.
-    int columnOfDate(const QDate &date) const;
 
     // The previous and next buttons: a day back or forward in the one-day
     // view, a week in the others. movedPrevious()/movedNext() follow.

@@ -1043,11 +1043,6 @@ std::vector<OutlineEntry> ReportEngine::outline()
     return d->outline;
 }
 
-void ReportEngine::renderPage(int page, QPainter &painter)
-{
-    paintPage(this->page(page), painter);
-}
-
 QImage ReportEngine::pageImage(int page, double dpi)
 {
     return report::pageImage(*this, page, dpi);

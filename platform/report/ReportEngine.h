@@ -88,9 +88,6 @@ public:
     // Entries of the bands with an OutlineText, in print order.
     std::vector<OutlineEntry> outline() override;
 
-    // Paints one page (from 0) with the painter, whose device's logical dpi
-    // gives the scale; the origin is the top left corner of the paper.
-    void renderPage(int page, QPainter &painter);
     QImage pageImage(int page, double dpi);
     // The texts printed on a page, for searching.
     std::vector<TextItem> pageTexts(int page);

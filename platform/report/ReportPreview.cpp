@@ -556,11 +556,6 @@ bool ReportPreview::exportPdf(const QString &fileName)
     return writePdf(*m_report, fileName);
 }
 
-QStringList ReportPreview::exportJpeg(const QString &fileName)
-{
-    return writeJpeg(*m_report, fileName);
-}
-
 void ReportPreview::printReport()
 {
     QPrinter printer(QPrinter::HighResolution);

@@ -59,7 +59,6 @@ public:
     std::vector<QRectF> highlights() const;
 
     bool exportPdf(const QString &fileName);
-    QStringList exportJpeg(const QString &fileName);
 
     // How long an output or search runs before its progress box shows.
     static constexpr int kProgressDelayMs = 400;

@@ -1,6 +1,5 @@
 #include "customers/AnagraficaDettU.h"
 #include "database/DataSet.h"
-#include "platform/Errors.h"
 #include "tests/customers/CustomersFixture.h"
 #include "tests/support/OtherWorkstation.h"
 #include "tests/support/WindowParts.h"
@@ -53,7 +52,6 @@ TEST_F(DetailTest, ProposesTheNextCodePaddedToFiveAndNeverCut)
         EXPECT_TRUE(part<QLineEdit>(window, u"teCodiceCliente"_s)->isEnabled());
         EXPECT_TRUE(part<QPushButton>(window, u"btnRefresh"_s)->isEnabled());
     }
-    EXPECT_THROW(TfrmAnagraficaDett::proposedCode(u"12A"_s), rovenzia::Error);
 }
 
 TEST_F(DetailTest, SavesANewCustomerInCapitalsAndAdvancesTheCounter)

@@ -280,6 +280,7 @@ TEST_F(VehiclesTest, AnIncompleteNewVehicleSaysSoOnceAndWaitsForTheUser)
     // Real message boxes, closed with Enter as a user would.
     rovenzia::Dialogs::setScripted(false);
     QStringList boxes;
+    bool focusBack = false;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, &user, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -290,12 +291,17 @@ TEST_F(VehiclesTest, AnIncompleteNewVehicleSaysSoOnceAndWaitsForTheUser)
             part<db::DataSet>(w, u"dtVeicoli"_s)->cancel(); // endless: give up the new vehicle to get out
         QTest::keyClick(box, Qt::Key_Return);
         // The window manager gives the window its focus back.
-        QTimer::singleShot(0, &w, [&w] { w.activateWindow(); });
+        QTimer::singleShot(0, &w, [&w, &focusBack] {
+            w.activateWindow();
+            focusBack = true;
+        });
     });
     user.start(10);
     db::DataSetGrid *grid = part<db::DataSetGrid>(w, u"gridVeicoliCliente"_s);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 0)).center());
-    QTest::qWait(300);
+    // A second box would come as the window gets its focus back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return focusBack && w.isActiveWindow() && !QApplication::activeModalWidget(); }));
+    QCoreApplication::processEvents();
     user.stop();
     rovenzia::Dialogs::setScripted(true);
     EXPECT_EQ(boxes, QStringList{u"Compilare i dati obbligatori!"_s});

@@ -55,6 +55,11 @@ struct Refusal
     bool holds = false; // ... or holds uncommitted
 };
 
+void PrintTo(const Refusal &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Refusals : public EngineMessagesTest, public ::testing::WithParamInterface<Refusal>
 {
 };

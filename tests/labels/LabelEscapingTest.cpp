@@ -35,7 +35,7 @@ protected:
     {
         return StockLabels(
                    database(), folder, [name] { return name; }, [] { return u"Nessuna"_s; })
-            .build(7, u"ANT_SX"_s);
+            .BuildStockLabel(7, u"ANT_SX"_s);
     }
 };
 

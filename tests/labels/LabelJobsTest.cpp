@@ -47,7 +47,7 @@ TEST_F(LabelJobs, FourJobsInWheelOrder)
     ASSERT_EQ(received.size(), 4u) << cups->errorLog().toStdString();
     const QStringList positions = stockLabelPositions();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(received[i], labels().build(7, positions[i])) << i;
+        EXPECT_EQ(received[i], labels().BuildStockLabel(7, positions[i])) << i;
     EXPECT_TRUE(received[3].contains("P=POST. DX"));
 
     const auto jobs = cups->jobs(Queue, false);

@@ -21,7 +21,7 @@ protected:
         file.close();
         return StockLabels(
                    database(), folder.path(), [] { return u"etichettaStock_FATTO.txt"_s; }, [] { return u"Nessuna"_s; })
-            .build(7, u"ANT_SX"_s);
+            .BuildStockLabel(7, u"ANT_SX"_s);
     }
 
     QTemporaryDir folder;

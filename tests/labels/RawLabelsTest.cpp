@@ -47,12 +47,12 @@ class LabelPositions : public LabelsTest, public ::testing::WithParamInterface<P
 // text) all end in CR LF.
 TEST_F(LabelsTest, OneLabelByteForByte)
 {
-    EXPECT_EQ(labels().build(7, u"ANT_SX"_s), storedSetLabel("D=20/10/2025|P=ANT. SX|B=3,5"));
+    EXPECT_EQ(labels().BuildStockLabel(7, u"ANT_SX"_s), storedSetLabel("D=20/10/2025|P=ANT. SX|B=3,5"));
 }
 
 TEST_P(LabelPositions, PositionSideAndDepthOfTheWheel)
 {
-    EXPECT_EQ(labels().build(7, QString::fromLatin1(GetParam().position)), storedSetLabel(GetParam().line));
+    EXPECT_EQ(labels().BuildStockLabel(7, QString::fromLatin1(GetParam().position)), storedSetLabel(GetParam().line));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,13 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A free stock set has no plate, vehicle, customer or removal date.
 TEST_F(LabelsTest, FreeSetHasEmptyCustomerFields)
 {
-    EXPECT_EQ(labels().build(8, u"POST_DX"_s), QByteArray("T=|U=A1|G=EST|M=MICHELIN\r\n"
-                                                          "S=195/65 R15 T\r\n"
-                                                          "C= |V= \r\n"
-                                                          "D=|P=POST. DX|B=8\r\n"
-                                                          "\r\n"
-                                                          "again  %targa% \xb0"
-                                                          "C\r\n"));
+    EXPECT_EQ(labels().BuildStockLabel(8, u"POST_DX"_s), QByteArray("T=|U=A1|G=EST|M=MICHELIN\r\n"
+                                                                    "S=195/65 R15 T\r\n"
+                                                                    "C= |V= \r\n"
+                                                                    "D=|P=POST. DX|B=8\r\n"
+                                                                    "\r\n"
+                                                                    "again  %targa% \xb0"
+                                                                    "C\r\n"));
 }
 
 TEST_F(LabelsTest, TemplateNamesOutsideTheFolderAreRefused)
@@ -131,12 +131,12 @@ TEST_F(LabelsTest, DebugFileInsteadOfThePrinter)
 
     QList<QByteArray> jobs;
     labels().printLabel(7, u"POST_SX"_s, jobs);
-    EXPECT_EQ(readFile(StockLabels::debugFileName()), labels().build(7, u"POST_SX"_s) + "\r\n");
+    EXPECT_EQ(readFile(StockLabels::debugFileName()), labels().BuildStockLabel(7, u"POST_SX"_s) + "\r\n");
 
     labels().printAll(7);
     QByteArray expected;
     for (const QString &position : stockLabelPositions())
-        expected += labels().build(7, position) + "\r\n";
+        expected += labels().BuildStockLabel(7, position) + "\r\n";
     EXPECT_EQ(readFile(StockLabels::debugFileName()), expected);
     EXPECT_TRUE(expected.startsWith("T=AB123CD"));
 }

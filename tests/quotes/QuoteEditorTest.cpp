@@ -288,6 +288,16 @@ TEST_F(QuoteEditorTest, LineArithmetic)
          u"€ 2,26"_s,
          u"€ 2,26"_s,
          u"€ 2,26"_s},
+        // The discount applies to the list total as shown (1,01), not to
+        // 1,005: 0,51, and the footer says the same, not 0,50.
+        {"discount_on_the_rounded_list_total_and_the_footer_agrees",
+         {{3, 0.335, 50}},
+         {u"€ 1,01"_s},
+         {u"€ 0,51"_s},
+         u"3"_s,
+         u"€ 0,34"_s,
+         u"€ 1,01"_s,
+         u"€ 0,51"_s},
         // Amounts read as the printed quote has them, thousands grouped.
         {"thousands",
          {{1, 1234.567, 0}},
@@ -467,6 +477,23 @@ TEST_F(QuoteEditorTest, DoubleClickReplacesTheLinesArticle)
                         "from G_RIGHE_PREVENTIVO"_s)
                   .toString(),
               u"M1956515/4/15.00000000000000/INV"_s);
+}
+
+// The footer adds up the amounts the lines show: 3 x 0,335 less 50 % is
+// 0,51 on the line (half of the list total 1,01), so 0,51 under it too, not
+// the 0,50 of the unrounded product.
+TEST_F(QuoteEditorTest, TypedLineAndFooterRoundAlike)
+{
+    const int quote = addQuote(1, u"ADMIN"_s, u"2025-3-1"_s);
+    addLine(quote, 1, u"P2055516"_s, 1, 100);
+    auto w = openEditor(quote);
+    ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Quantity, u"3"_s));
+    ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::ListPrice, u"0,335"_s));
+    ASSERT_TRUE(typeInCell(*w, 0, QuoteLinesModel::Discount, u"50"_s));
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::ListTotal), u"€ 1,01"_s);
+    EXPECT_EQ(cell(*w, 0, QuoteLinesModel::Net), u"€ 0,51"_s);
+    EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::ListTotal), u"€ 1,01"_s);
+    EXPECT_EQ(lines(*w)->footerText(QuoteLinesModel::Net), u"€ 0,51"_s);
 }
 
 // Cells typed in the grid are posted when the cursor leaves the line.
