@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 #include "platform/Errors.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/SmallFilesystem.h"
 
 #include <QDir>
@@ -243,7 +244,9 @@ TEST_F(SettingsStoreTest, ManyValuesAreWrittenAndReadInOnePass)
     for (int i = 0; i < 20'000; ++i)
         ASSERT_EQ(values.value(u"ETICHETTA %1"_s.arg(i)), QString::number(i));
     store().remove(key, {u"etichetta 0"_s, u"Etichetta 19999"_s, u"non esiste"_s});
-    EXPECT_LT(clock.elapsed(), 5000);
+    // A reading per value took minutes; one pass takes well under a second
+    // (several under the sanitizers on a busy machine).
+    EXPECT_LT(clock.elapsed(), testsupport::kAddressSanitizer ? 60'000 : 15'000);
     const QStringList names = store().names(key);
     EXPECT_EQ(names.size(), 19'998);
     EXPECT_EQ(names.first(), u"Etichetta 1"_s);

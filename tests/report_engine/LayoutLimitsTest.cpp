@@ -3,6 +3,7 @@
 // the print allocate or read without end.
 #include "platform/Errors.h"
 #include "platform/report/ReportEngine.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/report_engine/ReportTestSupport.h"
 
 #include <QElapsedTimer>
@@ -137,7 +138,9 @@ TEST(LayoutLimits, NarrowStretchedMemoIsLaidOutInBoundedLines)
         const qint64 before = reporttest::memoryKb();
         ASSERT_EQ(report.prepare(), 1) << points;
         const ReportPage page = report.page(0);
-        EXPECT_LT(reporttest::memoryKb() - before, 100 * 1024) << points << " pt: the peak grew by that many kB";
+        // It took 610 MB; the sanitizers' redzones and quarantine add their own.
+        EXPECT_LT(reporttest::memoryKb() - before, (testsupport::kAddressSanitizer ? 300 : 100) * 1024)
+            << points << " pt: the peak grew by that many kB";
         ASSERT_EQ(page.items.size(), 1u) << points;
         const PageItem &memo = page.items.front();
         const double lineHeight = memo.style->metrics().height();
