@@ -84,9 +84,7 @@ TEST_F(LookTest, TabGoesRoundEveryControlOfEveryWindowAndComesBack)
     QStringList offenders;
     for (const Window &window : everyWindow()) {
         QWidget *w = window.open();
-        showAsOpened(*w);
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << window.name.toStdString();
+        ASSERT_TRUE(showActive(*w)) << window.name.toStdString();
         QList<QTabWidget *> tabs = w->findChildren<QTabWidget *>();
         const int pages = tabs.isEmpty() ? 1 : tabs.first()->count();
         for (int page = 0; page < pages; ++page) {
@@ -160,9 +158,7 @@ TEST_F(LookTest, TabFollowsTheGroupsOfTheForms)
             if (c.window != window.name)
                 continue;
             QWidget *w = window.open();
-            showAsOpened(*w);
-            w->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << c.window.toStdString();
+            ASSERT_TRUE(showActive(*w)) << c.window.toStdString();
             if (!c.page.isEmpty()) {
                 auto *tabs = w->findChildren<QTabWidget *>().first();
                 tabs->setCurrentWidget(testsupport::part<QWidget>(*w, c.page));
@@ -195,9 +191,7 @@ TEST_F(LookTest, OneTabLeavesEveryDateAndTimeBox)
     int boxes = 0;
     for (const Window &window : everyWindow()) {
         QWidget *w = window.open();
-        showAsOpened(*w);
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w))
+        if (!showActive(*w))
             continue;
         for (QDateTimeEdit *box : w->findChildren<QDateTimeEdit *>()) {
             if (!box->isVisible() || !box->isEnabled() || box->isReadOnly())
@@ -268,9 +262,7 @@ TEST_F(LookTest, EscResetsEverySearchListAndClosesTheOtherWindows)
             if (c.window != window.name)
                 continue;
             QWidget *w = window.open();
-            showAsOpened(*w);
-            w->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << c.window.toStdString();
+            ASSERT_TRUE(showActive(*w)) << c.window.toStdString();
             if (c.filter.isEmpty()) {
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
                 if (w->isVisible())

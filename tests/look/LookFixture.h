@@ -406,6 +406,15 @@ protected:
         }));
     }
 
+    // Shown as opened and made the active window, as keys need it: false
+    // when the window never became active.
+    static bool showActive(QWidget &w)
+    {
+        showAsOpened(w);
+        w.activateWindow();
+        return QTest::qWaitForWindowActive(&w);
+    }
+
     // The long-lived windows the start-up creates.
     TfrmConfig &configWindow()
     {
