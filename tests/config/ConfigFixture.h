@@ -11,6 +11,7 @@
 #include "tests/support/WindowParts.h"
 
 #include <QCheckBox>
+#include <QTest>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -61,6 +62,20 @@ protected:
         window = std::make_unique<TfrmConfig>(*context);
         window->setProgramFolder(programDir.path());
         return *window;
+    }
+
+    // A new window on its SMS page, with the gateway's address typed in.
+    TfrmConfig &smsPageWithServer(const QString &url)
+    {
+        TfrmConfig &w = newWindow();
+        w.LoadSettings();
+        w.show();
+        testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
+            ->setCurrentWidget(testsupport::part<QWidget>(w, u"tsMailingSMS"_s));
+        auto *server = testsupport::part<QLineEdit>(w, u"teServerSMS"_s);
+        server->setFocus();
+        QTest::keyClicks(server, url);
+        return w;
     }
 
     void writeMarker() { QFile(programDir.path() + u"/firebird.conf"_s).open(QIODevice::WriteOnly); }

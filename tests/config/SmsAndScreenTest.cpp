@@ -42,13 +42,7 @@ TEST_P(SmsButtons, ShowTheGatewaysAnswer)
         peer.emplace(*c.reply);
     const QString url = peer ? peer->url() : u"http://127.0.0.1:%1/"_s.arg(closed.port());
 
-    TfrmConfig &w = newWindow();
-    w.LoadSettings();
-    w.show();
-    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
-        ->setCurrentWidget(testsupport::part<QWidget>(w, u"tsMailingSMS"_s));
-    testsupport::part<QLineEdit>(w, u"teServerSMS"_s)->setFocus();
-    QTest::keyClicks(testsupport::part<QLineEdit>(w, u"teServerSMS"_s), url);
+    TfrmConfig &w = smsPageWithServer(url);
     testsupport::part<QLineEdit>(w, u"teUsernameSMS"_s)->setFocus();
     QTest::keyClicks(testsupport::part<QLineEdit>(w, u"teUsernameSMS"_s), u"officina"_s);
     QTest::mouseClick(w.findChild<QPushButton *>(QString::fromLatin1(c.button)), Qt::LeftButton);

@@ -42,13 +42,7 @@ TEST_P(SmsOddReplies, AreNamedAndShownShort)
     const OddReply &c = GetParam();
     HttpListener peer(c.reply, c.httpStatus);
 
-    TfrmConfig &w = newWindow();
-    w.LoadSettings();
-    w.show();
-    testsupport::part<QTabWidget>(w, u"pgcConfigurazione"_s)
-        ->setCurrentWidget(testsupport::part<QWidget>(w, u"tsMailingSMS"_s));
-    testsupport::part<QLineEdit>(w, u"teServerSMS"_s)->setFocus();
-    QTest::keyClicks(testsupport::part<QLineEdit>(w, u"teServerSMS"_s), peer.url());
+    TfrmConfig &w = smsPageWithServer(peer.url());
 
     QElapsedTimer clock;
     clock.start();
