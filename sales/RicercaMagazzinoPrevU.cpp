@@ -77,9 +77,7 @@ TfrmRicMagazzinoPrev::TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidge
     setObjectName(u"frmRicMagazzinoPrev"_s);
     setWindowTitle(u"Rovenzia - Ricerca articoli magazzino per preventivi"_s);
     ui = std::make_unique<Ui>(this, m_context);
-    // Thirteen columns with their filter buttons: wide enough for all of
-    // them where the screen allows.
-    resize(std::min(1400, screen()->availableGeometry().width()), 560);
+    resize(openingWidth(screen()->availableGeometry().width()), 560);
     rovenzia::centreOnScreen(this);
 
     connectGuarded(ui->btSeleziona, this, &TfrmRicMagazzinoPrev::SelezionaArticolo);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QDialog>
 
 #include <memory>
@@ -18,6 +20,10 @@ class TfrmRicMagazzinoPrev : public QDialog
 public:
     explicit TfrmRicMagazzinoPrev(rovenzia::AppContext &context, QWidget *parent = nullptr);
     ~TfrmRicMagazzinoPrev() override;
+
+    // Thirteen columns with their filter buttons: the window opens wide
+    // enough for all of them where the screen allows.
+    static int openingWidth(int screenWidth) { return std::min(1400, screenWidth); }
 
     // The chosen article's key; 0 when the window closed without a choice.
     int IdMagazzinoScelto = 0;

@@ -81,6 +81,22 @@ QSize FilterHeaderView::sectionSizeFromContents(int logicalIndex) const
     return size;
 }
 
+void FilterHeaderView::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
+{
+    QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+    // A section narrowed below its caption ends the caption in "…" rather
+    // than clipping both ends of it.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    int room = sectionSize(logicalIndex) - buttonRoom() - 2 * margin;
+    if (option->sortIndicator != QStyleOptionHeader::None)
+        room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, this) + margin;
+    QFont font = this->font();
+    font.setBold(m_filtered.contains(logicalIndex));
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(option->text) > room)
+        option->text = metrics.elidedText(option->text, Qt::ElideRight, std::max(0, room));
+}
+
 void FilterHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     if (!m_buttons || !rect.isValid()) {

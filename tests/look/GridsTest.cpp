@@ -2,6 +2,7 @@
 // others leave, the others fit their caption and data, and nothing runs off
 // the list while the columns' needs fit in it.
 #include "tests/look/LookFixture.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/UserInput.h"
 #include "tests/support/WindowParts.h"
 
@@ -37,6 +38,28 @@ QString widths(const QTableView &grid)
     return out.join(u' ') + u" in "_s + QString::number(grid.viewport()->width());
 }
 
+// A caption is cut only where the captions, and the numbers and ticks that
+// are never cut, do not fit together.
+bool captionsCutWhereTheyFit(const QTableView &grid)
+{
+    const QHeaderView *h = grid.horizontalHeader();
+    int least = 0;
+    bool captionCut = false;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const QString caption = grid.model()->headerData(c, Qt::Horizontal).toString();
+        int width = std::max(h->sectionSizeHint(c), h->fontMetrics().horizontalAdvance(caption) + 16);
+        const QModelIndex first = grid.model()->index(0, c);
+        if (first.data(Qt::CheckStateRole).isValid()
+            || (first.data(Qt::TextAlignmentRole).toInt() & (Qt::AlignRight | Qt::AlignHCenter)))
+            width = std::max(width, static_cast<const QAbstractItemView &>(grid).sizeHintForColumn(c));
+        least += width;
+        captionCut = captionCut || h->sectionSize(c) < h->sectionSizeHint(c);
+    }
+    return captionCut && least <= grid.viewport()->width();
+}
+
 QString geometryFaults(const QString &name, const QTableView &grid, int spare)
 {
     const QHeaderView *h = grid.horizontalHeader();
@@ -44,11 +67,8 @@ QString geometryFaults(const QString &name, const QTableView &grid, int spare)
     const int others = h->length() - h->sectionSize(spare);
     if (others + h->sectionSizeHint(spare) <= grid.viewport()->width() && h->length() != grid.viewport()->width())
         faults << u"the columns do not fill the list exactly"_s;
-    if (h->sectionSize(spare) < h->sectionSizeHint(spare))
-        faults << u"the named column cuts its caption"_s;
-    for (int c = 0; c < h->count(); ++c)
-        if (!h->isSectionHidden(c) && h->sectionSize(c) < h->sectionSizeHint(c))
-            faults << u"column "_s + QString::number(c) + u" cuts its caption"_s;
+    if (captionsCutWhereTheyFit(grid))
+        faults << u"captions cut where they fit"_s;
     return faults.isEmpty() ? QString() : name + u": "_s + faults.join(u", "_s) + u" ("_s + widths(grid) + u")"_s;
 }
 
@@ -147,23 +167,23 @@ TEST_F(LookTest, EveryListShowsAllItsColumnsOnA1280By800Screen)
              u"QUANTITA, PREZZO_LISTINO, SCONTO, NETTO) values (gen_id(GEN_G_RIGHE_PREVENTIVO_ID, 1), :q, "
              u"'VALVOLA', 'Valvola in gomma', 1, 3, 0, 3)"_s,
              {{u"q"_s, quote}});
-    const QStringList lists{u"ricerca clienti"_s, u"stock"_s,  u"magazzino"_s, u"preventivi"_s,
-                            u"cambio gomme"_s,    u"agenda"_s, u"dettaglio preventivo"_s};
+    const QStringList lists{u"ricerca clienti"_s,
+                            u"stock"_s,
+                            u"magazzino"_s,
+                            u"preventivi"_s,
+                            u"cambio gomme"_s,
+                            u"richiami"_s,
+                            u"agenda"_s,
+                            u"dettaglio preventivo"_s,
+                            u"scelta cliente preventivo"_s,
+                            u"scelta articolo preventivo"_s};
     QStringList faults;
-    int tips = 0;
+    int tips = 0, cutCaptions = 0;
     for (const Window &window : everyWindow()) {
         if (!lists.contains(window.name))
             continue;
         QWidget *w = window.open();
-        const bool maximised = w->windowState() & Qt::WindowMaximized;
-        showAsOpened(*w);
-        // A window that opens maximised fills the screen under the title bar
-        // and the task bar; the others open at their own size.
-        if (maximised)
-            w->resize(QSize(1280, 740).boundedTo(w->maximumSize()));
-        if (auto *richiami = qobject_cast<TfrmRichiami *>(w))
-            testsupport::part<QPushButton>(*richiami, u"btnCerca"_s)->click();
-        QCoreApplication::processEvents();
+        showOnScreen(*w, QSize(1280, 740));
         QList<QTableView *> looked;
         const auto lookAtGrids = [&] {
             for (QTableView *grid : w->findChildren<QTableView *>()) {
@@ -175,10 +195,18 @@ TEST_F(LookTest, EveryListShowsAllItsColumnsOnA1280By800Screen)
                 const QHeaderView *h = grid->horizontalHeader();
                 if (h->length() > grid->viewport()->width() + 1)
                     faults << name + u": scrolls sideways ("_s + widths(*grid) + u")"_s;
-                for (int c = 0; c < h->count(); ++c)
-                    if (!h->isSectionHidden(c) && h->sectionSize(c) < h->sectionSizeHint(c))
-                        faults << name + u": cuts the caption "_s
-                                      + grid->model()->headerData(c, Qt::Horizontal).toString();
+                // A caption cut for want of room shows whole as the header's tip.
+                if (captionsCutWhereTheyFit(*grid))
+                    faults << name + u": captions cut where they fit"_s;
+                for (int c = 0; c < h->count(); ++c) {
+                    if (h->isSectionHidden(c) || h->sectionSize(c) >= h->sectionSizeHint(c))
+                        continue;
+                    const QString caption = grid->model()->headerData(c, Qt::Horizontal).toString();
+                    if (!testsupport::showsWholeAsTip(*h, c, caption))
+                        faults << name + u": no tip with the caption \""_s + caption + u"\""_s;
+                    else
+                        ++cutCaptions;
+                }
                 // A cut text shows whole as the cell's tip.
                 for (int row = 0; row < grid->model()->rowCount() && row < 5; ++row)
                     for (int c = 0; c < h->count(); ++c) {
@@ -216,6 +244,7 @@ TEST_F(LookTest, EveryListShowsAllItsColumnsOnA1280By800Screen)
         w->hide();
     }
     EXPECT_GT(tips, 0) << "no list had a text to cut";
+    EXPECT_GT(cutCaptions, 0) << "no list had a caption to cut";
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }
 

@@ -406,6 +406,23 @@ protected:
         }));
     }
 
+    // Shown as it opens on a screen of `screen` (the room under the title
+    // bar and the task bar): a window that opens maximised fills it, one
+    // that sizes itself to the screen takes that width, the others open at
+    // their own size.
+    static void showOnScreen(QWidget &w, QSize screen)
+    {
+        const bool maximised = w.windowState() & Qt::WindowMaximized;
+        showAsOpened(w);
+        if (maximised)
+            w.resize(screen.boundedTo(w.maximumSize()));
+        if (qobject_cast<TfrmRicMagazzinoPrev *>(&w))
+            w.resize(TfrmRicMagazzinoPrev::openingWidth(screen.width()), w.height());
+        if (auto *recalls = qobject_cast<TfrmRichiami *>(&w)) // its list fills on a search
+            testsupport::part<QPushButton>(*recalls, u"btnCerca"_s)->click();
+        QCoreApplication::processEvents();
+    }
+
     // Shown as opened and made the active window, as keys need it: false
     // when the window never became active.
     static bool showActive(QWidget &w)

@@ -63,13 +63,7 @@ TEST_F(Screenshots, ListsOnTwoScreens)
             if (!lists.contains(window.name))
                 continue;
             QWidget *w = window.open();
-            const bool maximised = w->windowState() & Qt::WindowMaximized;
-            showAsOpened(*w);
-            if (maximised)
-                w->resize(screen.boundedTo(w->maximumSize()));
-            if (window.name == u"richiami"_s)
-                testsupport::part<QPushButton>(*w, u"btnCerca"_s)->click();
-            QCoreApplication::processEvents();
+            showOnScreen(*w, screen);
             const QString size = QString::number(screen.width());
             save(*w, window.name + u' ' + size);
             if (window.name == u"cambio gomme"_s)

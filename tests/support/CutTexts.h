@@ -6,7 +6,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QRadioButton>
@@ -17,6 +19,7 @@
 #include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -24,11 +27,24 @@
 
 namespace testsupport {
 
+// A list too narrow for its captions cuts them: the whole caption then
+// shows as the header's tip.
+inline bool showsWholeAsTip(const QHeaderView &header, int section, const QString &caption)
+{
+    const QPoint at(header.sectionViewportPosition(section) + 4, header.height() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, header.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(header.viewport(), &help);
+    const bool shown = QToolTip::text() == caption;
+    QToolTip::hideText();
+    return shown;
+}
+
 // The texts a window shows cut at its present size: a visible button whose
 // text (with some air around it, every line of it) is wider or taller than
 // the button, a label whose text does not fit its box, a group title wider
 // than its group, a tab caption cut or pushed behind the tab bar's scroll
-// arrows, a column caption wider than its column, a combo-box entry wider
+// arrows, a column caption wider than its column (unless its whole text
+// shows as the header's tip), a combo-box entry wider
 // than the box's field. Each as "objectName: text".
 inline QStringList cutTexts(const QWidget &window)
 {
@@ -112,7 +128,7 @@ inline QStringList cutTexts(const QWidget &window)
         for (int c = 0; c < h->count(); ++c) {
             const QString text = t->model()->headerData(c, Qt::Horizontal).toString();
             const int need = widest(h->fontMetrics(), text.split(QLatin1Char('\n'))) + air / 2;
-            if (!h->isSectionHidden(c) && h->sectionSize(c) - captionButtons < need)
+            if (!h->isSectionHidden(c) && h->sectionSize(c) - captionButtons < need && !showsWholeAsTip(*h, c, text))
                 cut << name(t) + QStringLiteral(": ") + text;
         }
     }
