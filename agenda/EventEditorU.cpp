@@ -378,3 +378,5 @@ void TcxSchedulerEventCustomEditor::navigate(Move move)
     showLabel();
     showLookups();
 }
+
+#include "moc_EventEditorU.cpp"

@@ -106,3 +106,5 @@ void LabelColorPicker::updateLook()
     setIcon(swatchIcon(color, 14));
     setText(color.isValid() ? color.name(QColor::HexRgb).toUpper() : QString());
 }
+
+#include "moc_LabelColorPicker.cpp"

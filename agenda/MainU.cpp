@@ -696,3 +696,5 @@ void TfrmMainAgenda::acExportExecute(int tag)
                                       u"L'agenda è stata esportata in %1, ma nessun programma ha potuto aprirla."_s,
                                       this);
 }
+
+#include "moc_MainU.cpp"

@@ -211,3 +211,5 @@ void TfrmPersLabels::showEvent(QShowEvent *event)
     if (!event->spontaneous())
         rovenzia::runGuarded([this] { LoadLabels(); });
 }
+
+#include "moc_PersLabelsU.cpp"

@@ -680,3 +680,5 @@ bool TfrmConfig::eventFilter(QObject *watched, QEvent *event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_ConfigU.cpp"

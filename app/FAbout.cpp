@@ -89,3 +89,5 @@ void TfmAbout::keyPressEvent(QKeyEvent *event)
     }
     QDialog::keyPressEvent(event);
 }
+
+#include "moc_FAbout.cpp"

@@ -114,3 +114,5 @@ void TfrmLogin::btnCancelClick()
 {
     reject();
 }
+
+#include "moc_LoginU.cpp"

@@ -100,3 +100,5 @@ void TfrmSplashScreen::FormHide()
         QCoreApplication::processEvents();
     }
 }
+
+#include "moc_SplashScreenU.cpp"

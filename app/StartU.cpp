@@ -358,3 +358,5 @@ void TfrmStart::bbInfoClick()
     auto about = std::make_unique<TfmAbout>(nullptr);
     about->exec();
 }
+
+#include "moc_StartU.cpp"

@@ -32,6 +32,7 @@
 
 using namespace Qt::StringLiterals;
 
+namespace agenda_bench {
 namespace {
 
 const QDate benchWeek(2025, 5, 5); // a Monday
@@ -420,3 +421,4 @@ const bench::Registrar agendaBench("agenda", runAgendaBench);
 const bench::Registrar agendaShots("agenda screenshots", runAgendaScreenshots);
 
 } // namespace
+} // namespace agenda_bench

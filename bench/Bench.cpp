@@ -158,7 +158,9 @@ void firstHundredRows(const QString &small, const QString &large)
 
 } // namespace
 
+namespace stock_bench {
 void runStockListBench(const QString &dbPath);
+}
 
 namespace {
 const bench::Registrar stockQuery("stock query", [] {
@@ -167,8 +169,9 @@ const bench::Registrar stockQuery("stock query", [] {
     fetchWhole(large);
     firstHundredRows(small, large);
 });
-const bench::Registrar stockList("stock list window and report",
-                                 [] { runStockListBench(QStringLiteral(ROVENZIA_BINARY_DIR "/test-template.fdb")); });
+const bench::Registrar stockList("stock list window and report", [] {
+    stock_bench::runStockListBench(QStringLiteral(ROVENZIA_BINARY_DIR "/test-template.fdb"));
+});
 } // namespace
 
 int main(int argc, char **argv)

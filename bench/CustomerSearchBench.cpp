@@ -26,6 +26,7 @@
 
 using namespace Qt::StringLiterals;
 
+namespace customer_search_bench {
 namespace {
 
 QTextStream out(stdout);
@@ -194,3 +195,4 @@ void runCustomerSearchBench()
 const bench::Registrar registrar("customer search", runCustomerSearchBench);
 
 } // namespace
+} // namespace customer_search_bench

@@ -32,6 +32,7 @@
 
 using namespace Qt::StringLiterals;
 
+namespace header_filter_bench {
 namespace {
 
 QTextStream out(stdout);
@@ -266,3 +267,4 @@ void runHeaderFilterBench()
 const bench::Registrar registrar("header filters", runHeaderFilterBench);
 
 } // namespace
+} // namespace header_filter_bench

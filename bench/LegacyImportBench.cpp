@@ -22,6 +22,7 @@
 
 using namespace Qt::StringLiterals;
 
+namespace legacy_import_bench {
 namespace {
 
 QTextStream out(stdout);
@@ -179,3 +180,4 @@ void run()
 const bench::Registrar registrar("legacy import", run);
 
 } // namespace
+} // namespace legacy_import_bench

@@ -21,6 +21,7 @@ using rovenzia::Planner;
 using rovenzia::PlannerItem;
 using rovenzia::PlannerModel;
 
+namespace planner_bench {
 namespace {
 
 const QDate benchWeek(2025, 5, 5); // a Monday
@@ -205,3 +206,4 @@ const bench::Registrar plannerBench("planner week paint", [] {
 });
 
 } // namespace
+} // namespace planner_bench

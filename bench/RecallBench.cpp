@@ -27,6 +27,7 @@
 
 using namespace Qt::StringLiterals;
 
+namespace recall_bench {
 namespace {
 
 QTextStream out(stdout);
@@ -164,3 +165,4 @@ void runRecallBench()
 const bench::Registrar registrar("recall search and export", runRecallBench);
 
 } // namespace
+} // namespace recall_bench

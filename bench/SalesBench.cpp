@@ -33,6 +33,7 @@
 
 using namespace Qt::StringLiterals;
 
+namespace sales_bench {
 namespace {
 
 QTextStream out(stdout);
@@ -300,3 +301,4 @@ void runSalesBench()
 const bench::Registrar registrar("warehouse and quotes", runSalesBench);
 
 } // namespace
+} // namespace sales_bench

@@ -45,6 +45,7 @@
 
 using namespace Qt::StringLiterals;
 
+namespace server_bench {
 namespace {
 
 QTextStream out(stdout);
@@ -418,3 +419,4 @@ void runServerBench()
 const bench::Registrar registrar("server", runServerBench);
 
 } // namespace
+} // namespace server_bench

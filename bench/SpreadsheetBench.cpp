@@ -10,6 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
+namespace spreadsheet_bench {
 namespace {
 
 void runSpreadsheetBench()
@@ -54,3 +55,4 @@ void runSpreadsheetBench()
 const bench::Registrar registrar("spreadsheet export", runSpreadsheetBench);
 
 } // namespace
+} // namespace spreadsheet_bench

@@ -25,6 +25,7 @@
 
 using namespace Qt::StringLiterals;
 
+namespace stock_bench {
 namespace {
 
 void out(const QString &line)
@@ -170,3 +171,5 @@ void runStockListBench(const QString &dbPath)
 
     rovenzia::Dialogs::setScripted(scripted);
 }
+
+} // namespace stock_bench

@@ -525,3 +525,5 @@ bool isPasswordHash(const QString &stored)
 }
 
 } // namespace rovenzia
+
+#include "moc_AppContext.cpp"

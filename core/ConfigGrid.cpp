@@ -454,3 +454,5 @@ void ConfigGrid::showEvent(QShowEvent *event)
         db::widenColumnsToContents(*this);
     }
 }
+
+#include "moc_ConfigGrid.cpp"

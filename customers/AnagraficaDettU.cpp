@@ -125,3 +125,5 @@ void TfrmAnagraficaDett::reject()
     ui->discardEdit();
     QDialog::reject();
 }
+
+#include "moc_AnagraficaDettU.cpp"

@@ -302,3 +302,5 @@ bool SelezionaCliente(rovenzia::AppContext &context, QString &code, QString &com
     }
     return true;
 }
+
+#include "moc_AnagraficaRicU.cpp"

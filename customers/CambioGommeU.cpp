@@ -635,3 +635,5 @@ void TfrmCambioGomme::openNoteEditor(const QString &field)
     note.exec();
     AggiornaNoteMontate();
 }
+
+#include "moc_CambioGommeU.cpp"

@@ -533,3 +533,5 @@ void TfrmDettaglioTrenoGomme::btnSmaltimentoClick()
 {
     runProcedure(spSmaltisciGomme, u"Confemare lo smaltimento delle gomme?"_s, u"Rovenzia - Smaltimento gomme"_s);
 }
+
+#include "moc_DettaglioTrenoGommeU.cpp"

@@ -152,3 +152,5 @@ void TfrmNotePneumatico::unbind()
     m_dataSource = nullptr;
     m_field.clear();
 }
+
+#include "moc_NotePneumaticoU.cpp"

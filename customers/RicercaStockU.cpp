@@ -114,3 +114,5 @@ void TfrmRicercaStock::cxButton1Click()
 {
     accept();
 }
+
+#include "moc_RicercaStockU.cpp"

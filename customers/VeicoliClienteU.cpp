@@ -408,3 +408,5 @@ void TfrmVeicoliCliente::reject()
     if (close)
         QDialog::reject();
 }
+
+#include "moc_VeicoliClienteU.cpp"

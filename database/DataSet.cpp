@@ -1386,3 +1386,5 @@ DataSet *readOnlyDataSet(Database &database, QObject *parent, const QString &nam
 }
 
 } // namespace db
+
+#include "moc_DataSet.cpp"

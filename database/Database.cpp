@@ -365,3 +365,5 @@ QVariant Database::selectValue(const QString &sql, const QVariantMap &params)
 }
 
 } // namespace db
+
+#include "moc_Database.cpp"

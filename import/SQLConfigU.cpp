@@ -348,3 +348,5 @@ void TfrmSQLConfig::reject()
     }
     QDialog::reject();
 }
+
+#include "moc_SQLConfigU.cpp"

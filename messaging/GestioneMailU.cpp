@@ -31,3 +31,5 @@ TfrmGestioneMail::TfrmGestioneMail(rovenzia::AppContext &context, QWidget *paren
     m_binder->refresh();
     resize(680, 560);
 }
+
+#include "moc_GestioneMailU.cpp"

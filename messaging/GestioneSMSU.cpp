@@ -9,3 +9,5 @@ TfrmGestioneSMS::TfrmGestioneSMS(rovenzia::AppContext &context, QWidget *parent)
 {
     resize(680, 400);
 }
+
+#include "moc_GestioneSMSU.cpp"

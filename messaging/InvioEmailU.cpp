@@ -144,3 +144,5 @@ void TfrmInvioEmail::btnInviaClick()
     progress.close();
     rovenzia::Dialogs::plain(u"Invio email completato"_s, rovenzia::Dialogs::defaultCaption(), this);
 }
+
+#include "moc_InvioEmailU.cpp"

@@ -228,3 +228,5 @@ bool TfrmInvioSMS::eventFilter(QObject *watched, QEvent *event)
     }
     return SendDialog::eventFilter(watched, event);
 }
+
+#include "moc_InvioSmsU.cpp"

@@ -341,3 +341,5 @@ bool TfrmRichiami::eventFilter(QObject *watched, QEvent *event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_RichiamiU.cpp"

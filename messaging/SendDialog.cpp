@@ -192,3 +192,5 @@ void SendDialog::done(int result)
     ui->listaDestinatari->setRowCount(0);
     QDialog::done(result);
 }
+
+#include "moc_SendDialog.cpp"

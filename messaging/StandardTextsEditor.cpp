@@ -73,3 +73,5 @@ void StandardTextsEditor::reject()
         tbMessaggi->cancel();
     QDialog::reject();
 }
+
+#include "moc_StandardTextsEditor.cpp"

@@ -68,3 +68,5 @@ void TerminationSignals::readPipe()
 }
 
 } // namespace rovenzia
+
+#include "moc_TerminationSignals.cpp"

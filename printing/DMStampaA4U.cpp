@@ -81,3 +81,5 @@ void TdmStampaA4::PrintLabels(int tyreSetId, QWidget *previewParent)
     d->report.prepare();
     d->report.showPreview(previewParent);
 }
+
+#include "moc_DMStampaA4U.cpp"

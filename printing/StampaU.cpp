@@ -428,3 +428,5 @@ void openCertificate(const QString &path, QWidget *parent)
                                       "Il certificato è stato salvato in %1, ma nessun programma ha potuto aprirlo."),
                                   parent);
 }
+
+#include "moc_StampaU.cpp"

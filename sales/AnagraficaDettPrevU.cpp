@@ -90,3 +90,5 @@ void TfrmAnagraficaDettPrev::reject()
     ui->discardEdit();
     QDialog::reject();
 }
+
+#include "moc_AnagraficaDettPrevU.cpp"

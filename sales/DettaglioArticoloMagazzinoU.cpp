@@ -191,3 +191,5 @@ void TfrmDettaglioArticoloMagazzino::FormCloseQuery(QCloseEvent *event)
         QDialog::reject();
     }
 }
+
+#include "moc_DettaglioArticoloMagazzinoU.cpp"

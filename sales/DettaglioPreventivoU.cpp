@@ -557,3 +557,5 @@ void TfrmDettaglioPreventivo::closeEvent(QCloseEvent *event)
     event->ignore();
     reject();
 }
+
+#include "moc_DettaglioPreventivoU.cpp"

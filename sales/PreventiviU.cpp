@@ -177,3 +177,5 @@ void TfrmPreventivi::btnChiudiClick()
 {
     accept();
 }
+
+#include "moc_PreventiviU.cpp"

@@ -457,3 +457,5 @@ void QuoteLinesGrid::fitSums()
 }
 
 } // namespace sales
+
+#include "moc_QuoteLinesGrid.cpp"

@@ -143,3 +143,5 @@ void TfrmRicClientiPrev::reject()
     CodiceClienteScelto.clear();
     QDialog::reject();
 }
+
+#include "moc_RicercaClientiPrevU.cpp"

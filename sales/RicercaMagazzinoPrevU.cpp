@@ -117,3 +117,5 @@ void TfrmRicMagazzinoPrev::reject()
     IdMagazzinoScelto = 0;
     QDialog::reject();
 }
+
+#include "moc_RicercaMagazzinoPrevU.cpp"

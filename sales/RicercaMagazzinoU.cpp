@@ -151,3 +151,5 @@ void TfrmRicercaMagazzino::cxButton1Click()
 {
     accept();
 }
+
+#include "moc_RicercaMagazzinoU.cpp"

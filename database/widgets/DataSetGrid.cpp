@@ -210,3 +210,5 @@ void DataSetGrid::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace db
+
+#include "moc_DataSetGrid.cpp"

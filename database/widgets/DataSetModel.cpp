@@ -274,3 +274,5 @@ void DataSetModel::rowChangedInDataSet(int row)
 }
 
 } // namespace db
+
+#include "moc_DataSetModel.cpp"

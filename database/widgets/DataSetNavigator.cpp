@@ -121,3 +121,5 @@ void DataSetNavigator::updateButtons()
 }
 
 } // namespace db
+
+#include "moc_DataSetNavigator.cpp"

@@ -214,3 +214,5 @@ void EditableGrid::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace db
+
+#include "moc_EditableGrid.cpp"

@@ -409,3 +409,5 @@ void FieldBinder::bind(QLabel *label, const QString &field)
 }
 
 } // namespace db
+
+#include "moc_FieldBinder.cpp"

@@ -185,3 +185,5 @@ void FilterHeaderView::mouseDoubleClickEvent(QMouseEvent *event)
 }
 
 } // namespace db
+
+#include "moc_FilterHeaderView.cpp"

@@ -529,3 +529,5 @@ void HeaderFilters::toggleAll(int column)
 }
 
 } // namespace db
+
+#include "moc_HeaderFilters.cpp"

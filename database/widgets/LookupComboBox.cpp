@@ -143,3 +143,5 @@ void LookupComboBox::showPopup()
     }
     QComboBox::showPopup();
 }
+
+#include "moc_LookupComboBox.cpp"

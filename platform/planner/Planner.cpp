@@ -1100,3 +1100,5 @@ void Planner::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace rovenzia
+
+#include "moc_Planner.cpp"

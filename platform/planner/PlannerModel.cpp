@@ -196,3 +196,5 @@ void PlannerModel::setImageIndex(qint64 key, int index)
 }
 
 } // namespace rovenzia
+
+#include "moc_PlannerModel.cpp"

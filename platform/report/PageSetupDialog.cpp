@@ -145,3 +145,5 @@ void PageSetupDialog::accept()
 }
 
 } // namespace rovenzia::report
+
+#include "moc_PageSetupDialog.cpp"

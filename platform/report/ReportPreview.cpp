@@ -672,3 +672,5 @@ void ReportPreview::askPageSetup()
 }
 
 } // namespace rovenzia::report
+
+#include "moc_ReportPreview.cpp"

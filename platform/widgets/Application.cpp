@@ -102,3 +102,5 @@ void RovenziaApplication::handleException(std::exception_ptr exception)
 }
 
 } // namespace rovenzia
+
+#include "moc_Application.cpp"

@@ -75,3 +75,5 @@ void DatePicker::updateEnabled()
 }
 
 } // namespace rovenzia
+
+#include "moc_DatePicker.cpp"

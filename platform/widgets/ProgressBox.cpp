@@ -33,3 +33,5 @@ int ProgressBox::titleBarWidth(const QString &title)
 }
 
 } // namespace rovenzia
+
+#include "moc_ProgressBox.cpp"
