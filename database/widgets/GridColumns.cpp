@@ -229,11 +229,14 @@ public:
         , m_view(view)
     {
         view.viewport()->installEventFilter(this);
-        view.horizontalHeader()->viewport()->installEventFilter(this);
+        m_headerViewport = view.horizontalHeader()->viewport();
+        m_headerViewport->installEventFilter(this);
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_view.horizontalHeader()->viewport())
+        // Compared by address only: the header's events reach here also
+        // while the list is being destroyed.
+        if (watched == m_headerViewport)
             return event->type() == QEvent::ToolTip && showCutCaption(*static_cast<QHelpEvent *>(event));
         if (event->type() == QEvent::Resize)
             giveSpareWidth(m_view);
@@ -275,6 +278,7 @@ private:
     }
 
     QTableView &m_view;
+    QObject *m_headerViewport = nullptr;
 };
 
 void watch(QTableView &view)
