@@ -133,10 +133,10 @@ std::vector<int> widthsWithin(const std::vector<Bounds> &bounds, int room)
 // to spare, the named column takes it; short of room, the widest text
 // columns narrow to a common width (their texts end in "…", the whole text
 // in a tip) so that every column stays in view, if need be down to their
-// captions. Still short of room, the captions are cut (ending in "…", whole as the header's tip) down to
-// their data, and then the longest data too, never below the data of a
-// column of numbers or ticks. Only when even that does not fit does the
-// list scroll.
+// captions. Still short of room, the captions are cut (ending in "…", whole
+// as the header's tip) down to their data, and then the longest data too,
+// never below the data of a column of numbers or ticks. Only when even that
+// does not fit does the list scroll.
 void fitColumns(QTableView &view)
 {
     QHeaderView *header = view.horizontalHeader();

@@ -9,8 +9,9 @@ namespace db {
 // the column a window names takes the width the others leave. Short of room,
 // the widest text columns narrow to a common width, down to a few characters,
 // so that every column stays in view without scrolling sideways: their texts
-// end in "…" and show whole as the cell's tip. Only when even that does not
-// fit does the list scroll.
+// end in "…" and show whole as the cell's tip. Still short of room, the
+// captions are cut the same way, whole as the header's tip. Only when even
+// that does not fit does the list scroll.
 
 // Names the column that takes the spare width; it follows every change of
 // the list's width from then on.
